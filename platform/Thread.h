@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// Stop request and end state of a thread, shared with whoever keeps a reference; stays valid
+// after a free-on-terminate thread has deleted itself.
+class TThreadRef {
+public:
+    TThreadRef() = default;
+
+    void Terminate();        // asks the thread to stop; a no-op once it has ended
+    bool Finished() const;   // true once Execute has returned (or the thread never ran)
+    explicit operator bool() const { return FState != nullptr; }
+
+private:
+    friend class TThread;
+    struct TState {
+        std::atomic<bool> Terminated{false};
+        std::atomic<bool> Finished{false};
+    };
+    explicit TThreadRef(std::shared_ptr<TState> state) : FState(std::move(state)) {}
+    std::shared_ptr<TState> FState;
+};
+
+// A worker created suspended. With FreeOnTerminate it deletes itself when Execute returns and
+// is never joined; otherwise the owner calls WaitFor before deleting it.
+class TThread {
+public:
+    TThread();
+    virtual ~TThread();
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Starts Execute on a new thread. False when no thread could be made; the object then
+    // stays with the caller, whatever FreeOnTerminate says.
+    bool Resume();
+    void Terminate() { FState->Terminated = true; }
+    void WaitFor();
+    TThreadRef Ref() const { return TThreadRef(FState); }
+
+    bool FreeOnTerminate = false;
+
+    // Test seam: when set and it answers true, Resume fails as if the system had no threads left.
+    static void SetStartFailureHook(std::function<bool()> hook);
+
+protected:
+    virtual void Execute() = 0;
+    bool Terminated() const { return FState->Terminated; }
+
+private:
+    void Run(bool freeOnTerminate);
+
+    std::shared_ptr<TThreadRef::TState> FState = std::make_shared<TThreadRef::TState>();
+    struct TJoin;
+    std::unique_ptr<TJoin> FJoin;
+    bool FStarted = false;
+};
