@@ -1,0 +1,73 @@
+#!/bin/bash
+# Runs inside a lab's scanner namespace and checks the lab against the truth it hands out.
+set -euo pipefail
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+scanner_no=${LAB_SCANNER_IP##*.}
+declare -A expected=()
+for n in ${LAB_HOSTS//,/ }; do
+  [[ $n == "$scanner_no" ]] || expected[$n]=1
+done
+
+# Every host of the truth answers ARP with its own MAC, and no other number answers.
+declare -A found=() rtt_ms=()
+while IFS=$'\t' read -r addr mac _ rtt; do
+  [[ $addr == "$LAB_PREFIX"* ]] || continue
+  n=${addr##*.}
+  found[$n]=1
+  rtt=${rtt#RTT=}
+  rtt_ms[$n]=${rtt%% ms}
+  [[ $mac == "$LAB_MAC_PREFIX$(printf %02x "$n")" ]] || fail "host $n answered with $mac"
+done < <(arp-scan -I "$LAB_SCANNER_IFACE" -t 600 --retry 3 -D "${LAB_PREFIX}0/24")
+for n in "${!expected[@]}"; do [[ -n ${found[$n]:-} ]] || fail "host $n did not answer"; done
+for n in "${!found[@]}"; do [[ -n ${expected[$n]:-} ]] || fail "host $n answered but is not in use"; done
+
+# A late host's answer comes after its delay, not from its kernel.
+while IFS== read -r n ms; do
+  [[ -n $n ]] || continue
+  awk -v rtt="${rtt_ms[$n]:-0}" -v ms="$ms" 'BEGIN { exit !(rtt >= ms) }' ||
+    fail "late host $n answered after ${rtt_ms[$n]:-?} ms, expected at least $ms"
+done <<<"$LAB_LATE"
+
+# Forward and reverse names from the lab's DNS (and the hosts file for a comma name).
+resolve() { /usr/bin/python3 -c 'import socket, sys; print(socket.gethostbyaddr(sys.argv[1])[0])' "$1"; }
+named=()
+while IFS== read -r n name; do
+  named+=("$n")
+  got=$(resolve "$LAB_PREFIX$n" 2>/dev/null) || got="(none)"
+  [[ $got == "$name" ]] || fail "reverse of host $n gave $got, expected $name"
+  if [[ $name != *,* ]]; then
+    got=$(getent ahostsv4 "$name" | awk 'NR == 1 { print $1 }' || true)
+    [[ $got == "$LAB_PREFIX$n" ]] || fail "$name resolved to '$got'"
+  fi
+done <"$LAB_NAMES_FILE"
+((${#named[@]} > 0)) || fail "the lab has no names"
+grep -q , "$LAB_NAMES_FILE" || fail "no comma name in the lab"
+
+got=$(getent ahostsv4 "$(hostname)" | awk 'NR == 1 { print $1 }' || true)
+[[ $got == "$LAB_SCANNER_IP" ]] || fail "own host name resolved to '$got'"
+
+# An unnamed host's reverse lookup is refused by the DNS at once; the resolver's time-out is
+# one second, so a quick failure shows that the answer came from the DNS.
+for n in "${!expected[@]}"; do
+  [[ " ${named[*]} " == *" $n "* || $n == "${LAB_DNS_IP##*.}" ]] && continue
+  /usr/bin/python3 - "$LAB_PREFIX$n" <<'PY' || fail "reverse lookup of unnamed host $n"
+import socket, sys, time
+start = time.monotonic()
+try:
+    socket.gethostbyaddr(sys.argv[1])
+    sys.exit("resolved")
+except socket.herror:
+    pass
+took = time.monotonic() - start
+sys.exit(f"took {took:.2f} s" if took >= 0.5 else 0)
+PY
+done
+
+((failures == 0)) || exit 1
+echo "lab checks passed"

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Builds labs through "lab run" and checks from outside: the command's status comes back,
+# loss and the gateway work, and a finished run leaves no namespace and no /etc/netns entry.
+set -euo pipefail
+lab=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+leftovers() {
+  local prefix
+  prefix=$(cat "$1")
+  [[ $prefix == lvx*- ]] || { echo "no prefix recorded"; return; }
+  ip netns list | awk '{print $1}' | grep "^$prefix" || true
+  ls -d "/etc/netns/$prefix"* 2>/dev/null || true
+}
+
+# The command's status is the lab's, and teardown is complete even with helpers running.
+rc=0
+"$lab" run --hosts 5,6 --dns --late 6:50 -- sh -c 'echo "$LAB_NS_PREFIX" >"$1"; exit 7' sh \
+  "$work/prefix1" || rc=$?
+((rc == 7)) || fail "lab run gave status $rc, expected 7"
+left=$(leftovers "$work/prefix1")
+[[ -z $left ]] || fail "left behind: $left"
+
+# With every frame dropped on the bridge nobody answers.
+"$lab" run --hosts 1-4 --loss 100 -- sh -c \
+  'echo "$LAB_NS_PREFIX" >"$1"; arp-scan -I "$LAB_SCANNER_IFACE" -q -t 100 -r 1 -l' sh \
+  "$work/prefix2" >"$work/loss.txt"
+grep -q "^10\." "$work/loss.txt" && fail "hosts answered through a bridge that drops everything"
+[[ -z $(leftovers "$work/prefix2") ]] || fail "loss lab left something behind"
+
+# Behind the gateway the lab is reached through the router, which counts what it gets.
+"$lab" run --gateway --hosts 9 -- /usr/bin/python3 - "$work/prefix3" <<'PY' || fail "gateway lab"
+import os, socket, subprocess, sys
+open(sys.argv[1], "w").write(os.environ["LAB_NS_PREFIX"])
+
+def forwarded():
+    out = subprocess.run(["ip", "netns", "exec", os.environ["LAB_ROUTER_NS"], "nft", "list",
+                          "counter", "inet", "lvxfwd", "forwarded_from_scanner"],
+                         capture_output=True, text=True, check=True).stdout
+    return int(out.split("packets")[1].split()[0])
+
+before = forwarded()
+s = socket.socket()
+s.settimeout(5)
+try:
+    s.connect((os.environ["LAB_PREFIX"] + "9", 9))
+    sys.exit("port 9 was open")
+except ConnectionRefusedError:
+    pass  # the host's reset came back through the router
+if forwarded() <= before:
+    sys.exit("the router counted nothing")
+PY
+[[ -z $(leftovers "$work/prefix3") ]] || fail "gateway lab left something behind"
+
+((failures == 0)) || exit 1
+echo "lifecycle checks passed"

@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Answers every ARP request for one address, each after a fixed delay.
+
+The namespace's own kernel is told not to answer (arp_ignore=8), so this is the
+only source of replies for the address: a host on a slow link or a sleepy NIC.
+"""
+import heapq
+import itertools
+import os
+import select
+import socket
+import struct
+import sys
+import time
+
+ETH_P_ARP = 0x0806
+ETH_P_IP = 0x0800
+ARPHRD_ETHER = 1
+ARP_REQUEST = 1
+ARP_REPLY = 2
+PACKET_OUTGOING = 4
+ETH_HEADER = struct.Struct("!6s6sH")
+ARP_BODY = struct.Struct("!HHBBH6s4s6s4s")
+MIN_FRAME = 60  # Ethernet minimum without the frame check sequence
+
+
+def reply_for(frame, own_mac, own_ip):
+    """The reply frame for an ARP request asking for own_ip, else None."""
+    if len(frame) < ETH_HEADER.size + ARP_BODY.size:
+        return None
+    _, _, ethertype = ETH_HEADER.unpack_from(frame)
+    if ethertype != ETH_P_ARP:
+        return None
+    htype, ptype, hlen, plen, oper, sha, spa, _, tpa = ARP_BODY.unpack_from(frame, ETH_HEADER.size)
+    if (htype, ptype, hlen, plen, oper) != (ARPHRD_ETHER, ETH_P_IP, 6, 4, ARP_REQUEST):
+        return None
+    if tpa != own_ip:
+        return None
+    reply = ETH_HEADER.pack(sha, own_mac, ETH_P_ARP) + ARP_BODY.pack(
+        ARPHRD_ETHER, ETH_P_IP, 6, 4, ARP_REPLY, own_mac, own_ip, sha, spa)
+    return reply.ljust(MIN_FRAME, b"\0")
+
+
+def main():
+    if len(sys.argv) != 5:
+        sys.exit("usage: late_arp_responder.py IFACE ADDRESS DELAY_MS READY_FILE")
+    iface, address, delay_ms, ready_file = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+    own_ip = socket.inet_aton(address)
+    sock = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ARP))
+    sock.bind((iface, ETH_P_ARP))
+    own_mac = sock.getsockname()[4]
+    with open(ready_file, "w") as ready:
+        ready.write(f"{os.getpid()}\n")
+
+    # Replies wait in a heap ordered by due time; a retried request gets its own reply.
+    pending = []
+    order = itertools.count()
+    while True:
+        timeout = max(0.0, pending[0][0] - time.monotonic()) if pending else None
+        readable, _, _ = select.select([sock], [], [], timeout)
+        if readable:
+            frame, addr = sock.recvfrom(2048)
+            if addr[2] != PACKET_OUTGOING:
+                reply = reply_for(frame, own_mac, own_ip)
+                if reply is not None:
+                    heapq.heappush(pending, (time.monotonic() + delay_ms / 1000.0, next(order), reply))
+        now = time.monotonic()
+        while pending and pending[0][0] <= now:
+            sock.send(heapq.heappop(pending)[2])
+
+
+if __name__ == "__main__":
+    main()
