@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+
+// Every wait of the ARP service, in one place.
+namespace ArpTimings {
+using namespace std::chrono_literals;
+
+// Packet socket: a request at each of these moments after a probe starts. Four tries keep a
+// host found when a few percent of frames are lost; 150 ms apart leaves room for a reply.
+inline constexpr std::array FastSendTimes{0ms, 150ms, 300ms, 450ms};
+// A reply is taken until then, so a host that answers several hundred ms late still counts;
+// a silent address costs exactly this long.
+inline constexpr auto FastReplyDeadline = 750ms;
+
+// Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
+// spent; this margin past the kernel's resolution time only guards against a lost notice.
+inline constexpr auto NeighbourMargin = 1000ms;
+// The entry is also read back at this interval, in case a notice was dropped.
+inline constexpr auto NeighbourRequery = 500ms;
+// A datagram is sent again when the entry disappears (a concurrent cache flush), this often.
+inline constexpr int NeighbourMaxTriggers = 3;
+
+// Kernel defaults, used when the per-interface values cannot be read.
+inline constexpr int DefaultMcastSolicit = 3;
+inline constexpr int DefaultUcastSolicit = 3;
+inline constexpr auto DefaultRetransTime = 1000ms;
+inline constexpr auto DefaultDelayFirstProbe = 5000ms;
+} // namespace ArpTimings

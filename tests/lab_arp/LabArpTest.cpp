@@ -1,0 +1,177 @@
+// Runs inside the scanner namespace of a lab (tools/lab/lab run), against real Linux stacks.
+#include "platform/ArpService.h"
+#include "platform/LocalAddress.h"
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::set<int> HostsInUse() {
+    std::set<int> hosts;
+    std::istringstream list(Env("LAB_HOSTS"));
+    std::string item;
+    while (std::getline(list, item, ','))
+        if (!item.empty())
+            hosts.insert(std::stoi(item));
+    return hosts;
+}
+
+std::uint32_t Ip(const std::string& text) {
+    return inet_addr(text.c_str());
+}
+
+std::string MacText(const TMacAddress& mac) {
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2],
+                  mac[3], mac[4], mac[5]);
+    return text;
+}
+
+std::string OwnMacText() {
+    std::ifstream file("/sys/class/net/" + Env("LAB_SCANNER_IFACE") + "/address");
+    std::string text;
+    file >> text;
+    return text;
+}
+
+// The lab gives every host the address PREFIX.N and the hardware address MAC_PREFIX + N in hex.
+std::string LabMacText(int host) {
+    char suffix[3];
+    std::snprintf(suffix, sizeof suffix, "%02x", host);
+    return Env("LAB_MAC_PREFIX") + suffix;
+}
+
+// All 254 probes at once, one thread each, as a scan makes them.
+std::array<TProbeResult, 254> ProbeAll(IArpService& service) {
+    std::array<TProbeResult, 254> results;
+    std::vector<std::jthread> workers;
+    for (int host = 1; host <= 254; ++host)
+        workers.emplace_back([&, host] {
+            results[host - 1] = service.Probe(Ip(Env("LAB_PREFIX") + std::to_string(host)));
+        });
+    workers.clear();
+    return results;
+}
+
+std::unique_ptr<IArpService> Open(TProbeMethod method) {
+    TArpServiceOpen open = OpenArpService(method);
+    EXPECT_TRUE(open.Service) << open.Error;
+    return std::move(open.Service);
+}
+
+std::string MethodName(const testing::TestParamInfo<TProbeMethod>& info) {
+    return info.param == TProbeMethod::Fast ? "Fast" : "Unprivileged";
+}
+
+class LabArp : public testing::TestWithParam<TProbeMethod> {};
+
+// With --loss and --late too: every host in use answers with its own hardware address, and
+// no free number does.
+TEST_P(LabArp, EveryHostAnswersWithItsMacAndFreeNumbersDoNot) {
+    ASSERT_FALSE(Env("LAB_PREFIX").empty()) << "run inside tools/lab/lab run";
+    auto service = Open(GetParam());
+    ASSERT_TRUE(service);
+    ASSERT_EQ(service->Method(), GetParam());
+    const auto inUse = HostsInUse();
+    const int scanner = std::stoi(Env("LAB_SCANNER_IP").substr(Env("LAB_PREFIX").size()));
+    const auto results = ProbeAll(*service);
+    for (int host = 1; host <= 254; ++host) {
+        SCOPED_TRACE("host " + std::to_string(host));
+        const TProbeResult& result = results[host - 1];
+        if (!inUse.contains(host)) {
+            EXPECT_EQ(result.Outcome, TProbeOutcome::NotAnswered);
+            continue;
+        }
+        ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+        ASSERT_TRUE(result.Mac);
+        EXPECT_EQ(MacText(*result.Mac), host == scanner ? OwnMacText() : LabMacText(host));
+    }
+}
+
+TEST_P(LabArp, OwnAddressAnswersWithOwnMac) {
+    auto service = Open(GetParam());
+    ASSERT_TRUE(service);
+    const auto result = service->Probe(Ip(Env("LAB_SCANNER_IP")));
+    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+    ASSERT_TRUE(result.Mac);
+    EXPECT_EQ(MacText(*result.Mac), OwnMacText());
+    EXPECT_EQ(service->InterfaceFor(Ip(Env("LAB_SCANNER_IP"))), Env("LAB_SCANNER_IFACE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LabArp,
+                         testing::Values(TProbeMethod::Fast, TProbeMethod::Unprivileged),
+                         MethodName);
+
+std::uint64_t RouterPackets(const char* counter) {
+    const std::string command =
+        "ip netns exec " + Env("LAB_ROUTER_NS") + " nft list counter netdev lvx " + counter;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return 0;
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    const int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << command;
+    const auto at = text.find("packets ");
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 8));
+}
+
+class LabArpRouted : public testing::TestWithParam<TProbeMethod> {};
+
+// With --gateway the lab /24 lies behind a router: nothing of a probe may leave the scanner.
+TEST_P(LabArpRouted, RoutedPrefixIsNotAnsweredAndNothingIsSent) {
+    ASSERT_FALSE(Env("LAB_ROUTER_NS").empty()) << "run with tools/lab/lab run --gateway";
+    auto service = Open(GetParam());
+    ASSERT_TRUE(service);
+    const auto arpBefore = RouterPackets("arp_from_scanner");
+    const auto ipBefore = RouterPackets("ip_from_scanner");
+    const auto results = ProbeAll(*service);
+    for (int host = 1; host <= 254; ++host)
+        EXPECT_EQ(results[host - 1].Outcome, TProbeOutcome::NotAnswered) << host;
+    EXPECT_EQ(service->InterfaceFor(Ip(Env("LAB_PREFIX") + "1")), std::nullopt);
+    EXPECT_EQ(RouterPackets("arp_from_scanner"), arpBefore);
+    EXPECT_EQ(RouterPackets("ip_from_scanner"), ipBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LabArpRouted,
+                         testing::Values(TProbeMethod::Fast, TProbeMethod::Unprivileged),
+                         MethodName);
+
+// Run as an unprivileged user: the default choice falls back to the neighbour table.
+TEST(LabArpOpen, DefaultMethodFollowsPrivilege) {
+    const std::string expected = Env("LUMVEX_EXPECT_METHOD");
+    ASSERT_FALSE(expected.empty()) << "set LUMVEX_EXPECT_METHOD to Fast or Unprivileged";
+    TArpServiceOpen open = OpenArpService();
+    ASSERT_TRUE(open.Service) << open.Error;
+    EXPECT_EQ(open.Service->Method() == TProbeMethod::Fast ? "Fast" : "Unprivileged", expected);
+    if (expected == "Unprivileged") {
+        EXPECT_FALSE(OpenArpService(TProbeMethod::Fast).Service);
+    }
+}
+
+// The scanner namespace's hosts file maps the host name to the scanner's lab address.
+TEST(LabLocalAddress, IsTheAddressTheHostNameResolvesTo) {
+    EXPECT_EQ(LocalIPv4Address(), Env("LAB_SCANNER_IP"));
+}
+
+} // namespace
