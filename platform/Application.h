@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class QApplication;
+class QWidget;
+
+// The program as a whole: its title, its executable, and the GUI application object, which
+// exists only from Initialize on so that a start that ends early never opens the display.
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+
+    // The name the desktop shows for the application; may be set before Initialize.
+    void SetTitle(const std::string& title);
+    std::string Title() const;
+
+    // Full path of the running executable.
+    std::string ExeName() const;
+
+    // Makes the GUI application object, or adopts one that already exists.
+    void Initialize(int& argc, char** argv);
+    bool Initialized() const { return FInitialized; }
+    // Destroys the application object made by Initialize; every window must be gone by then.
+    void Finalize();
+    // Runs the message loop until the last window has closed; its exit code.
+    int Run();
+
+    // Whether the start-up shows the main window before the message loop runs.
+    bool ShowMainForm = true;
+
+    // Test seam: the executable path to report; empty restores the real one.
+    static void SetExeNameForTest(std::string exeName);
+
+private:
+    std::unique_ptr<QApplication> FOwnApp;
+    bool FInitialized = false;
+};
+
+extern TApplication Application;
+
+// Brings a shown window to the front and gives it the focus; a hidden window stays hidden.
+void SetForegroundWindow(QWidget& window);

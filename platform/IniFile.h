@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// A Windows-style ini file, read once and never written: "[section]" lines, "key=value" lines,
+// ';' comment lines. Section and key names compare without regard to ASCII case; blanks around
+// names and values are dropped, as is one pair of quotes around a value; the first of
+// repeated sections or keys counts.
+class TIniFile {
+public:
+    // A missing or unreadable file reads as empty.
+    explicit TIniFile(const std::string& fileName);
+
+    std::string ReadString(std::string_view section, std::string_view ident,
+                           const std::string& fallback) const;
+    // The value as IniTextToInt reads it; the fallback for a missing key or any other text.
+    std::int32_t ReadInteger(std::string_view section, std::string_view ident,
+                             std::int32_t fallback) const;
+
+private:
+    struct TSection {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Values;
+    };
+    std::vector<TSection> FSections;
+};
+
+// The integer rule of ini values: an optional sign and decimal digits within 32 bits, or "$"
+// and up to eight hex digits (a 32-bit pattern, so "$FFFFFFFF" is -1); a text longer than two
+// characters that starts with "0x" or "0X" counts as starting with "$". Anything else,
+// surrounding blanks included, is no integer.
+std::optional<std::int32_t> IniTextToInt(std::string_view text);
