@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Starts the command, split at blanks and run without a shell, with its standard streams on
+// /dev/null. Not waited for: a background reaper collects its exit so no zombie stays.
+// Returns the process id, or 0 when it could not be started.
+std::uint32_t StartHiddenProcess(const std::string& commandLine);

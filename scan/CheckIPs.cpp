@@ -1,0 +1,100 @@
+#include "scan/CheckIPs.h"
+
+#include "scan/CheckIPThread.h"
+
+#include <arpa/inet.h>
+
+#include <mutex>
+
+std::string& ScanPrefix = *new std::string;
+std::atomic<std::uint8_t> CheckedFlags[HostCount];
+TMacAddress HostMacs[HostCount];
+
+namespace {
+std::mutex ServiceLock;
+std::atomic<IArpService*> Service{nullptr};
+bool ServiceOpened = false; // under ServiceLock; a failed open is not retried
+std::string ServiceError;
+} // namespace
+
+void DeriveScanPrefix(const std::string& text) {
+    // The last character is never looked at.
+    for (std::size_t i = text.size() > 0 ? text.size() - 1 : 0; i >= 1; --i) {
+        if (text[i - 1] == '.') {
+            ScanPrefix = text.substr(0, i);
+            return;
+        }
+    }
+}
+
+IArpService* ArpService(std::string* error) {
+    if (IArpService* service = Service.load(std::memory_order_acquire))
+        return service;
+    std::lock_guard guard(ServiceLock);
+    if (!ServiceOpened) {
+        ServiceOpened = true;
+        auto opened = OpenArpService();
+        ServiceError = opened.Error;
+        // Never freed: probe workers are not waited for at exit.
+        Service.store(opened.Service.release(), std::memory_order_release);
+    }
+    if (error)
+        *error = ServiceError;
+    return Service.load();
+}
+
+void SetArpService(std::unique_ptr<IArpService> service, std::string error) {
+    std::lock_guard guard(ServiceLock);
+    ServiceOpened = true;
+    ServiceError = std::move(error);
+    Service.store(service.release(), std::memory_order_release); // the old one may be in use
+}
+
+bool IsIPInUse(const std::string& address, TProbeResult* detail) {
+    // Text inet_addr rejects is probed as 255.255.255.255, which lies on no connected subnet.
+    const std::uint32_t addr = inet_addr(address.c_str());
+    IArpService* service = ArpService();
+    TProbeResult result;
+    result.Outcome = TProbeOutcome::Failed;
+    if (service)
+        result = service->Probe(addr);
+    if (detail)
+        *detail = result;
+    return result.Outcome == TProbeOutcome::Answered;
+}
+
+TRunStart StartCheckIPRun(HWND wnd) {
+    TRunStart start;
+    if (!ArpService(&start.Error))
+        return start;
+    start.Started = true;
+    for (int n = 1; n <= HostCount; ++n) {
+        CheckedFlags[n - 1].store(0, std::memory_order_relaxed);
+        HostMacs[n - 1] = {};
+        auto* worker = new TCheckIPThread;
+        worker->FWnd = wnd;
+        worker->FHostNo = n;
+        worker->FreeOnTerminate = true;
+        if (!worker->Resume()) {
+            // Counted as finished so the run still completes and the search comes back.
+            delete worker;
+            CheckedFlags[n - 1].store(FlagUnprobed, std::memory_order_release);
+            ++start.Unstarted;
+        }
+    }
+    return start;
+}
+
+bool IsCheckIPRunComplete() {
+    for (const auto& flag : CheckedFlags)
+        if (flag.load(std::memory_order_acquire) == 0)
+            return false;
+    return true;
+}
+
+int CountUnprobedHosts() {
+    int count = 0;
+    for (const auto& flag : CheckedFlags)
+        count += flag.load(std::memory_order_acquire) == FlagUnprobed;
+    return count;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ArpService.h"
+#include "platform/Messages.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+constexpr UINT WM_CHECKIP_RESULT = WM_USER + 1; // wParam host number, lParam 1 in use, 2 free
+constexpr UINT WM_FINDHOST_END = WM_USER + 2;
+
+constexpr int HostCount = 254;
+
+// The network of the current scan up to and including its last dot. Written on the UI thread
+// only while no worker runs; never destroyed, since workers are not waited for at exit.
+extern std::string& ScanPrefix;
+
+// Per host (index = host number - 1). During a probe run 0 = not finished; FlagProbed = the
+// result was posted; FlagUnprobed = finished without a result (no worker, or the probe
+// mechanism failed). During the name pass, non-zero = look the name up.
+constexpr std::uint8_t FlagProbed = 1;
+constexpr std::uint8_t FlagUnprobed = 2;
+extern std::atomic<std::uint8_t> CheckedFlags[HostCount];
+
+// The hardware address that answered for each host, valid once its flag is FlagProbed.
+extern TMacAddress HostMacs[HostCount];
+
+// The command that empties this system's ARP cache (needs privilege; failing is harmless).
+inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";
+
+void DeriveScanPrefix(const std::string& text);
+
+// The ARP mechanism the probes use, opened on first use and kept for the process's life.
+IArpService* ArpService(std::string* error = nullptr);
+// Test seam: probes go to this service from now on; a null one with an error stands for a
+// mechanism that cannot work.
+void SetArpService(std::unique_ptr<IArpService> service, std::string error = {});
+
+// The host's result, with the answering MAC and whether the mechanism failed, when asked.
+bool IsIPInUse(const std::string& address, TProbeResult* detail = nullptr);
+
+struct TRunStart {
+    bool Started = false; // false: the probe mechanism cannot work here; nothing was started
+    std::string Error;
+    int Unstarted = 0; // hosts whose worker could not be created; they count as finished
+};
+
+// Starts one worker per host, in ascending order, each reporting to wnd.
+TRunStart StartCheckIPRun(HWND wnd);
+// True when every host's flag is set.
+bool IsCheckIPRunComplete();
+// Hosts that finished without a result; call once the run is complete.
+int CountUnprobedHosts();

@@ -1,0 +1,137 @@
+#include "ScanFixture.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+class ProbeRun : public ScanFixture {
+protected:
+    TStubArpService* Install(std::set<std::uint32_t> inUse, bool fail = false) {
+        auto stub = std::make_unique<TStubArpService>(std::move(inUse), fail);
+        auto* raw = stub.get();
+        SetArpService(std::move(stub));
+        return raw;
+    }
+    void TearDown() override {
+        TThread::SetStartFailureHook(nullptr);
+        ScanFixture::TearDown();
+    }
+    bool RunToCompletion() {
+        return ProcessEventsUntil([] { return IsCheckIPRunComplete(); });
+    }
+};
+
+TEST_F(ProbeRun, ProbesHostsOneTo254AndPostsOneResultEach) {
+    auto* stub = Install({Addr("10.9.8.1"), Addr("10.9.8.77"), Addr("10.9.8.254")});
+    const TRunStart start = StartCheckIPRun(FWnd);
+    ASSERT_TRUE(start.Started);
+    EXPECT_EQ(start.Unstarted, 0);
+    ASSERT_TRUE(RunToCompletion());
+    DeliverPostedMessages();
+
+    std::set<std::uint32_t> expected;
+    for (int n = 1; n <= 254; ++n)
+        expected.insert(Addr("10.9.8." + std::to_string(n)));
+    EXPECT_EQ(stub->Probed(), expected); // never .0 or .255
+    ASSERT_EQ(Count(WM_CHECKIP_RESULT), 254);
+    for (int n = 1; n <= 254; ++n) {
+        const bool inUse = n == 1 || n == 77 || n == 254;
+        EXPECT_EQ(Cells.Text(n), (inUse ? "*" : "") + std::to_string(n));
+    }
+    EXPECT_EQ(HostMacs[76], (TMacAddress{0x02, 0, 0, 0, 0, 77}));
+    EXPECT_EQ(CountUnprobedHosts(), 0);
+}
+
+TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
+    Install({Addr("10.9.8.3")});
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    bool complete = false;
+    while (!complete) {
+        bool seen[HostCount];
+        complete = true;
+        for (int i = 0; i < HostCount; ++i) {
+            seen[i] = CheckedFlags[i].load() != 0;
+            complete = complete && seen[i];
+        }
+        DeliverPostedMessages();
+        std::set<WPARAM> delivered;
+        for (const auto& r : Received)
+            delivered.insert(r.WParam);
+        for (int i = 0; i < HostCount; ++i)
+            if (seen[i])
+                ASSERT_TRUE(delivered.count(i + 1)) << "flag of host " << i + 1 << " before its result";
+    }
+}
+
+TEST_F(ProbeRun, LeftoverFlagsAreResetAndTheRunWaitsForItsSlowestWorker) {
+    for (auto& flag : CheckedFlags)
+        flag = FlagProbed; // as an earlier scan left them
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    auto* stub = Install({});
+    stub->OnProbe = [&](std::uint32_t) {
+        std::unique_lock guard(lock);
+        opened.wait(guard, [&] { return open; });
+    };
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    for (const auto& flag : CheckedFlags)
+        EXPECT_EQ(flag.load(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(IsCheckIPRunComplete());
+    {
+        std::lock_guard guard(lock);
+        open = true;
+    }
+    opened.notify_all();
+    ASSERT_TRUE(RunToCompletion());
+    stub->OnProbe = nullptr;
+}
+
+TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
+    Install({Addr("10.9.8.2"), Addr("10.9.8.3")});
+    std::atomic<int> attempt{0};
+    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; }); // hosts 3, 6, 9, ...
+    const TRunStart start = StartCheckIPRun(FWnd);
+    TThread::SetStartFailureHook(nullptr);
+    EXPECT_EQ(start.Unstarted, 84);
+    ASSERT_TRUE(RunToCompletion());
+    DeliverPostedMessages();
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
+    EXPECT_EQ(CountUnprobedHosts(), 84);
+    EXPECT_EQ(Cells.Text(2), "*2");
+    EXPECT_EQ(Cells.Text(3), ""); // not probed is not free
+}
+
+TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
+    Install({}, /*fail=*/true);
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    ASSERT_TRUE(RunToCompletion());
+    DeliverPostedMessages();
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
+    EXPECT_EQ(CountUnprobedHosts(), 254);
+}
+
+TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {
+    SetArpService(nullptr, "no rtnetlink");
+    for (auto& flag : CheckedFlags)
+        flag = FlagProbed;
+    const TRunStart start = StartCheckIPRun(FWnd);
+    EXPECT_FALSE(start.Started);
+    EXPECT_EQ(start.Error, "no rtnetlink");
+    EXPECT_EQ(CheckedFlags[0].load(), FlagProbed); // untouched
+    TProbeResult detail;
+    EXPECT_FALSE(IsIPInUse("10.9.8.1", &detail));
+    EXPECT_EQ(detail.Outcome, TProbeOutcome::Failed);
+}
+
+TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
+    auto* stub = Install({});
+    EXPECT_FALSE(IsIPInUse("10.0..0.7"));
+    EXPECT_EQ(stub->Probed(), std::set<std::uint32_t>{0xFFFFFFFFu});
+}
+
+} // namespace

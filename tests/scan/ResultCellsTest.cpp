@@ -1,0 +1,96 @@
+#include "scan/NameText.h"
+#include "scan/ResultCells.h"
+
+#include <gtest/gtest.h>
+
+TEST(ResultCells, HostToCellMapping) {
+    struct {
+        int Host, Col, Row;
+    } cases[] = {{1, 0, 0}, {15, 14, 0}, {16, 0, 1}, {254, 13, 16}, {255, 14, 16}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TResultCells::ColOf(c.Host), c.Col) << c.Host;
+        EXPECT_EQ(TResultCells::RowOf(c.Host), c.Row) << c.Host;
+        EXPECT_EQ(TResultCells::HostAt(c.Col, c.Row), c.Host);
+    }
+}
+
+TEST(ResultCells, ProbeResultReplacesAndNameAppends) {
+    TResultCells cells;
+    EXPECT_EQ(cells.Text(17), "");
+    cells.SetProbeResult(17, 1);
+    EXPECT_EQ(cells.Text(17), "*17");
+    cells.AppendName(17, "printer01");
+    EXPECT_EQ(cells.Text(17), "*17,printer01");
+    cells.SetProbeResult(17, 2);
+    EXPECT_EQ(cells.Text(17), "17");
+    cells.SetProbeResult(17, 0); // any code but 1 is free
+    EXPECT_EQ(cells.Text(17), "17");
+    cells.AppendName(3, "late"); // a name is appended even to an empty cell
+    EXPECT_EQ(cells.Text(3), ",late");
+    cells.Clear();
+    for (int n = 1; n <= TResultCells::CellCount; ++n)
+        EXPECT_EQ(cells.Text(n), "") << n;
+}
+
+TEST(ResultCells, OutOfRangeHostsAreIgnored) {
+    TResultCells cells;
+    cells.SetProbeResult(0, 1);
+    cells.SetProbeResult(256, 1);
+    cells.AppendName(-1, "x");
+    EXPECT_EQ(cells.Text(0), "");
+    EXPECT_EQ(cells.Text(256), "");
+}
+
+struct TReadCase {
+    const char* Text;
+    TCellState State;
+    const char* Number;
+    bool HasName;
+    const char* Name;
+};
+
+class ReadCellTest : public testing::TestWithParam<TReadCase> {};
+
+TEST_P(ReadCellTest, SplitsAtTheFirstComma) {
+    const TCellView view = ReadCell(GetParam().Text);
+    EXPECT_EQ(view.State, GetParam().State);
+    EXPECT_EQ(view.Number, GetParam().Number);
+    EXPECT_EQ(view.HasName, GetParam().HasName);
+    EXPECT_EQ(view.Name, GetParam().Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCellTest,
+    testing::Values(TReadCase{"", TCellState::Empty, "", false, ""},
+                    TReadCase{"17", TCellState::Free, "17", false, ""},
+                    TReadCase{"*123", TCellState::InUse, "123", false, ""},
+                    TReadCase{"*7", TCellState::InUse, "7", false, ""},
+                    TReadCase{"*17,printer01", TCellState::InUse, "17", true, "printer01"},
+                    TReadCase{"*17,printer,01,x", TCellState::InUse, "17", true, "printer,01,x"},
+                    TReadCase{"*17,", TCellState::InUse, "17", true, ""},
+                    TReadCase{",late", TCellState::Free, "", true, "late"},
+                    TReadCase{"*,x", TCellState::InUse, "", true, "x"}));
+
+struct TEscapeCase {
+    std::string Bytes;
+    std::string Shown;
+};
+
+class EscapeNameTest : public testing::TestWithParam<TEscapeCase> {};
+
+TEST_P(EscapeNameTest, ShowsHostileBytesVisibly) {
+    EXPECT_EQ(EscapeName(GetParam().Bytes), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeNameTest,
+    testing::Values(TEscapeCase{"host.lab", "host.lab"},
+                    TEscapeCase{"\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0", "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0"},
+                    TEscapeCase{"a\tb", "a\\x09b"}, TEscapeCase{"a\nb\x1b[2J", "a\\x0Ab\\x1B[2J"},
+                    TEscapeCase{"back\\slash", "back\\\\slash"},
+                    TEscapeCase{"bad\xff\xfe", "bad\\xFF\\xFE"},
+                    TEscapeCase{"cut\xed\x94", "cut\\xED\\x94"},
+                    TEscapeCase{"over\xc0\xaf", "over\\xC0\\xAF"},
+                    TEscapeCase{"surrogate\xed\xa0\x80", "surrogate\\xED\\xA0\\x80"},
+                    TEscapeCase{"c1\xc2\x9b", "c1\\xC2\\x9B"},
+                    TEscapeCase{std::string("nul\0x", 5), "nul\\x00x"}));

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TestApp.h"
+#include "platform/MsgWindow.h"
+#include "scan/CheckIPs.h"
+#include "scan/ResultCells.h"
+#include "scan/ScanStubs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TReceived {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+    std::string Bytes;
+};
+
+// A receiving window that records what the workers deliver and keeps the cells as the main
+// window does.
+class ScanFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        ScanPrefix = "10.9.8.";
+        FWnd = AllocateHWnd([this](TMessage& m) {
+            TReceived r{m.Msg, m.WParam, m.LParam, {}};
+            if (m.Msg == WM_COPYDATA) {
+                const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
+                r.Bytes.assign(static_cast<const char*>(data->lpData), data->cbData);
+                Cells.AppendName(static_cast<int>(m.WParam), r.Bytes);
+                m.Result = 1;
+            } else if (m.Msg == WM_CHECKIP_RESULT) {
+                Cells.SetProbeResult(static_cast<int>(m.WParam), m.LParam);
+            }
+            Received.push_back(std::move(r));
+        });
+    }
+    void TearDown() override { DeallocateHWnd(FWnd); }
+
+    int Count(UINT msg) const {
+        int count = 0;
+        for (const auto& r : Received)
+            count += r.Msg == msg;
+        return count;
+    }
+
+    HWND FWnd = 0;
+    TResultCells Cells;
+    std::vector<TReceived> Received;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/ArpService.h"
+#include "platform/NameService.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
+inline std::uint32_t Addr(const std::string& dotted) { return inet_addr(dotted.c_str()); }
+
+// Answers for a fixed set of addresses with a MAC derived from the last byte.
+class TStubArpService : public IArpService {
+public:
+    explicit TStubArpService(std::set<std::uint32_t> inUse, bool fail = false)
+        : FInUse(std::move(inUse)), FFail(fail) {}
+
+    TProbeResult Probe(std::uint32_t address) override {
+        {
+            std::lock_guard guard(FLock);
+            FProbed.insert(address);
+        }
+        if (OnProbe)
+            OnProbe(address);
+        TProbeResult result;
+        if (FFail) {
+            result.Outcome = TProbeOutcome::Failed;
+        } else if (FInUse.count(address)) {
+            result.Outcome = TProbeOutcome::Answered;
+            result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
+        }
+        return result;
+    }
+    TProbeMethod Method() const override { return TProbeMethod::Fast; }
+    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return "stub0"; }
+
+    std::set<std::uint32_t> Probed() {
+        std::lock_guard guard(FLock);
+        return FProbed;
+    }
+
+    std::function<void(std::uint32_t)> OnProbe;
+
+private:
+    std::set<std::uint32_t> FInUse;
+    bool FFail;
+    std::mutex FLock;
+    std::set<std::uint32_t> FProbed;
+};
+
+// Reverse names from a table; a lookup of Gate's address blocks until Open() is called.
+class TStubResolver : public IResolver {
+public:
+    std::map<std::uint32_t, std::string> Names;
+    std::map<std::string, TForwardAnswer> Forwards;
+    std::uint32_t Gate = 0;
+
+    std::optional<std::string> Reverse(std::uint32_t address) override {
+        {
+            std::unique_lock lock(FLock);
+            FAsked.push_back(address);
+            FChanged.notify_all();
+            if (address == Gate)
+                FChanged.wait(lock, [&] { return FOpen; });
+        }
+        auto it = Names.find(address);
+        return it == Names.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::optional<TForwardAnswer> Forward(const std::string& name) override {
+        auto it = Forwards.find(name);
+        return it == Forwards.end() ? std::nullopt : std::optional(it->second);
+    }
+
+    bool WasAsked(std::uint32_t address) {
+        std::lock_guard guard(FLock);
+        return std::find(FAsked.begin(), FAsked.end(), address) != FAsked.end();
+    }
+    void Open() {
+        std::lock_guard guard(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    std::vector<std::uint32_t> Asked() {
+        std::lock_guard guard(FLock);
+        return FAsked;
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FOpen = false;
+    std::vector<std::uint32_t> FAsked;
+};
