@@ -10,9 +10,10 @@ using namespace std::chrono_literals;
 // Packet socket: a request at each of these moments after a probe starts. Four tries keep a
 // host found when a few percent of frames are lost; 150 ms apart leaves room for a reply.
 inline constexpr std::array FastSendTimes{0ms, 150ms, 300ms, 450ms};
-// A reply is taken until then, so a host that answers several hundred ms late still counts;
-// a silent address costs exactly this long.
-inline constexpr auto FastReplyDeadline = 750ms;
+// A reply is taken until then, so a host that answers up to about a second late still counts.
+// A silent address costs exactly this long, and so does the whole run of 254 parallel probes:
+// about half of what arp-scan takes for the same /24 with its defaults (500 ms, 2 tries).
+inline constexpr auto FastReplyDeadline = 1000ms;
 
 // Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
 // spent; this margin past the kernel's resolution time only guards against a lost notice.

@@ -114,6 +114,7 @@ private:
     TFileDescriptor FMonitor;
     std::uint32_t FSeq = 0;
     int FTriggers = 0;
+    TClock::time_point FTriggered;
     TClock::time_point FDeadline;
     TProbeResult FResult{TProbeOutcome::NotAnswered, std::nullopt};
 };
@@ -122,7 +123,8 @@ bool TNeighbourWatch::Trigger() {
     ++FTriggers;
     if (!TriggerResolution(FLink, FTarget))
         return false;
-    FDeadline = TClock::now() + FTimes.Resolve + ArpTimings::NeighbourMargin;
+    FTriggered = TClock::now();
+    FDeadline = FTriggered + FTimes.Resolve + ArpTimings::NeighbourMargin;
     return true;
 }
 
@@ -145,7 +147,9 @@ TNeighbourWatch::TStep TNeighbourWatch::Consider(const TNeighbourReport& report)
         FResult = {TProbeOutcome::Answered, report.Mac};
         return TStep::Done;
     case TNeighbourVerdict::Failed:
-        return TStep::Done;
+        // The kernel gives up only after all its solicitations; a FAILED before that is an
+        // entry being removed by someone else (a cache flush), and its deletion follows.
+        return TClock::now() - FTriggered >= FTimes.Resolve / 2 ? TStep::Done : TStep::Wait;
     case TNeighbourVerdict::Probing:
         FDeadline =
             std::max(FDeadline, TClock::now() + FTimes.Reconfirm + ArpTimings::NeighbourMargin);

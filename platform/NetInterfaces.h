@@ -28,7 +28,7 @@ public:
     static std::optional<TNetInterfaces> Snapshot(std::string& errorText);
 
     // The UP, non-loopback, ARP-capable interface whose directly connected subnet holds the
-    // address, the most specific one when several do. The subnet's own network and broadcast
+    // address, the longest prefix when several do. The subnet's own network and broadcast
     // addresses are not host addresses and have none.
     const TNetInterface* OnLinkInterfaceFor(std::uint32_t address) const;
     // The UP interface that carries this address as its own, if any.

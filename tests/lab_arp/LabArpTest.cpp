@@ -16,6 +16,18 @@
 #include <thread>
 #include <vector>
 
+namespace {} // namespace
+
+void PrintTo(TProbeOutcome outcome, std::ostream* out) {
+    *out << (outcome == TProbeOutcome::Answered      ? "Answered"
+             : outcome == TProbeOutcome::NotAnswered ? "NotAnswered"
+                                                     : "Failed");
+}
+
+void PrintTo(TProbeMethod method, std::ostream* out) {
+    *out << (method == TProbeMethod::Fast ? "Fast" : "Unprivileged");
+}
+
 namespace {
 
 std::string Env(const char* name) {
@@ -119,20 +131,22 @@ INSTANTIATE_TEST_SUITE_P(Methods, LabArp,
                          testing::Values(TProbeMethod::Fast, TProbeMethod::Unprivileged),
                          MethodName);
 
-std::uint64_t RouterPackets(const char* counter) {
-    const std::string command =
-        "ip netns exec " + Env("LAB_ROUTER_NS") + " nft list counter netdev lvx " + counter;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return 0;
+std::string RunCommand(const std::string& command) {
     std::string text;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        text += buffer;
-    const int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << command;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+std::uint64_t RouterPackets(const char* counter) {
+    const std::string text = RunCommand("ip netns exec " + Env("LAB_ROUTER_NS") +
+                                        " nft list counter netdev lvx " + counter);
     const auto at = text.find("packets ");
-    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_NE(at, std::string::npos) << counter << ": " << text;
     return at == std::string::npos ? 0 : std::stoull(text.substr(at + 8));
 }
 
@@ -156,6 +170,24 @@ TEST_P(LabArpRouted, RoutedPrefixIsNotAnsweredAndNothingIsSent) {
 INSTANTIATE_TEST_SUITE_P(Methods, LabArpRouted,
                          testing::Values(TProbeMethod::Fast, TProbeMethod::Unprivileged),
                          MethodName);
+
+// A scan empties the ARP cache without waiting for it, so the flush can hit entries that the
+// kernel is still resolving; a late host must survive that.
+TEST(LabArpLate, CacheFlushWhileResolvingKeepsTheLateHost) {
+    const std::string late = Env("LAB_LATE");
+    ASSERT_FALSE(late.empty()) << "run with tools/lab/lab run --late HOST:MS";
+    const std::string address = Env("LAB_PREFIX") + late.substr(0, late.find('='));
+    auto service = Open(TProbeMethod::Unprivileged);
+    ASSERT_TRUE(service);
+    TProbeResult result;
+    std::jthread probe([&] { result = service->Probe(Ip(address)); });
+    // The entry appears the moment the probe's datagram is sent; the reply comes much later.
+    while (RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") == std::string::npos)
+        std::this_thread::yield();
+    RunCommand("ip -4 neigh flush all");
+    probe.join();
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
+}
 
 // Run as an unprivileged user: the default choice falls back to the neighbour table.
 TEST(LabArpOpen, DefaultMethodFollowsPrivilege) {

@@ -52,7 +52,7 @@ TEST_P(OnLinkInterface, PicksTheInterfaceWhoseSubnetHoldsTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OnLinkInterface,
-    testing::Values(TOnLinkCase{"10.77.0.5", "eth0"}, // most specific subnet wins
+    testing::Values(TOnLinkCase{"10.77.0.5", "eth0"}, // the longest prefix wins
                     TOnLinkCase{"10.77.3.5", "br0"}, TOnLinkCase{"192.168.5.126", "eth1"},
                     TOnLinkCase{"192.168.5.0", nullptr},   // network address of the /25
                     TOnLinkCase{"192.168.5.127", nullptr}, // its broadcast address
