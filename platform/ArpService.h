@@ -42,7 +42,8 @@ struct TArpServiceOpen {
     std::string Error;                    // why, when Service is null
 };
 
-// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise.
+// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise. The service
+// reads the interfaces once, when it opens: open one per run.
 TArpServiceOpen OpenArpService();
 
 // The given method only; a null Service with an Error when it cannot work here.

@@ -201,8 +201,10 @@ TProbeResult TNeighbourWatch::Run() {
                 return FResult;
             if (step == TStep::Retrigger) {
                 // The entry went away (a cache flush running alongside): ask the kernel again.
-                if (FTriggers >= ArpTimings::NeighbourMaxTriggers || !Trigger())
+                if (FTriggers >= ArpTimings::NeighbourMaxTriggers)
                     return FResult;
+                if (!Trigger())
+                    return failed;
                 nextQuery = TClock::now();
             }
         }

@@ -197,7 +197,9 @@ TEST(LabArpOpen, DefaultMethodFollowsPrivilege) {
     ASSERT_TRUE(open.Service) << open.Error;
     EXPECT_EQ(open.Service->Method() == TProbeMethod::Fast ? "Fast" : "Unprivileged", expected);
     if (expected == "Unprivileged") {
-        EXPECT_FALSE(OpenArpService(TProbeMethod::Fast).Service);
+        const TArpServiceOpen fast = OpenArpService(TProbeMethod::Fast);
+        EXPECT_FALSE(fast.Service);
+        EXPECT_FALSE(fast.Error.empty());
     }
 }
 
