@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Inside a lab: lumvex-scan --all must list exactly the lab's hosts as in use, with their MACs,
+# and (unless --no-names) the lab's names or the dotted fallback.
+# Usage: scan_cli.sh LUMVEX_SCAN fast|unprivileged [--no-names]
+set -euo pipefail
+scan=$1 method=$2 names=${3:-}
+run=("$scan" --all ${names:+"$names"})
+if [ "$method" = unprivileged ]; then
+  run=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all -- "${run[@]}")
+fi
+out=$("${run[@]}" 2>/tmp/lumvex-scan-err.$$) || { cat /tmp/lumvex-scan-err.$$; exit 1; }
+err=$(cat /tmp/lumvex-scan-err.$$); rm -f /tmp/lumvex-scan-err.$$
+grep -q "$method method" <<<"$err" || { echo "expected the $method method: $err"; exit 1; }
+
+declare -A named=()
+while IFS='=' read -r n name; do [ -n "$n" ] && named[$n]=$name; done <"${LAB_NAMES_FILE:-/dev/null}"
+declare -A truth=()
+for n in ${LAB_HOSTS//,/ }; do truth[$n]=1; done
+
+fail=0
+[ "$(wc -l <<<"$out")" -eq 254 ] || { echo "expected 254 lines"; fail=1; }
+expected_n=1
+while IFS=$'\t' read -r addr state mac name; do
+  n=${addr##*.}
+  [ "$addr" = "$LAB_PREFIX$n" ] && [ "$n" -eq "$expected_n" ] || { echo "out of order: $addr"; fail=1; }
+  expected_n=$((n + 1))
+  if [ -n "${truth[$n]:-}" ]; then
+    [ "$state" = in-use ] || { echo "$addr: $state, expected in-use"; fail=1; }
+    [ "$mac" = "$(printf '%s%02x' "$LAB_MAC_PREFIX" "$n")" ] || { echo "$addr: MAC $mac"; fail=1; }
+    if [ -z "$names" ]; then
+      want=${named[$n]:-$addr}
+      [ "$n" = "${LAB_SCANNER_IP##*.}" ] && want=$LAB_SCANNER_NAME
+      [ "$name" = "$want" ] || { echo "$addr: name '$name', expected '$want'"; fail=1; }
+    fi
+  else
+    [ "$state" = free ] && [ -z "$mac$name" ] || { echo "$addr: '$state' '$mac' '$name', expected free"; fail=1; }
+  fi
+done <<<"$out"
+[ "$fail" -eq 0 ] && echo "lumvex-scan $method: ${LAB_HOSTS} in use, the rest free"
+exit "$fail"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what Lumvex needs on Debian 12 and builds it into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
+  # the program's faces: Korean fixed-pitch and proportional
+  fonts-nanum fonts-nanum-coding
+  # the lab and the peers the tests and the benchmark measure against
+  iproute2 nftables dnsmasq-base python3 procps util-linux libcap2-bin arp-scan nmap time
+  # end-to-end tests with real windows
+  xvfb xdotool x11-utils x11-apps imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: run as root to install: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
