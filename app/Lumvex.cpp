@@ -1,10 +1,5 @@
-#include <QApplication>
-#include <QWidget>
+#include "app/StartUp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(916, 733);
-    window.show();
-    return app.exec();
+    return RunLumvex(DefaultStartUpSteps(argc, argv));
 }

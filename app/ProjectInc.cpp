@@ -1,0 +1,3 @@
+#include "app/ProjectInc.h"
+
+TqbPrjInfo* PrjInfo = nullptr;

@@ -1,0 +1,85 @@
+#include "app/StartUp.h"
+
+#include "app/ProjectInc.h"
+#include "platform/Application.h"
+#include "platform/MessageBox.h"
+#include "platform/MsgWindow.h"
+#include "scan/func.h"
+
+#include <QWidget>
+
+const char* const RefusalCaption = "실행 에러";
+const char* const RefusalText =
+    "죄송하게도 Lumvex 은 Window2000 이상의 시스템에서만\r\n\r\n사용이 가능합니다. Windows98 "
+    "에서는 사용할 수 없으므로, 종료합니다.";
+
+namespace {
+
+// PrjInfo lives from its creation to the end of the run, on every path.
+struct TPrjInfoScope {
+    TPrjInfoScope() { PrjInfo = new TqbPrjInfo; }
+    ~TPrjInfoScope() {
+        delete PrjInfo;
+        PrjInfo = nullptr;
+    }
+};
+
+// The message window that a later instance notifies: it brings the main window to the front.
+class TInstanceNotice {
+public:
+    explicit TInstanceNotice(QWidget& mainWindow)
+        : FWnd(AllocateHWnd([&mainWindow](TMessage& message) {
+              if (TqbPrj_Info::IsInstanceNotice(message))
+                  SetForegroundWindow(mainWindow);
+          })) {}
+    ~TInstanceNotice() { DeallocateHWnd(FWnd); }
+    TInstanceNotice(const TInstanceNotice&) = delete;
+    TInstanceNotice& operator=(const TInstanceNotice&) = delete;
+
+    HWND Wnd() const { return FWnd; }
+
+private:
+    HWND FWnd;
+};
+
+} // namespace
+
+TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
+    TStartUpSteps steps;
+    steps.InitializeApplication = [&argc, argv] { Application.Initialize(argc, argv); };
+    steps.CreateMainWindow = [] {
+        // Stand-in until the main window class exists: the single place that makes it.
+        auto window = std::make_unique<QWidget>();
+        window->resize(916, 733);
+        return window;
+    };
+    steps.RunMessageLoop = [] { return Application.Run(); };
+    return steps;
+}
+
+int RunLumvex(const TStartUpSteps& steps) {
+    if (!IsWindowsNT()) {
+        MessageBox(RefusalText, RefusalCaption, MB_ICONERROR);
+        return 0;
+    }
+    int exitCode = 0;
+    std::unique_ptr<QWidget> mainWindow; // outlives PrjInfo, as the application's forms do
+    std::unique_ptr<TInstanceNotice> notice;
+    {
+        TPrjInfoScope prjInfo;
+        if (PrjInfo->CheckInstance()) {
+            steps.InitializeApplication();
+            mainWindow = steps.CreateMainWindow();
+            mainWindow->setWindowTitle(QString::fromStdString(PrjInfo->GetTitle()));
+            notice = std::make_unique<TInstanceNotice>(*mainWindow);
+            PrjInfo->PublishWindow(notice->Wnd());
+            if (Application.ShowMainForm)
+                mainWindow->show();
+            exitCode = steps.RunMessageLoop();
+        }
+    }
+    notice.reset();
+    mainWindow.reset();
+    Application.Finalize();
+    return exitCode;
+}

@@ -1,0 +1,127 @@
+#include "app/_ProjectInc.h"
+
+#include "app/VersionResource.h"
+#include "platform/Application.h"
+#include "platform/IniFile.h"
+#include "platform/ProcessWindow.h"
+#include "platform/Shell.h"
+#include "platform/SingleInstance.h"
+
+#include <cstdio>
+
+namespace {
+const char* const MutexName = "Lumvex";
+const char* const MapName = "LumvexMap";
+const char* const TitlePrefix = "Lumvex ";
+} // namespace
+
+TMappedHwnd::TMappedHwnd() : FCell(std::make_unique<TSharedCell>(MapName)) {
+}
+TMappedHwnd::~TMappedHwnd() = default;
+
+bool TMappedHwnd::HasView() const {
+    return FCell->HasView();
+}
+HWND TMappedHwnd::Value() const {
+    return FCell->Read();
+}
+void TMappedHwnd::Publish(HWND wnd) {
+    FCell->Write(wnd);
+}
+void TMappedHwnd::Withdraw(HWND wnd) {
+    FCell->CompareExchange(wnd, 0);
+}
+
+TqbPrj_Info::TqbPrj_Info() {
+    std::string exeName = Application.ExeName();
+    FExeFolder = exeName.substr(0, exeName.rfind('/') + 1);
+    FMappedHwnd = std::make_unique<TMappedHwnd>();
+    Application.SetTitle(GetTitle());
+}
+
+TqbPrj_Info::~TqbPrj_Info() {
+    if (FPublished) {
+        FMappedHwnd->Withdraw(FPublished->Handle());
+        FPublished.reset();
+    }
+    FMutexHandle.reset();
+    FMappedHwnd.reset();
+}
+
+std::string TqbPrj_Info::GetIniFileName() const {
+    return FExeFolder + "Lumvex" + ".ini";
+}
+
+std::string TqbPrj_Info::GetVersionText() const {
+    std::optional<TFixedFileInfo> info = ReadVersionResource();
+    if (!info)
+        return {};
+    char text[64];
+    auto word = [](std::uint32_t value, int shift) { return int(value >> shift & 0xFFFF); };
+    std::snprintf(text, sizeof text, "%d.%d release %d", word(info->dwFileVersionMS, 16),
+                  word(info->dwFileVersionMS, 0), word(info->dwFileVersionLS, 16));
+    return text; // the build number, the low word of dwFileVersionLS, is not shown
+}
+
+std::string TqbPrj_Info::GetTitle() const {
+    return TitlePrefix + GetVersionText();
+}
+
+int TqbPrj_Info::GetBootMode() const {
+    return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "BootMode", 0);
+}
+
+void TqbPrj_Info::OpenURL(const std::string& address) const {
+    if (!address.empty())
+        ShellOpen(address);
+}
+
+void TqbPrj_Info::OpenHomePage() const {
+    OpenURL(HomePageAddress);
+}
+
+bool TqbPrj_Info::CheckInstance() {
+    FMutexHandle = std::make_unique<TNamedMutex>(MutexName);
+    if (FMutexHandle->State() == TNamedMutex::TState::AlreadyExists) {
+        NotifyFirstInstance();
+        return false;
+    }
+    if (GetBootMode() == 3)
+        Application.ShowMainForm = false;
+    return true;
+}
+
+HWND TqbPrj_Info::GetMappedHwnd() const {
+    return FMappedHwnd->HasView() ? FMappedHwnd->Value() : 0;
+}
+
+void TqbPrj_Info::NotifyFirstInstance() {
+    HWND wnd = GetMappedHwnd();
+    if (wnd == 0)
+        return;
+    static const char text[1] = {0};
+    COPYDATASTRUCT data;
+    data.cbData = 1;
+    data.lpData = text;
+    SendCopyDataToProcessWindow(wnd, 0, data);
+}
+
+void TqbPrj_Info::PublishWindow(HWND wnd) {
+    if (!FMutexHandle || FMutexHandle->State() != TNamedMutex::TState::Created ||
+        !FMappedHwnd->HasView())
+        return;
+    if (FPublished)
+        FMappedHwnd->Withdraw(FPublished->Handle());
+    else if (HWND left = FMappedHwnd->Value(); left != 0)
+        RemoveProcessWindowLeftover(left); // its process lost the lock, so it has ended
+    FPublished = std::make_unique<TProcessWindow>(wnd);
+    if (FPublished->Handle() != 0)
+        FMappedHwnd->Publish(FPublished->Handle());
+}
+
+bool TqbPrj_Info::IsInstanceNotice(const TMessage& message) {
+    if (message.Msg != WM_COPYDATA || message.WParam != 0 || message.LParam == 0)
+        return false;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
+    return data->cbData == 1 && data->lpData && static_cast<const char*>(data->lpData)[0] == 0;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Messages.h"
+
+#include <memory>
+#include <string>
+
+class TNamedMutex;
+class TProcessWindow;
+class TSharedCell;
+
+// The maker's home page, a build setting (LUMVEX_HOME_PAGE).
+inline constexpr const char* HomePageAddress = LUMVEX_HOME_PAGE;
+
+// The shared cell "LumvexMap": the handle of the process window that receives the notice of a
+// later instance, 0 when none is known.
+class TMappedHwnd {
+public:
+    TMappedHwnd();
+    ~TMappedHwnd();
+    TMappedHwnd(const TMappedHwnd&) = delete;
+    TMappedHwnd& operator=(const TMappedHwnd&) = delete;
+
+    bool HasView() const;
+    HWND Value() const; // 0 without a view
+    void Publish(HWND wnd);
+    // Clears the cell unless another process has published there since.
+    void Withdraw(HWND wnd);
+
+private:
+    std::unique_ptr<TSharedCell> FCell;
+};
+
+// The program as a product: its ini file, version, title, home page and single instance.
+class TqbPrj_Info {
+public:
+    TqbPrj_Info();
+    virtual ~TqbPrj_Info();
+    TqbPrj_Info(const TqbPrj_Info&) = delete;
+    TqbPrj_Info& operator=(const TqbPrj_Info&) = delete;
+
+    std::string GetIniFileName() const;
+    std::string GetVersionText() const; // "1.0 release 3"; empty without a version resource
+    std::string GetTitle() const;
+    int GetBootMode() const;
+    void OpenURL(const std::string& address) const;
+    void OpenHomePage() const;
+
+    // True: go on starting. False: another instance runs and has been notified; end now.
+    bool CheckInstance();
+    HWND GetMappedHwnd() const;
+
+    // Makes wnd, a message window of the UI thread, the one that a later instance notifies.
+    // Only the instance that holds the single-instance lock publishes.
+    void PublishWindow(HWND wnd);
+    // The notice of a later instance: WM_COPYDATA with wParam 0 and one zero byte. Name
+    // messages of the host-name worker carry 1 to 254 and never match.
+    static bool IsInstanceNotice(const TMessage& message);
+
+private:
+    void NotifyFirstInstance();
+
+    std::unique_ptr<TNamedMutex> FMutexHandle; // null until CheckInstance runs
+    std::string FExeFolder;                    // with the trailing '/'
+    std::unique_ptr<TMappedHwnd> FMappedHwnd;
+    std::unique_ptr<TProcessWindow> FPublished;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PrivateRuntimeDir.h"
+#include "tests/TestApp.h"
+
+#include "app/ProjectInc.h"
+#include "app/VersionResource.h"
+#include "platform/Application.h"
+#include "platform/Shell.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+// A private runtime folder that also stands for the executable's folder, so that each test
+// has its own Lumvex.ini; and version 1.0.3.98, whatever the build says.
+class ProjectInfoFixture : public PrivateRuntimeDir {
+protected:
+    void SetUp() override {
+        PrivateRuntimeDir::SetUp();
+        TestApp();
+        TApplication::SetExeNameForTest(PathOf("lumvex"));
+        SetVersionResourceHook([] {
+            return std::optional(TFixedFileInfo{0x00010000, 0x00030062});
+        });
+    }
+    void TearDown() override {
+        TApplication::SetExeNameForTest({});
+        SetVersionResourceHook(nullptr);
+        SetShellOpenHook(nullptr);
+        Application.ShowMainForm = true;
+        PrivateRuntimeDir::TearDown();
+    }
+
+    void WriteIni(const std::string& content) const {
+        std::ofstream(PathOf("Lumvex.ini")) << content;
+    }
+};
+
+// CheckInstance of a second instance, run off this thread while this one runs its loop, as
+// another process would; its answer.
+inline bool CheckInstanceWhileLooping(TqbPrj_Info& second) {
+    std::atomic<bool> done = false;
+    bool goOn = true;
+    std::thread start([&] {
+        goOn = second.CheckInstance();
+        done = true;
+    });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return done.load(); }));
+    start.join();
+    return goOn;
+}

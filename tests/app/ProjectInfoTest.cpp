@@ -1,0 +1,208 @@
+#include "ProjectInfoFixture.h"
+
+#include "app/ProjectInc.h"
+#include "platform/MsgWindow.h"
+#include "platform/ProcessWindow.h"
+#include "platform/SingleInstance.h"
+
+#include <vector>
+
+namespace {
+
+struct TNotice {
+    WPARAM WParam = 0;
+    std::string Bytes;
+};
+
+// A first instance's published receiver that records every WM_COPYDATA.
+class TFirstInstance {
+public:
+    TFirstInstance()
+        : FWnd(AllocateHWnd([this](TMessage& message) {
+              if (message.Msg != WM_COPYDATA)
+                  return;
+              const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
+              Notices.push_back({message.WParam, std::string(static_cast<const char*>(data->lpData),
+                                                             data->cbData)});
+          })) {}
+    ~TFirstInstance() { DeallocateHWnd(FWnd); }
+    HWND Wnd() const { return FWnd; }
+
+    std::vector<TNotice> Notices;
+
+private:
+    HWND FWnd;
+};
+
+} // namespace
+
+class ProjectInfoTest : public ProjectInfoFixture {};
+
+struct VersionCase {
+    std::optional<TFixedFileInfo> Resource;
+    const char* Text;
+};
+
+class VersionTextTest : public ProjectInfoFixture,
+                        public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(VersionTextTest, ShowsMajorMinorAndReleaseButNoBuild) {
+    SetVersionResourceHook([] { return GetParam().Resource; });
+    TqbPrjInfo info;
+    EXPECT_EQ(info.GetVersionText(), GetParam().Text);
+    EXPECT_EQ(info.GetTitle(), std::string("Lumvex ") + GetParam().Text);
+    EXPECT_EQ(Application.Title(), info.GetTitle());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VersionTextTest,
+    ::testing::Values(VersionCase{TFixedFileInfo{0x00010000, 0x00030062}, "1.0 release 3"},
+                      VersionCase{TFixedFileInfo{0x0002000A, 0x00000000}, "2.10 release 0"},
+                      VersionCase{TFixedFileInfo{0xFFFFFFFF, 0xFFFFFFFF},
+                                  "65535.65535 release 65535"},
+                      VersionCase{std::nullopt, ""}));
+
+TEST_F(ProjectInfoTest, BuildGivesTheProjectVersion) {
+    SetVersionResourceHook(nullptr);
+    std::string expected = std::to_string(LUMVEX_VERSION_MAJOR) + "." +
+                           std::to_string(LUMVEX_VERSION_MINOR) + " release " +
+                           std::to_string(LUMVEX_VERSION_RELEASE);
+    EXPECT_EQ(TqbPrjInfo().GetVersionText(), expected);
+}
+
+TEST_F(ProjectInfoTest, IniFileLiesBesideTheExecutable) {
+    EXPECT_EQ(TqbPrjInfo().GetIniFileName(), PathOf("Lumvex.ini"));
+}
+
+struct BootCase {
+    const char* Ini; // nullptr: no file
+    int BootMode;
+};
+
+class BootModeTest : public ProjectInfoFixture, public ::testing::WithParamInterface<BootCase> {};
+
+TEST_P(BootModeTest, OnlyThreeStartsHidden) {
+    if (GetParam().Ini)
+        WriteIni(GetParam().Ini);
+    TqbPrjInfo info;
+    EXPECT_EQ(info.GetBootMode(), GetParam().BootMode);
+    EXPECT_TRUE(info.CheckInstance());
+    EXPECT_EQ(Application.ShowMainForm, GetParam().BootMode != 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BootModeTest,
+                         ::testing::Values(BootCase{"[PROGRAM]\nBootMode=3\n", 3},
+                                           BootCase{"[PROGRAM]\nBootMode=0x3\n", 3},
+                                           BootCase{"[PROGRAM]\nBootMode=$3\n", 3},
+                                           BootCase{"[program]\r\nbootmode = 3\r\n", 3},
+                                           BootCase{"[PROGRAM]\nBootMode=2\n", 2},
+                                           BootCase{"[PROGRAM]\nBootMode=abc\n", 0},
+                                           BootCase{"[PROGRAM]\nOther=3\n", 0},
+                                           BootCase{"[OTHER]\nBootMode=3\n", 0},
+                                           BootCase{nullptr, 0}));
+
+TEST_F(ProjectInfoTest, FirstInstanceHoldsTheMutexUntilItIsFreed) {
+    {
+        TqbPrjInfo first;
+        EXPECT_TRUE(first.CheckInstance());
+        EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::AlreadyExists);
+    }
+    EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::Created);
+}
+
+TEST_F(ProjectInfoTest, SecondInstanceEndsAndIgnoresTheIniFile) {
+    WriteIni("[PROGRAM]\nBootMode=3\n");
+    TqbPrjInfo first;
+    ASSERT_TRUE(first.CheckInstance());
+    Application.ShowMainForm = true;
+    TqbPrjInfo second;
+    EXPECT_EQ(second.GetMappedHwnd(), 0u); // nothing published: nobody to notify
+    EXPECT_FALSE(second.CheckInstance());
+    EXPECT_TRUE(Application.ShowMainForm);
+}
+
+TEST_F(ProjectInfoTest, SecondInstanceSendsExactlyOneNoticeToThePublishedWindow) {
+    TFirstInstance receiver;
+    TqbPrjInfo first;
+    ASSERT_TRUE(first.CheckInstance());
+    first.PublishWindow(receiver.Wnd());
+    TqbPrjInfo second;
+    EXPECT_NE(second.GetMappedHwnd(), 0u);
+    EXPECT_NE(second.GetMappedHwnd(), receiver.Wnd()); // a process-wide handle, not a local one
+    EXPECT_FALSE(CheckInstanceWhileLooping(second));
+    ASSERT_EQ(receiver.Notices.size(), 1u);
+    EXPECT_EQ(receiver.Notices[0].WParam, 0u);
+    EXPECT_EQ(receiver.Notices[0].Bytes, std::string(1, '\0'));
+}
+
+TEST_F(ProjectInfoTest, PublishedHandleIsWithdrawnWhenTheFirstInstanceEnds) {
+    TFirstInstance receiver;
+    {
+        TqbPrjInfo first;
+        ASSERT_TRUE(first.CheckInstance());
+        first.PublishWindow(receiver.Wnd());
+        EXPECT_NE(TqbPrjInfo().GetMappedHwnd(), 0u);
+    }
+    EXPECT_EQ(TqbPrjInfo().GetMappedHwnd(), 0u);
+}
+
+TEST_F(ProjectInfoTest, OnlyTheLockHolderPublishes) {
+    TFirstInstance receiver;
+    TqbPrjInfo first;
+    ASSERT_TRUE(first.CheckInstance());
+    TqbPrjInfo second;
+    ASSERT_FALSE(second.CheckInstance());
+    second.PublishWindow(receiver.Wnd());
+    TqbPrjInfo unchecked;
+    unchecked.PublishWindow(receiver.Wnd());
+    EXPECT_EQ(first.GetMappedHwnd(), 0u);
+}
+
+TEST_F(ProjectInfoTest, StaleHandleOfAnEndedInstanceIsHarmless) {
+    TSharedCell("LumvexMap").Write(0x12345678); // left by a process that crashed
+    TFirstInstance receiver;
+    TqbPrjInfo first;
+    ASSERT_TRUE(first.CheckInstance());
+    TqbPrjInfo second;
+    EXPECT_FALSE(second.CheckInstance()); // sends to nobody and returns at once
+    first.PublishWindow(receiver.Wnd());
+    EXPECT_NE(first.GetMappedHwnd(), 0x12345678u);
+    EXPECT_TRUE(receiver.Notices.empty());
+}
+
+TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddress) {
+    std::vector<std::string> opened;
+    SetShellOpenHook([&](const std::string& address) { opened.push_back(address); });
+    TqbPrjInfo info;
+    info.OpenURL("");
+    EXPECT_TRUE(opened.empty());
+    info.OpenURL("https://example.org/x");
+    info.OpenHomePage();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/x", LUMVEX_HOME_PAGE}));
+    EXPECT_STREQ(HomePageAddress, LUMVEX_HOME_PAGE);
+}
+
+struct NoticeCase {
+    UINT Msg;
+    WPARAM WParam;
+    std::string Bytes;
+    bool IsNotice;
+};
+
+class InstanceNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(InstanceNoticeTest, TellsTheNoticeFromNameMessages) {
+    const NoticeCase& c = GetParam();
+    COPYDATASTRUCT data{0, static_cast<std::uint32_t>(c.Bytes.size()), c.Bytes.data()};
+    TMessage message{c.Msg, c.WParam, reinterpret_cast<LPARAM>(&data), 0};
+    EXPECT_EQ(TqbPrj_Info::IsInstanceNotice(message), c.IsNotice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InstanceNoticeTest,
+                         ::testing::Values(NoticeCase{WM_COPYDATA, 0, std::string(1, '\0'), true},
+                                           NoticeCase{WM_COPYDATA, 1, std::string(1, '\0'), false},
+                                           NoticeCase{WM_COPYDATA, 254, "host", false},
+                                           NoticeCase{WM_COPYDATA, 0, "a", false},
+                                           NoticeCase{WM_COPYDATA, 0, std::string(2, '\0'), false},
+                                           NoticeCase{WM_COPYDATA, 0, "", false},
+                                           NoticeCase{WM_USER, 0, std::string(1, '\0'), false}));

@@ -1,0 +1,8 @@
+#include "app/StartUp.h"
+#include "platform/OsVersion.h"
+
+// The program as it starts on a platform outside the NT family.
+int main(int argc, char** argv) {
+    SetPlatformIdForTest(VER_PLATFORM_WIN32_WINDOWS);
+    return RunLumvex(DefaultStartUpSteps(argc, argv));
+}

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Real processes of the program on an X display (run under xvfb-run): two starts at once give
+# exactly one window, and a later start brings that window to the top and ends by itself.
+set -u
+lumvex=$1
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+# Waits up to ten seconds for a command to succeed.
+await() {
+    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+# Whether window $1 lies above window $2; xwininfo lists the root's children from the top.
+above() {
+    xwininfo -root -children |
+        awk -v high="$(printf '0x%x' "$1")" -v low="$(printf '0x%x' "$2")" \
+            '$1 == high { h = NR } $1 == low { l = NR } END { exit !(h && l && h < l) }'
+}
+
+export QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/run" "$work/other-session"
+export XDG_RUNTIME_DIR=$work/run
+
+"$lumvex" & a=$!
+"$lumvex" & b=$!
+pids+=("$a" "$b")
+wait -n "$a" "$b" || fail "the start that lost did not end cleanly"
+if kill -0 "$a" 2>/dev/null; then first=$a; else first=$b; fi
+kill -0 "$first" 2>/dev/null || fail "both starts ended"
+
+window=$(xdotool search --sync --onlyvisible --name '^Lumvex ') || fail "no window"
+[ "$(wc -w <<<"$window")" = 1 ] || fail "windows of two starts: $window"
+[ "$(xdotool search --onlyvisible --pid "$first")" = "$window" ] || fail "window is not the first's"
+
+# A window of another session lies on top. (Focus is not checked: without a window manager the
+# X server drops a focus request stamped with the client's last event time.)
+XDG_RUNTIME_DIR=$work/other-session "$lumvex" & other=$!
+pids+=("$other")
+other_window=$(xdotool search --sync --onlyvisible --pid "$other") || fail "no other window"
+xdotool windowraise "$other_window"
+await above "$other_window" "$window" || fail "other window not on top"
+
+timeout 20 "$lumvex" || fail "the later start did not end by itself"
+await above "$window" "$other_window" || fail "first window not brought to the top"
+[ "$(xdotool search --onlyvisible --name '^Lumvex ' | wc -l)" = 2 ] || fail "a window too many"
+echo "PASS"
