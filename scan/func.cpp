@@ -1,6 +1,7 @@
 #include "scan/func.h"
 
 #include "platform/NameService.h"
+#include "platform/OsVersion.h"
 #include "platform/Process.h"
 
 #include <arpa/inet.h>
@@ -136,4 +137,10 @@ std::string GetHostNameOf(const std::string& address) {
         return {};
     // A name that is nothing but blanks would leave the address unnamed: show it dotted.
     return name.empty() ? Dotted(addr) : name;
+}
+
+bool IsWindowsNT() {
+    TOSVersionInfo info;
+    GetVersionEx(info); // the family is filled in even when the version numbers are not
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
