@@ -43,13 +43,6 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([] { return IsCheckIPRunComplete(); }));
         DeliverPostedMessages();
     }
-    std::vector<std::pair<int, std::string>> Names() const {
-        std::vector<std::pair<int, std::string>> names;
-        for (const auto& r : Received)
-            if (r.Msg == WM_COPYDATA)
-                names.emplace_back(static_cast<int>(r.WParam), r.Bytes);
-        return names;
-    }
 };
 
 using LabNamePass = LabScan;

@@ -32,13 +32,6 @@ protected:
             *worker = ref;
         return ProcessEventsUntil([&] { return Count(WM_FINDHOST_END) > 0; });
     }
-    std::vector<std::pair<int, std::string>> Names() const {
-        std::vector<std::pair<int, std::string>> names;
-        for (const auto& r : Received)
-            if (r.Msg == WM_COPYDATA)
-                names.emplace_back(static_cast<int>(r.WParam), r.Bytes);
-        return names;
-    }
 
     TStubResolver* Resolver = nullptr;
 };

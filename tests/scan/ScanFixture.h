@@ -48,6 +48,15 @@ protected:
         return count;
     }
 
+    // The names delivered, in the order they came.
+    std::vector<std::pair<int, std::string>> Names() const {
+        std::vector<std::pair<int, std::string>> names;
+        for (const auto& r : Received)
+            if (r.Msg == WM_COPYDATA)
+                names.emplace_back(static_cast<int>(r.WParam), r.Bytes);
+        return names;
+    }
+
     HWND FWnd = 0;
     TResultCells Cells;
     std::vector<TReceived> Received;
