@@ -26,6 +26,16 @@ QString StripPrefixes(const QString& text, std::vector<qsizetype>& underlined) {
     return shown;
 }
 
+// The original platform draws control characters as glyphs of their own, one cell wide; Qt
+// gives a line feed no width and expands tabs. A blank of a space's width stands in for them.
+QString Printable(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return shown;
+}
+
 TRect Intersect(const TRect& a, const TRect& b) {
     return Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
                 std::min(a.Bottom, b.Bottom));
@@ -34,7 +44,7 @@ TRect Intersect(const TRect& a, const TRect& b) {
 } // namespace
 
 int TCanvas::TextWidth(const QString& text) const {
-    return QFontMetrics(ToQFont(Font)).horizontalAdvance(text);
+    return QFontMetrics(ToQFont(Font)).horizontalAdvance(Printable(text));
 }
 
 int TCanvas::TextHeight(const QString&) const {
@@ -62,10 +72,10 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
     painter.setFont(font);
     painter.setPen(color);
     const int baseline = y + metrics.ascent();
-    painter.drawText(QPoint(x, baseline), text);
+    painter.drawText(QPoint(x, baseline), Printable(text));
     for (const qsizetype i : underlined) {
-        const int left = x + metrics.horizontalAdvance(text.left(i));
-        const int width = metrics.horizontalAdvance(text.mid(i, 1));
+        const int left = x + TextWidth(text.left(i));
+        const int width = TextWidth(text.mid(i, 1));
         painter.fillRect(QRect(left, baseline + metrics.underlinePos(), width, 1), color);
     }
 }

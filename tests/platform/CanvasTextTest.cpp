@@ -63,6 +63,18 @@ TEST_F(CanvasTextTest, ClearBrushDrawsTheSameGlyphsOverTheBackground) {
     EXPECT_EQ(CountPixels(Bitmap, Paper, Rect(0, 0, 120, 40)), 0);
 }
 
+TEST_F(CanvasTextTest, ControlCharactersTakeOneBlankCell) {
+    const QString controls = QStringLiteral("a\tb\nc\rd");
+    EXPECT_EQ(Canvas.TextWidth(controls), 7 * Canvas.TextMetrics().tmAveCharWidth);
+    Canvas.TextOut(3, 2, QStringLiteral("a b c d"));
+    TBitmap spaces(120, 40);
+    spaces.Canvas().Draw(0, 0, Bitmap);
+    Fill(Bitmap, Back);
+    Canvas.Brush.Color = Paper;
+    Canvas.TextOut(3, 2, controls);
+    EXPECT_TRUE(PixelsAre(Bitmap, [&](int x, int y) { return spaces.Canvas().Pixel(x, y); }));
+}
+
 TEST_F(CanvasTextTest, TextRectFillsTheRectAndClipsTheText) {
     const TRect cell = Rect(5, 5, 20, 15);
     Canvas.TextRect(cell, 6, 6, QStringLiteral("192.168"));
