@@ -7,7 +7,7 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
   # the program's faces: Korean fixed-pitch and proportional
-  fonts-nanum fonts-nanum-coding
+  fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
