@@ -30,16 +30,16 @@ const TFaceSubstitute FaceSubstitutes[] = {
     {"Arial", {QStringLiteral("DejaVu Sans"), KoreanFallback}},
 };
 
-QFont BaseFont(const TFontSpec& spec) {
+QFont BaseFont(const TFontSpec& fontSpec) {
     QFont font;
-    font.setFamilies(SubstituteFaces(spec.Name));
+    font.setFamilies(SubstituteFaces(fontSpec.Name));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
-    font.setBold(spec.Style.Bold);
-    font.setItalic(spec.Style.Italic);
-    font.setUnderline(spec.Style.Underline);
-    font.setStrikeOut(spec.Style.StrikeOut);
+    font.setBold(fontSpec.Style.Bold);
+    font.setItalic(fontSpec.Style.Italic);
+    font.setUnderline(fontSpec.Style.Underline);
+    font.setStrikeOut(fontSpec.Style.StrikeOut);
     return font;
 }
 
@@ -60,22 +60,22 @@ QStringList SubstituteFaces(const QString& faceName) {
     return {faceName, KoreanFallback};
 }
 
-QFont ToQFont(const TFontSpec& spec) {
-    QFont font = BaseFont(spec);
-    if (spec.Height < 0) {
-        font.setPixelSize(-spec.Height);
-    } else if (spec.Height > 0) {
+QFont ToQFont(const TFontSpec& fontSpec) {
+    QFont font = BaseFont(fontSpec);
+    if (fontSpec.Height < 0) {
+        font.setPixelSize(-fontSpec.Height);
+    } else if (fontSpec.Height > 0) {
         // A cell height: scale from a large reference size, where rounding does not matter.
         constexpr int reference = 100;
         font.setPixelSize(reference);
         const double cell = QFontMetricsF(font).ascent() + QFontMetricsF(font).descent();
-        font.setPixelSize(std::max(1, int(std::lround(spec.Height * reference / cell))));
+        font.setPixelSize(std::max(1, int(std::lround(fontSpec.Height * reference / cell))));
     }
     return font;
 }
 
-TTextMetric GetTextMetrics(const TFontSpec& spec) {
-    const QFontMetrics metrics(ToQFont(spec));
+TTextMetric GetTextMetrics(const TFontSpec& fontSpec) {
+    const QFontMetrics metrics(ToQFont(fontSpec));
     TTextMetric tm;
     tm.tmAscent = metrics.ascent();
     tm.tmDescent = metrics.descent();

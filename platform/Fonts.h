@@ -42,7 +42,7 @@ struct TTextMetric {
 // the table is kept, with a Korean face behind it.
 QStringList SubstituteFaces(const QString& faceName);
 
-// The Qt font for a spec: substituted faces, pixel size, no antialiasing, no kerning.
-QFont ToQFont(const TFontSpec& spec);
+// The Qt font for a font description: substituted faces, pixel size, no antialiasing, no kerning.
+QFont ToQFont(const TFontSpec& fontSpec);
 
-TTextMetric GetTextMetrics(const TFontSpec& spec);
+TTextMetric GetTextMetrics(const TFontSpec& fontSpec);

@@ -9,10 +9,10 @@
 namespace {
 
 TFontSpec Font(const char* face, int points) {
-    TFontSpec spec;
-    spec.Name = QString::fromUtf8(face);
-    spec.SetSize(points);
-    return spec;
+    TFontSpec fontSpec;
+    fontSpec.Name = QString::fromUtf8(face);
+    fontSpec.SetSize(points);
+    return fontSpec;
 }
 
 struct TSizeCase {
@@ -23,10 +23,10 @@ struct TSizeCase {
 class FontSizeTest : public ::testing::TestWithParam<TSizeCase> {};
 
 TEST_P(FontSizeTest, PointsBecomeNegativePixelHeightsAt96Dpi) {
-    TFontSpec spec;
-    spec.SetSize(GetParam().Points);
-    EXPECT_EQ(spec.Height, GetParam().Height);
-    EXPECT_EQ(spec.Size(), GetParam().Points);
+    TFontSpec fontSpec;
+    fontSpec.SetSize(GetParam().Points);
+    EXPECT_EQ(fontSpec.Height, GetParam().Height);
+    EXPECT_EQ(fontSpec.Size(), GetParam().Points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest,
@@ -65,9 +65,9 @@ TEST(Fonts, LatinFacesFallBackToAKoreanFace) {
 // Hangul or Hanja character exactly two.
 TEST(Fonts, ConsoleFaceHasDoubleWidthHangul) {
     TestApp();
-    const TFontSpec spec = Font("굴림체", 9);
-    const TTextMetric tm = GetTextMetrics(spec);
-    const QFontMetrics metrics(ToQFont(spec));
+    const TFontSpec fontSpec = Font("굴림체", 9);
+    const TTextMetric tm = GetTextMetrics(fontSpec);
+    const QFontMetrics metrics(ToQFont(fontSpec));
     ASSERT_GT(tm.tmAveCharWidth, 0);
     for (char c = ' '; c <= '~'; ++c)
         EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), tm.tmAveCharWidth) << c;
@@ -81,9 +81,9 @@ TEST(Fonts, ConsoleFaceHasDoubleWidthHangul) {
 TEST(Fonts, MetricsComeFromTheFont) {
     TestApp();
     for (const char* face : {"굴림체", "MS Sans Serif", "Arial"}) {
-        const TFontSpec spec = Font(face, 9);
-        const TTextMetric tm = GetTextMetrics(spec);
-        const QFontMetrics metrics(ToQFont(spec));
+        const TFontSpec fontSpec = Font(face, 9);
+        const TTextMetric tm = GetTextMetrics(fontSpec);
+        const QFontMetrics metrics(ToQFont(fontSpec));
         EXPECT_EQ(tm.tmHeight, metrics.ascent() + metrics.descent()) << face;
         EXPECT_EQ(tm.tmAscent, metrics.ascent()) << face;
         EXPECT_GE(tm.tmExternalLeading, 0) << face;
@@ -102,9 +102,9 @@ TEST(Fonts, LargerSizesGiveLargerMetrics) {
 
 TEST(Fonts, PositiveHeightIsTheCellHeight) {
     TestApp();
-    TFontSpec spec = Font("굴림체", 9);
-    spec.Height = 20;
-    EXPECT_NEAR(GetTextMetrics(spec).tmHeight, 20, 1);
+    TFontSpec fontSpec = Font("굴림체", 9);
+    fontSpec.Height = 20;
+    EXPECT_NEAR(GetTextMetrics(fontSpec).tmHeight, 20, 1);
 }
 
 TEST(Fonts, BoldChangesTheDrawing) {
