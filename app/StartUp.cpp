@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/ProjectInc.h"
+#include "main_window/CheckIPs.h"
 #include "platform/Application.h"
 #include "platform/MessageBox.h"
 #include "platform/MsgWindow.h"
@@ -47,12 +48,7 @@ private:
 TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     TStartUpSteps steps;
     steps.InitializeApplication = [&argc, argv] { Application.Initialize(argc, argv); };
-    steps.CreateMainWindow = [] {
-        // Stand-in until the main window class exists: the single place that makes it.
-        auto window = std::make_unique<QWidget>();
-        window->resize(916, 733);
-        return window;
-    };
+    steps.CreateMainWindow = [] { return std::make_unique<TfrmCheckIPs>(); };
     steps.RunMessageLoop = [] { return Application.Run(); };
     return steps;
 }

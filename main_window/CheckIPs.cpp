@@ -1,0 +1,184 @@
+#include "main_window/CheckIPs.h"
+
+#include "app/ProjectInc.h"
+#include "controls/console/qbCrtPanel.h"
+#include "main_window/CellReport.h"
+#include "main_window/ResultCellPaint.h"
+#include "main_window/StandIns.h"
+#include "platform/LocalAddress.h"
+#include "platform/MsgWindow.h"
+#include "platform/StringGrid.h"
+#include "platform/Timer.h"
+#include "scan/CheckIPs.h"
+#include "scan/FindHostNameThread.h"
+#include "scan/func.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+TCheckIPsSystem DefaultCheckIPsSystem() {
+    return {LocalIPv4Address, ArpCacheFlushCommand};
+}
+
+TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
+    CreateComponents();
+    frmQbNoCaptionCreate();
+}
+
+TfrmCheckIPs::~TfrmCheckIPs() {
+    if (FState != TCheckIPsState::Closed)
+        frmQbNoCaptionClose();
+}
+
+void TfrmCheckIPs::frmQbNoCaptionCreate() {
+    const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
+    edtIP->setText(local ? QString::fromStdString(*local) : QString());
+    TFontSpec font;
+    font.Name = QString::fromUtf8("굴림체");
+    font.SetSize(9);
+    crt->SetFont(font);
+    FFindThread = {};
+    FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
+    // Written once the console has its font.
+    if (!local)
+        crt->WriteLnColor(clSilver,
+                          "로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.");
+}
+
+void TfrmCheckIPs::btnSearchClick() {
+    if (FState != TCheckIPsState::Idle)
+        return;
+    const std::string address = Trim(edtIP->text().toStdString());
+    if (CheckIPFormat(address) != 0) {
+        crt->Clear();
+        crt->WriteLnColor(clRed, "로컬 IP 가 옳바르지 않습니다.");
+        crt->DrawRule(clYellow);
+        crt->WriteLnColor(clSilver, "로컬 IP 주소를 다시 입력하여 주십시오.");
+        edtIP->setFocus();
+        return;
+    }
+    DeriveScanPrefix(address);
+    const QString prefix = QString::fromStdString(ScanPrefix);
+    crt->Clear();
+    crt->WriteLnColor(clWhite, "IP 검색을 시작합니다. : " + prefix + "1 ~ " + prefix + "254");
+    crt->DrawRule(clGreen);
+    crt->WriteLnColor(clSilver,
+                      "IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다.");
+    crt->WriteLn("잠시만 기다려 주십시오.");
+    StartProcess(FSystem.ArpFlushCommand, 0);
+    ClearGrid();
+    btnSearch->setEnabled(false);
+    tmrGrid->SetEnabled(true);
+    FState = TCheckIPsState::Probing;
+    const TRunStart start = StartCheckIPRun(FMsgWnd);
+    if (!start.Started) {
+        tmrGrid->SetEnabled(false);
+        btnSearch->setEnabled(true);
+        FState = TCheckIPsState::Idle;
+        crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
+                                     QString::fromStdString(start.Error) + ")");
+    }
+}
+
+void TfrmCheckIPs::tmrGridTimer() {
+    // Only the running probe run is polled, so the name pass starts once per scan.
+    if (FState != TCheckIPsState::Probing || !IsCheckIPRunComplete())
+        return;
+    tmrGrid->SetEnabled(false);
+    crt->Clear();
+    crt->WriteLnColor(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다.");
+    crt->DrawRule(clSilver);
+    crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
+    crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
+    if (const int unprobed = CountUnprobedHosts(); unprobed > 0)
+        crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+    FState = TCheckIPsState::Naming;
+    FFindThread = StartFindHostPass(FMsgWnd, FCells);
+}
+
+void TfrmCheckIPs::MsgWndProc(TMessage& message) {
+    const bool isHost = message.WParam >= 1 && message.WParam <= HostCount;
+    const int hostNo = static_cast<int>(message.WParam);
+    switch (message.Msg) {
+    case WM_CHECKIP_RESULT:
+        if (isHost) {
+            FCells.SetProbeResult(hostNo, message.LParam);
+            InvalidateHost(hostNo);
+        }
+        break;
+    case WM_COPYDATA:
+        // Other numbers are not names (a later instance's notice carries 0).
+        if (isHost && message.LParam) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
+            FCells.AppendName(hostNo, {static_cast<const char*>(data->lpData), data->cbData});
+            InvalidateHost(hostNo);
+            message.Result = 1;
+        }
+        break;
+    case WM_FINDHOST_END:
+        btnSearch->setEnabled(true);
+        FFindThread = {};
+        FState = TCheckIPsState::Idle;
+        break;
+    }
+}
+
+void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect,
+                               TGridDrawState) {
+    PaintResultCell(canvas, rect, FCells.Text(TResultCells::HostAt(col, row)));
+}
+
+void TfrmCheckIPs::grdClick() {
+    const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
+    ReportCell(*crt, ScanPrefix, hostNo, FCells.Text(hostNo));
+}
+
+void TfrmCheckIPs::ClearGrid() {
+    FCells.Clear();
+    grd->InvalidateGrid();
+}
+
+void TfrmCheckIPs::InvalidateHost(int hostNo) {
+    grd->InvalidateCell(TResultCells::ColOf(hostNo), TResultCells::RowOf(hostNo));
+}
+
+void TfrmCheckIPs::pnlTarnwickMouseEnter() {
+    pnlTarnwick->SetFontColor(clBlack);
+}
+
+void TfrmCheckIPs::pnlTarnwickMouseLeave() {
+    pnlTarnwick->SetFontColor(clGray);
+}
+
+void TfrmCheckIPs::pnlTarnwickClick() {
+    if (PrjInfo)
+        PrjInfo->OpenHomePage();
+}
+
+void TfrmCheckIPs::qbGradiButton1Click() {
+    close();
+}
+
+void TfrmCheckIPs::closeEvent(QCloseEvent* event) {
+    if (FState != TCheckIPsState::Closed)
+        frmQbNoCaptionClose();
+    event->accept();
+}
+
+// The workers are neither told nor waited for: what they still send is lost with the message
+// window, and the process ends with them.
+void TfrmCheckIPs::frmQbNoCaptionClose() {
+    DeallocateHWnd(FMsgWnd);
+    FMsgWnd = 0;
+    if (FFindThread)
+        FFindThread.Terminate();
+    tmrGrid->SetEnabled(false);
+    FState = TCheckIPsState::Closed;
+}
+
+void TfrmCheckIPs::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowTitleChange)
+        imgCaption->update();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/Messages.h"
+#include "platform/Thread.h"
+#include "scan/ResultCells.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TCanvas;
+class TCaptionBar;
+class TLinkPanel;
+class TStringGrid;
+class TTimer;
+class TqbCrtPanel;
+struct TGridDrawState;
+struct TRect;
+
+enum class TCheckIPsState { Idle, Probing, Naming, Closed };
+
+// What the window takes from the machine; tests replace it.
+struct TCheckIPsSystem {
+    std::function<std::optional<std::string>()> LocalAddress;
+    std::string ArpFlushCommand;
+};
+TCheckIPsSystem DefaultCheckIPsSystem();
+
+// The program's window: it drives a scan, receives the workers' messages through its hidden
+// message window and shows the results in the grid and the progress on the console.
+class TfrmCheckIPs : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TfrmCheckIPs(TCheckIPsSystem system = DefaultCheckIPsSystem());
+    ~TfrmCheckIPs() override;
+
+    // The components, under their names in the form; they belong to the window.
+    TStringGrid* grd = nullptr;
+    QWidget* Panel1 = nullptr;
+    QPushButton* btnSearch = nullptr;
+    TqbCrtPanel* crt = nullptr;
+    TTimer* tmrGrid = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* edtIP = nullptr;
+    TLinkPanel* pnlTarnwick = nullptr;
+    QPushButton* qbGradiButton1 = nullptr;
+    QPushButton* btnClose = nullptr;
+    TCaptionBar* imgCaption = nullptr;
+
+    void btnSearchClick();
+    void tmrGridTimer();
+    void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
+    void grdClick();
+    void pnlTarnwickMouseEnter();
+    void pnlTarnwickMouseLeave();
+    void pnlTarnwickClick();
+    void qbGradiButton1Click();
+
+    TCheckIPsState State() const { return FState; }
+    const TResultCells& Cells() const { return FCells; }
+    HWND MsgWnd() const { return FMsgWnd; }
+    TThreadRef FindThread() const { return FFindThread; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void frmQbNoCaptionCreate();
+    void frmQbNoCaptionClose();
+    void MsgWndProc(TMessage& message);
+    void ClearGrid();
+    void InvalidateHost(int hostNo);
+
+    TCheckIPsSystem FSystem;
+    HWND FMsgWnd = 0;
+    TThreadRef FFindThread;
+    TResultCells FCells;
+    TCheckIPsState FState = TCheckIPsState::Idle;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Color.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <functional>
+
+// Plain stand-ins for the skinned parts of the window, at their places and with their
+// behaviour; only their look is still to come.
+
+// The caption strip: the window's caption on the window colour; dragging it moves the window.
+class TCaptionBar : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A text panel that reports the pointer entering and leaving it and a click on it.
+class TLinkPanel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+    void SetFontColor(TColor color);
+
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseLeave;
+    std::function<void()> OnClick;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,172 @@
+#include "main_window/ResultCellPaint.h"
+#include "main_window/NetworkText.h"
+#include "tests/TestApp.h"
+#include "tests/platform/PixelAsserts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TColor Outside = RGB(255, 0, 255);
+const TRect Cell = Rect(61, 33, 121, 65); // column 1, row 1 of the grid
+
+TFontSpec GridFont() {
+    TFontSpec font; // "MS Sans Serif" 8 point
+    font.Color = clWindowText;
+    return font;
+}
+
+// One piece of text as the cell should show it: at (left + dx, top + dy), clipped to the
+// cell or not.
+struct TPiece {
+    int Dx;
+    int Dy;
+    const char* Text;
+    bool Clipped;
+};
+
+struct TPaintCase {
+    const char* Name;
+    std::string Text;
+    TColor Fill;
+    TColor Ink;
+    std::vector<TPiece> Pieces;
+};
+
+class PaintResultCellTest : public ::testing::TestWithParam<TPaintCase> {
+protected:
+    void SetUp() override { TestApp(); }
+
+    // The picture drawn with the canvas's own operations from the expected pieces.
+    static void DrawExpected(TBitmap& bitmap, const TPaintCase& c) {
+        Fill(bitmap, Outside);
+        TCanvas& canvas = bitmap.Canvas();
+        canvas.Font = GridFont();
+        canvas.Font.Color = c.Ink;
+        canvas.Brush = {c.Fill, bsSolid};
+        canvas.FillRect(Cell);
+        for (const TPiece& piece : c.Pieces) {
+            const QString text = QString::fromUtf8(piece.Text);
+            if (piece.Clipped)
+                canvas.TextRect(Cell, Cell.Left + piece.Dx, Cell.Top + piece.Dy, text);
+            else
+                canvas.TextOut(Cell.Left + piece.Dx, Cell.Top + piece.Dy, text);
+        }
+    }
+};
+
+TEST_P(PaintResultCellTest, PaintsTheStateOfTheText) {
+    const TPaintCase& c = GetParam();
+    TBitmap got(200, 100);
+    Fill(got, Outside);
+    got.Canvas().Font = GridFont();
+    PaintResultCell(got.Canvas(), Cell, c.Text);
+
+    TBitmap want(200, 100);
+    DrawExpected(want, c);
+    EXPECT_TRUE(PixelsAre(got, [&](int x, int y) { return want.Canvas().Pixel(x, y); }));
+    // The whole cell is painted, and the text is really there.
+    EXPECT_EQ(CountPixels(got, Outside, Cell), 0);
+    const int ink = CountPixels(got, c.Ink, Cell);
+    EXPECT_EQ(ink > 0, !c.Pieces.empty()) << ink;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PaintResultCellTest,
+    ::testing::Values(
+        TPaintCase{"Empty", "", RGB(232, 232, 232), clWindowText, {}},
+        TPaintCase{"Free", "17", RGB(175, 255, 162), clGray, {{2, 2, "17", true}}},
+        TPaintCase{"FreeWithName", "17,x", RGB(175, 255, 162), clGray, {{2, 2, "17,x", true}}},
+        TPaintCase{"NameOnEmptyCell", ",late", RGB(175, 255, 162), clGray, {{2, 2, ",late", true}}},
+        TPaintCase{"InUseOneDigit", "*7", RGB(255, 128, 0), clBlack, {{2, 2, "7", true}}},
+        TPaintCase{"InUseThreeDigits", "*123", RGB(255, 128, 0), clBlack, {{2, 2, "123", true}}},
+        TPaintCase{"InUseAtMostThreeCharacters",
+                   "*2549",
+                   RGB(255, 128, 0),
+                   clBlack,
+                   {{2, 2, "254", true}}},
+        TPaintCase{"Named",
+                   "*17,printer01",
+                   RGB(255, 128, 0),
+                   clBlack,
+                   {{2, 2, "17", false}, {2, 15, "printer01", false}}},
+        TPaintCase{"NameSplitAtFirstComma",
+                   "*100,printer,100.lab",
+                   RGB(255, 128, 0),
+                   clBlack,
+                   {{2, 2, "100", false}, {2, 15, "printer,100.lab", false}}},
+        TPaintCase{"KoreanName",
+                   "*5,서버",
+                   RGB(255, 128, 0),
+                   clBlack,
+                   {{2, 2, "5", false}, {2, 15, "서버", false}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(PaintResultCell, NameRunsPastItsCellUnclipped) {
+    TestApp();
+    TBitmap bitmap(400, 100);
+    Fill(bitmap, Outside);
+    bitmap.Canvas().Font = GridFont();
+    PaintResultCell(bitmap.Canvas(), Cell, "*9," + std::string(1024, 'W'));
+    const TRect right = Rect(Cell.Right, Cell.Top + 15, 400, Cell.Bottom);
+    EXPECT_GT(CountPixels(bitmap, clBlack, right), 0);
+    EXPECT_EQ(CountPixels(bitmap, Outside, Cell), 0);
+}
+
+TEST(PaintResultCell, HostileBytesPaintAsReplacements) {
+    TestApp();
+    TBitmap got(200, 100);
+    got.Canvas().Font = GridFont();
+    PaintResultCell(got.Canvas(), Cell, "*9,a\nb\xff");
+    TBitmap want(200, 100);
+    want.Canvas().Font = GridFont();
+    PaintResultCell(want.Canvas(), Cell, "*9,a\uFFFDb\uFFFD");
+    EXPECT_TRUE(PixelsAre(got, [&](int x, int y) { return want.Canvas().Pixel(x, y); }));
+}
+
+struct TTextCase {
+    const char* Name;
+    std::string Bytes;
+    QString Text;
+};
+
+class NetworkTextTest : public ::testing::TestWithParam<TTextCase> {};
+
+TEST_P(NetworkTextTest, IsSafeToDrawOnOneLine) {
+    EXPECT_EQ(NetworkText(GetParam().Bytes), GetParam().Text);
+}
+
+const QString R = QString(QChar::ReplacementCharacter);
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NetworkTextTest,
+    ::testing::Values(TTextCase{"Plain", "printer01.lab", "printer01.lab"},
+                      TTextCase{"Korean", "서버-1", QString::fromUtf8("서버-1")},
+                      TTextCase{"Comma", "a,b", "a,b"},
+                      TTextCase{"InvalidByte",
+                                "a\xff"
+                                "b",
+                                "a" + R + "b"},
+                      TTextCase{"TruncatedSequence", "a\xec\x84", "a" + R + R},
+                      TTextCase{"EncodedSurrogate", "\xed\xa0\x80", R + R + R},
+                      TTextCase{"Nul", std::string("a\0b", 3), "a" + R + "b"},
+                      TTextCase{"C0Controls", "\t\r\n\x1b[2J", R + R + R + R + "[2J"},
+                      TTextCase{"Delete", "a\x7f", "a" + R},
+                      TTextCase{"C1Control", "a\xc2\x85", "a" + R},
+                      TTextCase{"LineSeparator", "a\xe2\x80\xa8", "a" + R},
+                      TTextCase{"RightToLeftOverride",
+                                "a\xe2\x80\xae"
+                                "b",
+                                "a" + R + "b"},
+                      TTextCase{"Isolate", "\xe2\x81\xa6x", R + "x"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NetworkText, KeepsALongNameWhole) {
+    const std::string name(1024, 'n');
+    EXPECT_EQ(NetworkText(name).size(), 1024);
+}
+
+} // namespace
