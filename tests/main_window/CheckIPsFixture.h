@@ -1,0 +1,150 @@
+#pragma once
+
+#include "ConsoleScript.h"
+
+#include "main_window/CheckIPs.h"
+#include "platform/NameService.h"
+#include "platform/Timer.h"
+#include "scan/CheckIPs.h"
+#include "scan/ScanStubs.h"
+#include "tests/TestApp.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+// Holds every thread that waits on it until opened.
+class TGate {
+public:
+    void Close() {
+        std::lock_guard guard(FLock);
+        FOpen = false;
+    }
+    void Open() {
+        std::lock_guard guard(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FOpen = true;
+};
+
+// A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
+// and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.
+class CheckIPsFixture : public ::testing::Test {
+protected:
+    static constexpr const char* Local = "192.0.2.10";
+    static constexpr int FakeClock = 24 * 3600 * 1000;
+
+    void SetUp() override {
+        TestApp();
+        InstallArp(false);
+        auto resolver = std::make_unique<TStubResolver>();
+        Resolver = resolver.get();
+        Resolver->Names[Addr("192.0.2.3")] = "three.test";
+        Resolver->Names[Addr("192.0.2.17")] = "printer,17.test";
+        SetResolver(std::move(resolver));
+        FlushMark =
+            std::filesystem::temp_directory_path() / ("lumvex-flush-" + std::to_string(getpid()));
+        std::filesystem::remove(FlushMark);
+        Open(Local);
+    }
+
+    void TearDown() override {
+        // Workers of this test end before the next test starts a run.
+        ProbeGate.Open();
+        Resolver->Open();
+        if (ProbeWorkersRun)
+            EXPECT_TRUE(ProbingComplete());
+        if (NameWorker)
+            EXPECT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
+        Window.reset();
+        SetResolver(nullptr);
+        std::filesystem::remove(FlushMark);
+    }
+
+    void InstallArp(bool fail) {
+        auto arp = std::make_unique<TStubArpService>(
+            std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
+        arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
+        SetArpService(std::move(arp));
+    }
+
+    void Open(std::optional<std::string> local) {
+        Window.reset();
+        TCheckIPsSystem system;
+        system.LocalAddress = [local] { return local; };
+        system.ArpFlushCommand = "touch " + FlushMark.string();
+        Window = std::make_unique<TfrmCheckIPs>(system);
+        Window->tmrGrid->SetInterval(FakeClock);
+    }
+
+    void Search() {
+        Window->btnSearch->click();
+        ProbeWorkersRun = ProbeWorkersRun || Window->State() == TCheckIPsState::Probing;
+    }
+    // The flags say so only until the name pass reuses them.
+    bool ProbingComplete() {
+        ProbeWorkersRun = !ProcessEventsUntil(IsCheckIPRunComplete);
+        return !ProbeWorkersRun;
+    }
+    void Tick() { Window->tmrGrid->Tick(); }
+    void ToNaming() {
+        Search();
+        ASSERT_TRUE(ProbingComplete());
+        Tick();
+        ASSERT_EQ(Window->State(), TCheckIPsState::Naming);
+        NameWorker = Window->FindThread();
+    }
+    bool NamingDone() {
+        return ProcessEventsUntil([this] { return Window->State() == TCheckIPsState::Idle; });
+    }
+    void Scan() {
+        ToNaming();
+        ASSERT_TRUE(NamingDone());
+    }
+
+    ::testing::AssertionResult ConsoleShows(const TConsoleScript& script) {
+        return TReferenceConsole().Play(script).Matches(*Window->crt);
+    }
+
+    TGate ProbeGate;
+    TStubResolver* Resolver = nullptr;
+    std::filesystem::path FlushMark;
+    std::unique_ptr<TfrmCheckIPs> Window;
+    TThreadRef NameWorker;
+    bool ProbeWorkersRun = false;
+};
+
+inline TConsoleScript StartLines(const QString& prefix) {
+    return {ClearConsole(),
+            Line(clWhite, "IP 검색을 시작합니다. : " + prefix + "1 ~ " + prefix + "254"),
+            Rule(clGreen),
+            Line(clSilver, "IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."),
+            PlainLine("잠시만 기다려 주십시오.")};
+}
+
+inline TConsoleScript NamingLines() {
+    return {ClearConsole(), Line(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다."),
+            Rule(clSilver), Line(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."),
+            PlainLine("호스트 이름 검색은 다소 시간이 걸립니다.")};
+}
+
+inline TConsoleScript operator+(TConsoleScript a, const TConsoleScript& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}

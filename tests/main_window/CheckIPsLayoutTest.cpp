@@ -1,0 +1,146 @@
+#include "CheckIPsFixture.h"
+
+#include "controls/console/qbCrtPanel.h"
+#include "main_window/StandIns.h"
+#include "platform/StringGrid.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <functional>
+
+namespace {
+
+struct TPlace {
+    const char* Name;
+    std::function<QWidget*(TfrmCheckIPs&)> Component;
+    QWidget* (*Parent)(TfrmCheckIPs&);
+    QRect Bounds;
+};
+
+QWidget* TheWindow(TfrmCheckIPs& w) {
+    return &w;
+}
+QWidget* TheHeader(TfrmCheckIPs& w) {
+    return w.Panel1;
+}
+
+class Layout : public CheckIPsFixture, public ::testing::WithParamInterface<TPlace> {};
+
+TEST_P(Layout, ComponentSitsWhereTheFormPutsIt) {
+    const TPlace& p = GetParam();
+    QWidget* component = p.Component(*Window);
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->parentWidget(), p.Parent(*Window));
+    EXPECT_EQ(component->geometry(), p.Bounds);
+}
+
+#define COMPONENT(name) [](TfrmCheckIPs& w) -> QWidget* { return w.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Form, Layout,
+    ::testing::Values(
+        TPlace{"imgCaption", COMPONENT(imgCaption), TheWindow, QRect(0, 0, 916, 20)},
+        TPlace{"btnClose", COMPONENT(btnClose), TheWindow, QRect(898, 0, 16, 16)},
+        TPlace{"Panel1", COMPONENT(Panel1), TheWindow, QRect(0, 20, 916, 61)},
+        TPlace{"crt", COMPONENT(crt), TheWindow, QRect(0, 81, 916, 90)},
+        TPlace{"grd", COMPONENT(grd), TheWindow, QRect(0, 171, 916, 562)},
+        TPlace{"Image1", COMPONENT(Image1), TheHeader, QRect(11, 7, 32, 32)},
+        TPlace{"Bevel1", COMPONENT(Bevel1), TheHeader, QRect(52, 20, 764, 3)},
+        TPlace{"pnlTarnwick", COMPONENT(pnlTarnwick), TheHeader, QRect(598, 5, 134, 15)},
+        TPlace{"edtIP", COMPONENT(edtIP), TheHeader, QRect(636, 30, 111, 21)},
+        TPlace{"btnSearch", COMPONENT(btnSearch), TheHeader, QRect(756, 9, 106, 43)},
+        TPlace{"qbGradiButton1", COMPONENT(qbGradiButton1), TheHeader, QRect(865, 9, 46, 43)}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
+    EXPECT_EQ(Window->size(), QSize(916, 733));
+    EXPECT_TRUE(Window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(Window->btnSearch->text(), "검색 시작");
+    EXPECT_EQ(Window->qbGradiButton1->text(), "");
+    EXPECT_EQ(Window->Label1->text(), "IP Scanner");
+    EXPECT_EQ(Window->Label2->text(),
+              "로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.");
+    EXPECT_EQ(Window->Label3->text(), "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.");
+    EXPECT_EQ(Window->Label4->text(), "로컬 IP");
+    for (QLabel* label : {Window->Label1, Window->Label2, Window->Label3, Window->Label4})
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_EQ(Window->crt->Color(), clBlack);
+    EXPECT_EQ(Window->crt->Font().Name, "굴림체");
+    EXPECT_EQ(Window->crt->Font().Size(), 9);
+    EXPECT_EQ(Window->grd->ColCount(), 15);
+    EXPECT_EQ(Window->grd->RowCount(), 17);
+    EXPECT_EQ(Window->grd->Font().Name, "MS Sans Serif");
+    EXPECT_EQ(Window->grd->Font().Size(), 8);
+}
+
+TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
+    const auto ink = [this] { return Window->pnlTarnwick->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(ink(), QColor(128, 128, 128));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(Window->pnlTarnwick, &enter);
+    EXPECT_EQ(ink(), QColor(0, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(Window->pnlTarnwick, &leave);
+    EXPECT_EQ(ink(), QColor(128, 128, 128));
+}
+
+class CloseButtons : public CheckIPsFixture,
+                     public ::testing::WithParamInterface<QPushButton * TfrmCheckIPs::*> {};
+
+TEST_P(CloseButtons, CloseTheWindow) {
+    Window->show();
+    (Window.get()->*GetParam())->click();
+    EXPECT_EQ(Window->State(), TCheckIPsState::Closed);
+    EXPECT_FALSE(Window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Header, CloseButtons,
+                         ::testing::Values(&TfrmCheckIPs::btnClose, &TfrmCheckIPs::qbGradiButton1));
+
+// Clicks and keyboard moves on the real grid report on the console.
+class GridReport : public CheckIPsFixture {
+protected:
+    void ClickHost(int host) {
+        const TRect cell =
+            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
+        const QPointF at(cell.Left + 30, cell.Top + 16);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Window->grd->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->grd, &press);
+    }
+    void Key(int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->grd, &event);
+    }
+};
+
+TEST_F(GridReport, BeforeTheFirstScanTheNumberFollowsIP) {
+    ScanPrefix.clear(); // as at start-up
+    ClickHost(17);
+    ClickHost(255);
+    EXPECT_TRUE(ConsoleShows(
+        {Colored(clSilver, "IP:17 >>>> "),
+         PlainLine("  아직 체크하지 못했습니다. [검색 시작] 버튼을 클릭하여 주십시오."),
+         Colored(clSilver, "IP:255 >>>> "), PlainLine("  검색 대상이 아닙니다.")}));
+}
+
+TEST_F(GridReport, AfterAScanClicksAndKeysReportTheCells) {
+    Scan();
+    ClickHost(17);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up); // already in the top row: no move, no report
+    EXPECT_TRUE(ConsoleShows(
+        NamingLines() +
+        TConsoleScript{
+            Colored(clSilver, "IP:192.0.2.17 >>>> "), Colored(clYellow, " printer,17.test"),
+            Line(clSilver, " 이(가) 사용 중입니다."), Colored(clSilver, "IP:192.0.2.18 >>>> "),
+            Line(clLime, " 사용 가능한 IP 입니다."), Colored(clSilver, "IP:192.0.2.3 >>>> "),
+            Colored(clYellow, " three.test"), Line(clSilver, " 이(가) 사용 중입니다.")}));
+}
+
+} // namespace
