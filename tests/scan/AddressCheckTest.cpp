@@ -45,8 +45,9 @@ class StrToIntTest : public testing::TestWithParam<TIntCase> {};
 TEST_P(StrToIntTest, FollowsThePlatformRules) {
     std::int32_t value = -12345;
     EXPECT_EQ(TryStrToInt(GetParam().Text, value), GetParam().Valid) << GetParam().Text;
-    if (GetParam().Valid)
+    if (GetParam().Valid) {
         EXPECT_EQ(value, GetParam().Value) << GetParam().Text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,8 +61,9 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
         for (const auto& r : Received)
             delivered.insert(r.WParam);
         for (int i = 0; i < HostCount; ++i)
-            if (seen[i])
+            if (seen[i]) {
                 ASSERT_TRUE(delivered.count(i + 1)) << "flag of host " << i + 1 << " before its result";
+            }
     }
 }
 
