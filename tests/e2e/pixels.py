@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Reads pixels of a binary PPM screenshot of the main window.
+
+pixels.py cells SHOT X Y          one line per grid cell: host number and RRGGBB of its fill
+pixels.py region SHOT X Y W H     a digest of the pixels of a rectangle
+X, Y: the window's top-left corner on the screen.
+"""
+import hashlib
+import sys
+
+GRID_TOP, CELL_W, CELL_H, COLS, ROWS = 171, 60, 32, 15, 17
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, pos = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum, each after blanks or comments
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        sys.exit(f"{path}: not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos + 1:]
+
+
+def pixel(image, x, y):
+    width, height, rgb = image
+    if not (0 <= x < width and 0 <= y < height):
+        sys.exit(f"pixel {x},{y} is off the screen")
+    i = (y * width + x) * 3
+    return rgb[i:i + 3].hex()
+
+
+def main(argv):
+    image = read_ppm(argv[2])
+    x0, y0 = int(argv[3]), int(argv[4])
+    if argv[1] == "cells":
+        for row in range(ROWS):
+            for col in range(COLS):
+                # Away from the text: the right and bottom edge of the cell, inside it.
+                x = x0 + col * (CELL_W + 1) + CELL_W - 2
+                y = y0 + GRID_TOP + row * (CELL_H + 1) + CELL_H - 2
+                print(row * COLS + col + 1, pixel(image, x, y))
+    elif argv[1] == "region":
+        w, h = int(argv[5]), int(argv[6])
+        digest = hashlib.sha1()
+        for y in range(y0, y0 + h):
+            for x in range(x0, x0 + w):
+                digest.update(pixel(image, x, y).encode())
+        print(digest.hexdigest())
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
