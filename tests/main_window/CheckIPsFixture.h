@@ -68,10 +68,12 @@ protected:
         // Workers of this test end before the next test starts a run.
         ProbeGate.Open();
         Resolver->Open();
-        if (ProbeWorkersRun)
+        if (ProbeWorkersRun) {
             EXPECT_TRUE(ProbingComplete());
-        if (NameWorker)
+        }
+        if (NameWorker) {
             EXPECT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
+        }
         Window.reset();
         SetResolver(nullptr);
         std::filesystem::remove(FlushMark);

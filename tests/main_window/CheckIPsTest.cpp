@@ -39,7 +39,7 @@ TEST_F(CheckIPs, StartsIdleWithTheLocalAddressAndAnEmptyGrid) {
     Window->grd->PaintTo(picture);
     EXPECT_EQ(CountPixels(picture, CellEmptyColor, Rect(0, 0, 915, 561)), 255 * 60 * 32);
     // The real poll interval, before the fixture's fake clock.
-    EXPECT_EQ(TfrmCheckIPs(DefaultCheckIPsSystem()).tmrGrid->Interval(), 300);
+    EXPECT_EQ(TfrmCheckIPs(TCheckIPsSystem{}).tmrGrid->Interval(), 300);
 }
 
 TEST_F(CheckIPs, FailedLocalAddressLeavesTheBoxEmptyAndAsksForIt) {
@@ -81,8 +81,9 @@ TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
                             : InUse.count(host) ? CellInUseColor
                                                 : CellFreeColor;
         EXPECT_EQ(CellFill(host), want) << host;
-        if (host < 255 && !InUse.count(host))
+        if (host < 255 && !InUse.count(host)) {
             EXPECT_EQ(Window->Cells().Text(host), std::to_string(host));
+        }
     }
 }
 
