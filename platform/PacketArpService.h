@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/ArpReplyListener.h"
 #include "platform/ArpServiceBase.h"
 
-// ARP requests of our own on a packet socket (needs CAP_NET_RAW). Each probe owns a socket
-// whose kernel filter passes only replies from its target, so the 254 concurrent probes share
-// no state and each sleeps until its own reply or its deadline.
+#include <map>
+#include <memory>
+#include <mutex>
+
+// ARP requests of our own on a packet socket (needs CAP_NET_RAW). The probes on an interface
+// share one socket and its listener, opened on the first probe there.
 class TPacketArpService : public TArpServiceBase {
 public:
     using TArpServiceBase::TArpServiceBase;
@@ -16,4 +20,10 @@ public:
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+
+private:
+    TArpReplyListener* ListenerFor(unsigned ifindex);
+
+    std::mutex FLock;
+    std::map<unsigned, std::unique_ptr<TArpReplyListener>> FListeners;
 };

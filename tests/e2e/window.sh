@@ -87,19 +87,11 @@ any_cell_in_use() {
     shot probe && cells=$("$here/pixels.py" cells "$work/probe.ppm" "$X" "$Y") &&
         grep -q ' ff8000$' <<<"$cells"
 }
-# Whether the program's own code has ended: its process is a zombie or gone. The kernel may
-# still be closing its sockets then (one per probe in flight, each close waits for RCU).
-program_ended() {
-    local state
-    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)
-    [ -z "$state" ] || [ "$state" = Z ]
-}
-# After a close: the program ends at once, the process within a few seconds, with status 0.
+# After a close: the process ends at once, without waiting for any worker, with status 0.
 ends_cleanly() {
-    await 30 program_ended "$app" || fail "$1: the program did not end at once"
     local rc=0
     # The shell reaps its child as soon as the kernel is done with it.
-    timeout 10 tail --pid="$app" -f /dev/null || fail "$1: the process did not go"
+    timeout 3 tail --pid="$app" -f /dev/null || fail "$1: the process did not end at once"
     wait "$app" || rc=$?
     [ "$rc" = 0 ] || fail "$1: exit status $rc"
 }
