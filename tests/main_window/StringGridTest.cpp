@@ -17,7 +17,6 @@ constexpr TColor Ink = RGB(20, 40, 60);
 class StringGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestApp();
         Grid.setGeometry(0, 0, 916, 562);
         Grid.SetShape(15, 17, 60, 32);
         Grid.SetColor(Paper);
@@ -38,6 +37,7 @@ protected:
         QCoreApplication::sendEvent(&Grid, &event);
     }
 
+    QApplication& App = TestApp(); // before the widget: Qt needs its application first
     TStringGrid Grid;
     int Clicks = 0;
 };
