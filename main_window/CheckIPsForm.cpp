@@ -29,11 +29,11 @@ void SetBackground(QWidget& widget, TColor color) {
 }
 
 TFontSpec Font(const char* name, int points, bool bold = false) {
-    TFontSpec spec;
-    spec.Name = QString::fromUtf8(name);
-    spec.SetSize(points);
-    spec.Style.Bold = bold;
-    return spec;
+    TFontSpec fontSpec;
+    fontSpec.Name = QString::fromUtf8(name);
+    fontSpec.SetSize(points);
+    fontSpec.Style.Bold = bold;
+    return fontSpec;
 }
 
 // Labels size themselves to their text, so the design size holds only for the design font.

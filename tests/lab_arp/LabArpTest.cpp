@@ -1,4 +1,5 @@
 // Runs inside the scanner namespace of a lab (tools/lab/lab run), against real Linux stacks.
+#include "LabEnv.h"
 #include "platform/ArpService.h"
 #include "platform/LocalAddress.h"
 
@@ -29,21 +30,6 @@ void PrintTo(TProbeMethod method, std::ostream* out) {
 }
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::set<int> HostsInUse() {
-    std::set<int> hosts;
-    std::istringstream list(Env("LAB_HOSTS"));
-    std::string item;
-    while (std::getline(list, item, ','))
-        if (!item.empty())
-            hosts.insert(std::stoi(item));
-    return hosts;
-}
 
 std::uint32_t Ip(const std::string& text) {
     return inet_addr(text.c_str());
@@ -101,7 +87,7 @@ TEST_P(LabArp, EveryHostAnswersWithItsMacAndFreeNumbersDoNot) {
     auto service = Open(GetParam());
     ASSERT_TRUE(service);
     ASSERT_EQ(service->Method(), GetParam());
-    const auto inUse = HostsInUse();
+    const auto inUse = LabHosts();
     const int scanner = std::stoi(Env("LAB_SCANNER_IP").substr(Env("LAB_PREFIX").size()));
     const auto results = ProbeAll(*service);
     for (int host = 1; host <= 254; ++host) {

@@ -1,37 +1,10 @@
 // Runs inside a lab: a real probe run, then the name pass against the lab's DNS.
+#include "LabEnv.h"
 #include "ScanFixture.h"
 #include "scan/FindHostNameThread.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::set<int> LabHosts() {
-    std::set<int> hosts;
-    std::stringstream list(Env("LAB_HOSTS"));
-    for (std::string n; std::getline(list, n, ',');)
-        hosts.insert(std::stoi(n));
-    return hosts;
-}
-
-std::map<int, std::string> LabNames() {
-    std::map<int, std::string> names;
-    std::ifstream file(Env("LAB_NAMES_FILE"));
-    for (std::string line; std::getline(file, line);) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            names[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
-    }
-    return names;
-}
 
 class LabScan : public ScanFixture {
 protected:
