@@ -67,7 +67,7 @@ public:
     void Print() const {
         for (int n = 1; n <= HostCount; ++n) {
             const TCellView cell = ReadCell(FCells.Text(n));
-            const char* state = cell.State == TCellState::InUse ? "in-use"
+            const char* state = cell.State == TCellState::InUse  ? "in-use"
                                 : cell.State == TCellState::Free ? "free"
                                                                  : "unknown";
             if (!FOptions.All && cell.State != TCellState::InUse)
@@ -142,7 +142,8 @@ void Describe(const IArpService& service) {
     if (!fast) {
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+ep %s\n",
+        std::fprintf(stderr,
+                     "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+ep %s\n",
                      length > 0 ? self : "lumvex-scan");
     }
 }

@@ -36,7 +36,9 @@ bool AttachReplyFilter(int fd) {
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
-std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string Failure(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 } // namespace
 
@@ -71,10 +73,10 @@ std::unique_ptr<TArpReplyListener> TArpReplyListener::Open(unsigned ifindex, std
     }
 }
 
-TArpReplyListener::TArpReplyListener(TFileDescriptor socket, TFileDescriptor stop,
-                                     unsigned ifindex)
+TArpReplyListener::TArpReplyListener(TFileDescriptor socket, TFileDescriptor stop, unsigned ifindex)
     : FSocket(std::move(socket)), FStop(std::move(stop)), FIfIndex(ifindex),
-      FThread(&TArpReplyListener::Listen, this) {}
+      FThread(&TArpReplyListener::Listen, this) {
+}
 
 TArpReplyListener::~TArpReplyListener() {
     const std::uint64_t one = 1;

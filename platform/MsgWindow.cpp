@@ -163,4 +163,6 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return wait->Result;
 }
 
-void DeliverPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, MsgEventType); }
+void DeliverPostedMessages() {
+    QCoreApplication::sendPostedEvents(nullptr, MsgEventType);
+}

@@ -21,7 +21,9 @@ void TThreadRef::Terminate() {
         FState->Terminated = true;
 }
 
-bool TThreadRef::Finished() const { return !FState || FState->Finished; }
+bool TThreadRef::Finished() const {
+    return !FState || FState->Finished;
+}
 
 TThread::TThread() = default;
 

@@ -10,8 +10,8 @@ class TThreadRef {
 public:
     TThreadRef() = default;
 
-    void Terminate();        // asks the thread to stop; a no-op once it has ended
-    bool Finished() const;   // true once Execute has returned (or the thread never ran)
+    void Terminate();      // asks the thread to stop; a no-op once it has ended
+    bool Finished() const; // true once Execute has returned (or the thread never ran)
     explicit operator bool() const { return FState != nullptr; }
 
 private:

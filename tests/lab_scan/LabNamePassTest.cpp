@@ -3,7 +3,6 @@
 #include "ScanFixture.h"
 #include "scan/FindHostNameThread.h"
 
-
 namespace {
 
 class LabScan : public ScanFixture {

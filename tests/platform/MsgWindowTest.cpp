@@ -1,5 +1,5 @@
-#include "TestApp.h"
 #include "platform/MsgWindow.h"
+#include "TestApp.h"
 #include "platform/Timer.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +47,8 @@ TEST_F(MsgWindow, SendBlocksUntilHandledAndReturnsTheAnswer) {
     });
     auto answer = std::async(std::launch::async, [&] { return SendMessage(wnd, WM_TEST, 21, 0); });
     EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    }));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), 42);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(SendMessage(wnd, WM_TEST, 5, 0), 10); // from its own thread: handled directly
@@ -85,7 +84,8 @@ TEST_F(MsgWindow, SenderWaitingWhenTheWindowGoesIsReleased) {
 
 TEST_F(MsgWindow, TimerTickDeliversWhatWasPostedBeforeIt) {
     std::vector<int> order;
-    const HWND wnd = AllocateHWnd([&](TMessage& m) { order.push_back(static_cast<int>(m.WParam)); });
+    const HWND wnd =
+        AllocateHWnd([&](TMessage& m) { order.push_back(static_cast<int>(m.WParam)); });
     TTimer timer;
     timer.OnTimer = [&] { order.push_back(-1); };
     std::thread([&] {

@@ -1,5 +1,5 @@
-#include "platform/Process.h"
 #include "platform/Thread.h"
+#include "platform/Process.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 

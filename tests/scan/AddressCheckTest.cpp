@@ -16,23 +16,21 @@ TEST_P(CheckIPFormatTest, GivesItsCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckIPFormatTest,
-    testing::Values(TFormatCase{"192.168.0.10", 0}, TFormatCase{"0.0.0.0", 0},
-                    TFormatCase{"255.255.255.255", 0}, TFormatCase{"192.168.0", 2},
-                    TFormatCase{"1.2.3.4.5", 2}, TFormatCase{"", 2}, TFormatCase{"....", 2},
-                    TFormatCase{"192.168.0.256", 1}, TFormatCase{"192.168.-1.5", 1},
-                    TFormatCase{"192.168.0.a", 1}, TFormatCase{"10.0.0.7.", 0},
-                    TFormatCase{".10.0.0.7", 0}, TFormatCase{"10.0..0.7", 0},
-                    // Text-to-integer rules: blanks before, sign, hex prefixes.
-                    TFormatCase{"10. 0.0.7", 0}, TFormatCase{"10.0 .0.7", 1},
-                    TFormatCase{"+10.0.0.7", 0}, TFormatCase{"-0.0.0.7", 0},
-                    TFormatCase{"$ff.x10.X1.0x0A", 0}, TFormatCase{"0XFF.1.1.1", 0},
-                    TFormatCase{"$100.1.1.1", 1}, TFormatCase{"$.1.1.1", 1},
-                    TFormatCase{"0x.1.1.1", 1}, TFormatCase{"-$5.1.1.1", 1},
-                    TFormatCase{"4294967296.1.1.1", 1}, TFormatCase{"1e2.1.1.1", 1},
-                    TFormatCase{"010.1.1.1", 0},
-                    // Quotes hold dots together and stay in the piece.
-                    TFormatCase{"'1.2'.3.4.5", 1}, TFormatCase{"\"1.2.3.4", 2},
-                    TFormatCase{"'a'.1.2.3", 1}, TFormatCase{"1.2.3.'4", 1}));
+    testing::Values(
+        TFormatCase{"192.168.0.10", 0}, TFormatCase{"0.0.0.0", 0},
+        TFormatCase{"255.255.255.255", 0}, TFormatCase{"192.168.0", 2}, TFormatCase{"1.2.3.4.5", 2},
+        TFormatCase{"", 2}, TFormatCase{"....", 2}, TFormatCase{"192.168.0.256", 1},
+        TFormatCase{"192.168.-1.5", 1}, TFormatCase{"192.168.0.a", 1}, TFormatCase{"10.0.0.7.", 0},
+        TFormatCase{".10.0.0.7", 0}, TFormatCase{"10.0..0.7", 0},
+        // Text-to-integer rules: blanks before, sign, hex prefixes.
+        TFormatCase{"10. 0.0.7", 0}, TFormatCase{"10.0 .0.7", 1}, TFormatCase{"+10.0.0.7", 0},
+        TFormatCase{"-0.0.0.7", 0}, TFormatCase{"$ff.x10.X1.0x0A", 0}, TFormatCase{"0XFF.1.1.1", 0},
+        TFormatCase{"$100.1.1.1", 1}, TFormatCase{"$.1.1.1", 1}, TFormatCase{"0x.1.1.1", 1},
+        TFormatCase{"-$5.1.1.1", 1}, TFormatCase{"4294967296.1.1.1", 1},
+        TFormatCase{"1e2.1.1.1", 1}, TFormatCase{"010.1.1.1", 0},
+        // Quotes hold dots together and stay in the piece.
+        TFormatCase{"'1.2'.3.4.5", 1}, TFormatCase{"\"1.2.3.4", 2}, TFormatCase{"'a'.1.2.3", 1},
+        TFormatCase{"1.2.3.'4", 1}));
 
 struct TIntCase {
     const char* Text;
@@ -58,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"-0x10", true, -16}, TIntCase{"2147483647", true, 2147483647},
                     TIntCase{"-2147483648", true, INT32_MIN}, TIntCase{"2147483648", false, 0},
                     TIntCase{"", false, 0}, TIntCase{"-", false, 0}, TIntCase{"0x", false, 0},
-                    TIntCase{"12 ", false, 0}, TIntCase{"1a", false, 0},
-                    TIntCase{"$g", false, 0}));
+                    TIntCase{"12 ", false, 0}, TIntCase{"1a", false, 0}, TIntCase{"$g", false, 0}));
 
 struct TPrefixCase {
     const char* Text;
@@ -74,13 +71,11 @@ TEST_P(DeriveScanPrefixTest, KeepsUpToTheLastDotBeforeTheFinalCharacter) {
     EXPECT_EQ(ScanPrefix, GetParam().Prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeriveScanPrefixTest,
-                         testing::Values(TPrefixCase{"192.168.0.10", "192.168.0."},
-                                         TPrefixCase{"10.0.0.7.", "10.0.0."},
-                                         TPrefixCase{"10.0..0.7", "10.0..0."},
-                                         TPrefixCase{"1.", "previous."},
-                                         TPrefixCase{"", "previous."},
-                                         TPrefixCase{"nodots", "previous."}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeriveScanPrefixTest,
+    testing::Values(TPrefixCase{"192.168.0.10", "192.168.0."}, TPrefixCase{"10.0.0.7.", "10.0.0."},
+                    TPrefixCase{"10.0..0.7", "10.0..0."}, TPrefixCase{"1.", "previous."},
+                    TPrefixCase{"", "previous."}, TPrefixCase{"nodots", "previous."}));
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("  \t192.168.0.10 \r\n"), "192.168.0.10");

@@ -44,10 +44,9 @@ TEST_F(NamePass, NamesArriveAscendingThenTheEndNotice) {
     Resolver->Names[Addr("10.9.8.200")] = "far.lab";
     Probed({200, 3, 7, 9});
     ASSERT_TRUE(RunPass());
-    EXPECT_EQ(Names(), (TNames{{3, "host03.lab"},
-                               {7, "10.9.8.7"},
-                               {9, "printer,01.lab"},
-                               {200, "far.lab"}}));
+    EXPECT_EQ(
+        Names(),
+        (TNames{{3, "host03.lab"}, {7, "10.9.8.7"}, {9, "printer,01.lab"}, {200, "far.lab"}}));
     EXPECT_EQ(Received.back().Msg, WM_FINDHOST_END);
     EXPECT_EQ(Cells.Text(9), "*9,printer,01.lab");
     const auto asked = Resolver->Asked();
@@ -128,13 +127,11 @@ TEST_P(GetHostNameOfTest, Gives) {
     EXPECT_EQ(GetHostNameOf(GetParam().Text), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GetHostNameOfTest,
-                         testing::Values(THostNameCase{"10.9.8.1", "host01.lab"},
-                                         THostNameCase{"10.9.8.3", "10.9.8.3"},
-                                         THostNameCase{"10.9.8.2", "10.9.8.2"},
-                                         THostNameCase{"alias", "host01.lab"},
-                                         THostNameCase{"blank", "10.9.8.4"},
-                                         THostNameCase{"unknown", ""},
-                                         THostNameCase{"255.255.255.255", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetHostNameOfTest,
+    testing::Values(THostNameCase{"10.9.8.1", "host01.lab"}, THostNameCase{"10.9.8.3", "10.9.8.3"},
+                    THostNameCase{"10.9.8.2", "10.9.8.2"}, THostNameCase{"alias", "host01.lab"},
+                    THostNameCase{"blank", "10.9.8.4"}, THostNameCase{"unknown", ""},
+                    THostNameCase{"255.255.255.255", ""}));
 
 } // namespace

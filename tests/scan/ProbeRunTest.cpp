@@ -62,7 +62,8 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
             delivered.insert(r.WParam);
         for (int i = 0; i < HostCount; ++i)
             if (seen[i]) {
-                ASSERT_TRUE(delivered.count(i + 1)) << "flag of host " << i + 1 << " before its result";
+                ASSERT_TRUE(delivered.count(i + 1))
+                    << "flag of host " << i + 1 << " before its result";
             }
     }
 }

@@ -1,5 +1,5 @@
-#include "scan/NameText.h"
 #include "scan/ResultCells.h"
+#include "scan/NameText.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +84,12 @@ TEST_P(EscapeNameTest, ShowsHostileBytesVisibly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeNameTest,
-    testing::Values(TEscapeCase{"host.lab", "host.lab"},
-                    TEscapeCase{"\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0", "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0"},
-                    TEscapeCase{"a\tb", "a\\x09b"}, TEscapeCase{"a\nb\x1b[2J", "a\\x0Ab\\x1B[2J"},
-                    TEscapeCase{"back\\slash", "back\\\\slash"},
-                    TEscapeCase{"bad\xff\xfe", "bad\\xFF\\xFE"},
-                    TEscapeCase{"cut\xed\x94", "cut\\xED\\x94"},
-                    TEscapeCase{"over\xc0\xaf", "over\\xC0\\xAF"},
-                    TEscapeCase{"surrogate\xed\xa0\x80", "surrogate\\xED\\xA0\\x80"},
-                    TEscapeCase{"c1\xc2\x9b", "c1\\xC2\\x9B"},
-                    TEscapeCase{std::string("nul\0x", 5), "nul\\x00x"}));
+    testing::Values(
+        TEscapeCase{"host.lab", "host.lab"},
+        TEscapeCase{"\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0", "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0"},
+        TEscapeCase{"a\tb", "a\\x09b"}, TEscapeCase{"a\nb\x1b[2J", "a\\x0Ab\\x1B[2J"},
+        TEscapeCase{"back\\slash", "back\\\\slash"}, TEscapeCase{"bad\xff\xfe", "bad\\xFF\\xFE"},
+        TEscapeCase{"cut\xed\x94", "cut\\xED\\x94"}, TEscapeCase{"over\xc0\xaf", "over\\xC0\\xAF"},
+        TEscapeCase{"surrogate\xed\xa0\x80", "surrogate\\xED\\xA0\\x80"},
+        TEscapeCase{"c1\xc2\x9b", "c1\\xC2\\x9B"},
+        TEscapeCase{std::string("nul\0x", 5), "nul\\x00x"}));

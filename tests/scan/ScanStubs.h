@@ -12,7 +12,9 @@
 #include <mutex>
 #include <set>
 
-inline std::uint32_t Addr(const std::string& dotted) { return inet_addr(dotted.c_str()); }
+inline std::uint32_t Addr(const std::string& dotted) {
+    return inet_addr(dotted.c_str());
+}
 
 // Answers for a fixed set of addresses with a MAC derived from the last byte.
 class TStubArpService : public IArpService {
