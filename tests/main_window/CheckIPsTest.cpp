@@ -87,6 +87,18 @@ TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
     }
 }
 
+TEST_F(CheckIPs, CacheCommandThatCannotStartLeavesTheScanUnchanged) {
+    TCheckIPsSystem system;
+    system.LocalAddress = [] { return std::optional<std::string>("192.0.2.10"); };
+    system.ArpFlushCommand = "no-such-command-lumvex -4 neigh flush all";
+    Window = std::make_unique<TfrmCheckIPs>(system);
+    Window->tmrGrid->SetInterval(FakeClock);
+    Scan();
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(Window->Cells().Text(3), "*3,three.test");
+    EXPECT_EQ(Window->Cells().Text(4), "4");
+}
+
 TEST_F(CheckIPs, TicksBeforeTheRunIsCompleteChangeNothingAndNamesArePassedOnce) {
     ProbeGate.Close();
     Search();
