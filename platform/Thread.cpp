@@ -45,21 +45,21 @@ bool TThread::Resume() {
         if (StartFailureHook() && StartFailureHook()())
             return false;
     }
-    // Read before the thread exists: a free-on-terminate thread may be gone by the time
-    // std::thread's constructor returns.
+    // Everything this object needs is written before the thread exists: a free-on-terminate
+    // thread may have deleted it by the time std::thread's constructor returns.
     const bool detach = FreeOnTerminate;
-    auto join = std::make_unique<TJoin>();
+    FStarted = true;
     try {
         if (detach) {
             std::thread(&TThread::Run, this, true).detach();
         } else {
-            join->Thread = std::thread(&TThread::Run, this, false);
-            FJoin = std::move(join);
+            FJoin = std::make_unique<TJoin>();
+            FJoin->Thread = std::thread(&TThread::Run, this, false);
         }
     } catch (const std::system_error&) {
+        FStarted = false; // no thread ran: the object is still the caller's
         return false;
     }
-    FStarted = !detach; // a detached thread may already have freed this object
     return true;
 }
 
