@@ -3,26 +3,18 @@
 # other window, no named object made, and the program ends when the box is confirmed.
 set -u
 program=$1
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../processes.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run
 
 "$program" & pid=$!
+pids+=("$pid")
 box=$(xdotool search --sync --onlyvisible --name '^실행 에러$') || fail "no message box"
 [ "$(xdotool search --onlyvisible --pid "$pid")" = "$box" ] || fail "a window besides the box"
 xdotool windowfocus --sync "$box" key Return
 timeout 20 tail --pid="$pid" -f /dev/null || fail "the program did not end after OK"
 wait "$pid" || fail "exit code $?"
-pid=
+pids=()
 [ -z "$(ls -A "$work/run")" ] || fail "named objects made: $(ls -A "$work/run")"
 echo "PASS"

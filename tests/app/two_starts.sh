@@ -3,20 +3,8 @@
 # exactly one window, and a later start brings that window to the top and ends by itself.
 set -u
 lumvex=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../processes.sh"
 fail() { echo "FAIL: $*"; exit 1; }
-# Waits up to ten seconds for a command to succeed.
-await() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
 # Whether window $1 lies above window $2; xwininfo lists the root's children from the top.
 above() {
     xwininfo -root -children |
@@ -25,8 +13,7 @@ above() {
 }
 
 export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run" "$work/other-session"
-export XDG_RUNTIME_DIR=$work/run
+mkdir -m 700 "$work/other-session"
 
 "$lumvex" & a=$!
 "$lumvex" & b=$!
@@ -45,9 +32,9 @@ XDG_RUNTIME_DIR=$work/other-session "$lumvex" & other=$!
 pids+=("$other")
 other_window=$(xdotool search --sync --onlyvisible --pid "$other") || fail "no other window"
 xdotool windowraise "$other_window"
-await above "$other_window" "$window" || fail "other window not on top"
+await 100 above "$other_window" "$window" || fail "other window not on top"
 
 timeout 20 "$lumvex" || fail "the later start did not end by itself"
-await above "$window" "$other_window" || fail "first window not brought to the top"
+await 100 above "$window" "$other_window" || fail "first window not brought to the top"
 [ "$(xdotool search --onlyvisible --name '^Lumvex ' | wc -l)" = 2 ] || fail "a window too many"
 echo "PASS"

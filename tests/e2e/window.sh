@@ -9,14 +9,7 @@ set -u
 lumvex=$1
 mode=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$here/../processes.sh"
 fail() {
     echo "FAIL: $*"
     [ -s "$work/lumvex.log" ] && sed 's/^/lumvex: /' "$work/lumvex.log"
@@ -24,21 +17,12 @@ fail() {
     [ -n "${LUMVEX_E2E_KEEP:-}" ] && cp "$work"/*.ppm "$LUMVEX_E2E_KEEP"/
     exit 1
 }
-# Runs a command up to $1 times, a tenth of a second apart, until it succeeds.
-await() {
-    local tries=$1
-    shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run
 
 # Starts the program and finds its window: app, window, X and Y (its top-left corner).
 start() {

@@ -1,0 +1,21 @@
+# Sourced by the test scripts that start real processes of the program: a scratch folder with
+# a private runtime folder (so a test never meets a real instance), the processes to end on
+# exit, and a bounded wait.
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+
+# Runs a command up to $1 times, a tenth of a second apart, until it succeeds.
+await() {
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
