@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,7 +23,7 @@ namespace {
 struct TOptions {
     bool All = false;
     bool Names = true;
-    std::string Address;
+    std::optional<std::string> Address; // an empty one given is refused, not the default
 };
 
 const char* Usage = "usage: lumvex-scan [--all] [--no-names] [ADDRESS]\n"
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(Usage, stdout);
             return 0;
-        } else if (argv[i][0] == '-' || !options.Address.empty()) {
+        } else if (argv[i][0] == '-' || options.Address) {
             std::fputs(Usage, stderr);
             return 2;
         } else {
@@ -168,15 +169,14 @@ int main(int argc, char** argv) {
         }
     }
     QCoreApplication app(argc, argv);
-    if (options.Address.empty()) {
-        const auto local = LocalIPv4Address();
-        if (!local) {
+    if (!options.Address) {
+        options.Address = LocalIPv4Address();
+        if (!options.Address) {
             std::fputs("lumvex-scan: the local address is unknown; give an address\n", stderr);
             return 2;
         }
-        options.Address = *local;
     }
-    const std::string address = Trim(options.Address);
+    const std::string address = Trim(*options.Address);
     if (CheckIPFormat(address) != 0) {
         std::fprintf(stderr, "lumvex-scan: not an IPv4 address: %s\n", address.c_str());
         return 2;
