@@ -32,6 +32,10 @@ const char* Usage = "usage: lumvex-scan [--all] [--no-names] [ADDRESS]\n"
                     "  --all       also list free addresses\n"
                     "  --no-names  skip the host-name lookups\n";
 
+void ReportCannotProbe(const std::string& error) {
+    std::fprintf(stderr, "lumvex-scan: the ARP probe cannot work here: %s\n", error.c_str());
+}
+
 std::string FormatMac(const TMacAddress& mac) {
     if (mac == TMacAddress{})
         return {};
@@ -55,8 +59,7 @@ public:
     bool Start() {
         const TRunStart start = StartCheckIPRun(FWnd);
         if (!start.Started) {
-            std::fprintf(stderr, "lumvex-scan: the ARP probe cannot work here: %s\n",
-                         start.Error.c_str());
+            ReportCannotProbe(start.Error);
             return false;
         }
         FTimer.SetEnabled(true);
@@ -186,7 +189,7 @@ int main(int argc, char** argv) {
     std::string error;
     IArpService* service = ArpService(&error);
     if (!service) {
-        std::fprintf(stderr, "lumvex-scan: the ARP probe cannot work here: %s\n", error.c_str());
+        ReportCannotProbe(error);
         return 1;
     }
     Describe(*service);

@@ -34,10 +34,7 @@ TfrmCheckIPs::~TfrmCheckIPs() {
 void TfrmCheckIPs::frmQbNoCaptionCreate() {
     const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
-    TFontSpec font;
-    font.Name = QString::fromUtf8("굴림체");
-    font.SetSize(9);
-    crt->SetFont(font);
+    crt->SetFont(TFontSpec::Of("굴림체", 9));
     FFindThread = {};
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
     // Written once the console has its font.

@@ -28,14 +28,6 @@ void SetBackground(QWidget& widget, TColor color) {
     widget.setPalette(palette);
 }
 
-TFontSpec Font(const char* name, int points, bool bold = false) {
-    TFontSpec fontSpec;
-    fontSpec.Name = QString::fromUtf8(name);
-    fontSpec.SetSize(points);
-    fontSpec.Style.Bold = bold;
-    return fontSpec;
-}
-
 // Labels size themselves to their text, so the design size holds only for the design font.
 QLabel* AddLabel(QWidget* parent, const char* text, int left, int top, int width, int height,
                  const std::optional<TFontSpec>& font = std::nullopt) {
@@ -63,7 +55,7 @@ void TfrmCheckIPs::CreateComponents() {
     setFixedSize(916, 733);
     SetBackground(*this, WindowColor);
     setAutoFillBackground(true);
-    setFont(ToQFont(Font("굴림", 9)));
+    setFont(ToQFont(TFontSpec::Of("굴림", 9)));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
@@ -74,7 +66,8 @@ void TfrmCheckIPs::CreateComponents() {
     Panel1->setGeometry(0, 20, 916, 61);
     Image1 = AddLabel(Panel1, "", 11, 7, 32, 32);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    Label1 = AddLabel(Panel1, "IP Scanner", 52, 5, 64, 13, Font("MS Sans Serif", 8, true));
+    Label1 = AddLabel(Panel1, "IP Scanner", 52, 5, 64, 13,
+                      TFontSpec::Of("MS Sans Serif", 8, {.Bold = true}));
     Bevel1 = new QFrame(Panel1);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(52, 20, 764, 3);
@@ -88,7 +81,7 @@ void TfrmCheckIPs::CreateComponents() {
     pnlTarnwick = new TLinkPanel(QString::fromUtf8(HomePageAddress), Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
     pnlTarnwick->setCursor(Qt::PointingHandCursor);
-    pnlTarnwick->setFont(ToQFont(Font("Arial", 8, true)));
+    pnlTarnwick->setFont(ToQFont(TFontSpec::Of("Arial", 8, {.Bold = true})));
     pnlTarnwick->SetFontColor(clGray);
     pnlTarnwick->OnMouseEnter = [this] { pnlTarnwickMouseEnter(); };
     pnlTarnwick->OnMouseLeave = [this] { pnlTarnwickMouseLeave(); };
@@ -112,7 +105,7 @@ void TfrmCheckIPs::CreateComponents() {
     grd->setGeometry(0, 171, 916, 562);
     grd->SetShape(TResultCells::ColCount, TResultCells::RowCount, 60, 32);
     grd->SetColor(CellEmptyColor);
-    grd->SetFont(Font("MS Sans Serif", 8));
+    grd->SetFont(TFontSpec::Of("MS Sans Serif", 8));
     grd->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
                              TGridDrawState state) { grdDrawCell(canvas, col, row, rect, state); };
     grd->OnClick = [this] { grdClick(); };

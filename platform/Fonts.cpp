@@ -49,6 +49,14 @@ int TFontSpec::Size() const {
     return int(std::lround(-Height * 72.0 / PixelsPerInch));
 }
 
+TFontSpec TFontSpec::Of(const QString& name, int points, TFontStyles style) {
+    TFontSpec fontSpec;
+    fontSpec.Name = name;
+    fontSpec.SetSize(points);
+    fontSpec.Style = style;
+    return fontSpec;
+}
+
 void TFontSpec::SetSize(int points) {
     Height = -int(std::lround(points * double(PixelsPerInch) / 72.0));
 }

@@ -24,6 +24,9 @@ struct TFontSpec {
     TFontStyles Style;
     TColor Color = clWindowText;
 
+    // A face at a point size, as the forms give their fonts.
+    static TFontSpec Of(const QString& name, int points, TFontStyles style = {});
+
     // Points at 96 pixels per inch, rounded as the original platform rounds.
     int Size() const;
     void SetSize(int points);

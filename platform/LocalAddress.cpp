@@ -1,5 +1,6 @@
 #include "platform/LocalAddress.h"
 
+#include "platform/IPv4Text.h"
 #include "platform/NetInterfaces.h"
 
 #include <arpa/inet.h>
@@ -99,8 +100,5 @@ std::optional<std::string> LocalIPv4Address() {
     const auto chosen = ChooseLocalAddress(candidates);
     if (!chosen)
         return std::nullopt;
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr address{*chosen};
-    return inet_ntop(AF_INET, &address, text, sizeof text) ? std::optional<std::string>(text)
-                                                           : std::nullopt;
+    return DottedIPv4(*chosen);
 }

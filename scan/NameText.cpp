@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+namespace {
+
+// Length of the valid UTF-8 sequence starting at bytes[i], or 0 when none starts there.
 std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
     const unsigned char lead = at(i);
@@ -34,6 +37,8 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t i) {
         return 0;
     return length;
 }
+
+} // namespace
 
 std::string EscapeName(std::string_view bytes) {
     std::string out;

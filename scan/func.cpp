@@ -1,5 +1,6 @@
 #include "scan/func.h"
 
+#include "platform/IPv4Text.h"
 #include "platform/NameService.h"
 #include "platform/OsVersion.h"
 #include "platform/Process.h"
@@ -113,16 +114,6 @@ std::uint32_t StartProcess(const std::string& commandLine, std::uint16_t showWin
     return StartHiddenProcess(commandLine);
 }
 
-namespace {
-std::string Dotted(in_addr_t addr) {
-    in_addr in{};
-    in.s_addr = addr;
-    char dotted[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &in, dotted, sizeof dotted);
-    return dotted;
-}
-} // namespace
-
 std::string GetHostNameOf(const std::string& address) {
     in_addr_t addr = inet_addr(address.c_str());
     std::string name;
@@ -137,7 +128,7 @@ std::string GetHostNameOf(const std::string& address) {
     if (addr == INADDR_NONE)
         return {};
     // A name that is nothing but blanks would leave the address unnamed: show it dotted.
-    return name.empty() ? Dotted(addr) : name;
+    return name.empty() ? DottedIPv4(addr) : name;
 }
 
 bool IsWindowsNT() {

@@ -13,10 +13,7 @@ struct TApplicationFirst {
 
 // The console's font in the main window.
 inline TFontSpec ConsoleFont() {
-    TFontSpec font;
-    font.Name = QStringLiteral("굴림체");
-    font.SetSize(9);
-    return font;
+    return TFontSpec::Of("굴림체", 9);
 }
 
 // The picture a console should hold, drawn straight onto a canvas at cell positions: text at

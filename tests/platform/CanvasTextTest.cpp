@@ -15,9 +15,7 @@ constexpr TColor Ink = RGB(250, 250, 0);
 constexpr TColor Paper = RGB(0, 0, 200);
 
 TFontSpec ConsoleFont() {
-    TFontSpec font;
-    font.Name = QStringLiteral("굴림체");
-    font.SetSize(9);
+    TFontSpec font = TFontSpec::Of("굴림체", 9);
     font.Color = Ink;
     return font;
 }

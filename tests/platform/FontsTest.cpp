@@ -9,10 +9,7 @@
 namespace {
 
 TFontSpec Font(const char* face, int points) {
-    TFontSpec fontSpec;
-    fontSpec.Name = QString::fromUtf8(face);
-    fontSpec.SetSize(points);
-    return fontSpec;
+    return TFontSpec::Of(QString::fromUtf8(face), points);
 }
 
 struct TSizeCase {
