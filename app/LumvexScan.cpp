@@ -1,7 +1,7 @@
 // lumvex-scan: the scan engine from a terminal.
-#include "platform/LocalAddress.h"
-#include "platform/MsgWindow.h"
-#include "platform/Timer.h"
+#include "platform/net/LocalAddress.h"
+#include "platform/system/MsgWindow.h"
+#include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/NameText.h"

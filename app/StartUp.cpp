@@ -2,9 +2,9 @@
 
 #include "app/ProjectInc.h"
 #include "main_window/CheckIPs.h"
-#include "platform/Application.h"
-#include "platform/MessageBox.h"
-#include "platform/MsgWindow.h"
+#include "platform/system/MsgWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
 #include "scan/func.h"
 
 #include <QWidget>
@@ -48,7 +48,15 @@ private:
 TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     TStartUpSteps steps;
     steps.InitializeApplication = [&argc, argv] { Application.Initialize(argc, argv); };
-    steps.CreateMainWindow = [] { return std::make_unique<TfrmCheckIPs>(); };
+    steps.CreateMainWindow = [] {
+        TCheckIPsSystem system = DefaultCheckIPsSystem();
+        system.HomePageText = HomePageAddress;
+        system.OpenHomePage = [] {
+            if (PrjInfo)
+                PrjInfo->OpenHomePage();
+        };
+        return std::make_unique<TfrmCheckIPs>(std::move(system));
+    };
     steps.RunMessageLoop = [] { return Application.Run(); };
     return steps;
 }

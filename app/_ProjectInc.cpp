@@ -1,11 +1,11 @@
 #include "app/_ProjectInc.h"
 
 #include "app/VersionResource.h"
-#include "platform/Application.h"
-#include "platform/IniFile.h"
-#include "platform/ProcessWindow.h"
-#include "platform/Shell.h"
-#include "platform/SingleInstance.h"
+#include "platform/ui/Application.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/ProcessWindow.h"
+#include "platform/ui/Shell.h"
+#include "platform/system/SingleInstance.h"
 
 #include <cstdio>
 

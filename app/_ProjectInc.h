@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/system/Messages.h"
 
 #include <memory>
 #include <string>

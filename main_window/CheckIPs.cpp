@@ -1,14 +1,13 @@
 #include "main_window/CheckIPs.h"
 
-#include "app/ProjectInc.h"
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/CellReport.h"
 #include "main_window/ResultCellPaint.h"
 #include "main_window/StandIns.h"
-#include "platform/LocalAddress.h"
-#include "platform/MsgWindow.h"
-#include "platform/StringGrid.h"
-#include "platform/Timer.h"
+#include "platform/net/LocalAddress.h"
+#include "platform/system/MsgWindow.h"
+#include "platform/system/Timer.h"
+#include "platform/ui/StringGrid.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/func.h"
@@ -18,7 +17,10 @@
 #include <QPushButton>
 
 TCheckIPsSystem DefaultCheckIPsSystem() {
-    return {LocalIPv4Address, ArpCacheFlushCommand};
+    return {.LocalAddress = LocalIPv4Address,
+            .ArpFlushCommand = ArpCacheFlushCommand,
+            .HomePageText = {},
+            .OpenHomePage = {}};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -149,8 +151,8 @@ void TfrmCheckIPs::pnlTarnwickMouseLeave() {
 }
 
 void TfrmCheckIPs::pnlTarnwickClick() {
-    if (PrjInfo)
-        PrjInfo->OpenHomePage();
+    if (FSystem.OpenHomePage)
+        FSystem.OpenHomePage();
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {

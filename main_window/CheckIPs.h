@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Messages.h"
-#include "platform/Thread.h"
+#include "platform/system/Messages.h"
+#include "platform/system/Thread.h"
 #include "scan/ResultCells.h"
 
 #include <QWidget>
@@ -29,6 +29,9 @@ enum class TCheckIPsState { Idle, Probing, Naming, Closed };
 struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::string ArpFlushCommand;
+    // The home-page link: its caption and what a click does (the start-up gives the product's).
+    std::string HomePageText;
+    std::function<void()> OpenHomePage;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 

@@ -4,10 +4,9 @@
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/ResultCellPaint.h"
 #include "main_window/StandIns.h"
-#include "platform/StringGrid.h"
-#include "platform/Timer.h"
+#include "platform/ui/StringGrid.h"
+#include "platform/system/Timer.h"
 
-#include "app/_ProjectInc.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -78,7 +77,7 @@ void TfrmCheckIPs::CreateComponents() {
         AddLabel(Panel1, "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.", 53, 41, 283, 13);
     Label4 = AddLabel(Panel1, "로컬 IP", 596, 32, 37, 13);
 
-    pnlTarnwick = new TLinkPanel(QString::fromUtf8(HomePageAddress), Panel1);
+    pnlTarnwick = new TLinkPanel(QString::fromStdString(FSystem.HomePageText), Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
     pnlTarnwick->setCursor(Qt::PointingHandCursor);
     pnlTarnwick->setFont(ToQFont(TFontSpec::Of("Arial", 8, {.Bold = true})));

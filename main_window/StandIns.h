@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Color.h"
+#include "platform/draw/Color.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "scan/CheckIPThread.h"
 
-#include "platform/MsgWindow.h"
+#include "platform/system/MsgWindow.h"
 #include "scan/CheckIPs.h"
 
 void TCheckIPThread::Execute() {

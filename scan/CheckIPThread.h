@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Messages.h"
-#include "platform/Thread.h"
+#include "platform/system/Messages.h"
+#include "platform/system/Thread.h"
 
 // Probes one host address, posts WM_CHECKIP_RESULT to FWnd, and only then sets its flag.
 class TCheckIPThread : public TThread {

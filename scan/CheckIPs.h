@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ArpService.h"
-#include "platform/Messages.h"
+#include "platform/net/ArpService.h"
+#include "platform/system/Messages.h"
 
 #include <atomic>
 #include <cstdint>

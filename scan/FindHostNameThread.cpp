@@ -1,6 +1,6 @@
 #include "scan/FindHostNameThread.h"
 
-#include "platform/MsgWindow.h"
+#include "platform/system/MsgWindow.h"
 #include "scan/CheckIPs.h"
 #include "scan/ResultCells.h"
 #include "scan/func.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Messages.h"
-#include "platform/Thread.h"
+#include "platform/system/Messages.h"
+#include "platform/system/Thread.h"
 
 class TResultCells;
 

@@ -1,9 +1,9 @@
 #include "scan/func.h"
 
-#include "platform/IPv4Text.h"
-#include "platform/NameService.h"
-#include "platform/OsVersion.h"
-#include "platform/Process.h"
+#include "platform/net/IPv4Text.h"
+#include "platform/net/NameService.h"
+#include "platform/system/OsVersion.h"
+#include "platform/system/Process.h"
 
 #include <arpa/inet.h>
 

@@ -1,6 +1,6 @@
 #include "controls/console/qbCrt.h"
 
-#include "platform/TextCells.h"
+#include "platform/draw/TextCells.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 #include <QRect>
 #include <QString>

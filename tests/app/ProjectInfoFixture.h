@@ -1,12 +1,12 @@
 #pragma once
 
-#include "PrivateRuntimeDir.h"
+#include "tests/PrivateRuntimeDir.h"
 #include "tests/TestApp.h"
 
 #include "app/ProjectInc.h"
 #include "app/VersionResource.h"
-#include "platform/Application.h"
-#include "platform/Shell.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Shell.h"
 
 #include <atomic>
 #include <fstream>

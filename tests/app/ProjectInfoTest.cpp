@@ -1,9 +1,9 @@
 #include "ProjectInfoFixture.h"
 
 #include "app/ProjectInc.h"
-#include "platform/MsgWindow.h"
-#include "platform/ProcessWindow.h"
-#include "platform/SingleInstance.h"
+#include "platform/system/MsgWindow.h"
+#include "platform/system/ProcessWindow.h"
+#include "platform/system/SingleInstance.h"
 
 #include <vector>
 

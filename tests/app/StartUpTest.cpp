@@ -2,9 +2,9 @@
 
 #include "app/ProjectInc.h"
 #include "app/StartUp.h"
-#include "platform/MessageBox.h"
-#include "platform/OsVersion.h"
-#include "platform/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/system/OsVersion.h"
+#include "platform/system/SingleInstance.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // Runs inside the scanner namespace of a lab (tools/lab/lab run), against real Linux stacks.
-#include "LabEnv.h"
-#include "platform/ArpService.h"
-#include "platform/LocalAddress.h"
+#include "tests/LabEnv.h"
+#include "platform/net/ArpService.h"
+#include "platform/net/LocalAddress.h"
 
 #include <arpa/inet.h>
 

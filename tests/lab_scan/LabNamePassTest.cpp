@@ -1,6 +1,6 @@
 // Runs inside a lab: a real probe run, then the name pass against the lab's DNS.
-#include "LabEnv.h"
-#include "ScanFixture.h"
+#include "tests/LabEnv.h"
+#include "tests/scan/ScanFixture.h"
 #include "scan/FindHostNameThread.h"
 
 namespace {

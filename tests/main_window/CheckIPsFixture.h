@@ -3,10 +3,10 @@
 #include "ConsoleScript.h"
 
 #include "main_window/CheckIPs.h"
-#include "platform/NameService.h"
-#include "platform/Timer.h"
+#include "platform/net/NameService.h"
+#include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
-#include "scan/ScanStubs.h"
+#include "tests/scan/ScanStubs.h"
 #include "tests/TestApp.h"
 
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/StandIns.h"
-#include "platform/StringGrid.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QFrame>
 #include <QKeyEvent>

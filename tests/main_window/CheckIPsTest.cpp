@@ -1,8 +1,8 @@
 #include "CheckIPsFixture.h"
 
 #include "main_window/ResultCellPaint.h"
-#include "platform/MsgWindow.h"
-#include "platform/StringGrid.h"
+#include "platform/system/MsgWindow.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QLineEdit>
 

@@ -2,7 +2,7 @@
 
 #include "controls/console/qbCrtPanel.h"
 #include "tests/TestApp.h"
-#include "tests/platform/PixelAsserts.h"
+#include "tests/platform/draw/PixelAsserts.h"
 
 #include <QString>
 

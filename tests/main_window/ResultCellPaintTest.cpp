@@ -1,7 +1,7 @@
 #include "main_window/ResultCellPaint.h"
 #include "main_window/NetworkText.h"
 #include "tests/TestApp.h"
-#include "tests/platform/PixelAsserts.h"
+#include "tests/platform/draw/PixelAsserts.h"
 
 #include <gtest/gtest.h>
 

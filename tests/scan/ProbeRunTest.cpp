@@ -1,5 +1,5 @@
 #include "ScanFixture.h"
-#include "platform/Thread.h"
+#include "platform/system/Thread.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TestApp.h"
-#include "platform/MsgWindow.h"
+#include "tests/TestApp.h"
+#include "platform/system/MsgWindow.h"
 #include "scan/CheckIPs.h"
 #include "scan/ResultCells.h"
-#include "scan/ScanStubs.h"
+#include "tests/scan/ScanStubs.h"
 
 #include <gtest/gtest.h>
 

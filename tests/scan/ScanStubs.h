@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ArpService.h"
-#include "platform/NameService.h"
+#include "platform/net/ArpService.h"
+#include "platform/net/NameService.h"
 
 #include <arpa/inet.h>
 

@@ -1,5 +1,5 @@
 #include "app/StartUp.h"
-#include "platform/OsVersion.h"
+#include "platform/system/OsVersion.h"
 
 // The program as it starts on a platform outside the NT family.
 int main(int argc, char** argv) {

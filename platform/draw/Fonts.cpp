@@ -1,0 +1,95 @@
+#include "platform/draw/Fonts.h"
+
+#include <QFontMetrics>
+
+#include <cmath>
+
+namespace {
+
+constexpr int PixelsPerInch = 96;
+
+const QString KoreanFallback = QStringLiteral("NanumGothic");
+
+struct TFaceSubstitute {
+    const char* Face; // UTF-8
+    QStringList Faces;
+};
+
+// "굴림체" needs a fixed-pitch face whose Hangul are exactly two Latin cells wide, as the
+// console counts cells; the face has no Hanja, which come from a face that draws them one em
+// wide. The Latin faces get a Korean face behind them for Hangul.
+const QStringList FixedKorean = {QStringLiteral("NanumGothicCoding"),
+                                 QStringLiteral("Droid Sans Fallback")};
+
+const TFaceSubstitute FaceSubstitutes[] = {
+    {"굴림체", FixedKorean},
+    {"GulimChe", FixedKorean},
+    {"굴림", {KoreanFallback}},
+    {"Gulim", {KoreanFallback}},
+    {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), KoreanFallback}},
+    {"Arial", {QStringLiteral("DejaVu Sans"), KoreanFallback}},
+};
+
+QFont BaseFont(const TFontSpec& fontSpec) {
+    QFont font;
+    font.setFamilies(SubstituteFaces(fontSpec.Name));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setKerning(false);
+    font.setBold(fontSpec.Style.Bold);
+    font.setItalic(fontSpec.Style.Italic);
+    font.setUnderline(fontSpec.Style.Underline);
+    font.setStrikeOut(fontSpec.Style.StrikeOut);
+    return font;
+}
+
+} // namespace
+
+int TFontSpec::Size() const {
+    return int(std::lround(-Height * 72.0 / PixelsPerInch));
+}
+
+TFontSpec TFontSpec::Of(const QString& name, int points, TFontStyles style) {
+    TFontSpec fontSpec;
+    fontSpec.Name = name;
+    fontSpec.SetSize(points);
+    fontSpec.Style = style;
+    return fontSpec;
+}
+
+void TFontSpec::SetSize(int points) {
+    Height = -int(std::lround(points * double(PixelsPerInch) / 72.0));
+}
+
+QStringList SubstituteFaces(const QString& faceName) {
+    for (const TFaceSubstitute& entry : FaceSubstitutes)
+        if (faceName.compare(QString::fromUtf8(entry.Face), Qt::CaseInsensitive) == 0)
+            return entry.Faces;
+    return {faceName, KoreanFallback};
+}
+
+QFont ToQFont(const TFontSpec& fontSpec) {
+    QFont font = BaseFont(fontSpec);
+    if (fontSpec.Height < 0) {
+        font.setPixelSize(-fontSpec.Height);
+    } else if (fontSpec.Height > 0) {
+        // A cell height: scale from a large reference size, where rounding does not matter.
+        constexpr int reference = 100;
+        font.setPixelSize(reference);
+        const double cell = QFontMetricsF(font).ascent() + QFontMetricsF(font).descent();
+        font.setPixelSize(std::max(1, int(std::lround(fontSpec.Height * reference / cell))));
+    }
+    return font;
+}
+
+TTextMetric GetTextMetrics(const TFontSpec& fontSpec) {
+    const QFontMetrics metrics(ToQFont(fontSpec));
+    TTextMetric tm;
+    tm.tmAscent = metrics.ascent();
+    tm.tmDescent = metrics.descent();
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    // The cell width of a Latin text; a face's own average may count its Hangul in.
+    tm.tmAveCharWidth = metrics.horizontalAdvance(QLatin1Char('x'));
+    tm.tmExternalLeading = std::max(0, metrics.leading());
+    return tm;
+}

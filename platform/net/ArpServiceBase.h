@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+#include "platform/net/NetInterfaces.h"
+
+// The rules both probe methods share: this machine's own addresses answer without a probe,
+// and an address on no directly connected subnet gets nothing sent to it at all.
+class TArpServiceBase : public IArpService {
+public:
+    explicit TArpServiceBase(TNetInterfaces interfaces) : FInterfaces(std::move(interfaces)) {}
+
+    TProbeResult Probe(std::uint32_t address) override;
+    std::optional<std::string> InterfaceFor(std::uint32_t address) const override;
+
+protected:
+    // Only called for an address on the directly connected subnet of link.
+    virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
+
+private:
+    TNetInterfaces FInterfaces;
+};

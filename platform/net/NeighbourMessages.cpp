@@ -1,0 +1,123 @@
+#include "platform/net/NeighbourMessages.h"
+
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Netlink headers and attributes are padded to 4 bytes.
+constexpr std::size_t Align(std::size_t length) {
+    return (length + 3) & ~std::size_t(3);
+}
+
+template <typename T> T ReadStruct(std::span<const std::byte> bytes) {
+    T value{};
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+}
+
+template <typename T> void Append(std::vector<std::byte>& out, const T& value) {
+    const auto* begin = reinterpret_cast<const std::byte*>(&value);
+    out.insert(out.end(), begin, begin + sizeof value);
+    out.resize(Align(out.size()));
+}
+
+void ReadAttributes(std::span<const std::byte> bytes, TNeighbourReport& report) {
+    while (bytes.size() >= sizeof(rtattr)) {
+        const auto attribute = ReadStruct<rtattr>(bytes);
+        if (attribute.rta_len < sizeof(rtattr) || attribute.rta_len > bytes.size())
+            return;
+        const auto payload = bytes.subspan(sizeof(rtattr), attribute.rta_len - sizeof(rtattr));
+        if (attribute.rta_type == NDA_DST && payload.size() == sizeof(std::uint32_t))
+            report.Address = ReadStruct<std::uint32_t>(payload);
+        else if (attribute.rta_type == NDA_LLADDR && payload.size() == sizeof(TMacAddress))
+            report.Mac = ReadStruct<TMacAddress>(payload);
+        bytes = bytes.subspan(std::min(Align(attribute.rta_len), bytes.size()));
+    }
+}
+
+std::optional<TNeighbourReport> ReadNeighbour(const nlmsghdr& header,
+                                              std::span<const std::byte> body) {
+    if (body.size() < sizeof(ndmsg))
+        return std::nullopt;
+    const auto entry = ReadStruct<ndmsg>(body);
+    if (entry.ndm_family != AF_INET)
+        return std::nullopt;
+    TNeighbourReport report;
+    report.Kind = header.nlmsg_type == RTM_DELNEIGH ? TNeighbourReport::TKind::Deleted
+                                                    : TNeighbourReport::TKind::Entry;
+    report.Seq = header.nlmsg_seq;
+    report.IfIndex = static_cast<unsigned>(entry.ndm_ifindex);
+    report.State = entry.ndm_state;
+    ReadAttributes(body.subspan(std::min(Align(sizeof(ndmsg)), body.size())), report);
+    return report;
+}
+
+std::optional<TNeighbourReport> ReadError(std::span<const std::byte> body) {
+    if (body.size() < sizeof(nlmsgerr))
+        return std::nullopt;
+    const auto error = ReadStruct<nlmsgerr>(body);
+    TNeighbourReport report;
+    report.Kind = TNeighbourReport::TKind::Error;
+    // The error answers the request whose header it echoes.
+    report.Seq = error.msg.nlmsg_seq;
+    report.Error = -error.error;
+    return report;
+}
+
+} // namespace
+
+std::vector<std::byte> BuildNeighbourQuery(std::uint32_t seq, unsigned ifindex,
+                                           std::uint32_t address) {
+    ndmsg entry{};
+    entry.ndm_family = AF_INET;
+    entry.ndm_ifindex = static_cast<int>(ifindex);
+    const rtattr destination{static_cast<unsigned short>(sizeof(rtattr) + sizeof address), NDA_DST};
+    nlmsghdr header{};
+    header.nlmsg_len = static_cast<std::uint32_t>(Align(sizeof(nlmsghdr)) + Align(sizeof entry) +
+                                                  sizeof(rtattr) + sizeof address);
+    header.nlmsg_type = RTM_GETNEIGH;
+    header.nlmsg_flags = NLM_F_REQUEST;
+    header.nlmsg_seq = seq;
+
+    std::vector<std::byte> out;
+    Append(out, header);
+    Append(out, entry);
+    Append(out, destination);
+    Append(out, address);
+    return out;
+}
+
+std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> bytes) {
+    std::vector<TNeighbourReport> reports;
+    while (bytes.size() >= sizeof(nlmsghdr)) {
+        const auto header = ReadStruct<nlmsghdr>(bytes);
+        if (header.nlmsg_len < sizeof(nlmsghdr) || header.nlmsg_len > bytes.size())
+            break;
+        const auto body = bytes.subspan(sizeof(nlmsghdr), header.nlmsg_len - sizeof(nlmsghdr));
+        std::optional<TNeighbourReport> report;
+        if (header.nlmsg_type == RTM_NEWNEIGH || header.nlmsg_type == RTM_DELNEIGH)
+            report = ReadNeighbour(header, body);
+        else if (header.nlmsg_type == NLMSG_ERROR)
+            report = ReadError(body);
+        if (report)
+            reports.push_back(*report);
+        bytes = bytes.subspan(std::min(Align(header.nlmsg_len), bytes.size()));
+    }
+    return reports;
+}
+
+TNeighbourVerdict ClassifyNeighbourState(std::uint16_t state) {
+    if (state & (NUD_REACHABLE | NUD_PERMANENT | NUD_NOARP))
+        return TNeighbourVerdict::Answered;
+    if (state & NUD_FAILED)
+        return TNeighbourVerdict::Failed;
+    if (state & (NUD_STALE | NUD_DELAY | NUD_PROBE))
+        return TNeighbourVerdict::Probing;
+    return TNeighbourVerdict::Pending;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+// rtnetlink neighbour messages (IPv4 only), built and read without casting the buffer.
+
+// One message of a netlink datagram that matters to a neighbour probe.
+struct TNeighbourReport {
+    enum class TKind { Entry, Deleted, Error };
+    TKind Kind = TKind::Entry;
+    std::uint32_t Seq = 0;
+    int Error = 0; // Error: the positive errno of the request with this Seq (0 = acknowledged)
+    unsigned IfIndex = 0;
+    std::uint16_t State = 0;              // NUD_* bits
+    std::optional<std::uint32_t> Address; // NDA_DST, network byte order
+    std::optional<TMacAddress> Mac;       // NDA_LLADDR when it is an Ethernet address
+};
+
+// RTM_GETNEIGH for one address on one interface.
+std::vector<std::byte> BuildNeighbourQuery(std::uint32_t seq, unsigned ifindex,
+                                           std::uint32_t address);
+
+// Neighbour entries, deletions and errors in a received datagram; other message types are
+// skipped, and reading stops at the first message whose length does not fit.
+std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> bytes);
+
+enum class TNeighbourVerdict {
+    Answered, // REACHABLE, PERMANENT, NOARP
+    Failed,   // the kernel's resolution gave up
+    Pending,  // INCOMPLETE, NONE: the kernel is still asking
+    Probing,  // STALE, DELAY, PROBE: an old address being confirmed again, which takes longer
+};
+
+TNeighbourVerdict ClassifyNeighbourState(std::uint16_t state);

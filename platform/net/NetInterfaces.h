@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One IPv4 address of one interface. Addresses and masks in network byte order.
+struct TNetInterface {
+    std::string Name;
+    unsigned Index = 0;
+    std::uint32_t Address = 0;
+    std::uint32_t Mask = 0;
+    std::optional<TMacAddress> Mac; // set for Ethernet-type interfaces only
+    bool Up = false;
+    bool Loopback = false;
+    bool NoArp = false; // IFF_NOARP or IFF_POINTOPOINT: no neighbour resolution on this link
+};
+
+// The machine's IPv4 interfaces at one moment.
+class TNetInterfaces {
+public:
+    explicit TNetInterfaces(std::vector<TNetInterface> entries) : FEntries(std::move(entries)) {}
+
+    // Reads the system's interfaces; nullopt (with errorText set) when they cannot be listed.
+    static std::optional<TNetInterfaces> Snapshot(std::string& errorText);
+
+    // The UP, non-loopback, ARP-capable interface whose directly connected subnet holds the
+    // address, the longest prefix when several do. The subnet's own network and broadcast
+    // addresses are not host addresses and have none.
+    const TNetInterface* OnLinkInterfaceFor(std::uint32_t address) const;
+    // The UP interface that carries this address as its own, if any.
+    const TNetInterface* OwnerOf(std::uint32_t address) const;
+
+    const std::vector<TNetInterface>& Entries() const { return FEntries; }
+
+private:
+    std::vector<TNetInterface> FEntries;
+};

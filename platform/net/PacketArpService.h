@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/net/ArpReplyListener.h"
+#include "platform/net/ArpServiceBase.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+// ARP requests of our own on a packet socket (needs CAP_NET_RAW). The probes on an interface
+// share one socket and its listener, opened on the first probe there.
+class TPacketArpService : public TArpServiceBase {
+public:
+    using TArpServiceBase::TArpServiceBase;
+
+    // True when this process may open a packet socket; otherwise errorText says why.
+    static bool Available(std::string& errorText);
+
+    TProbeMethod Method() const override { return TProbeMethod::Fast; }
+
+protected:
+    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+
+private:
+    TArpReplyListener* ListenerFor(unsigned ifindex);
+
+    std::mutex FLock;
+    std::map<unsigned, std::unique_ptr<TArpReplyListener>> FListeners;
+};

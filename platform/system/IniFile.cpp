@@ -1,0 +1,126 @@
+#include "platform/system/IniFile.h"
+
+#include <fstream>
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    const char* blanks = " \t\r\n";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = AsciiLower(c);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+} // namespace
+
+TIniFile::TIniFile(const std::string& fileName) {
+    std::ifstream file(fileName);
+    std::string line;
+    while (std::getline(file, line)) {
+        std::string_view text = TrimBlanks(line);
+        if (text.empty() || text.front() == ';')
+            continue;
+        if (text.front() == '[') {
+            size_t close = text.find(']');
+            if (close != std::string_view::npos)
+                FSections.push_back({std::string(TrimBlanks(text.substr(1, close - 1))), {}});
+            continue;
+        }
+        size_t equals = text.find('=');
+        if (FSections.empty() || equals == std::string_view::npos)
+            continue;
+        FSections.back().Values.emplace_back(
+            std::string(TrimBlanks(text.substr(0, equals))),
+            std::string(Unquoted(TrimBlanks(text.substr(equals + 1)))));
+    }
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
+                                 const std::string& fallback) const {
+    for (const TSection& s : FSections) {
+        if (!SameName(s.Name, section))
+            continue;
+        for (const auto& [key, value] : s.Values)
+            if (SameName(key, ident))
+                return value;
+        return fallback; // only the first section of a name is searched
+    }
+    return fallback;
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident,
+                                   std::int32_t fallback) const {
+    return IniTextToInt(ReadString(section, ident, std::string())).value_or(fallback);
+}
+
+std::optional<std::int32_t> IniTextToInt(std::string_view text) {
+    bool hex = false;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        hex = true;
+    }
+    bool negative = false;
+    if (!hex && !text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (!hex && !text.empty() && text.front() == '$') {
+        text.remove_prefix(1);
+        hex = true;
+    }
+    if (text.empty())
+        return std::nullopt;
+    if (hex) {
+        if (text.size() > 8)
+            return std::nullopt;
+        std::uint32_t value = 0;
+        for (char c : text) {
+            int digit = HexDigit(c);
+            if (digit < 0)
+                return std::nullopt;
+            value = value << 4 | static_cast<std::uint32_t>(digit);
+        }
+        return static_cast<std::int32_t>(negative ? 0u - value : value);
+    }
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(INT32_MAX) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}

@@ -1,0 +1,168 @@
+#include "platform/system/MsgWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+const QEvent::Type MsgEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Completion of one SendMessage; released with 0 if its event is dropped undelivered.
+struct TSendWait {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Finished = false;
+    LRESULT Result = 0;
+
+    void Finish(LRESULT result) {
+        std::lock_guard guard(Lock);
+        if (Finished)
+            return;
+        Result = result;
+        Finished = true;
+        Done.notify_all();
+    }
+};
+
+class TMsgEvent : public QEvent {
+public:
+    TMsgEvent(const TMessage& message, std::shared_ptr<TSendWait> wait)
+        : QEvent(MsgEventType), Message(message), Wait(std::move(wait)) {}
+    // Qt deletes queued events of a receiver that goes away: the sender must not wait forever.
+    ~TMsgEvent() override {
+        if (Wait)
+            Wait->Finish(0);
+    }
+
+    TMessage Message;
+    std::shared_ptr<TSendWait> Wait;
+};
+
+class TMsgReceiver : public QObject {
+public:
+    explicit TMsgReceiver(TWndMethod method) : FMethod(std::move(method)) {}
+
+    bool event(QEvent* e) override {
+        if (e->type() != MsgEventType)
+            return QObject::event(e);
+        auto* msg = static_cast<TMsgEvent*>(e);
+        FMethod(msg->Message);
+        if (msg->Wait)
+            msg->Wait->Finish(msg->Message.Result);
+        return true;
+    }
+
+    void Call(TMessage& message) { FMethod(message); }
+
+private:
+    TWndMethod FMethod;
+};
+
+// Lock order: registry, then window. A window is posted to only while it is alive under its
+// own lock, so DeallocateHWnd cannot delete the receiver under a poster's feet.
+struct TWindow {
+    std::mutex Lock;
+    bool Alive = true;
+    TMsgReceiver* Receiver = nullptr;
+};
+
+struct TRegistry {
+    std::mutex Lock;
+    HWND Next = 1;
+    std::unordered_map<HWND, std::shared_ptr<TWindow>> Windows;
+};
+
+// Never destroyed: workers may still post while the process exits.
+TRegistry& Registry() {
+    static auto* registry = new TRegistry;
+    return *registry;
+}
+
+std::shared_ptr<TWindow> Find(HWND wnd) {
+    auto& registry = Registry();
+    std::lock_guard guard(registry.Lock);
+    auto it = registry.Windows.find(wnd);
+    return it == registry.Windows.end() ? nullptr : it->second;
+}
+
+bool Post(TWindow& window, const TMessage& message, std::shared_ptr<TSendWait> wait) {
+    std::lock_guard guard(window.Lock);
+    if (!window.Alive)
+        return false;
+    QCoreApplication::postEvent(window.Receiver, new TMsgEvent(message, std::move(wait)));
+    return true;
+}
+
+} // namespace
+
+HWND AllocateHWnd(TWndMethod method) {
+    auto window = std::make_shared<TWindow>();
+    window->Receiver = new TMsgReceiver(std::move(method));
+    auto& registry = Registry();
+    std::lock_guard guard(registry.Lock);
+    HWND wnd = registry.Next++; // handles are never reused, so a stale one finds nothing
+    registry.Windows.emplace(wnd, std::move(window));
+    return wnd;
+}
+
+void DeallocateHWnd(HWND wnd) {
+    std::shared_ptr<TWindow> window;
+    {
+        auto& registry = Registry();
+        std::lock_guard guard(registry.Lock);
+        auto it = registry.Windows.find(wnd);
+        if (it == registry.Windows.end())
+            return;
+        window = std::move(it->second);
+        registry.Windows.erase(it);
+    }
+    TMsgReceiver* receiver;
+    {
+        std::lock_guard guard(window->Lock);
+        window->Alive = false;
+        receiver = window->Receiver;
+        window->Receiver = nullptr;
+    }
+    delete receiver; // drops its queued events, which releases their senders
+}
+
+bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto window = Find(wnd);
+    return window && Post(*window, TMessage{msg, wParam, lParam, 0}, nullptr);
+}
+
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto window = Find(wnd);
+    if (!window)
+        return 0;
+    TMessage message{msg, wParam, lParam, 0};
+    TMsgReceiver* sameThread = nullptr;
+    {
+        std::lock_guard guard(window->Lock);
+        if (!window->Alive)
+            return 0;
+        if (window->Receiver->thread() == QThread::currentThread())
+            sameThread = window->Receiver;
+    }
+    if (sameThread) {
+        sameThread->Call(message);
+        return message.Result;
+    }
+    auto wait = std::make_shared<TSendWait>();
+    if (!Post(*window, message, wait))
+        return 0;
+    std::unique_lock lock(wait->Lock);
+    wait->Done.wait(lock, [&] { return wait->Finished; });
+    return wait->Result;
+}
+
+void DeliverPostedMessages() {
+    QCoreApplication::sendPostedEvents(nullptr, MsgEventType);
+}

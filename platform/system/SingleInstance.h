@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/net/FileDescriptor.h"
+
+#include <cstdint>
+#include <string>
+
+// Named objects shared by the processes of one user. Windows names live in a session-wide
+// namespace where another local user could create the object first and so take it over; here
+// they live in the user's private runtime folder, which nobody else can enter.
+
+// A named lock owned from creation on, released when the object goes or its process dies.
+class TNamedMutex {
+public:
+    enum class TState {
+        Failed,        // no lock could be made: the caller goes on as if it were first
+        Created,       // this object owns the lock
+        AlreadyExists, // another object, in any process, owns it
+    };
+
+    explicit TNamedMutex(const std::string& name);
+    TState State() const { return FState; }
+
+private:
+    TFileDescriptor FFile;
+    TState FState = TState::Failed;
+};
+
+// A named 4-byte cell of shared memory holding one unsigned 32-bit value: opened when it exists,
+// created (holding 0) otherwise. Without a view every read gives 0 and writes are dropped.
+class TSharedCell {
+public:
+    explicit TSharedCell(const std::string& name);
+    ~TSharedCell();
+    TSharedCell(const TSharedCell&) = delete;
+    TSharedCell& operator=(const TSharedCell&) = delete;
+
+    bool HasView() const { return FView != nullptr; }
+    std::uint32_t Read() const;
+    void Write(std::uint32_t value);
+    // Writes desired only while the cell still holds expected; whether it did.
+    bool CompareExchange(std::uint32_t expected, std::uint32_t desired);
+
+private:
+    bool Map(TFileDescriptor file);
+
+    TFileDescriptor FHandle;
+    void* FView = nullptr;
+};

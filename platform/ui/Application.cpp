@@ -1,0 +1,65 @@
+#include "platform/ui/Application.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <climits>
+
+TApplication Application;
+
+namespace {
+std::string ExeNameOverride;
+}
+
+TApplication::TApplication() = default;
+// Qt's own globals may already be gone at static destruction: an object left here is not freed.
+TApplication::~TApplication() {
+    (void)FOwnApp.release();
+}
+
+void TApplication::SetTitle(const std::string& title) {
+    // Stored by Qt before any application object exists, and applied to it once it does.
+    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+std::string TApplication::Title() const {
+    return QGuiApplication::applicationDisplayName().toStdString();
+}
+
+std::string TApplication::ExeName() const {
+    if (!ExeNameOverride.empty())
+        return ExeNameOverride;
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+    if (!QApplication::instance())
+        FOwnApp = std::make_unique<QApplication>(argc, argv);
+    FInitialized = true;
+}
+
+void TApplication::Finalize() {
+    FOwnApp.reset();
+    FInitialized = false;
+    ShowMainForm = true;
+}
+
+int TApplication::Run() {
+    return QApplication::exec();
+}
+
+void TApplication::SetExeNameForTest(std::string exeName) {
+    ExeNameOverride = std::move(exeName);
+}
+
+void SetForegroundWindow(QWidget& window) {
+    if (!window.isVisible())
+        return;
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.raise();
+    window.activateWindow();
+}

@@ -1,0 +1,126 @@
+#include "platform/draw/Fonts.h"
+#include "platform/draw/Canvas.h"
+#include "tests/TestApp.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+namespace {
+
+TFontSpec Font(const char* face, int points) {
+    return TFontSpec::Of(QString::fromUtf8(face), points);
+}
+
+struct TSizeCase {
+    int Points;
+    int Height;
+};
+
+class FontSizeTest : public ::testing::TestWithParam<TSizeCase> {};
+
+TEST_P(FontSizeTest, PointsBecomeNegativePixelHeightsAt96Dpi) {
+    TFontSpec fontSpec;
+    fontSpec.SetSize(GetParam().Points);
+    EXPECT_EQ(fontSpec.Height, GetParam().Height);
+    EXPECT_EQ(fontSpec.Size(), GetParam().Points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest,
+                         ::testing::Values(TSizeCase{8, -11}, TSizeCase{9, -12}, TSizeCase{10, -13},
+                                           TSizeCase{12, -16}));
+
+struct TFaceCase {
+    const char* Face;
+    const char* Installed; // the face that must answer for it
+};
+
+class FaceTest : public ::testing::TestWithParam<TFaceCase> {};
+
+TEST_P(FaceTest, SubstitutesAnInstalledFace) {
+    TestApp();
+    const QFont font = ToQFont(Font(GetParam().Face, 9));
+    EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(GetParam().Installed));
+    EXPECT_EQ(font.pixelSize(), 12);
+    EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
+    EXPECT_FALSE(font.kerning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, FaceTest,
+                         ::testing::Values(TFaceCase{"굴림체", "NanumGothicCoding"},
+                                           TFaceCase{"MS Sans Serif", "DejaVu Sans"},
+                                           TFaceCase{"Arial", "DejaVu Sans"}));
+
+TEST(Fonts, LatinFacesFallBackToAKoreanFace) {
+    for (const char* face : {"MS Sans Serif", "Arial", "Some Unknown Face"})
+        EXPECT_TRUE(
+            SubstituteFaces(QString::fromUtf8(face)).contains(QStringLiteral("NanumGothic")))
+            << face;
+}
+
+// The console counts cells: in its face every Latin character is one average width and every
+// Hangul or Hanja character exactly two.
+TEST(Fonts, ConsoleFaceHasDoubleWidthHangul) {
+    TestApp();
+    const TFontSpec fontSpec = Font("굴림체", 9);
+    const TTextMetric tm = GetTextMetrics(fontSpec);
+    const QFontMetrics metrics(ToQFont(fontSpec));
+    ASSERT_GT(tm.tmAveCharWidth, 0);
+    for (char c = ' '; c <= '~'; ++c)
+        EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), tm.tmAveCharWidth) << c;
+    for (const char* wide : {"가", "힣", "검", "漢", "ㄱ"})
+        EXPECT_EQ(metrics.horizontalAdvance(QString::fromUtf8(wide)), 2 * tm.tmAveCharWidth)
+            << wide;
+    const QString line = QString::fromUtf8("IP 검색을 시작합니다.");
+    EXPECT_EQ(metrics.horizontalAdvance(line), 21 * tm.tmAveCharWidth);
+}
+
+TEST(Fonts, MetricsComeFromTheFont) {
+    TestApp();
+    for (const char* face : {"굴림체", "MS Sans Serif", "Arial"}) {
+        const TFontSpec fontSpec = Font(face, 9);
+        const TTextMetric tm = GetTextMetrics(fontSpec);
+        const QFontMetrics metrics(ToQFont(fontSpec));
+        EXPECT_EQ(tm.tmHeight, metrics.ascent() + metrics.descent()) << face;
+        EXPECT_EQ(tm.tmAscent, metrics.ascent()) << face;
+        EXPECT_GE(tm.tmExternalLeading, 0) << face;
+        EXPECT_EQ(tm.tmAveCharWidth, metrics.horizontalAdvance(QLatin1Char('x'))) << face;
+        EXPECT_GE(tm.tmHeight, 12) << face; // at least the em of 9 points
+    }
+}
+
+TEST(Fonts, LargerSizesGiveLargerMetrics) {
+    TestApp();
+    const TTextMetric small = GetTextMetrics(Font("굴림체", 9));
+    const TTextMetric large = GetTextMetrics(Font("굴림체", 18));
+    EXPECT_GT(large.tmHeight, small.tmHeight);
+    EXPECT_GT(large.tmAveCharWidth, small.tmAveCharWidth);
+}
+
+TEST(Fonts, PositiveHeightIsTheCellHeight) {
+    TestApp();
+    TFontSpec fontSpec = Font("굴림체", 9);
+    fontSpec.Height = 20;
+    EXPECT_NEAR(GetTextMetrics(fontSpec).tmHeight, 20, 1);
+}
+
+TEST(Fonts, BoldChangesTheDrawing) {
+    TestApp();
+    TBitmap bitmap(60, 20);
+    auto inkOf = [&](bool bold) {
+        bitmap.Canvas().Brush = {clBlack, bsSolid};
+        bitmap.Canvas().FillRect(Rect(0, 0, 60, 20));
+        bitmap.Canvas().Font = Font("MS Sans Serif", 8);
+        bitmap.Canvas().Font.Color = clWhite;
+        bitmap.Canvas().Font.Style.Bold = bold;
+        bitmap.Canvas().TextOut(1, 1, QStringLiteral("IP Scan"));
+        int n = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 60; ++x)
+                n += bitmap.Canvas().Pixel(x, y) == clWhite;
+        return n;
+    };
+    EXPECT_GT(inkOf(true), inkOf(false));
+}
+
+} // namespace

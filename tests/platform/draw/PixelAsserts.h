@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/draw/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+// Compares every pixel of a bitmap with the colour a rule expects there; on failure it names
+// the number of wrong pixels and the first few.
+inline ::testing::AssertionResult PixelsAre(const TBitmap& bitmap,
+                                            const std::function<TColor(int x, int y)>& expected) {
+    int wrong = 0;
+    std::ostringstream first;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const TColor want = expected(x, y);
+            const TColor got = bitmap.Canvas().Pixel(x, y);
+            if (want == got)
+                continue;
+            if (++wrong <= 5)
+                first << " (" << x << "," << y << ") is " << std::hex << got << " not " << want
+                      << std::dec;
+        }
+    if (wrong == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << " wrong pixels:" << first.str();
+}
+
+inline int CountPixels(const TBitmap& bitmap, TColor color, const TRect& area) {
+    int n = 0;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x)
+            n += bitmap.Canvas().Pixel(x, y) == color;
+    return n;
+}
+
+// The smallest rectangle holding every pixel whose colour passes the test; empty when none does.
+inline TRect BoundsWhere(const TBitmap& bitmap, const std::function<bool(TColor)>& test) {
+    TRect r{bitmap.Width(), bitmap.Height(), 0, 0};
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (test(bitmap.Canvas().Pixel(x, y)))
+                r = Rect(std::min(r.Left, x), std::min(r.Top, y), std::max(r.Right, x + 1),
+                         std::max(r.Bottom, y + 1));
+    return r.IsEmpty() ? TRect{} : r;
+}
+
+inline TRect BoundsOf(const TBitmap& bitmap, TColor color) {
+    return BoundsWhere(bitmap, [color](TColor c) { return c == color; });
+}
+
+// Every pixel that is not the background colour.
+inline TRect BoundsNot(const TBitmap& bitmap, TColor background) {
+    return BoundsWhere(bitmap, [background](TColor c) { return c != background; });
+}
+
+inline void Fill(TBitmap& bitmap, TColor color) {
+    bitmap.Canvas().Brush = {color, bsSolid};
+    bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+}

@@ -1,0 +1,214 @@
+#include "platform/net/NeighbourMessages.h"
+
+#include <arpa/inet.h>
+#include <linux/neighbour.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using TKind = TNeighbourReport::TKind;
+using TBytes = std::vector<std::byte>;
+
+const std::uint32_t Target = inet_addr("10.77.0.5");
+const TMacAddress Mac{0x02, 0x4c, 0x56, 0x00, 0x00, 0x05};
+
+void Put(TBytes& out, const void* data, std::size_t size) {
+    const auto* begin = static_cast<const std::byte*>(data);
+    out.insert(out.end(), begin, begin + size);
+    out.resize((out.size() + 3) & ~std::size_t(3));
+}
+
+void PutAttribute(TBytes& out, unsigned short type, const void* data, std::size_t size,
+                  int lengthError = 0) {
+    const rtattr attribute{static_cast<unsigned short>(sizeof(rtattr) + size + lengthError), type};
+    Put(out, &attribute, sizeof attribute);
+    Put(out, data, size);
+}
+
+// One netlink message around body; lengthError misstates its length.
+TBytes Message(unsigned short type, std::uint32_t seq, const TBytes& body, int lengthError = 0) {
+    nlmsghdr header{};
+    header.nlmsg_len = static_cast<std::uint32_t>(sizeof header + body.size() + lengthError);
+    header.nlmsg_type = type;
+    header.nlmsg_seq = seq;
+    TBytes out;
+    Put(out, &header, sizeof header);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+TBytes NeighbourBody(int family, std::uint16_t state, std::size_t macLength = 6,
+                     int dstLengthError = 0) {
+    ndmsg entry{};
+    entry.ndm_family = static_cast<unsigned char>(family);
+    entry.ndm_ifindex = 7;
+    entry.ndm_state = state;
+    TBytes body;
+    Put(body, &entry, sizeof entry);
+    const std::byte lladdr[8] = {std::byte(0x02), std::byte(0x4c), std::byte(0x56),
+                                 std::byte(0x00), std::byte(0x00), std::byte(0x05)};
+    PutAttribute(body, NDA_LLADDR, lladdr, macLength);
+    PutAttribute(body, NDA_DST, &Target, sizeof Target, dstLengthError);
+    return body;
+}
+
+TBytes ErrorBody(int error, std::uint32_t seq) {
+    nlmsgerr body{};
+    body.error = -error;
+    body.msg.nlmsg_seq = seq;
+    TBytes out;
+    Put(out, &body, sizeof body);
+    return out;
+}
+
+TBytes Concat(TBytes a, const TBytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct TParseCase {
+    const char* Name;
+    std::function<TBytes()> Datagram;
+    std::vector<TNeighbourReport> Expected;
+};
+
+TNeighbourReport Entry(TKind kind, std::uint16_t state, bool withMac = true,
+                       bool withAddress = true) {
+    TNeighbourReport report;
+    report.Kind = kind;
+    report.Seq = 3;
+    report.IfIndex = 7;
+    report.State = state;
+    if (withAddress)
+        report.Address = Target;
+    if (withMac)
+        report.Mac = Mac;
+    return report;
+}
+
+TNeighbourReport Error(int error, std::uint32_t seq) {
+    TNeighbourReport report;
+    report.Kind = TKind::Error;
+    report.Error = error;
+    report.Seq = seq;
+    return report;
+}
+
+class NeighbourParse : public testing::TestWithParam<TParseCase> {};
+
+TEST_P(NeighbourParse, ReadsReportsWithLengthChecks) {
+    const auto reports = ParseNeighbourMessages(GetParam().Datagram());
+    const auto& expected = GetParam().Expected;
+    ASSERT_EQ(reports.size(), expected.size());
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].Kind, expected[i].Kind);
+        EXPECT_EQ(reports[i].Seq, expected[i].Seq);
+        EXPECT_EQ(reports[i].Error, expected[i].Error);
+        EXPECT_EQ(reports[i].IfIndex, expected[i].IfIndex);
+        EXPECT_EQ(reports[i].State, expected[i].State);
+        EXPECT_EQ(reports[i].Address, expected[i].Address);
+        EXPECT_EQ(reports[i].Mac, expected[i].Mac);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeighbourParse,
+    testing::Values(
+        TParseCase{"Reachable",
+                   [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE)); },
+                   {Entry(TKind::Entry, NUD_REACHABLE)}},
+        TParseCase{"Deleted",
+                   [] { return Message(RTM_DELNEIGH, 3, NeighbourBody(AF_INET, NUD_STALE)); },
+                   {Entry(TKind::Deleted, NUD_STALE)}},
+        TParseCase{"NoEntryError",
+                   [] { return Message(NLMSG_ERROR, 0, ErrorBody(ENOENT, 41)); },
+                   {Error(ENOENT, 41)}},
+        TParseCase{"ShortErrorBody", [] { return Message(NLMSG_ERROR, 0, TBytes(8)); }, {}},
+        TParseCase{"Ipv6EntrySkipped",
+                   [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET6, NUD_REACHABLE)); },
+                   {}},
+        TParseCase{"BodyShorterThanHeader", [] { return Message(RTM_NEWNEIGH, 3, TBytes(8)); }, {}},
+        TParseCase{
+            "MessageLongerThanDatagram",
+            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE), 4); },
+            {}},
+        TParseCase{"MessageLengthBelowHeader", [] { return Message(RTM_NEWNEIGH, 3, {}, -4); }, {}},
+        TParseCase{
+            "AttributeRunningPastMessage",
+            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 6, 64)); },
+            {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
+        TParseCase{
+            "AttributeLengthBelowHeader",
+            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 6, -8)); },
+            {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
+        TParseCase{
+            "NonEthernetLinkAddress",
+            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 8)); },
+            {Entry(TKind::Entry, NUD_REACHABLE, false, true)}},
+        TParseCase{"SeveralMessagesOtherTypesSkipped",
+                   [] {
+                       return Concat(
+                           Concat(Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_INCOMPLETE)),
+                                  Message(RTM_NEWLINK, 3, TBytes(16))),
+                           Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_FAILED)));
+                   },
+                   {Entry(TKind::Entry, NUD_INCOMPLETE), Entry(TKind::Entry, NUD_FAILED)}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(NeighbourQuery, AsksForOneAddressOnOneInterface) {
+    const auto query = BuildNeighbourQuery(77, 9, Target);
+    ASSERT_GE(query.size(), sizeof(nlmsghdr) + sizeof(ndmsg) + sizeof(rtattr) + 4);
+    nlmsghdr header{};
+    std::memcpy(&header, query.data(), sizeof header);
+    EXPECT_EQ(header.nlmsg_len, query.size());
+    EXPECT_EQ(header.nlmsg_type, RTM_GETNEIGH);
+    EXPECT_EQ(header.nlmsg_flags, NLM_F_REQUEST);
+    EXPECT_EQ(header.nlmsg_seq, 77u);
+    ndmsg entry{};
+    std::memcpy(&entry, query.data() + sizeof header, sizeof entry);
+    EXPECT_EQ(entry.ndm_family, AF_INET);
+    EXPECT_EQ(entry.ndm_ifindex, 9);
+    // The kernel refuses a single-entry query with state, flags or type set.
+    EXPECT_EQ(entry.ndm_state, 0);
+    EXPECT_EQ(entry.ndm_flags, 0);
+    EXPECT_EQ(entry.ndm_type, 0);
+    rtattr attribute{};
+    std::memcpy(&attribute, query.data() + sizeof header + sizeof entry, sizeof attribute);
+    EXPECT_EQ(attribute.rta_type, NDA_DST);
+    EXPECT_EQ(attribute.rta_len, sizeof(rtattr) + 4);
+    std::uint32_t address = 0;
+    std::memcpy(&address, query.data() + sizeof header + sizeof entry + sizeof attribute, 4);
+    EXPECT_EQ(address, Target);
+}
+
+struct TStateCase {
+    std::uint16_t State;
+    TNeighbourVerdict Verdict;
+};
+
+class NeighbourState : public testing::TestWithParam<TStateCase> {};
+
+TEST_P(NeighbourState, ClassifiesKernelStates) {
+    EXPECT_EQ(ClassifyNeighbourState(GetParam().State), GetParam().Verdict);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NeighbourState,
+                         testing::Values(TStateCase{NUD_REACHABLE, TNeighbourVerdict::Answered},
+                                         TStateCase{NUD_PERMANENT, TNeighbourVerdict::Answered},
+                                         TStateCase{NUD_NOARP, TNeighbourVerdict::Answered},
+                                         TStateCase{NUD_FAILED, TNeighbourVerdict::Failed},
+                                         TStateCase{NUD_INCOMPLETE, TNeighbourVerdict::Pending},
+                                         TStateCase{NUD_NONE, TNeighbourVerdict::Pending},
+                                         TStateCase{NUD_STALE, TNeighbourVerdict::Probing},
+                                         TStateCase{NUD_DELAY, TNeighbourVerdict::Probing},
+                                         TStateCase{NUD_PROBE, TNeighbourVerdict::Probing}));
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "platform/system/Thread.h"
+#include "platform/system/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Counts its own runs and destructions; blocks in Execute until released.
+class TProbeThread : public TThread {
+public:
+    TProbeThread(std::atomic<int>& runs, std::atomic<int>& deaths) : FRuns(runs), FDeaths(deaths) {}
+    ~TProbeThread() override { ++FDeaths; }
+
+    void Release() {
+        std::lock_guard guard(Lock);
+        Released = true;
+        Changed.notify_all();
+    }
+
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Released = false;
+    bool SawTerminate = false;
+
+protected:
+    void Execute() override {
+        ++FRuns;
+        std::unique_lock guard(Lock);
+        Changed.wait(guard, [&] { return Released; });
+        SawTerminate = Terminated();
+    }
+
+private:
+    std::atomic<int>& FRuns;
+    std::atomic<int>& FDeaths;
+};
+
+TEST(Thread, CreatedSuspendedRunsOnlyAfterResume) {
+    std::atomic<int> runs{0}, deaths{0};
+    TProbeThread thread(runs, deaths);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(thread.Ref().Finished());
+    ASSERT_TRUE(thread.Resume());
+    thread.Terminate();
+    thread.Release();
+    thread.WaitFor();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(thread.SawTerminate);
+    EXPECT_TRUE(thread.Ref().Finished());
+}
+
+TEST(Thread, FreeOnTerminateDeletesItselfAndItsRefStaysSafe) {
+    std::atomic<int> runs{0}, deaths{0};
+    auto* thread = new TProbeThread(runs, deaths);
+    thread->FreeOnTerminate = true;
+    TThreadRef ref = thread->Ref();
+    ASSERT_TRUE(thread->Resume());
+    thread->Release();
+    while (!ref.Finished())
+        std::this_thread::yield();
+    EXPECT_EQ(deaths, 1);
+    ref.Terminate(); // after the thread has freed itself
+    EXPECT_TRUE(ref.Finished());
+}
+
+TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
+    std::atomic<int> runs{0}, deaths{0};
+    TThread::SetStartFailureHook([] { return true; });
+    auto* thread = new TProbeThread(runs, deaths);
+    thread->FreeOnTerminate = true;
+    EXPECT_FALSE(thread->Resume());
+    TThread::SetStartFailureHook(nullptr);
+    EXPECT_EQ(deaths, 0);
+    delete thread;
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(deaths, 1);
+}
+
+// A child that nobody reaps stays a zombie, and kill(pid, 0) keeps succeeding on it.
+bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (kill(pid, 0) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return errno == ESRCH;
+}
+
+TEST(StartHiddenProcess, StartsWithoutWaitingAndLeavesNoZombie) {
+    const std::uint32_t pid = StartHiddenProcess("sleep 30");
+    ASSERT_NE(pid, 0u);
+    EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0); // still running: not waited for
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    EXPECT_TRUE(GoneWithin(static_cast<pid_t>(pid), std::chrono::seconds(10)));
+}
+
+TEST(StartHiddenProcess, UnknownOrEmptyCommandGivesZero) {
+    EXPECT_EQ(StartHiddenProcess("no-such-command-lumvex"), 0u);
+    EXPECT_EQ(StartHiddenProcess("   "), 0u);
+}
+
+TEST(StartHiddenProcess, RunsWithoutAShell) {
+    char dir[] = "/tmp/lumvex-process-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string marker = std::string(dir) + "/made";
+    // With a shell the ';' would run a second command.
+    const std::uint32_t pid = StartHiddenProcess("echo x; touch " + marker);
+    ASSERT_NE(pid, 0u);
+    ASSERT_TRUE(GoneWithin(static_cast<pid_t>(pid), std::chrono::seconds(10)));
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+    rmdir(dir);
+}
+
+} // namespace
