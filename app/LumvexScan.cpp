@@ -77,7 +77,7 @@ public:
             if (!FOptions.All && cell.State != TCellState::InUse)
                 continue;
             const std::string mac =
-                cell.State == TCellState::InUse ? FormatMac(HostMacs[n - 1]) : std::string();
+                cell.State == TCellState::InUse ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{})) : std::string();
             std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
                         EscapeName(cell.Name).c_str());
         }

@@ -7,13 +7,13 @@ void TCheckIPThread::Execute() {
     const int index = FHostNo - 1;
     TProbeResult detail;
     const bool inUse = IsIPInUse(ScanPrefix + std::to_string(FHostNo), &detail);
-    if (detail.Outcome == TProbeOutcome::Failed) {
+    const bool failed = detail.Outcome == TProbeOutcome::Failed;
+    HostResults[index] = std::move(detail);
+    if (failed) {
         // A broken mechanism says nothing about the address: it must not be shown as free.
         CheckedFlags[index].store(FlagUnprobed, std::memory_order_release);
         return;
     }
-    if (detail.Mac)
-        HostMacs[index] = *detail.Mac;
     // Posted before the flag is set, so a tick that sees the flag finds the result queued.
     PostMessage(FWnd, WM_CHECKIP_RESULT, FHostNo, inUse ? 1 : 2);
     CheckedFlags[index].store(FlagProbed, std::memory_order_release);

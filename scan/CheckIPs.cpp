@@ -8,7 +8,7 @@
 
 std::string& ScanPrefix = *new std::string;
 std::atomic<std::uint8_t> CheckedFlags[HostCount];
-TMacAddress HostMacs[HostCount];
+TProbeResult HostResults[HostCount];
 
 namespace {
 std::mutex ServiceLock;
@@ -70,7 +70,7 @@ TRunStart StartCheckIPRun(HWND wnd) {
     start.Started = true;
     for (int n = 1; n <= HostCount; ++n) {
         CheckedFlags[n - 1].store(0, std::memory_order_relaxed);
-        HostMacs[n - 1] = {};
+        HostResults[n - 1] = {};
         auto* worker = new TCheckIPThread;
         worker->FWnd = wnd;
         worker->FHostNo = n;

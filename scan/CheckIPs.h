@@ -24,8 +24,9 @@ constexpr std::uint8_t FlagProbed = 1;
 constexpr std::uint8_t FlagUnprobed = 2;
 extern std::atomic<std::uint8_t> CheckedFlags[HostCount];
 
-// The hardware address that answered for each host, valid once its flag is FlagProbed.
-extern TMacAddress HostMacs[HostCount];
+// What the probe of each host found (answering MAC, cache age, conflicting MACs), written by
+// the host's worker before it sets its flag and valid once the flag is FlagProbed.
+extern TProbeResult HostResults[HostCount];
 
 // The command that empties this system's ARP cache (needs privilege; failing is harmless).
 inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";

@@ -5,11 +5,12 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev
+  cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
+  libsqlite3-dev ieee-data
   # the program's faces: Korean fixed-pitch and proportional
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback
   # the lab and the peers the tests and the benchmark measure against
-  iproute2 nftables dnsmasq-base python3 procps util-linux libcap2-bin arp-scan nmap time
+  iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
   xvfb xdotool x11-utils x11-apps imagemagick
 )
@@ -26,5 +27,5 @@ if [ "${#missing[@]}" -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"
 cmake --build build -j"$(nproc)"

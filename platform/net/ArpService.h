@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One ARP question per address: did the address answer, and from which hardware address.
 using TMacAddress = std::array<std::uint8_t, 6>;
@@ -19,6 +21,13 @@ enum class TProbeOutcome {
 struct TProbeResult {
     TProbeOutcome Outcome = TProbeOutcome::NotAnswered;
     std::optional<TMacAddress> Mac; // known for answers from the wire
+    std::string Error;              // Failed: why the mechanism could not answer
+    // Answered only from a neighbour entry that nothing of this probe confirmed: the age of
+    // that entry's last confirmation. Empty for a present-tense answer.
+    std::optional<std::chrono::milliseconds> CacheAge;
+    // Further, different hardware addresses that answered for the address in the same reply
+    // window (an address conflict); only the fast path can see them.
+    std::vector<TMacAddress> OtherMacs;
 };
 
 enum class TProbeMethod {

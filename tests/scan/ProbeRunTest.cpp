@@ -41,7 +41,7 @@ TEST_F(ProbeRun, ProbesHostsOneTo254AndPostsOneResultEach) {
         const bool inUse = n == 1 || n == 77 || n == 254;
         EXPECT_EQ(Cells.Text(n), (inUse ? "*" : "") + std::to_string(n));
     }
-    EXPECT_EQ(HostMacs[76], (TMacAddress{0x02, 0, 0, 0, 0, 77}));
+    EXPECT_EQ(HostResults[76].Mac, (TMacAddress{0x02, 0, 0, 0, 0, 77}));
     EXPECT_EQ(CountUnprobedHosts(), 0);
 }
 
