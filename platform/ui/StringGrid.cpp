@@ -19,23 +19,24 @@ void TStringGrid::SetShape(int colCount, int rowCount, int colWidth, int rowHeig
     FRowHeight = std::max(rowHeight, 1);
     FCol = std::min(FCol, FColCount - 1);
     FRow = std::min(FRow, FRowCount - 1);
-    update();
+    InvalidateGrid();
 }
 
 void TStringGrid::SetColor(TColor color) {
     FColor = color;
-    update();
+    InvalidateGrid();
 }
 
 void TStringGrid::SetFont(const TFontSpec& font) {
     FFont = font;
-    update();
+    InvalidateGrid();
 }
 
 void TStringGrid::SetCurrent(int col, int row) {
+    InvalidateCell(FCol, FRow);
     FCol = std::clamp(col, 0, FColCount - 1);
     FRow = std::clamp(row, 0, FRowCount - 1);
-    update();
+    InvalidateCell(FCol, FRow);
 }
 
 TRect TStringGrid::CellRect(int col, int row) const {
@@ -54,8 +55,36 @@ bool TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
 }
 
 void TStringGrid::InvalidateCell(int col, int row) {
+    if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount)
+        return;
+    FCellsToDraw.resize(static_cast<std::size_t>(FColCount) * FRowCount);
+    FCellsToDraw[static_cast<std::size_t>(row) * FColCount + col] = true;
     const TRect r = CellRect(col, row);
     update(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TStringGrid::InvalidateGrid() {
+    FBufferValid = false;
+    update();
+}
+
+// A cell is drawn on a picture of its own size and copied in: whatever the owner draws past
+// the cell's edges is cut off, exactly as the next cell's fill and the lines cover it when the
+// whole grid is drawn.
+void TStringGrid::DrawCell(TBitmap& picture, int col, int row, bool focused) {
+    const TRect rect = CellRect(col, row);
+    const bool current = col == FCol && row == FRow;
+    FCellPicture.SetSize(rect.Width(), rect.Height());
+    TCanvas& canvas = FCellPicture.Canvas();
+    const TRect local = Rect(0, 0, rect.Width(), rect.Height());
+    canvas.Brush = {FColor, bsSolid};
+    canvas.Font = FFont;
+    canvas.FillRect(local);
+    if (OnDrawCell)
+        OnDrawCell(canvas, col, row, local, {current, current && focused});
+    picture.Canvas().BitBlt(rect.Left, rect.Top, rect.Width(), rect.Height(), canvas, 0, 0);
+    if (current && focused)
+        DrawFocusRect(picture.Canvas(), rect);
 }
 
 void TStringGrid::PaintTo(TBitmap& bitmap) {
@@ -64,18 +93,9 @@ void TStringGrid::PaintTo(TBitmap& bitmap) {
     canvas.Brush = {FColor, bsSolid};
     canvas.FillRect(Rect(0, 0, width(), height()));
     const bool focused = hasFocus();
-    for (int row = 0; row < FRowCount; ++row) {
-        for (int col = 0; col < FColCount; ++col) {
-            const TRect rect = CellRect(col, row);
-            const bool current = col == FCol && row == FRow;
-            canvas.Brush = {FColor, bsSolid};
-            canvas.Font = FFont;
-            canvas.FillRect(rect);
-            if (OnDrawCell)
-                OnDrawCell(canvas, col, row, rect, {current, current && focused});
-        }
-    }
-    // Lines after the cells, so text that runs past its cell never covers them.
+    for (int row = 0; row < FRowCount; ++row)
+        for (int col = 0; col < FColCount; ++col)
+            DrawCell(bitmap, col, row, focused);
     const TRect last = CellRect(FColCount - 1, FRowCount - 1);
     const int right = last.Right + GridLineWidth();
     const int bottom = last.Bottom + GridLineWidth();
@@ -93,8 +113,6 @@ void TStringGrid::PaintTo(TBitmap& bitmap) {
     canvas.Brush = {FColor, bsSolid};
     canvas.FillRect(Rect(right, 0, width(), height()));
     canvas.FillRect(Rect(0, bottom, right, height()));
-    if (focused)
-        DrawFocusRect(canvas, CellRect(FCol, FRow));
 }
 
 // Every other pixel of the rectangle's edge inverted, as the system's focus rectangle is.
@@ -114,7 +132,18 @@ void TStringGrid::DrawFocusRect(TCanvas& canvas, const TRect& rect) {
 }
 
 void TStringGrid::paintEvent(QPaintEvent*) {
-    PaintTo(FBuffer);
+    if (!FBufferValid || FBuffer.Width() != width() || FBuffer.Height() != height()) {
+        PaintTo(FBuffer);
+        FBufferValid = true;
+    } else {
+        const bool focused = hasFocus();
+        for (std::size_t i = 0; i < FCellsToDraw.size(); ++i)
+            if (FCellsToDraw[i])
+                DrawCell(FBuffer, static_cast<int>(i) % FColCount, static_cast<int>(i) / FColCount,
+                         focused);
+    }
+    FCellsToDraw.assign(FCellsToDraw.size(), false);
+    // Qt clips the copy to the region being painted.
     DrawBitmapOn(*this, 0, 0, FBuffer);
 }
 
@@ -176,9 +205,9 @@ void TStringGrid::MoveByKey(int col, int row) {
 }
 
 void TStringGrid::focusInEvent(QFocusEvent*) {
-    update();
+    InvalidateCell(FCol, FRow);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent*) {
-    update();
+    InvalidateCell(FCol, FRow);
 }

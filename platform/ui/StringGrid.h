@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 struct TGridDrawState {
     bool Selected = false; // the current cell
@@ -43,10 +44,13 @@ public:
     TRect CellRect(int col, int row) const;
     bool MouseToCell(int x, int y, int& col, int& row) const;
 
+    // A changed cell is drawn again on its own at the next paint; the rest of the picture
+    // stays as it was.
     void InvalidateCell(int col, int row);
-    void InvalidateGrid() { update(); }
+    void InvalidateGrid();
 
-    // Paints the whole grid as the screen shows it now; painting copies this picture.
+    // Paints the whole grid as the screen shows it now; painting keeps this picture and
+    // draws again only what was invalidated.
     void PaintTo(TBitmap& bitmap);
 
     std::function<void(TCanvas&, int col, int row, const TRect&, TGridDrawState)> OnDrawCell;
@@ -61,6 +65,8 @@ protected:
 
 private:
     void MoveByKey(int col, int row);
+    // Draws one cell clipped to its rectangle, with its focus frame, onto the picture.
+    void DrawCell(TBitmap& picture, int col, int row, bool focused);
     static void DrawFocusRect(TCanvas& canvas, const TRect& rect);
 
     int FColCount = 5;
@@ -73,4 +79,7 @@ private:
     TColor FLineColor = clSilver;
     TFontSpec FFont;
     TBitmap FBuffer;
+    TBitmap FCellPicture;           // one cell at a time, so its drawing cannot leave the cell
+    bool FBufferValid = false;      // false: the next paint draws every cell
+    std::vector<bool> FCellsToDraw; // by row * ColCount() + col
 };

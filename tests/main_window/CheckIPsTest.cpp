@@ -3,6 +3,7 @@
 #include "platform/system/MsgWindow.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/RowName.h"
+#include "tests/platform/ui/PaintRecorder.h"
 
 #include <QLineEdit>
 
@@ -29,6 +30,23 @@ protected:
         const TRect cell =
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
         return picture.Canvas().Pixel(cell.Right - 2, cell.Bottom - 2);
+    }
+    // Sends a name as the name worker does, from its own thread; the window's answer.
+    LRESULT SendName(WPARAM host, const std::string& name) {
+        COPYDATASTRUCT data;
+        data.cbData = static_cast<std::uint32_t>(name.size());
+        data.lpData = const_cast<char*>(name.data());
+        std::atomic<LRESULT> answer{-1};
+        std::thread sender([&] {
+            answer =
+                SendMessage(Window->MsgWnd(), WM_COPYDATA, host, reinterpret_cast<LPARAM>(&data));
+        });
+        EXPECT_TRUE(ProcessEventsUntil([&] {
+            DeliverPostedMessages();
+            return answer != -1;
+        })) << "no answer to WM_COPYDATA";
+        sender.join();
+        return answer.load();
     }
     bool Idle() {
         return Window->State() == State::Idle && Window->btnSearch->isEnabled() &&
@@ -238,32 +256,35 @@ INSTANTIATE_TEST_SUITE_P(Codes, ProbeResultCode,
                          RowName);
 
 TEST_F(CheckIPs, NamesFromAnotherThreadAreAppendedAndAnswered) {
-    auto send = [this](WPARAM host, const std::string& name) {
-        COPYDATASTRUCT data;
-        data.cbData = static_cast<std::uint32_t>(name.size());
-        data.lpData = name.data();
-        std::atomic<LRESULT> answer{-1};
-        std::thread sender([&] {
-            answer =
-                SendMessage(Window->MsgWnd(), WM_COPYDATA, host, reinterpret_cast<LPARAM>(&data));
-        });
-        EXPECT_TRUE(ProcessEventsUntil([&] {
-            DeliverPostedMessages();
-            return answer != -1;
-        })) << "no answer to WM_COPYDATA";
-        sender.join();
-        return answer.load();
-    };
     ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 9, 1));
     const std::string longName(1024, 'x');
-    EXPECT_EQ(send(9, longName), 1);
-    EXPECT_EQ(send(200, std::string("a\0b", 3)), 1); // even on an empty cell
-    EXPECT_EQ(send(0, std::string(1, '\0')), 0);     // a later instance's notice is no name
-    EXPECT_EQ(send(255, "far"), 0);
+    EXPECT_EQ(SendName(9, longName), 1);
+    EXPECT_EQ(SendName(200, std::string("a\0b", 3)), 1); // even on an empty cell
+    EXPECT_EQ(SendName(0, std::string(1, '\0')), 0);     // a later instance's notice is no name
+    EXPECT_EQ(SendName(255, "far"), 0);
     EXPECT_EQ(Window->Cells().Text(9), "*9," + longName);
     EXPECT_EQ(Window->Cells().Text(200), std::string(",a\0b", 4));
     EXPECT_EQ(Window->Cells().Text(255), "");
     EXPECT_EQ(CellFill(9), Orange);
+}
+
+TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
+    TPaintRecorder recorder(*Window->grd);
+    Window->show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    std::set<int> drawn;
+    Window->grd->OnDrawCell = [&, draw = Window->grd->OnDrawCell](TCanvas& canvas, int col, int row,
+                                                                  const TRect& rect,
+                                                                  TGridDrawState state) {
+        drawn.insert(TResultCells::HostAt(col, row));
+        draw(canvas, col, row, rect, state);
+    };
+    recorder.Reset();
+    EXPECT_EQ(SendName(17, "printer.test"), 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    const TRect cell = Window->grd->CellRect(TResultCells::ColOf(17), TResultCells::RowOf(17));
+    EXPECT_EQ(recorder.Painted, QRegion(ToQRect(cell)));
+    EXPECT_EQ(drawn, std::set<int>{17});
 }
 
 TEST_F(CheckIPs, ClosingWhileProbingDropsTheRestWithoutWaiting) {

@@ -2,10 +2,14 @@
 #include "tests/RowName.h"
 #include "tests/TestApp.h"
 #include "tests/platform/draw/PixelAsserts.h"
+#include "tests/platform/ui/PaintRecorder.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -19,9 +23,17 @@ protected:
         Grid.setGeometry(0, 0, 916, 562);
         Grid.SetShape(15, 17, 60, 32);
         Grid.SetColor(Paper);
-        Grid.OnDrawCell = [this](TCanvas& canvas, int, int, const TRect& rect, TGridDrawState) {
+        Grid.OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
+                                 TGridDrawState) {
+            Drawn.insert({col, row});
             canvas.Brush.Color = Ink;
             canvas.FillRect(rect);
+            if (std::pair(col, row) == Spilling) {
+                // Past the cell's right and bottom edges, as a long name runs on.
+                canvas.Brush.Color = clRed;
+                canvas.FillRect(
+                    Rect(rect.Left + 10, rect.Top + 10, rect.Right + 40, rect.Bottom + 20));
+            }
         };
         Grid.OnClick = [this] { ++Clicks; };
     }
@@ -31,6 +43,8 @@ protected:
     TApplicationFirst AppFirst;
     TStringGrid Grid;
     int Clicks = 0;
+    std::set<std::pair<int, int>> Drawn; // cells the owner was asked to draw
+    std::pair<int, int> Spilling{-1, -1};
 };
 
 struct TCellCase {
@@ -99,6 +113,32 @@ TEST_F(StringGridTest, FocusFrameOnlyWhileFocused) {
             return Ink ^ 0xFFFFFF;
         return unfocused.Canvas().Pixel(x, y);
     }));
+    Grid.hide();
+}
+
+TEST_F(StringGridTest, InvalidatedCellIsTheOnlyOneDrawnAgain) {
+    TPaintRecorder recorder(Grid);
+    Grid.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    EXPECT_EQ(Drawn.size(), 15u * 17u);
+
+    recorder.Reset();
+    Drawn.clear();
+    Spilling = {3, 2};
+    Grid.InvalidateCell(3, 2);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    EXPECT_EQ(recorder.Painted, QRegion(ToQRect(Grid.CellRect(3, 2))));
+    EXPECT_EQ(Drawn, (std::set<std::pair<int, int>>{{3, 2}}));
+
+    // What the screen shows is what drawing the whole grid gives.
+    const QImage shown = Grid.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    TBitmap whole;
+    Grid.PaintTo(whole);
+    EXPECT_TRUE(PixelsAre(whole, [&](int x, int y) {
+        const QRgb rgb = shown.pixel(x, y);
+        return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
+    }));
+    EXPECT_EQ(CountPixels(whole, clRed, Rect(0, 0, 916, 562)), 50 * 22);
     Grid.hide();
 }
 
