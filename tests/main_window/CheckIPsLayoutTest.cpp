@@ -79,13 +79,13 @@ TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
 
 TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
     const auto ink = [this] { return Window->pnlTarnwick->palette().color(QPalette::WindowText); };
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
     EXPECT_EQ(ink(), QColor(128, 128, 128));
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(Window->pnlTarnwick, &enter);
-    EXPECT_EQ(ink(), QColor(0, 0, 0));
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(Window->pnlTarnwick, &leave);
-    EXPECT_EQ(ink(), QColor(128, 128, 128));
+    QTest::mouseMove(Window->pnlTarnwick, QPoint(5, 5));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ink() == QColor(0, 0, 0); }));
+    QTest::mouseMove(Window.get(), QPoint(5, 700));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return ink() == QColor(128, 128, 128); }));
 }
 
 struct TCloseCase {

@@ -36,8 +36,9 @@ TEST_F(CrtTest, StartsAsABlack100By100ConsoleWithSilverText) {
     EXPECT_EQ(Crt->Buffer().Width(), 100);
     EXPECT_EQ(Crt->Buffer().Height(), 100);
     EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
-    EXPECT_EQ(Crt->Columns(), (100 - 3) / Crt->CharWidth());
-    EXPECT_EQ(Crt->Rows(), (100 - 4) / Crt->LineHeight());
+    // The default font's cells are 6 x 15; the margins are 3 and 4 pixels.
+    EXPECT_EQ(Crt->Columns(), 16);
+    EXPECT_EQ(Crt->Rows(), 6);
 }
 
 TEST_F(CrtTest, CellSizeComesFromTheFont) {
@@ -211,10 +212,10 @@ TEST_F(CrtTest, RuleStartsAfterTheTextAndTakesTheRow) {
     EXPECT_EQ(Crt->CursorX(), 0);
     EXPECT_EQ(Crt->CursorY(), 2);
     EXPECT_EQ(Crt->ColorText(), clYellow);
-    // Its last pixel is 3 short of the last cell's right end.
-    const int y = Crt->LineHeight() / 6 + 4;
-    EXPECT_EQ(Crt->Buffer().Canvas().Pixel(10 * Crt->CharWidth() - 1, y), clGreen);
-    EXPECT_EQ(Crt->Buffer().Canvas().Pixel(10 * Crt->CharWidth(), y), clBlack);
+    // Its last pixel is 3 short of the last cell's right end (10 cells of 6 from x = 3), on
+    // the first row 2 pixels below the text's top.
+    EXPECT_EQ(Crt->Buffer().Canvas().Pixel(59, 6), clGreen);
+    EXPECT_EQ(Crt->Buffer().Canvas().Pixel(60, 6), clBlack);
 }
 
 TEST_F(CrtTest, RuleOnAFullRowDrawsNothingOverTheText) {
