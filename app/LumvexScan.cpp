@@ -1,5 +1,6 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "platform/net/LocalAddress.h"
+#include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
@@ -76,8 +77,9 @@ public:
                                                                  : "unknown";
             if (!FOptions.All && cell.State != TCellState::InUse)
                 continue;
-            const std::string mac =
-                cell.State == TCellState::InUse ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{})) : std::string();
+            const std::string mac = cell.State == TCellState::InUse
+                                        ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{}))
+                                        : std::string();
             std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
                         EscapeName(cell.Name).c_str());
         }
@@ -146,8 +148,7 @@ void Describe(const IArpService& service) {
     if (!fast) {
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr,
-                     "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+ep %s\n",
+        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",
                      length > 0 ? self : "lumvex-scan");
     }
 }
@@ -155,6 +156,7 @@ void Describe(const IArpService& service) {
 } // namespace
 
 int main(int argc, char** argv) {
+    NetRawCapability::DropEffective();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {

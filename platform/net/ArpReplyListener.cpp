@@ -1,6 +1,7 @@
 #include "platform/net/ArpReplyListener.h"
 
 #include "platform/net/ArpFrame.h"
+#include "platform/net/NetRawCapability.h"
 
 #include <arpa/inet.h>
 #include <linux/filter.h>
@@ -45,7 +46,11 @@ std::string Failure(const char* what) {
 std::unique_ptr<TArpReplyListener> TArpReplyListener::Open(unsigned ifindex, std::string& error) {
     // Opened with protocol 0 the socket receives nothing, so no frame gets past before the
     // filter is attached; bind then sets the protocol and the one interface.
-    TFileDescriptor fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    TFileDescriptor fd;
+    {
+        TNetRawRaised raised;
+        fd = TFileDescriptor(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    }
     if (!fd.Valid()) {
         error = Failure("packet socket");
         return nullptr;

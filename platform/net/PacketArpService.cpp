@@ -2,7 +2,7 @@
 
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
-#include "platform/net/FileDescriptor.h"
+#include "platform/net/NetRawCapability.h"
 
 #include <linux/if_ether.h>
 #include <sys/socket.h>
@@ -12,10 +12,7 @@
 #include <cstring>
 
 bool TPacketArpService::Available(std::string& errorText) {
-    TFileDescriptor fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid())
-        errorText = std::string("packet socket: ") + std::strerror(errno);
-    return fd.Valid();
+    return NetRawCapability::Permitted(errorText);
 }
 
 TArpReplyListener* TPacketArpService::ListenerFor(unsigned ifindex) {

@@ -13,7 +13,7 @@ class TPacketArpService : public TArpServiceBase {
 public:
     using TArpServiceBase::TArpServiceBase;
 
-    // True when this process may open a packet socket; otherwise errorText says why.
+    // True when this process holds CAP_NET_RAW (permitted); otherwise errorText says why.
     static bool Available(std::string& errorText);
 
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
