@@ -4,9 +4,6 @@
 #include "platform/net/ArpTimings.h"
 #include "platform/net/NetRawCapability.h"
 
-#include <linux/if_ether.h>
-#include <sys/socket.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,34 +12,52 @@ bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);
 }
 
-TArpReplyListener* TPacketArpService::ListenerFor(unsigned ifindex) {
+TArpReplyListener* TPacketArpService::ListenerFor(unsigned ifindex, std::string& error) {
     std::lock_guard guard(FLock);
     auto& listener = FListeners[ifindex];
-    if (!listener) {
-        std::string error;
-        listener = TArpReplyListener::Open(ifindex, error); // retried by the next probe
+    if (!listener) { // retried by the next probe after a failure
+        if (auto link = FOpenLink(ifindex, error))
+            listener = TArpReplyListener::Start(std::move(link), error);
     }
     return listener.get();
 }
 
 TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
-    const TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-    TArpReplyListener* listener = ListenerFor(link.Index);
+    TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
+    TArpReplyListener* listener = ListenerFor(link.Index, failed.Error);
     if (!listener)
         return failed;
 
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
     TArpReplyListener::TExpectation reply(*listener, address);
+    const auto answered = [&]() -> std::optional<TProbeResult> {
+        const auto macs = reply.Macs();
+        if (macs.empty())
+            return std::nullopt;
+        return TProbeResult{TProbeOutcome::Answered, macs.front()};
+    };
     const auto start = std::chrono::steady_clock::now();
     bool anySent = false;
+    std::string sendError;
     for (const auto sendTime : ArpTimings::FastSendTimes) {
-        if (auto mac = reply.WaitUntil(start + sendTime))
-            return {TProbeOutcome::Answered, mac};
+        if (!reply.WaitUntil(start + sendTime, true, failed.Error))
+            return failed;
+        if (auto result = answered())
+            return *result;
         // A failed send (a full queue under a burst) is just one lost try.
-        anySent |= listener->SendBroadcast(request.data(), request.size());
+        if (listener->SendBroadcast(request))
+            anySent = true;
+        else if (sendError.empty())
+            sendError = std::strerror(errno);
     }
-    if (auto mac = reply.WaitUntil(start + ArpTimings::FastReplyDeadline))
-        return {TProbeOutcome::Answered, mac};
-    return anySent ? TProbeResult{TProbeOutcome::NotAnswered, std::nullopt} : failed;
+    if (!anySent) { // a silence we did not ask for says nothing about the address
+        failed.Error = "no ARP request could be sent: " + sendError;
+        return failed;
+    }
+    if (!reply.WaitUntil(start + ArpTimings::FastReplyDeadline, true, failed.Error))
+        return failed;
+    if (auto result = answered())
+        return *result;
+    return TProbeResult{TProbeOutcome::NotAnswered, std::nullopt};
 }

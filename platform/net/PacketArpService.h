@@ -2,7 +2,9 @@
 
 #include "platform/net/ArpReplyListener.h"
 #include "platform/net/ArpServiceBase.h"
+#include "platform/net/PacketLink.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +13,11 @@
 // share one socket and its listener, opened on the first probe there.
 class TPacketArpService : public TArpServiceBase {
 public:
-    using TArpServiceBase::TArpServiceBase;
+    // Opens the link of one interface (by index); null, with the reason, when it cannot.
+    using TLinkOpener = std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>;
+
+    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenPacketLink)
+        : TArpServiceBase(std::move(interfaces)), FOpenLink(std::move(openLink)) {}
 
     // True when this process holds CAP_NET_RAW (permitted); otherwise errorText says why.
     static bool Available(std::string& errorText);
@@ -22,8 +28,9 @@ protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
 
 private:
-    TArpReplyListener* ListenerFor(unsigned ifindex);
+    TArpReplyListener* ListenerFor(unsigned ifindex, std::string& error);
 
+    TLinkOpener FOpenLink;
     std::mutex FLock;
     std::map<unsigned, std::unique_ptr<TArpReplyListener>> FListeners;
 };

@@ -1,0 +1,106 @@
+// The fast path from recorded frames: the real reply listener and probe schedule over a
+// replay wire instead of a packet socket.
+#include "ReplayLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+void PrintTo(TProbeOutcome outcome, std::ostream* out) {
+    *out << (outcome == TProbeOutcome::Answered      ? "Answered"
+             : outcome == TProbeOutcome::NotAnswered ? "NotAnswered"
+                                                     : "Failed");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::future<TProbeResult> ProbeAsync(IArpService& service, const char* address) {
+    return std::async(std::launch::async,
+                      [&service, address] { return service.Probe(Ip(address)); });
+}
+
+// Host .5 answers the given request (counted from 1) only, with its own hardware address.
+std::shared_ptr<TReplayWire> AnswersRequest(int answered) {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [answered](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+        if (target == Ip("10.77.0.5") && nth == answered)
+            return {{Reply(Mac(5), "10.77.0.5")}};
+        return {};
+    };
+    return wire;
+}
+
+TEST(ArpReplay, SilentAddressGetsFourRequestsAndIsNotAnswered) {
+    auto wire = AnswersRequest(0);
+    auto service = ReplayService(wire);
+    const TProbeResult result = service->Probe(Ip("10.77.0.9"));
+    EXPECT_EQ(result.Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.9")), 4);
+}
+
+TEST(ArpReplay, AReplyToTheLastRequestCounts) {
+    auto wire = AnswersRequest(4);
+    auto service = ReplayService(wire);
+    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(result.Mac, Mac(5));
+}
+
+TEST(ArpReplay, AReplyWellAfterTheLastRequestCounts) {
+    auto wire = std::make_shared<TReplayWire>();
+    std::promise<void> lastSent;
+    wire->Respond = [&](std::uint32_t, int nth) {
+        if (nth == 4)
+            lastSent.set_value();
+        return std::vector<TRecorded>{};
+    };
+    auto service = ReplayService(wire);
+    auto probe = ProbeAsync(*service, "10.77.0.5");
+    ASSERT_EQ(lastSent.get_future().wait_for(5s), std::future_status::ready);
+    std::this_thread::sleep_for(300ms);
+    wire->Push({{Reply(Mac(5), "10.77.0.5")}});
+    const TProbeResult result = probe.get();
+    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(result.Mac, Mac(5));
+}
+
+TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
+    auto wire = AnswersRequest(1);
+    auto service = ReplayService(wire);
+    auto first = ProbeAsync(*service, "10.77.0.5");
+    auto second = ProbeAsync(*service, "10.77.0.5");
+    auto other = ProbeAsync(*service, "10.77.0.6");
+    EXPECT_EQ(first.get().Mac, Mac(5));
+    EXPECT_EQ(second.get().Mac, Mac(5));
+    EXPECT_EQ(other.get().Outcome, TProbeOutcome::NotAnswered);
+}
+
+TEST(ArpReplay, OwnRepliesRequestsAndRuntsAreNoAnswer) {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [](std::uint32_t, int nth) -> std::vector<TRecorded> {
+        if (nth != 1)
+            return {};
+        TFrame runt = Reply(Mac(5), "10.77.0.5");
+        runt.resize(27);
+        return {{Reply(Mac(5), "10.77.0.5"), true},
+                {ArpFrame(1, Mac(5), "10.77.0.5", "10.77.0.250")},
+                {runt}};
+    };
+    auto service = ReplayService(wire);
+    EXPECT_EQ(service->Probe(Ip("10.77.0.5")).Outcome, TProbeOutcome::NotAnswered);
+}
+
+TEST(ArpReplay, NothingSentIsAFailureWithItsReason) {
+    auto wire = AnswersRequest(1);
+    wire->SendFails = true;
+    auto service = ReplayService(wire);
+    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
+    EXPECT_NE(result.Error.find(std::strerror(ENOBUFS)), std::string::npos) << result.Error;
+}
+
+} // namespace
