@@ -106,8 +106,11 @@ private:
             return;
         FTimer.SetEnabled(false);
         FUnprobed = CountUnprobedHosts();
-        if (FUnprobed > 0)
-            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed\n", FUnprobed);
+        if (FUnprobed > 0) {
+            const std::string reason = UnprobedReason();
+            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed%s%s\n", FUnprobed,
+                         reason.empty() ? "" : ": ", reason.c_str());
+        }
         if (!FOptions.Names) {
             DeliverPostedMessages(); // results still queued when the last flag was set
             Finish();

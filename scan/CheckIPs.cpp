@@ -78,6 +78,7 @@ TRunStart StartCheckIPRun(HWND wnd) {
         if (!worker->Resume()) {
             // Counted as finished so the run still completes and the search comes back.
             delete worker;
+            HostResults[n - 1].Error = "no thread could be started for the probe";
             CheckedFlags[n - 1].store(FlagUnprobed, std::memory_order_release);
             ++start.Unstarted;
         }
@@ -90,6 +91,14 @@ bool IsCheckIPRunComplete() {
         if (flag.load(std::memory_order_acquire) == 0)
             return false;
     return true;
+}
+
+std::string UnprobedReason() {
+    for (int i = 0; i < HostCount; ++i)
+        if (CheckedFlags[i].load(std::memory_order_acquire) == FlagUnprobed &&
+            !HostResults[i].Error.empty())
+            return HostResults[i].Error;
+    return {};
 }
 
 int CountUnprobedHosts() {

@@ -54,3 +54,5 @@ TRunStart StartCheckIPRun(HWND wnd);
 bool IsCheckIPRunComplete();
 // Hosts that finished without a result; call once the run is complete.
 int CountUnprobedHosts();
+// Why the first host that finished without a result has none (empty when none says).
+std::string UnprobedReason();

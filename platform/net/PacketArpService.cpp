@@ -31,19 +31,21 @@ TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
     TArpReplyListener::TExpectation reply(*listener, address);
-    const auto answered = [&]() -> std::optional<TProbeResult> {
+    // An answer stands even when the listener dies later; without one, a dead listener says
+    // nothing about the address.
+    const auto settled = [&](bool listening) -> std::optional<TProbeResult> {
         const auto macs = reply.Macs();
-        if (macs.empty())
-            return std::nullopt;
-        return TProbeResult{TProbeOutcome::Answered, macs.front()};
+        if (!macs.empty())
+            return TProbeResult{TProbeOutcome::Answered, macs.front()};
+        if (!listening)
+            return failed;
+        return std::nullopt;
     };
     const auto start = std::chrono::steady_clock::now();
     bool anySent = false;
     std::string sendError;
     for (const auto sendTime : ArpTimings::FastSendTimes) {
-        if (!reply.WaitUntil(start + sendTime, true, failed.Error))
-            return failed;
-        if (auto result = answered())
+        if (auto result = settled(reply.WaitUntil(start + sendTime, true, failed.Error)))
             return *result;
         // A failed send (a full queue under a burst) is just one lost try.
         if (listener->SendBroadcast(request))
@@ -55,9 +57,8 @@ TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint
         failed.Error = "no ARP request could be sent: " + sendError;
         return failed;
     }
-    if (!reply.WaitUntil(start + ArpTimings::FastReplyDeadline, true, failed.Error))
-        return failed;
-    if (auto result = answered())
+    if (auto result =
+            settled(reply.WaitUntil(start + ArpTimings::FastReplyDeadline, true, failed.Error)))
         return *result;
     return TProbeResult{TProbeOutcome::NotAnswered, std::nullopt};
 }

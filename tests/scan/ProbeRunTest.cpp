@@ -115,6 +115,7 @@ TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     DeliverPostedMessages();
     EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
     EXPECT_EQ(CountUnprobedHosts(), 254);
+    EXPECT_EQ(UnprobedReason(), "stub mechanism broken");
 }
 
 TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {

@@ -103,4 +103,33 @@ TEST(ArpReplay, NothingSentIsAFailureWithItsReason) {
     EXPECT_NE(result.Error.find(std::strerror(ENOBUFS)), std::string::npos) << result.Error;
 }
 
+// The wire breaks after the first request (the interface went down): the waiting probe and
+// every later one fail with the reason, none is taken for free.
+TEST(ArpReplay, ADeadListenerFailsItsWaitingAndLaterProbes) {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&](std::uint32_t, int) {
+        wire->Break(ENETDOWN);
+        return std::vector<TRecorded>{};
+    };
+    auto service = ReplayService(wire);
+    for (const char* address : {"10.77.0.5", "10.77.0.6"}) {
+        SCOPED_TRACE(address);
+        const TProbeResult result = service->Probe(Ip(address));
+        EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
+        EXPECT_NE(result.Error.find(std::strerror(ENETDOWN)), std::string::npos) << result.Error;
+    }
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), 0);
+}
+
+TEST(ArpReplay, ALinkThatCannotOpenFailsTheProbeWithTheReason) {
+    TPacketArpService service(ReplayInterfaces(),
+                              [](unsigned, std::string& error) -> std::unique_ptr<IArpLink> {
+                                  error = "packet socket: Operation not permitted";
+                                  return nullptr;
+                              });
+    const TProbeResult result = service.Probe(Ip("10.77.0.5"));
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
+    EXPECT_EQ(result.Error, "packet socket: Operation not permitted");
+}
+
 } // namespace

@@ -146,8 +146,8 @@ private:
     std::shared_ptr<TReplayWire> FWire;
 };
 
-// The fast service on one interface, eth0 at 10.77.0.250/24, over the replay wire.
-inline std::unique_ptr<TPacketArpService> ReplayService(std::shared_ptr<TReplayWire> wire) {
+// One interface, eth0 at 10.77.0.250/24.
+inline TNetInterfaces ReplayInterfaces() {
     TNetInterface eth0;
     eth0.Name = "eth0";
     eth0.Index = 2;
@@ -155,8 +155,13 @@ inline std::unique_ptr<TPacketArpService> ReplayService(std::shared_ptr<TReplayW
     eth0.Mask = Ip("255.255.255.0");
     eth0.Mac = Mac(0xfa);
     eth0.Up = true;
+    return TNetInterfaces({eth0});
+}
+
+// The fast service on eth0 over the replay wire.
+inline std::unique_ptr<TPacketArpService> ReplayService(std::shared_ptr<TReplayWire> wire) {
     return std::make_unique<TPacketArpService>(
-        TNetInterfaces({eth0}), [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
+        ReplayInterfaces(), [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
             return std::make_unique<TReplayLink>(wire);
         });
 }
