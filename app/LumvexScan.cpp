@@ -2,7 +2,6 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/NameText.h"
@@ -51,8 +50,6 @@ class TScan {
 public:
     TScan(const TOptions& options) : FOptions(options) {
         FWnd = AllocateHWnd([this](TMessage& message) { Handle(message); });
-        FTimer.SetInterval(20);
-        FTimer.OnTimer = [this] { Poll(); };
         FProgress = isatty(STDERR_FILENO);
     }
     ~TScan() { DeallocateHWnd(FWnd); }
@@ -63,7 +60,6 @@ public:
             ReportCannotProbe(start.Error);
             return false;
         }
-        FTimer.SetEnabled(true);
         return true;
     }
 
@@ -96,15 +92,15 @@ private:
                               {static_cast<const char*>(data->lpData), data->cbData});
             message.Result = 1;
             Progress("named", ++FNamed);
+        } else if (message.Msg == WM_CHECKIP_END) {
+            ProbeRunEnded();
         } else if (message.Msg == WM_FINDHOST_END) {
             Finish();
         }
     }
 
-    void Poll() {
-        if (!IsCheckIPRunComplete())
-            return;
-        FTimer.SetEnabled(false);
+    // Every result of the run came before this, in the same queue.
+    void ProbeRunEnded() {
         FUnprobed = CountUnprobedHosts();
         if (FUnprobed > 0) {
             const std::string reason = UnprobedReason();
@@ -112,7 +108,6 @@ private:
                          reason.empty() ? "" : ": ", reason.c_str());
         }
         if (!FOptions.Names) {
-            DeliverPostedMessages(); // results still queued when the last flag was set
             Finish();
             return;
         }
@@ -132,7 +127,6 @@ private:
 
     TOptions FOptions;
     HWND FWnd = 0;
-    TTimer FTimer;
     TResultCells FCells;
     TThreadRef FNameWorker;
     bool FProgress = false;

@@ -7,30 +7,59 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);
 }
 
-TArpReplyListener* TPacketArpService::ListenerFor(unsigned ifindex, std::string& error) {
+std::shared_ptr<TArpReplyListener> TPacketArpService::ListenerFor(unsigned ifindex,
+                                                                  std::string& error) {
     std::lock_guard guard(FLock);
     auto& listener = FListeners[ifindex];
     if (!listener) { // retried by the next probe after a failure
         if (auto link = FOpenLink(ifindex, error))
             listener = TArpReplyListener::Start(std::move(link), error);
     }
-    return listener.get();
+    return listener;
+}
+
+void TPacketArpService::Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener) {
+    std::unique_lock guard(FLock);
+    listener.reset();
+    auto entry = FListeners.find(ifindex);
+    if (entry == FListeners.end() || entry->second.use_count() > 1)
+        return;
+    std::shared_ptr<TArpReplyListener> last = std::move(entry->second);
+    FListeners.erase(entry);
+    guard.unlock();
+    // Closing a packet socket waits for a network grace period (tens of milliseconds). On a
+    // thread of its own it delays no probe, and a process that ends after it is done does not
+    // wait for it at exit, as it would for a socket still open.
+    try {
+        std::thread([closing = std::move(last)]() mutable { closing.reset(); }).detach();
+    } catch (const std::system_error&) {
+        // no thread: it closes here
+    }
 }
 
 TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
     TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-    TArpReplyListener* listener = ListenerFor(link.Index, failed.Error);
+    auto listener = ListenerFor(link.Index, failed.Error);
     if (!listener)
         return failed;
+    TProbeResult result = ProbeWith(*listener, link, address);
+    Release(link.Index, std::move(listener));
+    return result;
+}
 
+TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
+                                          std::uint32_t address) {
+    TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
-    TArpReplyListener::TExpectation reply(*listener, address);
+    TArpReplyListener::TExpectation reply(listener, address);
     // An answer stands even when the listener dies later; without one, a dead listener says
     // nothing about the address.
     const auto settled = [&](bool listening) -> std::optional<TProbeResult> {
@@ -48,7 +77,7 @@ TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint
         if (auto result = settled(reply.WaitUntil(start + sendTime, true, failed.Error)))
             return *result;
         // A failed send (a full queue under a burst) is just one lost try.
-        if (listener->SendBroadcast(request))
+        if (listener.SendBroadcast(request))
             anySent = true;
         else if (sendError.empty())
             sendError = std::strerror(errno);

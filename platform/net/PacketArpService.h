@@ -10,7 +10,8 @@
 #include <mutex>
 
 // ARP requests of our own on a packet socket (needs CAP_NET_RAW). The probes on an interface
-// share one socket and its listener, opened on the first probe there.
+// share one socket and its listener, opened by the first probe there and closed when the last
+// one waiting on it ends; a listener that died is so replaced once no probe waits on it.
 class TPacketArpService : public TArpServiceBase {
 public:
     // Opens the link of one interface (by index); null, with the reason, when it cannot.
@@ -28,9 +29,13 @@ protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
 
 private:
-    TArpReplyListener* ListenerFor(unsigned ifindex, std::string& error);
+    TProbeResult ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
+                           std::uint32_t address);
+    std::shared_ptr<TArpReplyListener> ListenerFor(unsigned ifindex, std::string& error);
+    void Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener);
 
     TLinkOpener FOpenLink;
     std::mutex FLock;
-    std::map<unsigned, std::unique_ptr<TArpReplyListener>> FListeners;
+    // Shared with the probes using them; copies are taken and dropped under FLock only.
+    std::map<unsigned, std::shared_ptr<TArpReplyListener>> FListeners;
 };

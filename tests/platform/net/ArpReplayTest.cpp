@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -103,22 +104,29 @@ TEST(ArpReplay, NothingSentIsAFailureWithItsReason) {
     EXPECT_NE(result.Error.find(std::strerror(ENOBUFS)), std::string::npos) << result.Error;
 }
 
-// The wire breaks after the first request (the interface went down): the waiting probe and
-// every later one fail with the reason, none is taken for free.
-TEST(ArpReplay, ADeadListenerFailsItsWaitingAndLaterProbes) {
+// While the wire is broken (the interface went down) every probe fails with the reason,
+// none is taken for free; once no probe waits on the dead listener a new one replaces it.
+TEST(ArpReplay, ADeadListenerFailsItsProbesAndIsReplacedOnceIdle) {
     auto wire = std::make_shared<TReplayWire>();
-    wire->Respond = [&](std::uint32_t, int) {
-        wire->Break(ENETDOWN);
-        return std::vector<TRecorded>{};
+    std::atomic<bool> broken{true};
+    wire->Respond = [&](std::uint32_t target, int) -> std::vector<TRecorded> {
+        if (broken)
+            wire->Break(ENETDOWN);
+        if (target == Ip("10.77.0.5"))
+            return {{Reply(Mac(5), "10.77.0.5")}};
+        return {};
     };
     auto service = ReplayService(wire);
-    for (const char* address : {"10.77.0.5", "10.77.0.6"}) {
-        SCOPED_TRACE(address);
-        const TProbeResult result = service->Probe(Ip(address));
+    auto first = ProbeAsync(*service, "10.77.0.5");
+    auto second = ProbeAsync(*service, "10.77.0.6");
+    for (auto* probe : {&first, &second}) {
+        const TProbeResult result = probe->get();
         EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
         EXPECT_NE(result.Error.find(std::strerror(ENETDOWN)), std::string::npos) << result.Error;
     }
-    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), 0);
+    broken = false;
+    wire->Break(0);
+    EXPECT_EQ(service->Probe(Ip("10.77.0.5")).Mac, Mac(5));
 }
 
 TEST(ArpReplay, ALinkThatCannotOpenFailsTheProbeWithTheReason) {
