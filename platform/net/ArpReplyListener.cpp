@@ -87,7 +87,6 @@ void TArpReplyListener::Deliver(std::uint32_t sender, const TMacAddress& mac) {
         if (std::find(macs.begin(), macs.end(), mac) != macs.end())
             continue; // a repeat
         macs.push_back(mac);
-        it->second->FArrived.notify_one();
     }
 }
 
@@ -95,7 +94,7 @@ void TArpReplyListener::Die(std::string reason) {
     std::lock_guard guard(FLock);
     FDeath = "the ARP reply listener stopped: " + std::move(reason);
     for (const auto& waiting : FWaiting)
-        waiting.second->FArrived.notify_one();
+        waiting.second->FDied.notify_one();
 }
 
 TArpReplyListener::TExpectation::TExpectation(TArpReplyListener& listener, std::uint32_t target)
@@ -110,10 +109,9 @@ TArpReplyListener::TExpectation::~TExpectation() {
 }
 
 bool TArpReplyListener::TExpectation::WaitUntil(std::chrono::steady_clock::time_point until,
-                                                bool untilFirst, std::string& error) {
+                                                std::string& error) {
     std::unique_lock lock(FListener.FLock);
-    FArrived.wait_until(
-        lock, until, [&] { return !FListener.FDeath.empty() || (untilFirst && !FMacs.empty()); });
+    FDied.wait_until(lock, until, [&] { return !FListener.FDeath.empty(); });
     error = FListener.FDeath;
     return error.empty();
 }

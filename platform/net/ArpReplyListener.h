@@ -35,10 +35,9 @@ public:
         TExpectation(const TExpectation&) = delete;
         TExpectation& operator=(const TExpectation&) = delete;
 
-        // Waits until the time, or less once a reply has come when untilFirst. False when the
+        // Waits until the time, taking every reply that comes. False, at once, when the
         // listener has died, with its reason in error.
-        bool WaitUntil(std::chrono::steady_clock::time_point until, bool untilFirst,
-                       std::string& error);
+        bool WaitUntil(std::chrono::steady_clock::time_point until, std::string& error);
         // The different hardware addresses that answered so far, in the order they came.
         std::vector<TMacAddress> Macs() const;
 
@@ -46,7 +45,7 @@ public:
         friend class TArpReplyListener;
         TArpReplyListener& FListener;
         std::multimap<std::uint32_t, TExpectation*>::iterator FEntry;
-        std::condition_variable FArrived;
+        std::condition_variable FDied;
         std::vector<TMacAddress> FMacs;
     };
 

@@ -1,5 +1,6 @@
 #include "platform/net/PacketArpService.h"
 
+#include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
 #include "platform/net/NetRawCapability.h"
@@ -60,12 +61,16 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
     TArpReplyListener::TExpectation reply(listener, address);
-    // An answer stands even when the listener dies later; without one, a dead listener says
-    // nothing about the address.
+    // Every reply of the window is kept, so a second device answering for the address shows;
+    // an answer stands even when the listener dies later, and without one a dead listener
+    // says nothing about the address.
     const auto settled = [&](bool listening) -> std::optional<TProbeResult> {
         const auto macs = reply.Macs();
-        if (!macs.empty())
-            return TProbeResult{TProbeOutcome::Answered, macs.front()};
+        if (!macs.empty()) {
+            TProbeResult answered{TProbeOutcome::Answered, macs.front()};
+            answered.OtherMacs = ConflictingMacs(macs);
+            return answered;
+        }
         if (!listening)
             return failed;
         return std::nullopt;
@@ -73,9 +78,10 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
     const auto start = std::chrono::steady_clock::now();
     bool anySent = false;
     std::string sendError;
+    // Each request goes out even after an answer: a second device that lost one gets another.
     for (const auto sendTime : ArpTimings::FastSendTimes) {
-        if (auto result = settled(reply.WaitUntil(start + sendTime, true, failed.Error)))
-            return *result;
+        if (!reply.WaitUntil(start + sendTime, failed.Error))
+            return *settled(false);
         // A failed send (a full queue under a burst) is just one lost try.
         if (listener.SendBroadcast(request))
             anySent = true;
@@ -86,8 +92,8 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
         failed.Error = "no ARP request could be sent: " + sendError;
         return failed;
     }
-    if (auto result =
-            settled(reply.WaitUntil(start + ArpTimings::FastReplyDeadline, true, failed.Error)))
+    const bool listening = reply.WaitUntil(start + ArpTimings::FastReplyDeadline, failed.Error);
+    if (auto result = settled(listening))
         return *result;
     return TProbeResult{TProbeOutcome::NotAnswered, std::nullopt};
 }

@@ -80,6 +80,24 @@ TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
     EXPECT_EQ(other.get().Outcome, TProbeOutcome::NotAnswered);
 }
 
+// The address's owner answers every request; another device answers the third only: both
+// are kept, the owner first, the repeats once.
+TEST(ArpReplay, ASecondSenderInTheWindowIsAConflict) {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [](std::uint32_t, int nth) {
+        std::vector<TRecorded> replies{{Reply(Mac(5), "10.77.0.5")}};
+        if (nth == 3)
+            replies.push_back({Reply(Mac(0x55), "10.77.0.5")});
+        return replies;
+    };
+    auto service = ReplayService(wire);
+    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(result.Mac, Mac(5));
+    EXPECT_EQ(result.OtherMacs, std::vector{Mac(0x55)});
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 4);
+}
+
 TEST(ArpReplay, OwnRepliesRequestsAndRuntsAreNoAnswer) {
     auto wire = std::make_shared<TReplayWire>();
     wire->Respond = [](std::uint32_t, int nth) -> std::vector<TRecorded> {
