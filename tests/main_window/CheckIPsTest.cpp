@@ -223,7 +223,8 @@ TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
     ToNaming();
     EXPECT_TRUE(ConsoleShows(NamingLines() +
-                             TConsoleScript{Line(clRed, "확인하지 못한 IP 가 254 개 있습니다.")}));
+                             TConsoleScript{Line(clRed, "확인하지 못한 IP 가 254 개 있습니다."),
+                                            Line(clRed, "원인: stub mechanism broken")}));
     ASSERT_TRUE(NamingDone());
     EXPECT_TRUE(Idle());
     EXPECT_EQ(CellFill(1), Grey);

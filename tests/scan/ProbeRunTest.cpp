@@ -101,6 +101,21 @@ TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
     EXPECT_EQ(Cells.Text(3), ""); // not probed is not free
 }
 
+// The end is learnt from the workers, hosts without a worker included: one message, and
+// every result is before it.
+TEST_F(ProbeRun, RunEndIsPostedOnceAfterEveryResult) {
+    Install({Addr("10.9.8.2")});
+    std::atomic<int> attempt{0};
+    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; });
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    TThread::SetStartFailureHook(nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_CHECKIP_END) > 0; }));
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
+    EXPECT_EQ(Received.back().Msg, WM_CHECKIP_END);
+    DeliverPostedMessages();
+    EXPECT_EQ(Count(WM_CHECKIP_END), 1);
+}
+
 TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     Install({}, /*fail=*/true);
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
@@ -108,6 +123,7 @@ TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     DeliverPostedMessages();
     EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
     EXPECT_EQ(CountUnprobedHosts(), 254);
+    EXPECT_EQ(UnprobedReason(), "stub mechanism broken");
 }
 
 TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {

@@ -32,6 +32,7 @@ public:
         TProbeResult result;
         if (FFail) {
             result.Outcome = TProbeOutcome::Failed;
+            result.Error = "stub mechanism broken";
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};

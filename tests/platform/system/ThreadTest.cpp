@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,32 @@ TEST(Thread, FreeOnTerminateDeletesItselfAndItsRefStaysSafe) {
     EXPECT_EQ(deaths, 1);
     ref.Terminate(); // after the thread has freed itself
     EXPECT_TRUE(ref.Finished());
+}
+
+class TStackThread : public TThread {
+public:
+    std::size_t Stack = 0;
+
+protected:
+    void Execute() override {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &Stack);
+        pthread_attr_destroy(&attributes);
+    }
+};
+
+TEST(Thread, RunsOnTheStackSizeAskedFor) {
+    for (const std::size_t asked : {std::size_t(128 * 1024), std::size_t(0)}) {
+        TStackThread thread;
+        thread.StackSize = asked;
+        ASSERT_TRUE(thread.Resume());
+        thread.WaitFor();
+        if (asked)
+            EXPECT_EQ(thread.Stack, asked);
+        else
+            EXPECT_GE(thread.Stack, std::size_t(1024 * 1024)); // the system's default
+    }
 }
 
 TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
