@@ -10,9 +10,9 @@ export QT_QPA_PLATFORM=xcb
 
 "$program" & pid=$!
 pids+=("$pid")
-box=$(xdotool search --sync --onlyvisible --name '^실행 에러$') || fail "no message box"
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^실행 에러$') || fail "no message box"
 [ "$(xdotool search --onlyvisible --pid "$pid")" = "$box" ] || fail "a window besides the box"
-xdotool windowfocus --sync "$box" key Return
+timeout 20 xdotool windowfocus --sync "$box" key Return || fail "the box took no focus"
 timeout 20 tail --pid="$pid" -f /dev/null || fail "the program did not end after OK"
 wait "$pid" || fail "exit code $?"
 pids=()

@@ -18,11 +18,14 @@ mkdir -m 700 "$work/other-session"
 "$lumvex" & a=$!
 "$lumvex" & b=$!
 pids+=("$a" "$b")
-wait -n "$a" "$b" || fail "the start that lost did not end cleanly"
+sleep 20 & timer=$!
+pids+=("$timer")
+wait -n -p ended "$a" "$b" "$timer" || fail "the start that lost did not end cleanly"
+[ "$ended" != "$timer" ] || fail "neither start ended within 20 s"
 if kill -0 "$a" 2>/dev/null; then first=$a; else first=$b; fi
 kill -0 "$first" 2>/dev/null || fail "both starts ended"
 
-window=$(xdotool search --sync --onlyvisible --name '^Lumvex ') || fail "no window"
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumvex ') || fail "no window"
 [ "$(wc -w <<<"$window")" = 1 ] || fail "windows of two starts: $window"
 [ "$(xdotool search --onlyvisible --pid "$first")" = "$window" ] || fail "window is not the first's"
 
@@ -30,7 +33,8 @@ window=$(xdotool search --sync --onlyvisible --name '^Lumvex ') || fail "no wind
 # X server drops a focus request stamped with the client's last event time.)
 XDG_RUNTIME_DIR=$work/other-session "$lumvex" & other=$!
 pids+=("$other")
-other_window=$(xdotool search --sync --onlyvisible --pid "$other") || fail "no other window"
+other_window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$other") ||
+    fail "no other window"
 xdotool windowraise "$other_window"
 await 100 above "$other_window" "$window" || fail "other window not on top"
 

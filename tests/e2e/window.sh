@@ -33,7 +33,7 @@ start() {
     [ -n "$window" ] || fail "no window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "${WIDTH}x${HEIGHT}" = 916x733 ] || fail "window is ${WIDTH}x${HEIGHT}"
-    xdotool windowfocus --sync "$window"
+    timeout 20 xdotool windowfocus --sync "$window" || fail "the window took no focus"
 }
 shot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 # Window coordinates.
