@@ -1,5 +1,6 @@
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/gradient/qbGradiClrs.h"
+#include "tests/PaintCounter.h"
 #include "tests/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -9,29 +10,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include <map>
-
 namespace {
-
-// Counts the paint events each watched widget receives.
-class TPaintCounter : public QObject {
-public:
-    void Watch(QWidget* widget) { widget->installEventFilter(this); }
-    int operator[](QObject* widget) const {
-        const auto it = FCounts.find(widget);
-        return it == FCounts.end() ? 0 : it->second;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++FCounts[watched];
-        return false;
-    }
-
-private:
-    std::map<QObject*, int> FCounts;
-};
 
 class TOneImage : public TButtonImages {
 public:
