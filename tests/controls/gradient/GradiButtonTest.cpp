@@ -39,6 +39,8 @@ protected:
         QApplication::processEvents();
     }
 
+    // Before any widget, so that each test also runs alone.
+    TTestApplication& App = TestApp();
     QWidget Window;
     TComponent Form;
 };

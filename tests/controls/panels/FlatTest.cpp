@@ -156,6 +156,8 @@ TEST_F(FlatPaintTest, AmpersandIsAPrefixOnlyWhenAligned) {
 
 class FlatWidgetTest : public FlatPaintTest {
 protected:
+    // Before any widget, so that each test also runs alone.
+    TTestApplication& App = TestApp();
     TComponent Form;
     QWidget Window;
 };
