@@ -13,6 +13,8 @@ packages=(
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
   xvfb xdotool x11-utils x11-apps imagemagick
+  # the install test checks the desktop entry
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

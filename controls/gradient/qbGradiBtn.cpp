@@ -9,7 +9,7 @@ namespace {
 constexpr int DefaultWidth = 75;
 constexpr int DefaultHeight = 25;
 
-TFontSpec FontSpecOf(const QFont& font) {
+TFontSpec DescribeFont(const QFont& font) {
     TFontSpec spec;
     spec.Name = font.family();
     spec.Height = font.pixelSize() > 0 ? -font.pixelSize() : spec.Height;
@@ -103,7 +103,7 @@ void TqbGradiButton::SetVerticalGradi(bool value) {
 }
 
 TFontSpec TqbGradiButton::FontSpec() const {
-    return FFont ? *FFont : FontSpecOf(font());
+    return FFont ? *FFont : DescribeFont(font());
 }
 
 void TqbGradiButton::SetFontSpec(const TFontSpec& value) {
