@@ -1,6 +1,7 @@
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/gradient/qbGradiClrs.h"
 #include "tests/PaintCounter.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ TEST_P(GradiButtonDoubleClickTest, SecondClickPressesAgainUnlessHandled) {
 INSTANTIATE_TEST_SUITE_P(, GradiButtonDoubleClickTest,
                          ::testing::Values(TDoubleClickCase{"with_handler", true, 1, 1},
                                            TDoubleClickCase{"without_handler", false, 2, 0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 TEST_F(GradiButtonTest, DefaultStatusChangeRepaintsAtOnce) {
     TqbGradiColors colors(&Form);

@@ -1,6 +1,7 @@
 #include "controls/panels/PanelPaint.h"
 #include "controls/panels/QbPal.h"
 #include "controls/panels/qbFlat.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include "tests/platform/draw/PixelAsserts.h"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(, FlatBorderTest,
                                                        "..........\n"
                                                        "..........\n"
                                                        "#########."}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 struct TCaptionCase {
     const char* Name;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(, FlatCaptionTest,
                                            TCaptionCase{"placed_0_minus1", 0, -1, taCenter, 1, 0},
                                            TCaptionCase{"left_aligned", -1, -1, taLeftJustify, 0,
                                                         -1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 TEST_F(FlatPaintTest, AlignedCaptionIsVerticallyCentredWhateverCapY) {
     TFlatState state = Flat(134, 30);

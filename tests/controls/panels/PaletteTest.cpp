@@ -1,6 +1,7 @@
 #include "controls/panels/QbPal.h"
 #include "controls/panels/qbFlat.h"
 #include "tests/PaintCounter.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  RGB(162, 84, 46), RGB(124, 68, 42), RGB(86, 52, 38)},
                       TShadeCase{"darker_brightest_truncates_toward_zero", RGB(0, 0, 0),
                                  RGB(7, 7, 7), RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(PaletteTest, NewPaletteIsBlack) {
     const TqbPalette palette;

@@ -1,5 +1,6 @@
 #include "platform/draw/Fonts.h"
 #include "platform/draw/Canvas.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <QFontInfo>
@@ -13,6 +14,7 @@ TFontSpec Font(const char* face, int points) {
 }
 
 struct TSizeCase {
+    const char* Name;
     int Points;
     int Height;
 };
@@ -27,10 +29,14 @@ TEST_P(FontSizeTest, PointsBecomeNegativePixelHeightsAt96Dpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest,
-                         ::testing::Values(TSizeCase{8, -11}, TSizeCase{9, -12}, TSizeCase{10, -13},
-                                           TSizeCase{12, -16}));
+                         ::testing::Values(TSizeCase{"Points8", 8, -11},
+                                           TSizeCase{"Points9", 9, -12},
+                                           TSizeCase{"Points10", 10, -13},
+                                           TSizeCase{"Points12", 12, -16}),
+                         RowName);
 
 struct TFaceCase {
+    const char* Name;
     const char* Face;
     const char* Installed; // the face that must answer for it
     int PixelSize;         // at 9 points
@@ -48,9 +54,11 @@ TEST_P(FaceTest, SubstitutesAnInstalledFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest,
-                         ::testing::Values(TFaceCase{"굴림체", "NanumGothicCoding", 12},
-                                           TFaceCase{"MS Sans Serif", "Liberation Sans Narrow", 11},
-                                           TFaceCase{"Arial", "Liberation Sans", 12}));
+                         ::testing::Values(TFaceCase{"Gulimche", "굴림체", "NanumGothicCoding", 12},
+                                           TFaceCase{"MsSansSerif", "MS Sans Serif",
+                                                     "Liberation Sans Narrow", 11},
+                                           TFaceCase{"Arial", "Arial", "Liberation Sans", 12}),
+                         RowName);
 
 // A result cell is 60 pixels wide and its text starts 2 pixels in; the longest dotted address
 // must end left of the cell's last pixel column, as the next cell's line covers it.
@@ -96,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     , DesignWidthTest,
     ::testing::Values(TDesignWidthCase{"title", "MS Sans Serif", true, "IP Scanner", 64},
                       TDesignWidthCase{"link_address", "Arial", true, "www.lumvex.example", 134}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(Fonts, LatinFacesFallBackToAKoreanFace) {
     for (const char* face : {"MS Sans Serif", "Arial", "Some Unknown Face"})
