@@ -2,6 +2,7 @@
 #include "platform/net/ArpService.h"
 #include "platform/net/LocalAddress.h"
 #include "tests/LabEnv.h"
+#include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
@@ -168,8 +169,10 @@ TEST(LabArpLate, CacheFlushWhileResolvingKeepsTheLateHost) {
     TProbeResult result;
     std::jthread probe([&] { result = service->Probe(Ip(address)); });
     // The entry appears the moment the probe's datagram is sent; the reply comes much later.
-    while (RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") == std::string::npos)
-        std::this_thread::yield();
+    const bool resolving = WaitUntil([&] {
+        return RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") != std::string::npos;
+    });
+    EXPECT_TRUE(resolving) << "no INCOMPLETE entry for " << address;
     RunCommand("ip -4 neigh flush all");
     probe.join();
     EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);

@@ -1,5 +1,6 @@
 #include "platform/system/Thread.h"
 #include "platform/system/Process.h"
+#include "tests/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,7 @@ TEST(Thread, FreeOnTerminateDeletesItselfAndItsRefStaysSafe) {
     TThreadRef ref = thread->Ref();
     ASSERT_TRUE(thread->Resume());
     thread->Release();
-    while (!ref.Finished())
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return ref.Finished(); })) << "the thread did not finish";
     EXPECT_EQ(deaths, 1);
     ref.Terminate(); // after the thread has freed itself
     EXPECT_TRUE(ref.Finished());
@@ -115,13 +115,7 @@ TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
 
 // A child that nobody reaps stays a zombie, and kill(pid, 0) keeps succeeding on it.
 bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return errno == ESRCH;
+    return WaitUntil([pid] { return kill(pid, 0) != 0; }, limit) && errno == ESRCH;
 }
 
 TEST(StartHiddenProcess, StartsWithoutWaitingAndLeavesNoZombie) {
