@@ -26,10 +26,6 @@ TqbImageListButton::TqbImageListButton(QWidget* parent) : TqbPictureCButton(pare
     RecreateWnd();
 }
 
-TqbImageListButton::~TqbImageListButton() {
-    disconnect(FImageListGone);
-}
-
 void TqbImageListButton::SetImageList(TImageList* imageList) {
     disconnect(FImageListGone);
     FImageList = imageList;

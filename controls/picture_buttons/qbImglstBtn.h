@@ -34,7 +34,6 @@ class TqbImageListButton : public TqbPictureCButton {
 
 public:
     explicit TqbImageListButton(QWidget* parent = nullptr);
-    ~TqbImageListButton() override;
 
     TImageList* ImageList() const { return FImageList; }
     void SetImageList(TImageList* imageList);
