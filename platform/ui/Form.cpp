@@ -1,6 +1,6 @@
 #include "platform/ui/Form.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 
@@ -39,9 +39,9 @@ void TForm::SetKeyPreview(bool keyPreview) {
         return;
     FKeyPreview = keyPreview;
     if (keyPreview)
-        qApp->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
     else
-        qApp->removeEventFilter(this);
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void TForm::FormKeyDown(QKeyEvent&) {
@@ -52,10 +52,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     // A key press is offered to the focused control first and then to its parents, each time
     // through this filter; it is previewed once, on its way to its first receiver.
-    auto* widget = static_cast<QWidget*>(watched);
-    QWidget* focus = QApplication::focusWidget();
-    const bool first = focus && focus->window() == this ? widget == focus : widget == this;
-    if (first && widget->window() == this)
+    QWidget* first = focusWidget() ? focusWidget() : this;
+    if (watched == first)
         FormKeyDown(*static_cast<QKeyEvent*>(event));
     return false;
 }
