@@ -7,7 +7,10 @@
 #   frame: the skinned frame: its rounded corners show the desktop, a right-button drag on the
 #          caption moves the window, the caption text greys while another window is active,
 #          Escape leaves the window open, the frame's close button ends the program.
-# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame
+#   frame2x: at a device pixel ratio of 2 the window is twice the size, its corners show the
+#          desktop, the close button's picture is made of sharp 2 x 2 blocks, and the caption
+#          text is drawn with the screen's own pixels.
+# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x
 set -u
 lumvex=$1
 mode=$2
@@ -22,12 +25,13 @@ fail() {
 }
 
 # -noreset: the root colour set by a client that has ended stays.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 2048x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
 
+scale=1  # device pixels per window pixel
 frame=3 # the window's own frame around its client area, on every side
 # Starts the program and finds its window: app, window, X and Y (the top-left corner of its
 # client area, which all window coordinates below are relative to).
@@ -38,12 +42,12 @@ start() {
     window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
     [ -n "$window" ] || fail "no window"
     locate
-    [ "${WIDTH}x${HEIGHT}" = 922x739 ] || fail "window is ${WIDTH}x${HEIGHT}"
+    [ "${WIDTH}x${HEIGHT}" = $((922 * scale))x$((739 * scale)) ] || fail "window is ${WIDTH}x${HEIGHT}"
     xdotool windowfocus --sync "$window"
 }
 locate() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    X=$((X + frame)) Y=$((Y + frame))
+    X=$((X + frame * scale)) Y=$((Y + frame * scale))
 }
 shot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 # Window coordinates.
@@ -179,6 +183,29 @@ frame)
     xdotool search --onlyvisible --pid "$app" >/dev/null || fail "Escape closed the window"
 
     click_at "${close_frame[@]}"
+    ends_cleanly "the frame's close button"
+    ;;
+frame2x)
+    root=00ff00
+    xsetroot -solid "#$root"
+    scale=2
+    export QT_SCALE_FACTOR=2
+    start
+    shot frame
+    # In device pixels, (0, 0) the window's outer top-left corner.
+    at() { "$here/pixels.py" pixel "$work/frame.ppm" $((X - 2 * frame + $1)) $((Y - 2 * frame + $2)); }
+    for corner in "0 0" "1 1" "1843 0" "0 1477" "1843 1477"; do
+        [ "$(at $corner)" = "$root" ] || fail "corner $corner is $(at $corner), not the desktop"
+    done
+    [ "$(at 8 0)" != "$root" ] || fail "the frame's top edge shows the desktop"
+    # The close button at (898, 0) of the client area, 16 x 16 window pixels.
+    mixed=$("$here/pixels.py" blocks "$work/frame.ppm" $((X + 2 * 898)) "$Y" 32 32)
+    [ "$mixed" = 0 ] || fail "$mixed blocks of the close button's picture are blurred"
+    await 50 eval '[ "$(shot caption; "$here/pixels.py" count "$work/caption.ppm" $((X + 40)) "$Y" 600 36 f8f8f8)" -gt 0 ]' ||
+        fail "the active window's caption is not near white"
+    mixed=$("$here/pixels.py" blocks "$work/caption.ppm" $((X + 40)) "$Y" 600 36)
+    [ "$mixed" -gt 0 ] || fail "the caption text is the window-pixel text blown up"
+    click_at $((2 * close_frame[0])) $((2 * close_frame[1]))
     ends_cleanly "the frame's close button"
     ;;
 *)
