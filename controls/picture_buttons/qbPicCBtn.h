@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// Owner-draw request states, with the original platform's values.
+// Owner-draw request states, as bit flags of TDrawItemStruct::itemState.
 constexpr unsigned ODS_SELECTED = 0x0001;
 constexpr unsigned ODS_DISABLED = 0x0004;
 constexpr unsigned ODS_FOCUS = 0x0010;
