@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 struct TFormatCase {
     const char* Text;
     int Expected;
@@ -59,13 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"12 ", false, 0}, TIntCase{"1a", false, 0}, TIntCase{"$g", false, 0}));
 
 struct TPrefixCase {
-    const char* Text;
+    const char* Name;
+    std::string Text;
     const char* Prefix;
 };
 
 class DeriveScanPrefixTest : public testing::TestWithParam<TPrefixCase> {};
 
-TEST_P(DeriveScanPrefixTest, KeepsUpToTheLastDotBeforeTheFinalCharacter) {
+// The prefix is the network the check read, in dotted decimal, whatever the text's spelling.
+TEST_P(DeriveScanPrefixTest, IsTheNetworkTheCheckRead) {
     ScanPrefix = "previous.";
     DeriveScanPrefix(GetParam().Text);
     EXPECT_EQ(ScanPrefix, GetParam().Prefix);
@@ -73,9 +77,24 @@ TEST_P(DeriveScanPrefixTest, KeepsUpToTheLastDotBeforeTheFinalCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeriveScanPrefixTest,
-    testing::Values(TPrefixCase{"192.168.0.10", "192.168.0."}, TPrefixCase{"10.0.0.7.", "10.0.0."},
-                    TPrefixCase{"10.0..0.7", "10.0..0."}, TPrefixCase{"1.", "previous."},
-                    TPrefixCase{"", "previous."}, TPrefixCase{"nodots", "previous."}));
+    testing::Values(TPrefixCase{"Plain", "192.168.0.10", "192.168.0."},
+                    TPrefixCase{"LeadingZerosAreDecimal", "010.077.000.005", "10.77.0."},
+                    TPrefixCase{"OctalLookingPieces", "012.0115.0.5", "12.115.0."},
+                    TPrefixCase{"TrailingDot", "10.0.0.7.", "10.0.0."},
+                    TPrefixCase{"LeadingDot", ".10.0.0.7", "10.0.0."},
+                    TPrefixCase{"EmptyPieceBetweenDots", "10.0..0.7", "10.0.0."},
+                    TPrefixCase{"MinusZero", "10.-0.0.7", "10.0.0."},
+                    TPrefixCase{"PlusZero", "10.+0.0.7", "10.0.0."},
+                    TPrefixCase{"DollarHex", "10.$0a.0.7", "10.10.0."},
+                    TPrefixCase{"XHex", "10.xa.0.7", "10.10.0."},
+                    TPrefixCase{"ZeroXHex", "0x0A.0XFF.0.7", "10.255.0."},
+                    TPrefixCase{"BlankBeforePiece", "10. 0.0.7", "10.0.0."},
+                    TPrefixCase{"HundredThousandLeadingZeros",
+                                std::string(100000, '0') + "10.1.2.3", "10.1.2."},
+                    TPrefixCase{"RefusedPieceKeepsThePrevious", "192.168.0.256", "previous."},
+                    TPrefixCase{"ThreePiecesKeepThePrevious", "10.0.7", "previous."},
+                    TPrefixCase{"EmptyKeepsThePrevious", "", "previous."}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("  \t192.168.0.10 \r\n"), "192.168.0.10");
