@@ -4,13 +4,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtEndian>
 
-#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -35,8 +37,63 @@ off_t SizeOf(int fd) {
     return fstat(fd, &info) == 0 ? info.st_size : -1;
 }
 
-std::atomic_ref<std::uint32_t> CellOf(void* view) {
-    return std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(view));
+// How long a cell access waits for another process's access to end: each holds the lock for
+// one read and one write, so only a stopped or hostile holder is ever waited for this long.
+constexpr int CellLockTries = 50;
+constexpr auto CellLockRetry = std::chrono::milliseconds(1);
+
+// A lock on the cell's bytes that belongs to this open file, not to the process, so threads
+// and processes exclude each other alike; released when it goes.
+class TCellLock {
+public:
+    TCellLock(int fd, short type) : FFd(fd) {
+        if (fd < 0)
+            return;
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_len = CellSize;
+        for (int tries = 0; tries < CellLockTries; ++tries) {
+            if (fcntl(fd, F_OFD_SETLK, &range) == 0) {
+                FHeld = true;
+                return;
+            }
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+                return;
+            std::this_thread::sleep_for(CellLockRetry);
+        }
+    }
+    ~TCellLock() {
+        if (!FHeld)
+            return;
+        struct flock range {};
+        range.l_type = F_UNLCK;
+        range.l_whence = SEEK_SET;
+        range.l_len = CellSize;
+        fcntl(FFd, F_OFD_SETLK, &range);
+    }
+    TCellLock(const TCellLock&) = delete;
+    TCellLock& operator=(const TCellLock&) = delete;
+
+    bool Held() const { return FHeld; }
+
+private:
+    int FFd;
+    bool FHeld = false;
+};
+
+// The value, when the file still has exactly the cell's size.
+std::optional<std::uint32_t> ReadValue(int fd) {
+    unsigned char bytes[CellSize];
+    if (SizeOf(fd) != CellSize || pread(fd, bytes, sizeof bytes, 0) != CellSize)
+        return std::nullopt;
+    return qFromLittleEndian<std::uint32_t>(bytes);
+}
+
+bool WriteValue(int fd, std::uint32_t value) {
+    unsigned char bytes[CellSize];
+    qToLittleEndian(value, bytes);
+    return pwrite(fd, bytes, sizeof bytes, 0) == CellSize;
 }
 
 } // namespace
@@ -63,8 +120,10 @@ TSharedCell::TSharedCell(const std::string& name) {
         return;
     // Open first; a cell of the wrong size is not ours to use and is left alone.
     if (TFileDescriptor file = OpenOwnFile(*path, 0);
-        file.Valid() && SizeOf(file.Get()) == CellSize && Map(std::move(file)))
+        file.Valid() && SizeOf(file.Get()) == CellSize) {
+        FHandle = std::move(file);
         return;
+    }
     // Create. Two processes may race here: a new file is empty until one of them sizes it, and
     // sizing an already sized cell changes nothing.
     TFileDescriptor file = OpenOwnFile(*path, O_CREAT);
@@ -74,36 +133,23 @@ TSharedCell::TSharedCell(const std::string& name) {
     if (size == 0 && ftruncate(file.Get(), CellSize) == 0)
         size = CellSize;
     if (size == CellSize)
-        Map(std::move(file));
+        FHandle = std::move(file);
 }
 
-TSharedCell::~TSharedCell() {
-    if (FView)
-        munmap(FView, CellSize);
-}
-
-bool TSharedCell::Map(TFileDescriptor file) {
-    void* view = mmap(nullptr, CellSize, PROT_READ | PROT_WRITE, MAP_SHARED, file.Get(), 0);
-    if (view == MAP_FAILED)
-        return false;
-    FView = view;
-    FHandle = std::move(file);
-    return true;
-}
-
-// The cell holds its value little-endian whatever the machine.
+// The cell holds its value little-endian whatever the machine. A cell whose file no longer has
+// its size (cut short or grown by someone) reads as 0 and takes no writes.
 std::uint32_t TSharedCell::Read() const {
-    return FView ? qFromLittleEndian(CellOf(FView).load()) : 0;
+    TCellLock lock(FHandle.Get(), F_RDLCK);
+    return lock.Held() ? ReadValue(FHandle.Get()).value_or(0) : 0;
 }
 
 void TSharedCell::Write(std::uint32_t value) {
-    if (FView)
-        CellOf(FView).store(qToLittleEndian(value));
+    if (TCellLock lock(FHandle.Get(), F_WRLCK); lock.Held() && ReadValue(FHandle.Get()))
+        WriteValue(FHandle.Get(), value);
 }
 
 bool TSharedCell::CompareExchange(std::uint32_t expected, std::uint32_t desired) {
-    if (!FView)
-        return false;
-    std::uint32_t stored = qToLittleEndian(expected);
-    return CellOf(FView).compare_exchange_strong(stored, qToLittleEndian(desired));
+    TCellLock lock(FHandle.Get(), F_WRLCK);
+    return lock.Held() && ReadValue(FHandle.Get()) == expected &&
+           WriteValue(FHandle.Get(), desired);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 using TState = TNamedMutex::TState;
@@ -76,6 +77,32 @@ TEST_F(SingleInstanceTest, CellStoresLittleEndian) {
     EXPECT_EQ(bytes[0], 0x04);
     EXPECT_EQ(bytes[3], 0x01);
 }
+
+// The same user may cut the cell's file short or grow it while a program holds the cell open:
+// the program reads 0 and writes nothing from then on, and never dies of it.
+struct TResize {
+    const char* Name;
+    off_t Size;
+};
+
+class ResizedCellTest : public PrivateRuntimeDir, public ::testing::WithParamInterface<TResize> {};
+
+TEST_P(ResizedCellTest, CellResizedUnderAnOpenCellReadsZeroAndTakesNoWrites) {
+    TSharedCell cell("LumvexMap");
+    ASSERT_TRUE(cell.HasView());
+    cell.Write(0x11223344);
+    ASSERT_EQ(truncate(PathOf("LumvexMap.map").c_str(), GetParam().Size), 0);
+    EXPECT_EQ(cell.Read(), 0u);
+    cell.Write(7);
+    EXPECT_FALSE(cell.CompareExchange(0x11223344, 0));
+    EXPECT_FALSE(cell.CompareExchange(0, 9));
+    EXPECT_EQ(std::filesystem::file_size(PathOf("LumvexMap.map")), GetParam().Size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedCellTest,
+                         ::testing::Values(TResize{"CutToNothing", 0}, TResize{"CutToTwoBytes", 2},
+                                           TResize{"GrownToAPage", 4096}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Objects that are not plainly this user's own are never used.
 enum class TPlant { WrongSize, OpenToOthers, OtherOwner, Symlink };
