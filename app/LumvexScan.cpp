@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -76,8 +77,9 @@ public:
                                                                  : "unknown";
             if (!FOptions.All && cell.State != TCellState::InUse)
                 continue;
-            const std::string mac =
-                cell.State == TCellState::InUse ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{})) : std::string();
+            const std::string mac = cell.State == TCellState::InUse
+                                        ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{}))
+                                        : std::string();
             std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
                         EscapeName(cell.Name).c_str());
         }
@@ -200,7 +202,12 @@ int main(int argc, char** argv) {
         return 1;
     app.exec();
     scan.Print();
-    std::fflush(stdout);
+    // Results that never reached their reader are a failed run, not a quiet success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
+                     std::strerror(errno));
+        _exit(1);
+    }
     // Workers are not waited for; end without running static destructors under them.
     _exit(scan.ExitCode());
 }
