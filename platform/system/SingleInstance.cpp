@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -25,10 +26,14 @@ bool IsOwnFile(int fd) {
            (info.st_mode & 077) == 0;
 }
 
-TFileDescriptor OpenOwnFile(const std::string& path, int flags) {
+TFileDescriptor OpenOwnFile(const std::string& path, int flags, std::string& error) {
     TFileDescriptor file(open(path.c_str(), flags | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.Valid() && !IsOwnFile(file.Get()))
+    if (!file.Valid()) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+    } else if (!IsOwnFile(file.Get())) {
+        error = path + " is not a private file of this user";
         file.Reset();
+    }
     return file;
 }
 
@@ -99,41 +104,47 @@ bool WriteValue(int fd, std::uint32_t value) {
 } // namespace
 
 TNamedMutex::TNamedMutex(const std::string& name) {
-    std::optional<std::string> path = UserObjectPath(name, ".lock");
+    std::optional<std::string> path = UserObjectPath(name, ".lock", &FError);
     if (!path)
         return;
-    FFile = OpenOwnFile(*path, O_CREAT);
+    FFile = OpenOwnFile(*path, O_CREAT, FError);
     if (!FFile.Valid())
         return;
     // flock belongs to the open file, so the kernel drops it when the process dies.
-    if (flock(FFile.Get(), LOCK_EX | LOCK_NB) == 0)
+    if (flock(FFile.Get(), LOCK_EX | LOCK_NB) == 0) {
         FState = TState::Created;
-    else if (errno == EWOULDBLOCK)
+    } else if (errno == EWOULDBLOCK) {
         FState = TState::AlreadyExists;
-    else
+    } else {
+        FError = "cannot lock " + *path + ": " + std::strerror(errno);
         FFile.Reset();
+    }
 }
 
 TSharedCell::TSharedCell(const std::string& name) {
-    std::optional<std::string> path = UserObjectPath(name, ".map");
+    std::optional<std::string> path = UserObjectPath(name, ".map", &FError);
     if (!path)
         return;
     // Open first; a cell of the wrong size is not ours to use and is left alone.
-    if (TFileDescriptor file = OpenOwnFile(*path, 0);
+    if (TFileDescriptor file = OpenOwnFile(*path, 0, FError);
         file.Valid() && SizeOf(file.Get()) == CellSize) {
         FHandle = std::move(file);
         return;
     }
     // Create. Two processes may race here: a new file is empty until one of them sizes it, and
     // sizing an already sized cell changes nothing.
-    TFileDescriptor file = OpenOwnFile(*path, O_CREAT);
+    TFileDescriptor file = OpenOwnFile(*path, O_CREAT, FError);
     if (!file.Valid())
         return;
     off_t size = SizeOf(file.Get());
     if (size == 0 && ftruncate(file.Get(), CellSize) == 0)
         size = CellSize;
-    if (size == CellSize)
+    if (size == CellSize) {
         FHandle = std::move(file);
+        FError.clear();
+    } else {
+        FError = *path + " does not have the size of a cell";
+    }
 }
 
 // The cell holds its value little-endian whatever the machine. A cell whose file no longer has

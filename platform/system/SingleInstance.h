@@ -20,10 +20,13 @@ public:
 
     explicit TNamedMutex(const std::string& name);
     TState State() const { return FState; }
+    // Why the state is Failed.
+    const std::string& Error() const { return FError; }
 
 private:
     TFileDescriptor FFile;
     TState FState = TState::Failed;
+    std::string FError;
 };
 
 // A named 4-byte cell shared by processes, holding one unsigned 32-bit value: opened when it
@@ -36,6 +39,8 @@ public:
     explicit TSharedCell(const std::string& name);
 
     bool HasView() const { return FHandle.Valid(); }
+    // Why there is no usable cell.
+    const std::string& Error() const { return FError; }
     std::uint32_t Read() const;
     void Write(std::uint32_t value);
     // Writes desired only while the cell still holds expected; whether it did.
@@ -43,4 +48,5 @@ public:
 
 private:
     TFileDescriptor FHandle;
+    std::string FError;
 };
