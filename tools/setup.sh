@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
-  libsqlite3-dev ieee-data
+  libsqlite3-dev ieee-data libxcb1-dev
   # the program's faces: Korean fixed-pitch and proportional
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback
   # the lab and the peers the tests and the benchmark measure against
