@@ -10,14 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAIL: $*"; [ -s "$work/log" ] && sed 's/^/lumvex: /' "$work/log"; exit 1; }
 export QT_QPA_PLATFORM=xcb
 
-# Starts the program and finds its window: app and window.
-start() {
-    "$lumvex" 2>>"$work/log" &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
-    [ -n "$window" ] || fail "$1: no window"
-}
+start() { start_window "$lumvex" "$work/log" || fail "$1: no window"; }
 # The process ends within 5 s; its exit status in rc.
 ends() {
     timeout 5 tail --pid="$app" -f /dev/null || fail "$1: still running without its window"

@@ -26,11 +26,7 @@ export QT_QPA_PLATFORM=xcb
 
 # Starts the program and finds its window: app, window, X and Y (its top-left corner).
 start() {
-    "$lumvex" 2>>"$work/lumvex.log" &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
-    [ -n "$window" ] || fail "no window"
+    start_window "$lumvex" "$work/lumvex.log" || fail "no window"
     eval "$(xdotool getwindowgeometry --shell "$window")"
     [ "${WIDTH}x${HEIGHT}" = 916x733 ] || fail "window is ${WIDTH}x${HEIGHT}"
     xdotool windowfocus --sync "$window"
