@@ -1,4 +1,5 @@
 #include "platform/draw/TextCells.h"
+#include "tests/RowName.h"
 
 #include <QString>
 
@@ -20,37 +21,30 @@ TEST_P(CharCellsTest, TakesItsKoreanCodePageBytesOrItsWidth) {
     EXPECT_EQ(CharCells(GetParam().Char), GetParam().Cells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Characters, CharCellsTest,
-                         ::testing::Values(TCellCase{"Latin", U'A', 1},                  // 41
-                                           TCellCase{"Space", U' ', 1},                  // 20
-                                           TCellCase{"CarriageReturn", U'\r', 1},        // 0D
-                                           TCellCase{"BoxDrawing", U'\u2500', 2},        // A6A1
-                                           TCellCase{"GreekAlpha", U'\u03B1', 2},        // A5E1
-                                           TCellCase{"CircledDigitOne", U'\u2460', 2},   // A8E7
-                                           TCellCase{"RightArrow", U'\u2192', 2},        // A1E6
-                                           TCellCase{"Euro", U'\u20AC', 2},              // A2E6
-                                           TCellCase{"MiddleDot", U'\u00B7', 2},         // A1A4
-                                           TCellCase{"Degree", U'\u00B0', 2},            // A1C6
-                                           TCellCase{"HangulFirst", U'\uAC00', 2},       // B0A1
-                                           TCellCase{"HangulLast", U'\uD7A3', 2},        // C652
-                                           TCellCase{"CompatibilityJamo", U'\u3131', 2}, // A4A1
-                                           TCellCase{"IdeographicSpace", U'\u3000', 2},  // A1A1
-                                           TCellCase{"Hanja", U'\u6F22', 2},             // F9D3
-                                           TCellCase{"CompatibilityIdeograph", U'\uF900',
-                                                     2},                            // CBD0
-                                           TCellCase{"FullWidthA", U'\uFF21', 2},   // A3C1
-                                           TCellCase{"FullWidthWon", U'\uFFE6', 2}, // A3DC
-                                           TCellCase{"AccentedOutsideTheCodePage", U'\u00E9', 1},
-                                           TCellCase{"WonSignOutsideTheCodePage", U'\u20A9', 1},
-                                           TCellCase{"AfterHangul", U'\uD7A4', 1},
-                                           TCellCase{"JamoLeadingIsWide", U'\u1100', 2},
-                                           TCellCase{"JamoVowelIsNarrow", U'\u1160', 1},
-                                           TCellCase{"YijingSymbolIsNarrow", U'\u4DC0', 1},
-                                           TCellCase{"HalfWidthKatakana", U'\uFF61', 1},
-                                           TCellCase{"EmojiIsWide", U'\U0001F600', 2},
-                                           TCellCase{"ExtensionBIsWide", U'\U00020000', 2},
-                                           TCellCase{"LoneSurrogate", char32_t{0xD800}, 1}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+// Their bytes in the code page: ─ A6A1, α A5E1, ① A8E7, → A1E6, € A2E6, · A1A4, ° A1C6,
+// 가 B0A1, 힣 C652, ㄱ A4A1, ideographic space A1A1, 漢 F9D3, 豈 CBD0, Ａ A3C1, ￦ A3DC.
+INSTANTIATE_TEST_SUITE_P(
+    Characters, CharCellsTest,
+    ::testing::Values(
+        TCellCase{"Latin", U'A', 1}, TCellCase{"Space", U' ', 1},
+        TCellCase{"CarriageReturn", U'\r', 1}, TCellCase{"BoxDrawing", U'\u2500', 2},
+        TCellCase{"GreekAlpha", U'\u03B1', 2}, TCellCase{"CircledDigitOne", U'\u2460', 2},
+        TCellCase{"RightArrow", U'\u2192', 2}, TCellCase{"Euro", U'\u20AC', 2},
+        TCellCase{"MiddleDot", U'\u00B7', 2}, TCellCase{"Degree", U'\u00B0', 2},
+        TCellCase{"HangulFirst", U'\uAC00', 2}, TCellCase{"HangulLast", U'\uD7A3', 2},
+        TCellCase{"CompatibilityJamo", U'\u3131', 2}, TCellCase{"IdeographicSpace", U'\u3000', 2},
+        TCellCase{"Hanja", U'\u6F22', 2}, TCellCase{"CompatibilityIdeograph", U'\uF900', 2},
+        TCellCase{"FullWidthA", U'\uFF21', 2}, TCellCase{"FullWidthWon", U'\uFFE6', 2},
+        // Outside the code page: East Asian width.
+        TCellCase{"AccentedOutsideTheCodePage", U'\u00E9', 1},
+        TCellCase{"WonSignOutsideTheCodePage", U'\u20A9', 1},
+        TCellCase{"AfterHangul", U'\uD7A4', 1}, TCellCase{"JamoLeadingIsWide", U'\u1100', 2},
+        TCellCase{"JamoVowelIsNarrow", U'\u1160', 1},
+        TCellCase{"YijingSymbolIsNarrow", U'\u4DC0', 1},
+        TCellCase{"HalfWidthKatakana", U'\uFF61', 1}, TCellCase{"EmojiIsWide", U'\U0001F600', 2},
+        TCellCase{"ExtensionBIsWide", U'\U00020000', 2},
+        TCellCase{"LoneSurrogate", char32_t{0xD800}, 1}),
+    RowName);
 
 TEST(TextCells, CountsCodePointsNotUnits) {
     EXPECT_EQ(TextCells(u"IP 검색"), 7);

@@ -1,4 +1,5 @@
 #include "platform/system/Process.h"
+#include "tests/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace {
 
 // A child that nobody reaps stays a zombie, and kill(pid, 0) keeps succeeding on it.
 bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return errno == ESRCH;
+    return WaitUntil([pid] { return kill(pid, 0) != 0; }, limit) && errno == ESRCH;
 }
 
 TEST(StartHiddenProcess, StartsWithoutWaitingAndLeavesNoZombie) {

@@ -1,4 +1,5 @@
 #include "tests/PrivateRuntimeDir.h"
+#include "tests/RowName.h"
 
 #include "platform/system/SingleInstance.h"
 #include "platform/system/UserRuntimeDir.h"
@@ -102,10 +103,24 @@ TEST_P(ResizedCellTest, CellResizedUnderAnOpenCellReadsZeroAndTakesNoWrites) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizedCellTest,
                          ::testing::Values(TResize{"CutToNothing", 0}, TResize{"CutToTwoBytes", 2},
                                            TResize{"GrownToAPage", 4096}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 // Objects that are not plainly this user's own are never used.
 enum class TPlant { WrongSize, OpenToOthers, OtherOwner, Symlink };
+
+std::string PlantName(const ::testing::TestParamInfo<TPlant>& info) {
+    switch (info.param) {
+    case TPlant::WrongSize:
+        return "WrongSize";
+    case TPlant::OpenToOthers:
+        return "OpenToOthers";
+    case TPlant::OtherOwner:
+        return "OtherOwner";
+    case TPlant::Symlink:
+        return "Symlink";
+    }
+    return "Unknown";
+}
 
 class PlantedCellTest : public PrivateRuntimeDir, public ::testing::WithParamInterface<TPlant> {};
 
@@ -160,10 +175,12 @@ TEST_P(PlantedLockTest, MutexRefusesAPlantedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedCellTest,
                          ::testing::Values(TPlant::WrongSize, TPlant::OpenToOthers,
-                                           TPlant::OtherOwner, TPlant::Symlink));
+                                           TPlant::OtherOwner, TPlant::Symlink),
+                         PlantName);
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedLockTest,
                          ::testing::Values(TPlant::OpenToOthers, TPlant::OtherOwner,
-                                           TPlant::Symlink));
+                                           TPlant::Symlink),
+                         PlantName);
 
 TEST_F(SingleInstanceTest, RuntimeDirThatIsNotPrivateGivesWayToTheCacheFolder) {
     ASSERT_TRUE(UserRuntimeDir());
@@ -252,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TBadFolderCase{"OtherOwner", TBadFolder::OtherOwner, "belongs to user"},
                       TBadFolderCase{"Symlink", TBadFolder::Symlink, "not a directory"},
                       TBadFolderCase{"PlainFile", TBadFolder::PlainFile, "not a directory"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(SingleInstanceTest, PlantedLockSaysWhy) {
     std::ofstream(PathOf("Lumvex.lock")) << "";

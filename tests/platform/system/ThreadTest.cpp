@@ -1,6 +1,9 @@
 #include "platform/system/Thread.h"
+#include "tests/Sync.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -61,11 +64,36 @@ TEST(Thread, FreeOnTerminateDeletesItselfAndItsRefStaysSafe) {
     TThreadRef ref = thread->Ref();
     ASSERT_TRUE(thread->Resume());
     thread->Release();
-    while (!ref.Finished())
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return ref.Finished(); })) << "the thread did not finish";
     EXPECT_EQ(deaths, 1);
     ref.Terminate(); // after the thread has freed itself
     EXPECT_TRUE(ref.Finished());
+}
+
+class TStackThread : public TThread {
+public:
+    std::size_t Stack = 0;
+
+protected:
+    void Execute() override {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &Stack);
+        pthread_attr_destroy(&attributes);
+    }
+};
+
+TEST(Thread, RunsOnTheStackSizeAskedFor) {
+    for (const std::size_t asked : {std::size_t(128 * 1024), std::size_t(0)}) {
+        TStackThread thread;
+        thread.StackSize = asked;
+        ASSERT_TRUE(thread.Resume());
+        thread.WaitFor();
+        if (asked)
+            EXPECT_EQ(thread.Stack, asked);
+        else
+            EXPECT_GE(thread.Stack, std::size_t(1024 * 1024)); // the system's default
+    }
 }
 
 TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
