@@ -2,6 +2,7 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
+#include "platform/system/Thread.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/NameText.h"
@@ -13,6 +14,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -154,6 +156,7 @@ void Describe(const IArpService& service) {
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
+    TThread::ShareMallocArenas();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {
@@ -199,7 +202,12 @@ int main(int argc, char** argv) {
         return 1;
     app.exec();
     scan.Print();
-    std::fflush(stdout);
+    // Results that never reached their reader are a failed run, not a quiet success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
+                     std::strerror(errno));
+        _exit(1);
+    }
     // Workers are not waited for; end without running static destructors under them.
     _exit(scan.ExitCode());
 }
