@@ -1,9 +1,10 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "controls/gradient/qbGradiBtn.h"
+#include "controls/panels/qbFlat.h"
 #include "main_window/CellReport.h"
 #include "main_window/ResultCellPaint.h"
-#include "main_window/StandIns.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Timer.h"
@@ -146,11 +147,15 @@ void TfrmCheckIPs::InvalidateHost(int hostNo) {
 }
 
 void TfrmCheckIPs::pnlTarnwickMouseEnter() {
-    pnlTarnwick->SetFontColor(clBlack);
+    TFontSpec font = pnlTarnwick->Font();
+    font.Color = clBlack;
+    pnlTarnwick->SetFont(font);
 }
 
 void TfrmCheckIPs::pnlTarnwickMouseLeave() {
-    pnlTarnwick->SetFontColor(clGray);
+    TFontSpec font = pnlTarnwick->Font();
+    font.Color = clGray;
+    pnlTarnwick->SetFont(font);
 }
 
 void TfrmCheckIPs::pnlTarnwickClick() {

@@ -64,7 +64,7 @@ void TqbGradiButton::SetGrayed(bool value) {
     update();
 }
 
-void TqbGradiButton::SetImages(TButtonImages* value) {
+void TqbGradiButton::SetImages(TImageList* value) {
     if (FImages)
         disconnect(FImages, nullptr, this, nullptr);
     FImages = value;
@@ -168,7 +168,7 @@ TGradiButtonState TqbGradiButton::DrawState() const {
     state.IconX = FIconX;
     state.IconY = FIconY;
     if (FImages && FImageIndex >= 0) {
-        const TButtonImages* images = FImages;
+        const TImageList* images = FImages;
         const int index = FImageIndex;
         state.DrawIcon = [images, index](TCanvas& canvas, int x, int y) {
             images->Draw(canvas, x, y, index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/gradient/GradiButtonPaint.h"
+#include "platform/draw/ImageList.h"
 #include "platform/system/Component.h"
 
 #include <QObject>
@@ -11,16 +12,6 @@
 #include <optional>
 
 class TqbGradiColors;
-
-// What the button needs of an image list until the drawing layer has one: a picture drawn at a
-// point, and the end of the list's life through QObject::destroyed.
-class TButtonImages : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    virtual void Draw(TCanvas& canvas, int x, int y, int index) const = 0;
-};
 
 // A push button that paints itself while it has a colour set: a gradient face with a rounded
 // frame, an icon at a fixed place, a centred or placed caption, a corner mark and a grey-out.
@@ -43,8 +34,8 @@ public:
     void SetColors(TqbGradiColors* value);
     bool Grayed() const { return FGrayed; }
     void SetGrayed(bool value);
-    TButtonImages* Images() const { return FImages; }
-    void SetImages(TButtonImages* value);
+    TImageList* Images() const { return FImages; }
+    void SetImages(TImageList* value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value);
     bool Selected() const { return FSelected; }
@@ -97,7 +88,7 @@ private:
     int FIconY = 5;
     TqbGradiColors* FColors = nullptr;
     bool FGrayed = false;
-    QPointer<TButtonImages> FImages;
+    QPointer<TImageList> FImages;
     int FImageIndex = -1;
     bool FSelected = false;
     bool FMarked = false;

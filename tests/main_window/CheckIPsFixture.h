@@ -10,7 +10,7 @@
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
-#include <QPushButton>
+#include "controls/gradient/qbGradiBtn.h"
 
 #include <gtest/gtest.h>
 

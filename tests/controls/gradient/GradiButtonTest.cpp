@@ -13,14 +13,6 @@
 
 namespace {
 
-class TOneImage : public TButtonImages {
-public:
-    void Draw(TCanvas& canvas, int x, int y, int index) const override {
-        if (index == 0)
-            canvas.SetPixel(x, y, clRed);
-    }
-};
-
 // A component widget that is not a gradient button.
 class TOtherControl : public QWidget, public TComponent {
 public:
@@ -82,12 +74,19 @@ TEST_F(GradiButtonTest, FreedImageListIsDroppedAndNoIconDrawn) {
     TqbGradiColors colors(&Form);
     TqbGradiButton button(&Form, &Window);
     button.SetColors(&colors);
-    auto* images = new TOneImage;
+    // One image whose top-left pixel is red, the rest transparent.
+    auto* images = new TImageList(4, 4);
+    TBitmap picture(4, 4);
+    picture.Canvas().Brush.Color = clFuchsia;
+    picture.Canvas().FillRect(Rect(0, 0, 4, 4));
+    picture.Canvas().SetPixel(0, 0, clRed);
+    images->AddMasked(picture, clFuchsia);
     button.SetImages(images);
     button.SetImageIndex(0);
     TBitmap withIcon;
     PaintGradiButton(withIcon, colors, button.DrawState());
     EXPECT_EQ(withIcon.Canvas().Pixel(5, 5), clRed);
+    EXPECT_NE(withIcon.Canvas().Pixel(6, 5), clFuchsia);
     delete images;
     EXPECT_EQ(button.Images(), nullptr);
     EXPECT_FALSE(button.DrawState().DrawIcon);
