@@ -27,4 +27,5 @@ done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/lumvex.svg" ] || fail "scalable icon missing"
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/lumvex.svg" || fail "scalable icon is no SVG"
 [ -f "$prefix/share/doc/lumvex/index.html" ] || fail "home page missing"
+[ -f "$prefix/share/doc/lumvex/screenshot.png" ] || fail "the home page's picture missing"
 echo "install: ok"
