@@ -9,14 +9,6 @@ namespace {
 constexpr int DefaultWidth = 75;
 constexpr int DefaultHeight = 25;
 
-TFontSpec DescribeFont(const QFont& font) {
-    TFontSpec spec;
-    spec.Name = font.family();
-    spec.Height = font.pixelSize() > 0 ? -font.pixelSize() : spec.Height;
-    spec.Style = {font.bold(), font.italic(), font.underline(), font.strikeOut()};
-    return spec;
-}
-
 } // namespace
 
 TqbGradiButton::TqbGradiButton(TComponent* owner, QWidget* parent)
@@ -103,7 +95,7 @@ void TqbGradiButton::SetVerticalGradi(bool value) {
 }
 
 TFontSpec TqbGradiButton::FontSpec() const {
-    return FFont ? *FFont : DescribeFont(font());
+    return FFont ? *FFont : FontSpecOf(font());
 }
 
 void TqbGradiButton::SetFontSpec(const TFontSpec& value) {
