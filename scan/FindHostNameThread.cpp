@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 // How often a waiting worker looks at its stop request.
 constexpr auto StopCheck = 50ms;
+// Up to 254 lookups run at once; each needs what the resolver and the NSS modules put on the
+// stack, far less than the default 8 MiB.
+constexpr std::size_t LookupStack = 1024 * 1024;
 
 // What the lookups of one pass have found. Shared by the worker and its helpers, so a helper
 // that outlives a stopped worker writes into a board nobody reads any more.
@@ -101,7 +104,9 @@ std::optional<std::string> DnsName(std::uint32_t address) {
 class TReverseLookupThread : public TThread {
 public:
     TReverseLookupThread(std::shared_ptr<TNameBoard> board, int host, std::uint32_t address)
-        : FBoard(std::move(board)), FHost(host), FAddress(address) {}
+        : FBoard(std::move(board)), FHost(host), FAddress(address) {
+        StackSize = LookupStack;
+    }
 
 protected:
     void Execute() override { FBoard->SetDns(FHost, DnsName(FAddress)); }
@@ -176,8 +181,8 @@ void TFindHostNameThread::Execute() {
         if (lookHere[n - 1] && !Terminated())
             board->SetDns(n, DnsName(HostAddress(n)));
         std::optional<std::pair<std::string, TNameSource>> name;
-        while (!Terminated() && !(name = board->Decided(n)))
-            ;
+        while (!name && !Terminated())
+            name = board->Decided(n);
         if (Terminated())
             break;
         if (name->second == TNameSource::Address)
