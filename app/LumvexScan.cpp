@@ -2,6 +2,7 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
+#include "platform/system/Thread.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/NameText.h"
@@ -160,6 +161,7 @@ void Describe(const IArpService& service) {
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
+    TThread::ShareMallocArenas();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {
