@@ -40,15 +40,17 @@ public:
         FHosts[Index(host)].DnsDone = true;
         FChanged.notify_all();
     }
+    // Trimmed as a DNS name is; a name of blanks alone names nothing.
     void SetDevice(const TDeviceName& name) {
         const int host = static_cast<int>(ntohl(name.Address) & 0xFF);
-        if (host < 1 || host > HostCount)
+        std::string trimmed = Trim(name.Name);
+        if (host < 1 || host > HostCount || trimmed.empty())
             return;
         std::lock_guard guard(FLock);
         auto& slot = name.Source == TDeviceNameSource::Mdns ? FHosts[Index(host)].Mdns
                                                             : FHosts[Index(host)].Netbios;
         if (!slot)
-            slot = name.Name;
+            slot = std::move(trimmed);
         FChanged.notify_all();
     }
     void SetDevicesDone() {

@@ -61,7 +61,8 @@ TEST_F(NamePass, EachHostGetsItsBestSourceInAscendingOrder) {
     Devices->Names = {{Addr("10.9.8.2"), TDeviceNameSource::Mdns, "two.local"},
                       {Addr("10.9.8.4"), TDeviceNameSource::Netbios, "FOUR-PC"},
                       {Addr("10.9.8.4"), TDeviceNameSource::Mdns, "four.local"},
-                      {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "SIX"},
+                      {Addr("10.9.8.6"), TDeviceNameSource::Netbios, " "},
+                      {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "  SIX"},
                       {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "SIX-AGAIN"}};
     Probed({2, 4, 6, 8});
     ASSERT_TRUE(RunPass());
