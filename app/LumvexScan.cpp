@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -30,7 +31,8 @@ struct TOptions {
 
 const char* Usage = "usage: lumvex-scan [--all] [--no-names] [ADDRESS]\n"
                     "Probes hosts 1 to 254 of ADDRESS's /24 with ARP (default: the local address)\n"
-                    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME per address, ascending.\n"
+                    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
+                    "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
                     "  --all       also list free addresses\n"
                     "  --no-names  skip the host-name lookups\n";
 
@@ -78,8 +80,10 @@ public:
             const std::string mac = cell.State == TCellState::InUse
                                         ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{}))
                                         : std::string();
-            std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
-                        EscapeName(cell.Name).c_str());
+            const auto source = FSources.find(n);
+            std::printf("%s%d\t%s\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
+                        EscapeName(cell.Name).c_str(),
+                        source == FSources.end() ? "" : NameSourceText(source->second));
         }
     }
 
@@ -92,6 +96,7 @@ private:
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
             FCells.AppendName(static_cast<int>(message.WParam),
                               {static_cast<const char*>(data->lpData), data->cbData});
+            FSources[static_cast<int>(message.WParam)] = static_cast<TNameSource>(data->dwData);
             message.Result = 1;
             Progress("named", ++FNamed);
         } else if (message.Msg == WM_CHECKIP_END) {
@@ -130,6 +135,7 @@ private:
     TOptions FOptions;
     HWND FWnd = 0;
     TResultCells FCells;
+    std::map<int, TNameSource> FSources;
     TThreadRef FNameWorker;
     bool FProgress = false;
     int FProbed = 0;
