@@ -1,18 +1,11 @@
 #include "platform/net/NeighbourArpService.h"
 
-#include "platform/net/ArpTimings.h"
 #include "platform/net/FileDescriptor.h"
-#include "platform/net/NeighbourMessages.h"
 
-#include <linux/netlink.h>
-#include <linux/rtnetlink.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -30,35 +23,17 @@ int ReadNeighbourSetting(const std::string& interface, const char* name, int fal
     return (file >> value) && value >= 0 ? value : fallback;
 }
 
-// How long the kernel takes to give up on an address, with its settings for this interface.
-struct TKernelTimes {
-    TClock::duration Resolve;   // from no entry (or FAILED) to FAILED
-    TClock::duration Reconfirm; // from STALE through DELAY and PROBE to FAILED
-};
-
-TKernelTimes KernelTimes(const std::string& interface) {
+TNeighbourTimes KernelTimes(const TNetInterface& link) {
     using namespace ArpTimings;
-    const milliseconds retrans(ReadNeighbourSetting(interface, "retrans_time_ms",
+    const milliseconds retrans(ReadNeighbourSetting(link.Name, "retrans_time_ms",
                                                     static_cast<int>(DefaultRetransTime.count())));
-    const int mcast = ReadNeighbourSetting(interface, "mcast_solicit", DefaultMcastSolicit);
-    const int ucast = ReadNeighbourSetting(interface, "ucast_solicit", DefaultUcastSolicit);
+    const int mcast = ReadNeighbourSetting(link.Name, "mcast_solicit", DefaultMcastSolicit);
+    const int ucast = ReadNeighbourSetting(link.Name, "ucast_solicit", DefaultUcastSolicit);
     const std::chrono::seconds delay(ReadNeighbourSetting(
-        interface, "delay_first_probe_time",
+        link.Name, "delay_first_probe_time",
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(DefaultDelayFirstProbe).count())));
     return {mcast * retrans, delay + ucast * retrans};
-}
-
-TFileDescriptor OpenNeighbourMonitor() {
-    TFileDescriptor fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (!fd.Valid())
-        return {};
-    sockaddr_nl local{};
-    local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_NEIGH;
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-        return {};
-    return fd;
 }
 
 sockaddr_in Ipv4Socket(std::uint32_t address, std::uint16_t port) {
@@ -84,21 +59,19 @@ bool TriggerResolution(const TNetInterface& link, std::uint32_t target) {
            send(fd.Get(), "", 0, 0) == 0;
 }
 
-std::atomic<std::uint32_t> NextSeq{1};
-
-bool SendQuery(int fd, std::uint32_t seq, unsigned ifindex, std::uint32_t target) {
-    const auto query = BuildNeighbourQuery(seq, ifindex, target);
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    return sendto(fd, query.data(), query.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
-                  sizeof kernel) == static_cast<ssize_t>(query.size());
+TProbeResult Failure(std::string error) {
+    TProbeResult result{TProbeOutcome::Failed, std::nullopt};
+    result.Error = std::move(error);
+    return result;
 }
 
 // One probe's view of its neighbour entry.
-class TNeighbourWatch {
+class TNeighbourProbe {
 public:
-    TNeighbourWatch(const TNetInterface& link, std::uint32_t target)
-        : FLink(link), FTarget(target), FTimes(KernelTimes(link.Name)) {}
+    TNeighbourProbe(TNeighbourMonitor& monitor, const TNeighbourSystem& system,
+                    const TNetInterface& link, std::uint32_t target)
+        : FMonitor(monitor), FSystem(system), FLink(link), FTarget(target),
+          FTimes(system.Times(link)) {}
 
     TProbeResult Run();
 
@@ -106,40 +79,35 @@ private:
     enum class TStep { Wait, Retrigger, Done };
     TStep Consider(const TNeighbourReport& report);
     bool Trigger();
-    void Query() { SendQuery(FMonitor.Get(), FSeq, FLink.Index, FTarget); }
 
+    TNeighbourMonitor& FMonitor;
+    const TNeighbourSystem& FSystem;
     const TNetInterface& FLink;
     std::uint32_t FTarget;
-    TKernelTimes FTimes;
-    TFileDescriptor FMonitor;
-    std::uint32_t FSeq = 0;
+    TNeighbourTimes FTimes;
     int FTriggers = 0;
     TClock::time_point FTriggered;
     TClock::time_point FDeadline;
     TProbeResult FResult{TProbeOutcome::NotAnswered, std::nullopt};
 };
 
-bool TNeighbourWatch::Trigger() {
+bool TNeighbourProbe::Trigger() {
     ++FTriggers;
-    if (!TriggerResolution(FLink, FTarget))
+    if (!FSystem.Trigger(FLink, FTarget))
         return false;
     FTriggered = TClock::now();
-    FDeadline = FTriggered + FTimes.Resolve + ArpTimings::NeighbourMargin;
+    FDeadline = FTriggered + FTimes.Resolve + FTimes.Margin;
     return true;
 }
 
-TNeighbourWatch::TStep TNeighbourWatch::Consider(const TNeighbourReport& report) {
+TNeighbourProbe::TStep TNeighbourProbe::Consider(const TNeighbourReport& report) {
     using TKind = TNeighbourReport::TKind;
     if (report.Kind == TKind::Error) {
-        if (report.Seq != FSeq || report.Error == 0)
-            return TStep::Wait;
         if (report.Error == ENOENT)
             return TStep::Retrigger;
-        FResult = {TProbeOutcome::Failed, std::nullopt};
+        FResult = Failure(std::string("neighbour query: ") + std::strerror(report.Error));
         return TStep::Done;
     }
-    if (report.IfIndex != FLink.Index || report.Address != FTarget)
-        return TStep::Wait;
     if (report.Kind == TKind::Deleted)
         return TStep::Retrigger;
     switch (ClassifyNeighbourState(report.State)) {
@@ -151,8 +119,7 @@ TNeighbourWatch::TStep TNeighbourWatch::Consider(const TNeighbourReport& report)
         // entry being removed by someone else (a cache flush), and its deletion follows.
         return TClock::now() - FTriggered >= FTimes.Resolve / 2 ? TStep::Done : TStep::Wait;
     case TNeighbourVerdict::Probing:
-        FDeadline =
-            std::max(FDeadline, TClock::now() + FTimes.Reconfirm + ArpTimings::NeighbourMargin);
+        FDeadline = std::max(FDeadline, TClock::now() + FTimes.Reconfirm + FTimes.Margin);
         return TStep::Wait;
     case TNeighbourVerdict::Pending:
         return TStep::Wait;
@@ -160,71 +127,87 @@ TNeighbourWatch::TStep TNeighbourWatch::Consider(const TNeighbourReport& report)
     return TStep::Wait;
 }
 
-TProbeResult TNeighbourWatch::Run() {
-    const TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-    // The datagram goes first: every state read after it, notice or answer, is the outcome of
-    // this probe and not a leftover of an earlier one.
+TProbeResult TNeighbourProbe::Run() {
+    using TEvent = TNeighbourMonitor::TEvent;
+    // In place before the datagram goes, so no notice it causes can slip past.
+    TNeighbourMonitor::TWatch watch(FMonitor, FLink.Index, FTarget);
     if (!Trigger())
-        return failed;
-    FMonitor = OpenNeighbourMonitor();
-    if (!FMonitor.Valid())
-        return failed;
-    FSeq = NextSeq++;
-    Query();
-
-    auto nextQuery = TClock::now() + ArpTimings::NeighbourRequery;
-    std::byte buffer[8192];
+        return Failure(std::string("UDP datagram: ") + std::strerror(errno));
+    watch.Query();
+    auto nextQuery = TClock::now() + FTimes.Requery;
     for (;;) {
         const auto now = TClock::now();
         if (now >= FDeadline)
             return FResult;
         if (now >= nextQuery) {
-            FSeq = NextSeq++;
-            Query();
-            nextQuery = now + ArpTimings::NeighbourRequery;
+            watch.Query();
+            nextQuery = now + FTimes.Requery;
         }
-        const auto wait = std::min(FDeadline, nextQuery) - now;
-        pollfd entry{FMonitor.Get(), POLLIN, 0};
-        if (poll(&entry, 1, static_cast<int>(std::chrono::ceil<milliseconds>(wait).count())) <= 0)
-            continue;
-        const ssize_t got = recv(FMonitor.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got < 0) {
-            // ENOBUFS: notices were dropped; ask again rather than trust what was missed.
-            if (errno == ENOBUFS)
-                nextQuery = now;
-            continue;
-        }
-        for (const TNeighbourReport& report :
-             ParseNeighbourMessages(std::span(buffer, static_cast<std::size_t>(got)))) {
-            const TStep step = Consider(report);
-            if (step == TStep::Done)
+        const TEvent event = watch.WaitUntil(std::min(FDeadline, nextQuery));
+        switch (event.Kind) {
+        case TEvent::TKind::TimedOut:
+            break;
+        case TEvent::TKind::Lost:
+            // Notices were dropped: ask again rather than trust what was missed.
+            nextQuery = now;
+            break;
+        case TEvent::TKind::Dead:
+            return Failure(FMonitor.Error());
+        case TEvent::TKind::Report:
+            switch (Consider(event.Report)) {
+            case TStep::Wait:
+                break;
+            case TStep::Done:
                 return FResult;
-            if (step == TStep::Retrigger) {
+            case TStep::Retrigger:
                 // The entry went away (a cache flush running alongside): ask the kernel again.
                 if (FTriggers >= ArpTimings::NeighbourMaxTriggers)
                     return FResult;
                 if (!Trigger())
-                    return failed;
+                    return Failure(std::string("UDP datagram: ") + std::strerror(errno));
                 nextQuery = TClock::now();
+                break;
             }
+            break;
         }
     }
 }
 
 } // namespace
 
-bool TNeighbourArpService::Available(std::string& errorText) {
-    if (!OpenNeighbourMonitor().Valid()) {
-        errorText = std::string("rtnetlink socket: ") + std::strerror(errno);
-        return false;
-    }
+TNeighbourSystem KernelNeighbourSystem() {
+    return {.Trigger = TriggerResolution, .Times = KernelTimes};
+}
+
+TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,
+                                           std::unique_ptr<TNeighbourMonitor> monitor,
+                                           TNeighbourSystem system)
+    : TArpServiceBase(std::move(interfaces)), FMonitor(std::move(monitor)),
+      FSystem(std::move(system)) {
+}
+
+std::unique_ptr<TNeighbourArpService> TNeighbourArpService::Open(TNetInterfaces interfaces,
+                                                                 std::string& error) {
     if (!TFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)).Valid()) {
-        errorText = std::string("UDP socket: ") + std::strerror(errno);
-        return false;
+        error = std::string("UDP socket: ") + std::strerror(errno);
+        return nullptr;
     }
-    return true;
+    auto socket = OpenNeighbourSocket(error);
+    if (!socket)
+        return nullptr;
+    return Open(std::move(interfaces), std::move(socket), KernelNeighbourSystem(), error);
+}
+
+std::unique_ptr<TNeighbourArpService>
+TNeighbourArpService::Open(TNetInterfaces interfaces, std::unique_ptr<INeighbourSocket> socket,
+                           TNeighbourSystem system, std::string& error) {
+    auto monitor = TNeighbourMonitor::Open(std::move(socket), error);
+    if (!monitor)
+        return nullptr;
+    return std::unique_ptr<TNeighbourArpService>(
+        new TNeighbourArpService(std::move(interfaces), std::move(monitor), std::move(system)));
 }
 
 TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
-    return TNeighbourWatch(link, address).Run();
+    return TNeighbourProbe(*FMonitor, FSystem, link, address).Run();
 }
