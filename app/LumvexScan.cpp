@@ -62,10 +62,12 @@ public:
             ReportCannotProbe(start.Error);
             return false;
         }
+        FService = start.Service;
         FTimer.SetEnabled(true);
         return true;
     }
 
+    const IArpService& Service() const { return *FService; }
     int ExitCode() const { return FUnprobed > 0 ? 1 : 0; }
 
     void Print() const {
@@ -130,6 +132,7 @@ private:
     TTimer FTimer;
     TResultCells FCells;
     TThreadRef FNameWorker;
+    std::shared_ptr<IArpService> FService; // held to the end, so no worker frees it under exit
     bool FProgress = false;
     int FProbed = 0;
     int FNamed = 0;
@@ -186,18 +189,12 @@ int main(int argc, char** argv) {
     }
     DeriveScanPrefix(address);
 
-    std::string error;
-    IArpService* service = ArpService(&error);
-    if (!service) {
-        ReportCannotProbe(error);
-        return 1;
-    }
-    Describe(*service);
     StartProcess(ArpCacheFlushCommand, 0);
 
     TScan scan(options);
     if (!scan.Start())
         return 1;
+    Describe(scan.Service());
     app.exec();
     scan.Print();
     std::fflush(stdout);

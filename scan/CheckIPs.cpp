@@ -11,10 +11,21 @@ std::atomic<std::uint8_t> CheckedFlags[HostCount];
 TProbeResult HostResults[HostCount];
 
 namespace {
-std::mutex ServiceLock;
-std::atomic<IArpService*> Service{nullptr};
-bool ServiceOpened = false; // under ServiceLock; a failed open is not retried
-std::string ServiceError;
+std::mutex OpenerLock;
+TArpServiceOpener& Opener = *new TArpServiceOpener; // never destroyed, as workers may run
+
+std::shared_ptr<IArpService> OpenRunService(std::string& error) {
+    TArpServiceOpener opener;
+    {
+        std::lock_guard guard(OpenerLock);
+        opener = Opener;
+    }
+    if (opener)
+        return opener(error);
+    TArpServiceOpen open = OpenArpService();
+    error = open.Error;
+    return std::move(open.Service);
+}
 } // namespace
 
 void DeriveScanPrefix(const std::string& text) {
@@ -27,45 +38,42 @@ void DeriveScanPrefix(const std::string& text) {
     }
 }
 
-IArpService* ArpService(std::string* error) {
-    if (IArpService* service = Service.load(std::memory_order_acquire))
+void SetArpServiceOpener(TArpServiceOpener opener) {
+    std::lock_guard guard(OpenerLock);
+    Opener = std::move(opener);
+}
+
+void SetArpService(std::shared_ptr<IArpService> service, std::string error) {
+    SetArpServiceOpener([service, error](std::string& errorText) {
+        errorText = error;
         return service;
-    std::lock_guard guard(ServiceLock);
-    if (!ServiceOpened) {
-        ServiceOpened = true;
-        auto opened = OpenArpService();
-        ServiceError = opened.Error;
-        // Never freed: probe workers are not waited for at exit.
-        Service.store(opened.Service.release(), std::memory_order_release);
-    }
-    if (error)
-        *error = ServiceError;
-    return Service.load();
+    });
 }
 
-void SetArpService(std::unique_ptr<IArpService> service, std::string error) {
-    std::lock_guard guard(ServiceLock);
-    ServiceOpened = true;
-    ServiceError = std::move(error);
-    Service.store(service.release(), std::memory_order_release); // the old one may be in use
-}
-
-bool IsIPInUse(const std::string& address, TProbeResult* detail) {
+bool IsIPInUse(IArpService& service, const std::string& address, TProbeResult* detail) {
     // Text inet_addr rejects is probed as 255.255.255.255, which lies on no connected subnet.
-    const std::uint32_t addr = inet_addr(address.c_str());
-    IArpService* service = ArpService();
-    TProbeResult result;
-    result.Outcome = TProbeOutcome::Failed;
-    if (service)
-        result = service->Probe(addr);
+    const TProbeResult result = service.Probe(inet_addr(address.c_str()));
     if (detail)
         *detail = result;
     return result.Outcome == TProbeOutcome::Answered;
 }
 
+bool IsIPInUse(const std::string& address, TProbeResult* detail) {
+    std::string error;
+    if (auto service = OpenRunService(error))
+        return IsIPInUse(*service, address, detail);
+    if (detail) {
+        *detail = {TProbeOutcome::Failed, std::nullopt};
+        detail->Error = error;
+    }
+    return false;
+}
+
 TRunStart StartCheckIPRun(HWND wnd) {
     TRunStart start;
-    if (!ArpService(&start.Error))
+    // Opened at every run, so a changed address or network is seen; a failed open is not kept.
+    start.Service = OpenRunService(start.Error);
+    if (!start.Service)
         return start;
     start.Started = true;
     for (int n = 1; n <= HostCount; ++n) {
@@ -74,6 +82,7 @@ TRunStart StartCheckIPRun(HWND wnd) {
         auto* worker = new TCheckIPThread;
         worker->FWnd = wnd;
         worker->FHostNo = n;
+        worker->FService = start.Service;
         worker->FreeOnTerminate = true;
         if (!worker->Resume()) {
             // Counted as finished so the run still completes and the search comes back.

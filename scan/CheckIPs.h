@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,19 +34,27 @@ inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";
 
 void DeriveScanPrefix(const std::string& text);
 
-// The ARP mechanism the probes use, opened on first use and kept for the process's life.
-IArpService* ArpService(std::string* error = nullptr);
-// Test seam: probes go to this service from now on; a null one with an error stands for a
+// Opens the ARP mechanism for one run: a null service, with the reason in error, when it
+// cannot work here.
+using TArpServiceOpener = std::function<std::shared_ptr<IArpService>(std::string& error)>;
+// Test seam: every later run opens its service with this; null restores the system's.
+void SetArpServiceOpener(TArpServiceOpener opener);
+// Test seam: every later run probes with this service; a null one with an error stands for a
 // mechanism that cannot work.
-void SetArpService(std::unique_ptr<IArpService> service, std::string error = {});
+void SetArpService(std::shared_ptr<IArpService> service, std::string error = {});
 
 // The host's result, with the answering MAC and whether the mechanism failed, when asked.
+bool IsIPInUse(IArpService& service, const std::string& address, TProbeResult* detail = nullptr);
+// The same with a service opened for this one question.
 bool IsIPInUse(const std::string& address, TProbeResult* detail = nullptr);
 
 struct TRunStart {
     bool Started = false; // false: the probe mechanism cannot work here; nothing was started
     std::string Error;
     int Unstarted = 0; // hosts whose worker could not be created; they count as finished
+    // The run's service, opened at its start on the interfaces as they are then. Its workers
+    // hold it too, so it lives until the last of them ends.
+    std::shared_ptr<IArpService> Service;
 };
 
 // Starts one worker per host, in ascending order, each reporting to wnd.

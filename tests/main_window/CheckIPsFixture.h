@@ -20,29 +20,6 @@
 #include <memory>
 #include <mutex>
 
-// Holds every thread that waits on it until opened.
-class TGate {
-public:
-    void Close() {
-        std::lock_guard guard(FLock);
-        FOpen = false;
-    }
-    void Open() {
-        std::lock_guard guard(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FOpen; });
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = true;
-};
-
 // A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
 // and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.
 class CheckIPsFixture : public ::testing::Test {

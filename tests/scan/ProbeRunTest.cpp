@@ -17,6 +17,7 @@ protected:
     }
     void TearDown() override {
         TThread::SetStartFailureHook(nullptr);
+        SetArpServiceOpener(nullptr);
         ScanFixture::TearDown();
     }
     bool RunToCompletion() {
@@ -71,24 +72,16 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
 TEST_F(ProbeRun, LeftoverFlagsAreResetAndTheRunWaitsForItsSlowestWorker) {
     for (auto& flag : CheckedFlags)
         flag = FlagProbed; // as an earlier scan left them
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
+    TGate gate;
+    gate.Close();
     auto* stub = Install({});
-    stub->OnProbe = [&](std::uint32_t) {
-        std::unique_lock guard(lock);
-        opened.wait(guard, [&] { return open; });
-    };
+    stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
     for (const auto& flag : CheckedFlags)
         EXPECT_EQ(flag.load(), 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(IsCheckIPRunComplete());
-    {
-        std::lock_guard guard(lock);
-        open = true;
-    }
-    opened.notify_all();
+    gate.Open();
     ASSERT_TRUE(RunToCompletion());
     stub->OnProbe = nullptr;
 }
@@ -134,6 +127,51 @@ TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
     auto* stub = Install({});
     EXPECT_FALSE(IsIPInUse("10.0..0.7"));
     EXPECT_EQ(stub->Probed(), std::set<std::uint32_t>{0xFFFFFFFFu});
+}
+
+// Each run reads the network anew: the interfaces change (DHCP, VPN, docking), and a
+// mechanism that could not open may work at the next try.
+TEST_F(ProbeRun, EveryRunOpensItsOwnServiceAndAFailedOpenIsTriedAgain) {
+    std::vector<std::set<std::uint32_t>> networks{{}, {Addr("10.9.8.7")}, {Addr("10.9.8.9")}};
+    int opens = 0;
+    SetArpServiceOpener([&](std::string& error) -> std::shared_ptr<IArpService> {
+        if (opens == 0) {
+            ++opens;
+            error = "getifaddrs: no memory";
+            return nullptr;
+        }
+        return std::make_shared<TStubArpService>(networks[opens++]);
+    });
+    const TRunStart refused = StartCheckIPRun(FWnd);
+    EXPECT_FALSE(refused.Started);
+    EXPECT_EQ(refused.Error, "getifaddrs: no memory");
+    for (const char* expected : {"*7", "*9"}) {
+        Received.clear();
+        ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+        ASSERT_TRUE(RunToCompletion());
+        DeliverPostedMessages();
+        EXPECT_EQ(Cells.Text(expected[1] - '0'), expected);
+    }
+    EXPECT_EQ(Cells.Text(7), "7"); // the second network's answer, not the first's
+    EXPECT_EQ(opens, 3);
+}
+
+TEST_F(ProbeRun, RunServiceLivesUntilItsLastWorkerEnds) {
+    std::weak_ptr<IArpService> opened;
+    TGate gate;
+    gate.Close();
+    SetArpServiceOpener([&](std::string&) {
+        auto stub = std::make_shared<TStubArpService>(std::set<std::uint32_t>{});
+        stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
+        opened = stub;
+        return stub;
+    });
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started); // the caller drops its reference at once
+    SetArpServiceOpener(nullptr);
+    EXPECT_FALSE(opened.expired());
+    gate.Open();
+    ASSERT_TRUE(RunToCompletion());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }));
 }
 
 } // namespace

@@ -16,6 +16,29 @@ inline std::uint32_t Addr(const std::string& dotted) {
     return inet_addr(dotted.c_str());
 }
 
+// Holds every thread that waits on it until opened.
+class TGate {
+public:
+    void Close() {
+        std::lock_guard guard(FLock);
+        FOpen = false;
+    }
+    void Open() {
+        std::lock_guard guard(FLock);
+        FOpen = true;
+        FChanged.notify_all();
+    }
+    void Wait() {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return FOpen; });
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FOpen = true;
+};
+
 // Answers for a fixed set of addresses with a MAC derived from the last byte.
 class TStubArpService : public IArpService {
 public:
