@@ -59,7 +59,10 @@ public:
     bool Start() {
         const TRunStart start = StartCheckIPRun(FWnd);
         if (!start.Started) {
-            ReportCannotProbe(start.Error);
+            if (start.NotConnected)
+                std::fprintf(stderr, "lumvex-scan: %s\n", start.Error.c_str());
+            else
+                ReportCannotProbe(start.Error);
             return false;
         }
         FService = start.Service;

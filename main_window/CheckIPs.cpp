@@ -75,8 +75,12 @@ void TfrmCheckIPs::btnSearchClick() {
         tmrGrid->SetEnabled(false);
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
-                                     QString::fromStdString(start.Error) + ")");
+        if (start.NotConnected)
+            crt->WriteLnColor(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                     "아무 IP 도 확인하지 않았습니다.");
+        else
+            crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
+                                         QString::fromStdString(start.Error) + ")");
     }
 }
 

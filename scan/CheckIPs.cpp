@@ -26,6 +26,12 @@ std::shared_ptr<IArpService> OpenRunService(std::string& error) {
     error = open.Error;
     return std::move(open.Service);
 }
+bool ReachesAnyHost(const IArpService& service) {
+    for (int n = 1; n <= HostCount; ++n)
+        if (service.InterfaceFor(inet_addr((ScanPrefix + std::to_string(n)).c_str())))
+            return true;
+    return false;
+}
 } // namespace
 
 void DeriveScanPrefix(const std::string& text) {
@@ -75,6 +81,13 @@ TRunStart StartCheckIPRun(HWND wnd) {
     start.Service = OpenRunService(start.Error);
     if (!start.Service)
         return start;
+    if (!ReachesAnyHost(*start.Service)) {
+        start.NotConnected = true;
+        start.Error =
+            ScanPrefix + "0/24 is not directly connected to this machine: nothing was probed";
+        start.Service.reset();
+        return start;
+    }
     start.Started = true;
     for (int n = 1; n <= HostCount; ++n) {
         CheckedFlags[n - 1].store(0, std::memory_order_relaxed);

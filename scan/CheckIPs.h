@@ -49,7 +49,10 @@ bool IsIPInUse(IArpService& service, const std::string& address, TProbeResult* d
 bool IsIPInUse(const std::string& address, TProbeResult* detail = nullptr);
 
 struct TRunStart {
-    bool Started = false; // false: the probe mechanism cannot work here; nothing was started
+    bool Started = false; // false: nothing was started, for the reason in Error
+    // The /24 lies on no directly connected subnet: nothing may be sent to it, so nothing is
+    // known of it.
+    bool NotConnected = false;
     std::string Error;
     int Unstarted = 0; // hosts whose worker could not be created; they count as finished
     // The run's service, opened at its start on the interfaces as they are then. Its workers

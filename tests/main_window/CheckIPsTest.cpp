@@ -187,6 +187,21 @@ TEST_F(CheckIPs, WholeRunThatCannotWorkSaysSoAndStaysIdle) {
     ToNaming(); // the search is still possible
 }
 
+TEST_F(CheckIPs, NetworkNotDirectlyConnectedSaysSoAndLeavesTheCellsEmpty) {
+    auto arp = std::make_shared<TStubArpService>(std::set{Addr("192.0.2.3")});
+    arp->Link = std::nullopt;
+    SetArpService(arp);
+    Search();
+    EXPECT_TRUE(
+        ConsoleShows(StartLines("192.0.2.") +
+                     TConsoleScript{Line(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                                "아무 IP 도 확인하지 않았습니다.")}));
+    EXPECT_TRUE(Idle());
+    for (int host : {1, 3, 254})
+        EXPECT_EQ(CellFill(host), CellEmptyColor) << host;
+    EXPECT_TRUE(arp->Probed().empty());
+}
+
 TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
     ToNaming();

@@ -123,6 +123,23 @@ TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {
     EXPECT_EQ(detail.Outcome, TProbeOutcome::Failed);
 }
 
+// Nothing may be sent to a network that is not directly connected, so nothing is known of
+// it: no worker starts, and no address is reported free.
+TEST_F(ProbeRun, NetworkNotDirectlyConnectedStartsNoWorkerAndSaysWhy) {
+    auto* stub = Install({Addr("10.9.8.1")});
+    stub->Link = std::nullopt;
+    for (auto& flag : CheckedFlags)
+        flag = FlagProbed;
+    const TRunStart start = StartCheckIPRun(FWnd);
+    EXPECT_FALSE(start.Started);
+    EXPECT_TRUE(start.NotConnected);
+    EXPECT_EQ(start.Error,
+              "10.9.8.0/24 is not directly connected to this machine: nothing was probed");
+    EXPECT_TRUE(stub->Probed().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
+}
+
 TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
     auto* stub = Install({});
     EXPECT_FALSE(IsIPInUse("10.0..0.7"));

@@ -62,7 +62,7 @@ public:
         return result;
     }
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
-    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return "stub0"; }
+    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return Link; }
 
     std::set<std::uint32_t> Probed() {
         std::lock_guard guard(FLock);
@@ -70,6 +70,7 @@ public:
     }
 
     std::function<void(std::uint32_t)> OnProbe;
+    std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
 
 private:
     std::set<std::uint32_t> FInUse;
