@@ -111,12 +111,29 @@ private:
         FUnprobed = CountUnprobedHosts();
         if (FUnprobed > 0)
             std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed\n", FUnprobed);
+        ReportCacheOnly();
         if (!FOptions.Names) {
             DeliverPostedMessages(); // results still queued when the last flag was set
             Finish();
             return;
         }
         FNameWorker = StartFindHostPass(FWnd, FCells);
+    }
+
+    // Never silent: these count in use, yet no host answered during this scan.
+    static void ReportCacheOnly() {
+        const auto cached = CacheOnlyHosts();
+        if (cached.empty())
+            return;
+        std::string list;
+        for (const TCacheAnswer& host : cached)
+            list += (list.empty() ? "" : ", ") + ScanPrefix + std::to_string(host.HostNo) + " (" +
+                    std::to_string(host.Age.count() / 1000) + "." +
+                    std::to_string(host.Age.count() % 1000 / 100) + " s ago)";
+        std::fprintf(stderr,
+                     "\nlumvex-scan: in use only by the ARP cache, no answer during this scan "
+                     "(last confirmed): %s\n",
+                     list.c_str());
     }
 
     void Finish() {

@@ -15,6 +15,21 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+
+namespace {
+// No host answered for these; only the system's ARP cache still held them (it could not be
+// emptied without privilege).
+QString CacheOnlyLine(const std::vector<TCacheAnswer>& hosts) {
+    QStringList items;
+    for (const TCacheAnswer& host : hosts)
+        items << QString("%1%2 (%3초 전 확인)")
+                     .arg(QString::fromStdString(ScanPrefix))
+                     .arg(host.HostNo)
+                     .arg(host.Age.count() / 1000.0, 0, 'f', 1);
+    return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
+}
+} // namespace
 
 TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
@@ -96,6 +111,8 @@ void TfrmCheckIPs::tmrGridTimer() {
     crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
     if (const int unprobed = CountUnprobedHosts(); unprobed > 0)
         crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+    if (const auto cached = CacheOnlyHosts(); !cached.empty())
+        crt->WriteLnColor(clYellow, CacheOnlyLine(cached));
     FState = TCheckIPsState::Naming;
     FFindThread = StartFindHostPass(FMsgWnd, FCells);
 }

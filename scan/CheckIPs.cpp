@@ -114,6 +114,17 @@ bool IsCheckIPRunComplete() {
     return true;
 }
 
+std::vector<TCacheAnswer> CacheOnlyHosts() {
+    std::vector<TCacheAnswer> hosts;
+    for (int n = 1; n <= HostCount; ++n) {
+        const TProbeResult& result = HostResults[n - 1];
+        if (CheckedFlags[n - 1].load(std::memory_order_acquire) == FlagProbed &&
+            result.Outcome == TProbeOutcome::Answered && result.CacheAge)
+            hosts.push_back({n, *result.CacheAge});
+    }
+    return hosts;
+}
+
 int CountUnprobedHosts() {
     int count = 0;
     for (const auto& flag : CheckedFlags)

@@ -4,10 +4,12 @@
 #include "platform/system/Messages.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr UINT WM_CHECKIP_RESULT = WM_USER + 1; // wParam host number, lParam 1 in use, 2 free
 constexpr UINT WM_FINDHOST_END = WM_USER + 2;
@@ -66,3 +68,11 @@ TRunStart StartCheckIPRun(HWND wnd);
 bool IsCheckIPRunComplete();
 // Hosts that finished without a result; call once the run is complete.
 int CountUnprobedHosts();
+
+// A host counted in use only from a neighbour entry that nothing of this run confirmed.
+struct TCacheAnswer {
+    int HostNo = 0;
+    std::chrono::milliseconds Age{}; // since the entry's last confirmation
+};
+// Ascending; call once the run is complete.
+std::vector<TCacheAnswer> CacheOnlyHosts();

@@ -2,7 +2,9 @@
 
 #include "platform/net/FileDescriptor.h"
 
+#include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using namespace std::chrono_literals;
 
 // The discard service: the datagram's only purpose is the resolution it causes.
 constexpr std::uint16_t DiscardPort = 9;
@@ -45,18 +48,85 @@ sockaddr_in Ipv4Socket(std::uint32_t address, std::uint16_t port) {
 }
 
 // Sends from the interface's own address and pins the route to that interface, so the
-// datagram can only leave through the link whose subnet holds the target.
-bool TriggerResolution(const TNetInterface& link, std::uint32_t target) {
-    TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+// datagram can only leave through the link whose subnet holds the target. Connected and with
+// IP_RECVERR, the socket hears the target's ICMP errors to it.
+class TUdpDatagram : public INeighbourDatagram {
+public:
+    static std::unique_ptr<INeighbourDatagram> Send(const TNetInterface& link,
+                                                    std::uint32_t target);
+    bool WaitForReply(TClock::time_point until) override;
+
+private:
+    TUdpDatagram(TFileDescriptor socket, std::uint32_t target)
+        : FSocket(std::move(socket)), FTarget(target), FSent(TClock::now()) {}
+    void ReadErrors();
+
+    TFileDescriptor FSocket;
+    std::uint32_t FTarget;
+    TClock::time_point FSent;
+    bool FReplied = false;
+};
+
+std::unique_ptr<INeighbourDatagram> TUdpDatagram::Send(const TNetInterface& link,
+                                                       std::uint32_t target) {
+    TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.Valid())
-        return false;
+        return nullptr;
     const std::uint32_t ifindex = htonl(link.Index);
+    const int on = 1;
     const sockaddr_in local = Ipv4Socket(link.Address, 0);
     const sockaddr_in remote = Ipv4Socket(target, DiscardPort);
-    return setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) == 0 &&
-           bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
-           connect(fd.Get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0 &&
-           send(fd.Get(), "", 0, 0) == 0;
+    if (setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) != 0 ||
+        setsockopt(fd.Get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0 ||
+        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd.Get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 ||
+        send(fd.Get(), "", 0, 0) != 0)
+        return nullptr;
+    return std::unique_ptr<INeighbourDatagram>(new TUdpDatagram(std::move(fd), target));
+}
+
+// Only an error the target itself sent counts; our own stack's "host unreachable" after a
+// failed resolution names this machine as its sender.
+void TUdpDatagram::ReadErrors() {
+    for (;;) {
+        char control[512];
+        sockaddr_in from{};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (recvmsg(FSocket.Get(), &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+            return;
+        for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
+            if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR)
+                continue;
+            sock_extended_err error{};
+            std::memcpy(&error, CMSG_DATA(item), sizeof error);
+            if (error.ee_origin != SO_EE_ORIGIN_ICMP)
+                continue;
+            sockaddr_in offender{};
+            std::memcpy(&offender, CMSG_DATA(item) + sizeof error, sizeof offender);
+            FReplied = FReplied || offender.sin_addr.s_addr == FTarget;
+        }
+    }
+}
+
+bool TUdpDatagram::WaitForReply(TClock::time_point until) {
+    for (;;) {
+        ReadErrors();
+        const auto now = TClock::now();
+        if (FReplied || now >= until)
+            return FReplied;
+        if (now >= FSent + ArpTimings::NeighbourResend) {
+            // Fails with the error of a reply already queued, which the next read takes.
+            send(FSocket.Get(), "", 0, 0);
+            FSent = now;
+        }
+        pollfd entry{FSocket.Get(), 0, 0};
+        const auto wait = std::min(until, FSent + ArpTimings::NeighbourResend) - now;
+        poll(&entry, 1, static_cast<int>(std::chrono::ceil<milliseconds>(wait).count()));
+    }
 }
 
 TProbeResult Failure(std::string error) {
@@ -78,6 +148,7 @@ public:
 private:
     enum class TStep { Wait, Retrigger, Done };
     TStep Consider(const TNeighbourReport& report);
+    TStep Answer(const TNeighbourReport& report);
     bool Trigger();
 
     TNeighbourMonitor& FMonitor;
@@ -85,17 +156,21 @@ private:
     const TNetInterface& FLink;
     std::uint32_t FTarget;
     TNeighbourTimes FTimes;
+    std::unique_ptr<INeighbourDatagram> FDatagram;
     int FTriggers = 0;
+    TClock::time_point FFirstTrigger;
     TClock::time_point FTriggered;
     TClock::time_point FDeadline;
     TProbeResult FResult{TProbeOutcome::NotAnswered, std::nullopt};
 };
 
 bool TNeighbourProbe::Trigger() {
-    ++FTriggers;
-    if (!FSystem.Trigger(FLink, FTarget))
+    FDatagram = FSystem.Trigger(FLink, FTarget);
+    if (!FDatagram)
         return false;
     FTriggered = TClock::now();
+    if (FTriggers++ == 0)
+        FFirstTrigger = FTriggered;
     FDeadline = FTriggered + FTimes.Resolve + FTimes.Margin;
     return true;
 }
@@ -112,19 +187,40 @@ TNeighbourProbe::TStep TNeighbourProbe::Consider(const TNeighbourReport& report)
         return TStep::Retrigger;
     switch (ClassifyNeighbourState(report.State)) {
     case TNeighbourVerdict::Answered:
-        FResult = {TProbeOutcome::Answered, report.Mac};
-        return TStep::Done;
+        return Answer(report);
     case TNeighbourVerdict::Failed:
         // The kernel gives up only after all its solicitations; a FAILED before that is an
         // entry being removed by someone else (a cache flush), and its deletion follows.
         return TClock::now() - FTriggered >= FTimes.Resolve / 2 ? TStep::Done : TStep::Wait;
     case TNeighbourVerdict::Probing:
+        // The kernel holds off its own probe for seconds; the host's reply to the datagram
+        // settles it at once.
+        if (FDatagram->WaitForReply(FTriggered + FTimes.ReplyWait)) {
+            FResult = {TProbeOutcome::Answered, report.Mac};
+            return TStep::Done;
+        }
         FDeadline = std::max(FDeadline, TClock::now() + FTimes.Reconfirm + FTimes.Margin);
         return TStep::Wait;
     case TNeighbourVerdict::Pending:
         return TStep::Wait;
     }
     return TStep::Wait;
+}
+
+// A confirmation older than the first datagram was not caused by this probe: without a reply
+// of the present it is an answer from the cache only, and says so with its age.
+TNeighbourProbe::TStep TNeighbourProbe::Answer(const TNeighbourReport& report) {
+    FResult = {TProbeOutcome::Answered, report.Mac};
+    const auto now = TClock::now();
+    // The kernel counts the age in clock ticks, the sinceStart in nanoseconds.
+    const auto sinceStart = std::chrono::ceil<milliseconds>(now - FFirstTrigger) + 10ms;
+    if (report.ConfirmedAge && *report.ConfirmedAge <= sinceStart)
+        return TStep::Done;
+    if (FDatagram->WaitForReply(FTriggered + FTimes.ReplyWait))
+        return TStep::Done;
+    FResult.CacheAge = report.ConfirmedAge.value_or(sinceStart) +
+                       std::chrono::duration_cast<milliseconds>(TClock::now() - now);
+    return TStep::Done;
 }
 
 TProbeResult TNeighbourProbe::Run() {
@@ -176,7 +272,7 @@ TProbeResult TNeighbourProbe::Run() {
 } // namespace
 
 TNeighbourSystem KernelNeighbourSystem() {
-    return {.Trigger = TriggerResolution, .Times = KernelTimes};
+    return {.Trigger = TUdpDatagram::Send, .Times = KernelTimes};
 }
 
 TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,

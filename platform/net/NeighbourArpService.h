@@ -15,16 +15,29 @@ struct TNeighbourTimes {
     std::chrono::milliseconds Reconfirm; // from STALE through DELAY and PROBE to FAILED
     std::chrono::milliseconds Margin = ArpTimings::NeighbourMargin;
     std::chrono::milliseconds Requery = ArpTimings::NeighbourRequery;
+    std::chrono::milliseconds ReplyWait = ArpTimings::NeighbourReplyWait;
+};
+
+// The datagram that makes the kernel resolve an address, kept while the probe runs.
+class INeighbourDatagram {
+public:
+    virtual ~INeighbourDatagram() = default;
+    // True once the address itself answered it (an ICMP error from the address, such as port
+    // unreachable): proof that it is there now. Sends it again now and then while waiting.
+    virtual bool WaitForReply(std::chrono::steady_clock::time_point until) = 0;
 };
 
 // What the unprivileged method needs of the system besides its rtnetlink socket.
 struct TNeighbourSystem {
-    // Sends the datagram that makes the kernel resolve the address; false when it could not.
-    std::function<bool(const TNetInterface& link, std::uint32_t address)> Trigger;
+    // Sends the datagram that makes the kernel resolve the address; null when it could not.
+    std::function<std::unique_ptr<INeighbourDatagram>(const TNetInterface& link,
+                                                      std::uint32_t address)>
+        Trigger;
     std::function<TNeighbourTimes(const TNetInterface& link)> Times;
 };
 
-// The kernel's: an empty UDP datagram, and the interface's neighbour settings.
+// The kernel's: an empty UDP datagram to a port nobody serves, and the interface's neighbour
+// settings.
 TNeighbourSystem KernelNeighbourSystem();
 
 // Needs no privilege: a datagram to the on-link address makes the kernel resolve it, and the

@@ -6,8 +6,8 @@
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
-#include "tests/scan/ScanStubs.h"
 #include "tests/TestApp.h"
+#include "tests/scan/ScanStubs.h"
 
 #include <QPushButton>
 
@@ -56,11 +56,12 @@ protected:
         std::filesystem::remove(FlushMark);
     }
 
-    void InstallArp(bool fail) {
-        auto arp = std::make_unique<TStubArpService>(
+    TStubArpService* InstallArp(bool fail) {
+        auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(std::move(arp));
+        SetArpService(arp);
+        return arp.get();
     }
 
     void Open(std::optional<std::string> local) {

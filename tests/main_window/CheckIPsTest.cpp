@@ -202,6 +202,18 @@ TEST_F(CheckIPs, NetworkNotDirectlyConnectedSaysSoAndLeavesTheCellsEmpty) {
     EXPECT_TRUE(arp->Probed().empty());
 }
 
+TEST_F(CheckIPs, AddressesInUseOnlyByTheCacheAreNamedWithTheirAgeInOneLine) {
+    using namespace std::chrono_literals;
+    InstallArp(false)->CacheAges = {{Addr("192.0.2.17"), 12340ms}, {Addr("192.0.2.3"), 800ms}};
+    ToNaming();
+    EXPECT_TRUE(ConsoleShows(
+        NamingLines() + TConsoleScript{Line(clYellow, "응답 없이 ARP 캐시로만 사용 중으로 본 IP : "
+                                                      "192.0.2.3 (0.8초 전 확인), "
+                                                      "192.0.2.17 (12.3초 전 확인)")}));
+    ASSERT_TRUE(NamingDone());
+    EXPECT_EQ(Window->Cells().Text(17).substr(0, 3), "*17"); // still counted in use
+}
+
 TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
     ToNaming();

@@ -140,6 +140,20 @@ TEST_F(ProbeRun, NetworkNotDirectlyConnectedStartsNoWorkerAndSaysWhy) {
     EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
 }
 
+TEST_F(ProbeRun, CacheOnlyAnswersAreListedAscendingWithTheirAge) {
+    using namespace std::chrono_literals;
+    auto* stub = Install({Addr("10.9.8.4"), Addr("10.9.8.20"), Addr("10.9.8.200")});
+    stub->CacheAges = {{Addr("10.9.8.200"), 2500ms}, {Addr("10.9.8.4"), 31000ms}};
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    ASSERT_TRUE(RunToCompletion());
+    const auto cached = CacheOnlyHosts();
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[0].HostNo, 4);
+    EXPECT_EQ(cached[0].Age, 31000ms);
+    EXPECT_EQ(cached[1].HostNo, 200);
+    EXPECT_EQ(cached[1].Age, 2500ms);
+}
+
 TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
     auto* stub = Install({});
     EXPECT_FALSE(IsIPInUse("10.0..0.7"));

@@ -58,6 +58,8 @@ public:
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
+            if (auto age = CacheAges.find(address); age != CacheAges.end())
+                result.CacheAge = age->second;
         }
         return result;
     }
@@ -71,6 +73,8 @@ public:
 
     std::function<void(std::uint32_t)> OnProbe;
     std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
+    // Addresses in use answered only from the cache, with the age of that entry.
+    std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
 
 private:
     std::set<std::uint32_t> FInUse;

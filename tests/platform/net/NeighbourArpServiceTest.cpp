@@ -36,12 +36,31 @@ TNetInterfaces Machine() {
     return TNetInterfaces({link});
 }
 
+// confirmedTicks: the entry's last confirmation, in clock ticks (100 a second) before now.
 replay::TBytes Notice(std::uint16_t state, std::uint32_t address = Target,
                       unsigned short type = RTM_NEWNEIGH, std::uint32_t seq = 0,
-                      int ifindex = LinkIndex) {
-    return replay::Neighbour(
-        {.Type = type, .Seq = seq, .IfIndex = ifindex, .State = state, .Address = address});
+                      int ifindex = LinkIndex, std::uint32_t confirmedTicks = 0) {
+    return replay::Neighbour({.Type = type,
+                              .Seq = seq,
+                              .IfIndex = ifindex,
+                              .State = state,
+                              .Address = address,
+                              .ConfirmedTicks = confirmedTicks});
 }
+
+// The datagram's fate: whether the address answers it with an ICMP error.
+class TFakeDatagram : public INeighbourDatagram {
+public:
+    explicit TFakeDatagram(bool replies) : FReplies(replies) {}
+    bool WaitForReply(std::chrono::steady_clock::time_point until) override {
+        if (!FReplies)
+            std::this_thread::sleep_until(until);
+        return FReplies;
+    }
+
+private:
+    bool FReplies;
+};
 
 // The kernel's part: what happens on the wire after each datagram, scripted per test. Times
 // are a tenth of the kernel's defaults, so a silent address ends in about 0.4 s.
@@ -60,7 +79,7 @@ protected:
             const int count = ++Triggers[address];
             if (OnTrigger)
                 OnTrigger(address, count);
-            return true;
+            return std::make_unique<TFakeDatagram>(HostReplies);
         };
         system.Times = [this](const TNetInterface&) { return Times; };
         std::string error;
@@ -79,7 +98,9 @@ protected:
         });
     }
 
-    TNeighbourTimes Times{.Resolve = 300ms, .Reconfirm = 600ms, .Margin = 100ms, .Requery = 50ms};
+    TNeighbourTimes Times{
+        .Resolve = 300ms, .Reconfirm = 600ms, .Margin = 100ms, .Requery = 50ms, .ReplyWait = 60ms};
+    std::atomic<bool> HostReplies{false};
     replay::TSocket* Socket = nullptr;
     std::unique_ptr<TNeighbourArpService> Service;
     std::map<std::uint32_t, std::atomic<int>> Triggers;
@@ -170,6 +191,44 @@ TEST_F(NeighbourReplay, StaleEntryWaitsForItsReconfirmation) {
         Later(Times.Resolve + Times.Margin + 100ms, Notice(NUD_REACHABLE));
     };
     EXPECT_EQ(Probe().Outcome, TProbeOutcome::Answered);
+}
+
+// The host went away a while ago, but its entry is still REACHABLE and the cache could not be
+// flushed: the answer counts, but as one from the cache, with the age of its confirmation.
+TEST_F(NeighbourReplay, EntryConfirmedBeforeTheProbeWithoutAReplyIsACacheAnswerWithItsAge) {
+    OnQuery = [this](const replay::TQuery& query) {
+        Socket->Push(Notice(NUD_REACHABLE, Target, RTM_NEWNEIGH, query.Seq, LinkIndex, 1200));
+    };
+    const TProbeResult result = Probe();
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(result.Mac, Mac);
+    ASSERT_TRUE(result.CacheAge);
+    EXPECT_GE(*result.CacheAge, 12000ms);
+    EXPECT_LT(*result.CacheAge, 13000ms);
+}
+
+TEST_F(NeighbourReplay, EntryConfirmedBeforeTheProbeWhoseHostRepliesIsAPresentAnswer) {
+    HostReplies = true;
+    OnQuery = [this](const replay::TQuery& query) {
+        Socket->Push(Notice(NUD_REACHABLE, Target, RTM_NEWNEIGH, query.Seq, LinkIndex, 1200));
+    };
+    const TProbeResult result = Probe();
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_FALSE(result.CacheAge);
+}
+
+// The kernel would confirm a STALE entry only after delay_first_probe_time; the host's reply
+// to the datagram is enough, and no REACHABLE ever comes here.
+TEST_F(NeighbourReplay, StaleEntryWhoseHostRepliesIsAnAnswerWithoutTheKernelsConfirmation) {
+    HostReplies = true;
+    Times.Reconfirm = 10s;
+    OnTrigger = [this](std::uint32_t, int) {
+        Socket->Push(Notice(NUD_DELAY, Target, RTM_NEWNEIGH, 0, LinkIndex, 3000));
+    };
+    const TProbeResult result = Probe();
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(result.Mac, Mac);
+    EXPECT_FALSE(result.CacheAge);
 }
 
 TEST_F(NeighbourReplay, OtherEntriesSayNothingAboutTheTarget) {
