@@ -1,7 +1,8 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "platform/net/LocalAddress.h"
+#include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Timer.h"
+#include "platform/system/Thread.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/NameText.h"
@@ -50,8 +51,6 @@ class TScan {
 public:
     TScan(const TOptions& options) : FOptions(options) {
         FWnd = AllocateHWnd([this](TMessage& message) { Handle(message); });
-        FTimer.SetInterval(20);
-        FTimer.OnTimer = [this] { Poll(); };
         FProgress = isatty(STDERR_FILENO);
     }
     ~TScan() { DeallocateHWnd(FWnd); }
@@ -66,7 +65,6 @@ public:
             return false;
         }
         FService = start.Service;
-        FTimer.SetEnabled(true);
         return true;
     }
 
@@ -81,8 +79,9 @@ public:
                                                                  : "unknown";
             if (!FOptions.All && cell.State != TCellState::InUse)
                 continue;
-            const std::string mac =
-                cell.State == TCellState::InUse ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{})) : std::string();
+            const std::string mac = cell.State == TCellState::InUse
+                                        ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{}))
+                                        : std::string();
             std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
                         EscapeName(cell.Name).c_str());
         }
@@ -99,21 +98,23 @@ private:
                               {static_cast<const char*>(data->lpData), data->cbData});
             message.Result = 1;
             Progress("named", ++FNamed);
+        } else if (message.Msg == WM_CHECKIP_END) {
+            ProbeRunEnded();
         } else if (message.Msg == WM_FINDHOST_END) {
             Finish();
         }
     }
 
-    void Poll() {
-        if (!IsCheckIPRunComplete())
-            return;
-        FTimer.SetEnabled(false);
+    // Every result of the run came before this, in the same queue.
+    void ProbeRunEnded() {
         FUnprobed = CountUnprobedHosts();
-        if (FUnprobed > 0)
-            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed\n", FUnprobed);
+        if (FUnprobed > 0) {
+            const std::string reason = UnprobedReason();
+            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed%s%s\n", FUnprobed,
+                         reason.empty() ? "" : ": ", reason.c_str());
+        }
         ReportCacheOnly();
         if (!FOptions.Names) {
-            DeliverPostedMessages(); // results still queued when the last flag was set
             Finish();
             return;
         }
@@ -149,7 +150,6 @@ private:
 
     TOptions FOptions;
     HWND FWnd = 0;
-    TTimer FTimer;
     TResultCells FCells;
     TThreadRef FNameWorker;
     std::shared_ptr<IArpService> FService; // held to the end, so no worker frees it under exit
@@ -169,8 +169,7 @@ void Describe(const IArpService& service) {
     if (!fast) {
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr,
-                     "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+ep %s\n",
+        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",
                      length > 0 ? self : "lumvex-scan");
     }
 }
@@ -178,6 +177,8 @@ void Describe(const IArpService& service) {
 } // namespace
 
 int main(int argc, char** argv) {
+    NetRawCapability::DropEffective();
+    TThread::ShareMallocArenas();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {

@@ -109,8 +109,11 @@ void TfrmCheckIPs::tmrGridTimer() {
     crt->DrawRule(clSilver);
     crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
     crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
-    if (const int unprobed = CountUnprobedHosts(); unprobed > 0)
+    if (const int unprobed = CountUnprobedHosts(); unprobed > 0) {
         crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+        if (const std::string reason = UnprobedReason(); !reason.empty())
+            crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
+    }
     if (const auto cached = CacheOnlyHosts(); !cached.empty())
         crt->WriteLnColor(clYellow, CacheOnlyLine(cached));
     FState = TCheckIPsState::Naming;

@@ -1,5 +1,6 @@
 #include "scan/CheckIPs.h"
 
+#include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
 
 #include <arpa/inet.h>
@@ -75,6 +76,11 @@ bool IsIPInUse(const std::string& address, TProbeResult* detail) {
     return false;
 }
 
+void TRunProgress::HostFinished() {
+    if (Finished.fetch_add(1, std::memory_order_acq_rel) + 1 == HostCount)
+        PostMessage(Wnd, WM_CHECKIP_END, 0, 0);
+}
+
 TRunStart StartCheckIPRun(HWND wnd) {
     TRunStart start;
     // Opened at every run, so a changed address or network is seen; a failed open is not kept.
@@ -89,6 +95,7 @@ TRunStart StartCheckIPRun(HWND wnd) {
         return start;
     }
     start.Started = true;
+    const auto progress = std::make_shared<TRunProgress>(wnd);
     for (int n = 1; n <= HostCount; ++n) {
         CheckedFlags[n - 1].store(0, std::memory_order_relaxed);
         HostResults[n - 1] = {};
@@ -96,11 +103,14 @@ TRunStart StartCheckIPRun(HWND wnd) {
         worker->FWnd = wnd;
         worker->FHostNo = n;
         worker->FService = start.Service;
+        worker->FProgress = progress;
         worker->FreeOnTerminate = true;
         if (!worker->Resume()) {
             // Counted as finished so the run still completes and the search comes back.
             delete worker;
+            HostResults[n - 1].Error = "no thread could be started for the probe";
             CheckedFlags[n - 1].store(FlagUnprobed, std::memory_order_release);
+            progress->HostFinished();
             ++start.Unstarted;
         }
     }
@@ -123,6 +133,14 @@ std::vector<TCacheAnswer> CacheOnlyHosts() {
             hosts.push_back({n, *result.CacheAge});
     }
     return hosts;
+}
+
+std::string UnprobedReason() {
+    for (int i = 0; i < HostCount; ++i)
+        if (CheckedFlags[i].load(std::memory_order_acquire) == FlagUnprobed &&
+            !HostResults[i].Error.empty())
+            return HostResults[i].Error;
+    return {};
 }
 
 int CountUnprobedHosts() {

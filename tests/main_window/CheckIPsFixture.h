@@ -6,6 +6,7 @@
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
+#include "tests/Sync.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
@@ -15,10 +16,8 @@
 
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
 // A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
 // and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.

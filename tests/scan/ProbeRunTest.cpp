@@ -1,9 +1,9 @@
 #include "ScanFixture.h"
 #include "platform/system/Thread.h"
 
+#include <QDeadlineTimer>
+
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -50,7 +50,9 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
     Install({Addr("10.9.8.3")});
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
     bool complete = false;
+    const QDeadlineTimer deadline(10000);
     while (!complete) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the run did not complete";
         bool seen[HostCount];
         complete = true;
         for (int i = 0; i < HostCount; ++i) {
@@ -72,8 +74,7 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
 TEST_F(ProbeRun, LeftoverFlagsAreResetAndTheRunWaitsForItsSlowestWorker) {
     for (auto& flag : CheckedFlags)
         flag = FlagProbed; // as an earlier scan left them
-    TGate gate;
-    gate.Close();
+    TGate gate(false);
     auto* stub = Install({});
     stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
@@ -101,6 +102,21 @@ TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
     EXPECT_EQ(Cells.Text(3), ""); // not probed is not free
 }
 
+// The end is learnt from the workers, hosts without a worker included: one message, and
+// every result is before it.
+TEST_F(ProbeRun, RunEndIsPostedOnceAfterEveryResult) {
+    Install({Addr("10.9.8.2")});
+    std::atomic<int> attempt{0};
+    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; });
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    TThread::SetStartFailureHook(nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_CHECKIP_END) > 0; }));
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
+    EXPECT_EQ(Received.back().Msg, WM_CHECKIP_END);
+    DeliverPostedMessages();
+    EXPECT_EQ(Count(WM_CHECKIP_END), 1);
+}
+
 TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     Install({}, /*fail=*/true);
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
@@ -108,6 +124,7 @@ TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     DeliverPostedMessages();
     EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
     EXPECT_EQ(CountUnprobedHosts(), 254);
+    EXPECT_EQ(UnprobedReason(), "stub mechanism broken");
 }
 
 TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {
@@ -189,8 +206,7 @@ TEST_F(ProbeRun, EveryRunOpensItsOwnServiceAndAFailedOpenIsTriedAgain) {
 
 TEST_F(ProbeRun, RunServiceLivesUntilItsLastWorkerEnds) {
     std::weak_ptr<IArpService> opened;
-    TGate gate;
-    gate.Close();
+    TGate gate(false);
     SetArpServiceOpener([&](std::string&) {
         auto stub = std::make_shared<TStubArpService>(std::set<std::uint32_t>{});
         stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };

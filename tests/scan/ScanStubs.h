@@ -2,11 +2,11 @@
 
 #include "platform/net/ArpService.h"
 #include "platform/net/NameService.h"
+#include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -15,29 +15,6 @@
 inline std::uint32_t Addr(const std::string& dotted) {
     return inet_addr(dotted.c_str());
 }
-
-// Holds every thread that waits on it until opened.
-class TGate {
-public:
-    void Close() {
-        std::lock_guard guard(FLock);
-        FOpen = false;
-    }
-    void Open() {
-        std::lock_guard guard(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FOpen; });
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = true;
-};
 
 // Answers for a fixed set of addresses with a MAC derived from the last byte.
 class TStubArpService : public IArpService {
@@ -55,6 +32,7 @@ public:
         TProbeResult result;
         if (FFail) {
             result.Outcome = TProbeOutcome::Failed;
+            result.Error = "stub mechanism broken";
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
@@ -92,12 +70,11 @@ public:
 
     std::optional<std::string> Reverse(std::uint32_t address) override {
         {
-            std::unique_lock lock(FLock);
+            std::lock_guard guard(FLock);
             FAsked.push_back(address);
-            FChanged.notify_all();
-            if (address == Gate)
-                FChanged.wait(lock, [&] { return FOpen; });
         }
+        if (address == Gate)
+            FGate.Wait();
         auto it = Names.find(address);
         return it == Names.end() ? std::nullopt : std::optional(it->second);
     }
@@ -110,11 +87,7 @@ public:
         std::lock_guard guard(FLock);
         return std::find(FAsked.begin(), FAsked.end(), address) != FAsked.end();
     }
-    void Open() {
-        std::lock_guard guard(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
+    void Open() { FGate.Open(); }
     std::vector<std::uint32_t> Asked() {
         std::lock_guard guard(FLock);
         return FAsked;
@@ -122,7 +95,6 @@ public:
 
 private:
     std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = false;
+    TGate FGate{false};
     std::vector<std::uint32_t> FAsked;
 };

@@ -1,5 +1,6 @@
 #include "platform/net/NeighbourMessages.h"
 #include "NeighbourReplay.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 #include <linux/neighbour.h>
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      NeighbourMessage(AF_INET, NUD_FAILED));
                    },
                    {Entry(TKind::Entry, NUD_INCOMPLETE), Entry(TKind::Entry, NUD_FAILED)}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(NeighbourQuery, AsksForOneAddressOnOneInterface) {
     const auto query = BuildNeighbourQuery(77, 9, Target);
@@ -171,13 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NeighbourState,
     testing::Values(TStateCase{"Reachable", NUD_REACHABLE, TNeighbourVerdict::Answered},
                     TStateCase{"Permanent", NUD_PERMANENT, TNeighbourVerdict::Answered},
-                    TStateCase{"Noarp", NUD_NOARP, TNeighbourVerdict::Answered},
+                    TStateCase{"NoArp", NUD_NOARP, TNeighbourVerdict::Answered},
                     TStateCase{"Failed", NUD_FAILED, TNeighbourVerdict::Failed},
                     TStateCase{"Incomplete", NUD_INCOMPLETE, TNeighbourVerdict::Pending},
                     TStateCase{"None", NUD_NONE, TNeighbourVerdict::Pending},
                     TStateCase{"Stale", NUD_STALE, TNeighbourVerdict::Probing},
                     TStateCase{"Delay", NUD_DELAY, TNeighbourVerdict::Probing},
                     TStateCase{"Probe", NUD_PROBE, TNeighbourVerdict::Probing}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 } // namespace
