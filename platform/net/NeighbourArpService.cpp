@@ -4,12 +4,14 @@
 
 #include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -47,47 +49,69 @@ sockaddr_in Ipv4Socket(std::uint32_t address, std::uint16_t port) {
     return socketAddress;
 }
 
-// Sends from the interface's own address and pins the route to that interface, so the
-// datagram can only leave through the link whose subnet holds the target. Connected and with
-// IP_RECVERR, the socket hears the target's ICMP errors to it.
-class TUdpDatagram : public INeighbourDatagram {
+// A connected datagram socket from the interface's own address with the route pinned to that
+// interface, so nothing it sends can leave through another link than the target's.
+TFileDescriptor OpenPinned(const TNetInterface& link, int protocol, std::uint32_t target,
+                           std::uint16_t port) {
+    TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, protocol));
+    const std::uint32_t ifindex = htonl(link.Index);
+    const sockaddr_in local = Ipv4Socket(link.Address, 0);
+    const sockaddr_in remote = Ipv4Socket(target, port);
+    if (!fd.Valid() ||
+        setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) != 0 ||
+        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd.Get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0)
+        return {};
+    return fd;
+}
+
+// An empty UDP datagram to a port nobody serves. With IP_RECVERR the socket hears the
+// target's ICMP errors to it; where the system lets this user open an ICMP echo socket
+// (net.ipv4.ping_group_range), an echo request asks the same of hosts that drop the datagram.
+class TResolutionDatagram : public INeighbourDatagram {
 public:
     static std::unique_ptr<INeighbourDatagram> Send(const TNetInterface& link,
                                                     std::uint32_t target);
     bool WaitForReply(TClock::time_point until) override;
 
 private:
-    TUdpDatagram(TFileDescriptor socket, std::uint32_t target)
-        : FSocket(std::move(socket)), FTarget(target), FSent(TClock::now()) {}
+    TResolutionDatagram(TFileDescriptor socket, const TNetInterface& link, std::uint32_t target)
+        : FSocket(std::move(socket)), FLink(link), FTarget(target), FSent(TClock::now()) {}
+    void SendEcho();
     void ReadErrors();
+    void ReadEchoes();
 
     TFileDescriptor FSocket;
+    TFileDescriptor FEcho; // opened at the first wait: only addresses the cache holds need it
+    const TNetInterface& FLink;
     std::uint32_t FTarget;
     TClock::time_point FSent;
+    bool FEchoTried = false;
+    std::uint16_t FEchoSeq = 0;
     bool FReplied = false;
 };
 
-std::unique_ptr<INeighbourDatagram> TUdpDatagram::Send(const TNetInterface& link,
-                                                       std::uint32_t target) {
-    TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd.Valid())
-        return nullptr;
-    const std::uint32_t ifindex = htonl(link.Index);
+std::unique_ptr<INeighbourDatagram> TResolutionDatagram::Send(const TNetInterface& link,
+                                                              std::uint32_t target) {
+    TFileDescriptor fd = OpenPinned(link, 0, target, DiscardPort);
     const int on = 1;
-    const sockaddr_in local = Ipv4Socket(link.Address, 0);
-    const sockaddr_in remote = Ipv4Socket(target, DiscardPort);
-    if (setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) != 0 ||
-        setsockopt(fd.Get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0 ||
-        bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        connect(fd.Get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) != 0 ||
+    if (!fd.Valid() || setsockopt(fd.Get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0 ||
         send(fd.Get(), "", 0, 0) != 0)
         return nullptr;
-    return std::unique_ptr<INeighbourDatagram>(new TUdpDatagram(std::move(fd), target));
+    return std::unique_ptr<INeighbourDatagram>(
+        new TResolutionDatagram(std::move(fd), link, target));
+}
+
+void TResolutionDatagram::SendEcho() {
+    icmphdr echo{};
+    echo.type = ICMP_ECHO;
+    echo.un.echo.sequence = htons(++FEchoSeq); // the kernel sets the identifier and checksum
+    send(FEcho.Get(), &echo, sizeof echo, 0);
 }
 
 // Only an error the target itself sent counts; our own stack's "host unreachable" after a
 // failed resolution names this machine as its sender.
-void TUdpDatagram::ReadErrors() {
+void TResolutionDatagram::ReadErrors() {
     for (;;) {
         char control[512];
         sockaddr_in from{};
@@ -112,20 +136,44 @@ void TUdpDatagram::ReadErrors() {
     }
 }
 
-bool TUdpDatagram::WaitForReply(TClock::time_point until) {
+void TResolutionDatagram::ReadEchoes() {
+    while (FEcho.Valid()) {
+        std::byte reply[64];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t got = recvfrom(FEcho.Get(), reply, sizeof reply, MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (got < 0)
+            return;
+        FReplied = FReplied || (static_cast<std::size_t>(got) >= sizeof(icmphdr) &&
+                                std::to_integer<int>(reply[0]) == ICMP_ECHOREPLY &&
+                                from.sin_addr.s_addr == FTarget);
+    }
+}
+
+bool TResolutionDatagram::WaitForReply(TClock::time_point until) {
+    if (!std::exchange(FEchoTried, true)) {
+        FEcho = OpenPinned(FLink, IPPROTO_ICMP, FTarget, 0);
+        if (FEcho.Valid())
+            SendEcho();
+    }
     for (;;) {
         ReadErrors();
+        ReadEchoes();
         const auto now = TClock::now();
         if (FReplied || now >= until)
             return FReplied;
         if (now >= FSent + ArpTimings::NeighbourResend) {
             // Fails with the error of a reply already queued, which the next read takes.
             send(FSocket.Get(), "", 0, 0);
+            if (FEcho.Valid())
+                SendEcho();
             FSent = now;
         }
-        pollfd entry{FSocket.Get(), 0, 0};
+        pollfd entries[] = {{FSocket.Get(), 0, 0}, {FEcho.Get(), POLLIN, 0}};
         const auto wait = std::min(until, FSent + ArpTimings::NeighbourResend) - now;
-        poll(&entry, 1, static_cast<int>(std::chrono::ceil<milliseconds>(wait).count()));
+        poll(entries, FEcho.Valid() ? 2 : 1,
+             static_cast<int>(std::chrono::ceil<milliseconds>(wait).count()));
     }
 }
 
@@ -272,7 +320,7 @@ TProbeResult TNeighbourProbe::Run() {
 } // namespace
 
 TNeighbourSystem KernelNeighbourSystem() {
-    return {.Trigger = TUdpDatagram::Send, .Times = KernelTimes};
+    return {.Trigger = TResolutionDatagram::Send, .Times = KernelTimes};
 }
 
 TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,

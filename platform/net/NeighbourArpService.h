@@ -22,8 +22,9 @@ struct TNeighbourTimes {
 class INeighbourDatagram {
 public:
     virtual ~INeighbourDatagram() = default;
-    // True once the address itself answered it (an ICMP error from the address, such as port
-    // unreachable): proof that it is there now. Sends it again now and then while waiting.
+    // True once the address itself answered (an ICMP error from the address, such as port
+    // unreachable, or an echo reply): proof that it is there now. Sends again now and then
+    // while waiting.
     virtual bool WaitForReply(std::chrono::steady_clock::time_point until) = 0;
 };
 
@@ -36,8 +37,8 @@ struct TNeighbourSystem {
     std::function<TNeighbourTimes(const TNetInterface& link)> Times;
 };
 
-// The kernel's: an empty UDP datagram to a port nobody serves, and the interface's neighbour
-// settings.
+// The kernel's: an empty UDP datagram to a port nobody serves (with an ICMP echo where this
+// user may send one), and the interface's neighbour settings.
 TNeighbourSystem KernelNeighbourSystem();
 
 // Needs no privilege: a datagram to the on-link address makes the kernel resolve it, and the
