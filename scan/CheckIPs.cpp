@@ -13,7 +13,7 @@ TProbeResult HostResults[HostCount];
 
 namespace {
 std::mutex OpenerLock;
-TArpServiceOpener& Opener = *new TArpServiceOpener; // never destroyed, as workers may run
+TArpServiceOpener Opener; // under OpenerLock
 
 std::shared_ptr<IArpService> OpenRunService(std::string& error) {
     TArpServiceOpener opener;
@@ -27,6 +27,8 @@ std::shared_ptr<IArpService> OpenRunService(std::string& error) {
     error = open.Error;
     return std::move(open.Service);
 }
+
+// Whether any host of the scan's /24 lies on a directly connected subnet.
 bool ReachesAnyHost(const IArpService& service) {
     for (int n = 1; n <= HostCount; ++n)
         if (service.InterfaceFor(inet_addr((ScanPrefix + std::to_string(n)).c_str())))

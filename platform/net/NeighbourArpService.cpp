@@ -260,7 +260,7 @@ TNeighbourProbe::TStep TNeighbourProbe::Consider(const TNeighbourReport& report)
 TNeighbourProbe::TStep TNeighbourProbe::Answer(const TNeighbourReport& report) {
     FResult = {TProbeOutcome::Answered, report.Mac};
     const auto now = TClock::now();
-    // The kernel counts the age in clock ticks, the sinceStart in nanoseconds.
+    // The kernel gives the age in whole clock ticks (10 ms); allow one.
     const auto sinceStart = std::chrono::ceil<milliseconds>(now - FFirstTrigger) + 10ms;
     if (report.ConfirmedAge && *report.ConfirmedAge <= sinceStart)
         return TStep::Done;
