@@ -14,8 +14,10 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -29,7 +31,8 @@ struct TOptions {
 
 const char* Usage = "usage: lumvex-scan [--all] [--no-names] [ADDRESS]\n"
                     "Probes hosts 1 to 254 of ADDRESS's /24 with ARP (default: the local address)\n"
-                    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME per address, ascending.\n"
+                    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
+                    "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
                     "  --all       also list free addresses\n"
                     "  --no-names  skip the host-name lookups\n";
 
@@ -82,8 +85,10 @@ public:
             const std::string mac = cell.State == TCellState::InUse
                                         ? FormatMac(HostResults[n - 1].Mac.value_or(TMacAddress{}))
                                         : std::string();
-            std::printf("%s%d\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
-                        EscapeName(cell.Name).c_str());
+            const auto source = FSources.find(n);
+            std::printf("%s%d\t%s\t%s\t%s\t%s\n", ScanPrefix.c_str(), n, state, mac.c_str(),
+                        EscapeName(cell.Name).c_str(),
+                        source == FSources.end() ? "" : NameSourceText(source->second));
         }
     }
 
@@ -96,6 +101,7 @@ private:
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
             FCells.AppendName(static_cast<int>(message.WParam),
                               {static_cast<const char*>(data->lpData), data->cbData});
+            FSources[static_cast<int>(message.WParam)] = static_cast<TNameSource>(data->dwData);
             message.Result = 1;
             Progress("named", ++FNamed);
         } else if (message.Msg == WM_CHECKIP_END) {
@@ -151,6 +157,7 @@ private:
     TOptions FOptions;
     HWND FWnd = 0;
     TResultCells FCells;
+    std::map<int, TNameSource> FSources;
     TThreadRef FNameWorker;
     std::shared_ptr<IArpService> FService; // held to the end, so no worker frees it under exit
     bool FProgress = false;
@@ -218,7 +225,12 @@ int main(int argc, char** argv) {
     Describe(scan.Service());
     app.exec();
     scan.Print();
-    std::fflush(stdout);
+    // Results that never reached their reader are a failed run, not a quiet success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
+                     std::strerror(errno));
+        _exit(1);
+    }
     // Workers are not waited for; end without running static destructors under them.
     _exit(scan.ExitCode());
 }

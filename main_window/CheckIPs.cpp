@@ -199,9 +199,3 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     tmrGrid->SetEnabled(false);
     FState = TCheckIPsState::Closed;
 }
-
-void TfrmCheckIPs::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange)
-        imgCaption->update();
-    QWidget::changeEvent(event);
-}

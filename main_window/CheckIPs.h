@@ -1,10 +1,9 @@
 #pragma once
 
+#include "controls/forms/qbGrayDialog.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/ResultCells.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -15,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCanvas;
-class TCaptionBar;
 class TLinkPanel;
 class TStringGrid;
 class TTimer;
@@ -37,7 +35,7 @@ TCheckIPsSystem DefaultCheckIPsSystem();
 
 // The program's window: it drives a scan, receives the workers' messages through its hidden
 // message window and shows the results in the grid and the progress on the console.
-class TfrmCheckIPs : public QWidget {
+class TfrmCheckIPs : public TfrmQbGrayDialog {
     Q_OBJECT
 
 public:
@@ -59,8 +57,6 @@ public:
     QLineEdit* edtIP = nullptr;
     TLinkPanel* pnlTarnwick = nullptr;
     QPushButton* qbGradiButton1 = nullptr;
-    QPushButton* btnClose = nullptr;
-    TCaptionBar* imgCaption = nullptr;
 
     void btnSearchClick();
     void tmrGridTimer();
@@ -78,7 +74,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void CreateComponents();

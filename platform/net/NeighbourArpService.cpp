@@ -1,6 +1,7 @@
 #include "platform/net/NeighbourArpService.h"
 
 #include "platform/net/FileDescriptor.h"
+#include "platform/net/SocketAddress.h"
 
 #include <linux/errqueue.h>
 #include <netinet/in.h>
@@ -41,22 +42,14 @@ TNeighbourTimes KernelTimes(const TNetInterface& link) {
     return {mcast * retrans, delay + ucast * retrans};
 }
 
-sockaddr_in Ipv4Socket(std::uint32_t address, std::uint16_t port) {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_addr.s_addr = address;
-    socketAddress.sin_port = htons(port);
-    return socketAddress;
-}
-
 // A connected datagram socket from the interface's own address with the route pinned to that
 // interface, so nothing it sends can leave through another link than the target's.
 TFileDescriptor OpenPinned(const TNetInterface& link, int protocol, std::uint32_t target,
                            std::uint16_t port) {
     TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, protocol));
     const std::uint32_t ifindex = htonl(link.Index);
-    const sockaddr_in local = Ipv4Socket(link.Address, 0);
-    const sockaddr_in remote = Ipv4Socket(target, port);
+    const sockaddr_in local = Ipv4SocketAddress(link.Address, 0);
+    const sockaddr_in remote = Ipv4SocketAddress(target, port);
     if (!fd.Valid() ||
         setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) != 0 ||
         bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
