@@ -16,6 +16,21 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+
+namespace {
+// No host answered for these; only the system's ARP cache still held them (it could not be
+// emptied without privilege).
+QString CacheOnlyLine(const std::vector<TCacheAnswer>& hosts) {
+    QStringList items;
+    for (const TCacheAnswer& host : hosts)
+        items << QString("%1%2 (%3초 전 확인)")
+                     .arg(QString::fromStdString(ScanPrefix))
+                     .arg(host.HostNo)
+                     .arg(host.Age.count() / 1000.0, 0, 'f', 1);
+    return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
+}
+} // namespace
 
 TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
@@ -76,8 +91,12 @@ void TfrmCheckIPs::btnSearchClick() {
         tmrGrid->SetEnabled(false);
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
-                                     QString::fromStdString(start.Error) + ")");
+        if (start.NotConnected)
+            crt->WriteLnColor(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                     "아무 IP 도 확인하지 않았습니다.");
+        else
+            crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
+                                         QString::fromStdString(start.Error) + ")");
     }
 }
 
@@ -96,6 +115,8 @@ void TfrmCheckIPs::tmrGridTimer() {
         if (const std::string reason = UnprobedReason(); !reason.empty())
             crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
     }
+    if (const auto cached = CacheOnlyHosts(); !cached.empty())
+        crt->WriteLnColor(clYellow, CacheOnlyLine(cached));
     FState = TCheckIPsState::Naming;
     FFindThread = StartFindHostPass(FMsgWnd, FCells);
 }

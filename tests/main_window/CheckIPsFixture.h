@@ -59,11 +59,12 @@ protected:
         std::filesystem::remove(FlushMark);
     }
 
-    void InstallArp(bool fail) {
-        auto arp = std::make_unique<TStubArpService>(
+    TStubArpService* InstallArp(bool fail) {
+        auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(std::move(arp));
+        SetArpService(arp);
+        return arp.get();
     }
 
     void Open(std::optional<std::string> local) {
