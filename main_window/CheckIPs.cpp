@@ -1,7 +1,10 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "main_window/CellHintFilter.h"
+#include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
+#include "main_window/HistoryThread.h"
 #include "main_window/ResultCellPaint.h"
 #include "main_window/StandIns.h"
 #include "platform/net/LocalAddress.h"
@@ -20,11 +23,15 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
             .ArpFlushCommand = ArpCacheFlushCommand,
             .HomePageText = {},
-            .OpenHomePage = {}};
+            .OpenHomePage = {},
+            .HistoryPath = DefaultHistoryPath(),
+            .NetworkKey = CurrentNetworkKey};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    new TCellHintFilter(
+        grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
     frmQbNoCaptionCreate();
 }
 
@@ -66,6 +73,9 @@ void TfrmCheckIPs::btnSearchClick() {
                       "IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다.");
     crt->WriteLn("잠시만 기다려 주십시오.");
     StartProcess(FSystem.ArpFlushCommand, 0);
+    FNotes.reset();
+    ++FScanSerial;
+    FRecalled = FRecordPending = FRunComplete = false;
     ClearGrid();
     btnSearch->setEnabled(false);
     tmrGrid->SetEnabled(true);
@@ -90,8 +100,14 @@ void TfrmCheckIPs::tmrGridTimer() {
     crt->DrawRule(clSilver);
     crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
     crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
-    if (const int unprobed = CountUnprobedHosts(); unprobed > 0)
+    const int unprobed = CountUnprobedHosts();
+    if (unprobed > 0)
         crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+    FRunComplete = unprobed == 0;
+    // Every flag is set: the results are final and no worker writes them any more.
+    std::copy(std::begin(HostResults), std::end(HostResults), FRunResults.begin());
+    FRunTime = HistoryNow();
+    StartHistoryRecall();
     FState = TCheckIPsState::Naming;
     FFindThread = StartFindHostPass(FMsgWnd, FCells);
 }
@@ -119,18 +135,28 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
         btnSearch->setEnabled(true);
         FFindThread = {};
         FState = TCheckIPsState::Idle;
+        // Recorded after its recall, so the recall never sees this run as a previous one.
+        FRecordPending = FRunComplete;
+        if (FRecalled)
+            StartHistoryRecord();
+        break;
+    case WM_HISTORY_RECALL:
+        TakeHistoryRecall(message);
         break;
     }
 }
 
 void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect,
                                TGridDrawState) {
-    PaintResultCell(canvas, rect, FCells.Text(TResultCells::HostAt(col, row)));
+    const int hostNo = TResultCells::HostAt(col, row);
+    PaintResultCell(canvas, rect, FCells.Text(hostNo), MarksOf(hostNo));
 }
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
     ReportCell(*crt, ScanPrefix, hostNo, FCells.Text(hostNo));
+    if (FNotes && hostNo <= HostCount && !FCells.Text(hostNo).empty())
+        WriteCellNotes(*crt, CellNoteLines((*FNotes)[hostNo - 1]));
 }
 
 void TfrmCheckIPs::ClearGrid() {
@@ -180,4 +206,66 @@ void TfrmCheckIPs::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowTitleChange)
         imgCaption->update();
     QWidget::changeEvent(event);
+}
+
+TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
+    if (!FNotes || hostNo < 1 || hostNo > HostCount)
+        return {};
+    const THostNotes& notes = (*FNotes)[hostNo - 1];
+    return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
+            .Conflict = !notes.ConflictMacs.empty()};
+}
+
+QString TfrmCheckIPs::CellHint(int hostNo) const {
+    if (!FNotes || hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
+        return {};
+    const auto lines = CellNoteLines((*FNotes)[hostNo - 1]);
+    return lines.empty()
+               ? QString()
+               : CellNoteHint(QString::fromStdString(ScanPrefix) + QString::number(hostNo), lines);
+}
+
+void TfrmCheckIPs::StartHistoryRecall() {
+    if (FSystem.HistoryPath.empty() || !FSystem.NetworkKey)
+        return;
+    auto* worker = new THistoryThread;
+    worker->Mode = THistoryThread::TMode::Recall;
+    worker->FWnd = FMsgWnd;
+    worker->FSerial = FScanSerial;
+    worker->FPath = FSystem.HistoryPath;
+    worker->FPrefix = ScanPrefix;
+    worker->FResults = FRunResults;
+    worker->FRun = MakeRunRecord({}, FRunTime, FCells, FRunResults);
+    worker->FNetworkKey = FSystem.NetworkKey;
+    worker->FreeOnTerminate = true;
+    if (!worker->Resume())
+        delete worker;
+}
+
+void TfrmCheckIPs::TakeHistoryRecall(const TMessage& message) {
+    if (message.WParam != FScanSerial || !message.LParam)
+        return;
+    const auto& recall = *reinterpret_cast<const THistoryRecall*>(message.LParam);
+    FNotes = recall.Notes;
+    FNetwork = recall.Network;
+    FRecalled = true;
+    if (!recall.Aside.empty())
+        crt->WriteLnColor(clYellow, "검색 기록 파일을 읽을 수 없어 따로 보관했습니다: " +
+                                        QString::fromStdString(recall.Aside));
+    grd->InvalidateGrid();
+    if (FState == TCheckIPsState::Idle)
+        StartHistoryRecord();
+}
+
+void TfrmCheckIPs::StartHistoryRecord() {
+    if (!FRecordPending)
+        return;
+    FRecordPending = false;
+    auto* worker = new THistoryThread;
+    worker->Mode = THistoryThread::TMode::Record;
+    worker->FPath = FSystem.HistoryPath;
+    worker->FRun = MakeRunRecord(FNetwork, FRunTime, FCells, FRunResults);
+    worker->FreeOnTerminate = true;
+    if (!worker->Resume())
+        delete worker;
 }

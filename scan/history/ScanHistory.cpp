@@ -179,6 +179,7 @@ THistoryOpen TScanHistory::Open(const std::string& path) {
             const char* kind = check == TFileCheck::Damaged ? "damaged" : "foreign";
             // Only the file that was looked at: another instance may have replaced it already.
             const std::string aside = InodeOf(path) == inode ? SetAside(path, kind) : "";
+            result.Aside = aside;
             if (!aside.empty())
                 result.Warning = "history " + path + " is " + kind + " (" + reason + "); kept as " +
                                  aside + ", starting a new one";

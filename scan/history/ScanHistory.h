@@ -71,6 +71,7 @@ struct THistoryOpen {
     std::unique_ptr<TScanHistory> History; // null when no database can be used
     std::string Error;                     // why, when History is null
     std::string Warning; // a damaged or foreign file was moved aside: where to, and why
+    std::string Aside;   // the name it has now, when one was
 };
 
 // The memory of past scans in one SQLite file. One object per thread; several processes may

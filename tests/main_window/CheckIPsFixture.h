@@ -5,10 +5,12 @@
 #include "main_window/CheckIPs.h"
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/StringGrid.h"
 #include "scan/CheckIPs.h"
-#include "tests/scan/ScanStubs.h"
 #include "tests/TestApp.h"
+#include "tests/scan/ScanStubs.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -91,9 +93,13 @@ protected:
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
         system.ArpFlushCommand = "touch " + FlushMark.string();
+        Configure(system);
         Window = std::make_unique<TfrmCheckIPs>(system);
         Window->tmrGrid->SetInterval(FakeClock);
     }
+
+    // What a derived fixture adds to the window's system.
+    virtual void Configure(TCheckIPsSystem&) {}
 
     void Search() {
         Window->btnSearch->click();
@@ -118,6 +124,16 @@ protected:
     void Scan() {
         ToNaming();
         ASSERT_TRUE(NamingDone());
+    }
+
+    // A mouse press on the host's cell of the real grid.
+    void ClickHost(int host) {
+        const TRect cell =
+            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
+        const QPointF at(cell.Left + 30, cell.Top + 16);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Window->grd->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Window->grd, &press);
     }
 
     ::testing::AssertionResult ConsoleShows(const TConsoleScript& script) {

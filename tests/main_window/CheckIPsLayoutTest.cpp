@@ -104,14 +104,6 @@ INSTANTIATE_TEST_SUITE_P(Header, CloseButtons,
 // Clicks and keyboard moves on the real grid report on the console.
 class GridReport : public CheckIPsFixture {
 protected:
-    void ClickHost(int host) {
-        const TRect cell =
-            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
-        const QPointF at(cell.Left + 30, cell.Top + 16);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Window->grd->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Window->grd, &press);
-    }
     void Key(int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(Window->grd, &event);

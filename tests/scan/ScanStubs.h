@@ -35,6 +35,8 @@ public:
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
+            if (const auto others = OtherMacs.find(address); others != OtherMacs.end())
+                result.OtherMacs = others->second;
         }
         return result;
     }
@@ -47,6 +49,8 @@ public:
     }
 
     std::function<void(std::uint32_t)> OnProbe;
+    // Further MACs that answer for an address in use (a conflict).
+    std::map<std::uint32_t, std::vector<TMacAddress>> OtherMacs;
 
 private:
     std::set<std::uint32_t> FInUse;
