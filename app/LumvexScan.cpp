@@ -2,8 +2,8 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/net/MacText.h"
+#include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Timer.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HostNotes.h"
@@ -78,8 +78,6 @@ class TScan {
 public:
     TScan(const TOptions& options) : FOptions(options) {
         FWnd = AllocateHWnd([this](TMessage& message) { Handle(message); });
-        FTimer.SetInterval(20);
-        FTimer.OnTimer = [this] { Poll(); };
         FProgress = isatty(STDERR_FILENO);
     }
     ~TScan() { DeallocateHWnd(FWnd); }
@@ -90,7 +88,6 @@ public:
             ReportCannotProbe(start.Error);
             return false;
         }
-        FTimer.SetEnabled(true);
         return true;
     }
 
@@ -128,20 +125,22 @@ private:
                               {static_cast<const char*>(data->lpData), data->cbData});
             message.Result = 1;
             Progress("named", ++FNamed);
+        } else if (message.Msg == WM_CHECKIP_END) {
+            ProbeRunEnded();
         } else if (message.Msg == WM_FINDHOST_END) {
             Finish();
         }
     }
 
-    void Poll() {
-        if (!IsCheckIPRunComplete())
-            return;
-        FTimer.SetEnabled(false);
+    // Every result of the run came before this, in the same queue.
+    void ProbeRunEnded() {
         FUnprobed = CountUnprobedHosts();
-        if (FUnprobed > 0)
-            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed\n", FUnprobed);
+        if (FUnprobed > 0) {
+            const std::string reason = UnprobedReason();
+            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed%s%s\n", FUnprobed,
+                         reason.empty() ? "" : ": ", reason.c_str());
+        }
         if (!FOptions.Names) {
-            DeliverPostedMessages(); // results still queued when the last flag was set
             Finish();
             return;
         }
@@ -161,7 +160,6 @@ private:
 
     TOptions FOptions;
     HWND FWnd = 0;
-    TTimer FTimer;
     TResultCells FCells;
     TThreadRef FNameWorker;
     bool FProgress = false;
@@ -180,8 +178,7 @@ void Describe(const IArpService& service) {
     if (!fast) {
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr,
-                     "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+ep %s\n",
+        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",
                      length > 0 ? self : "lumvex-scan");
     }
 }
@@ -246,6 +243,7 @@ bool ValidHostAddress(const std::string& address) {
 } // namespace
 
 int main(int argc, char** argv) {
+    NetRawCapability::DropEffective();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {

@@ -101,8 +101,11 @@ void TfrmCheckIPs::tmrGridTimer() {
     crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
     crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
     const int unprobed = CountUnprobedHosts();
-    if (unprobed > 0)
+    if (unprobed > 0) {
         crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+        if (const std::string reason = UnprobedReason(); !reason.empty())
+            crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
+    }
     FRunComplete = unprobed == 0;
     // Every flag is set: the results are final and no worker writes them any more.
     std::copy(std::begin(HostResults), std::end(HostResults), FRunResults.begin());

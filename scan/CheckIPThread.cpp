@@ -12,9 +12,10 @@ void TCheckIPThread::Execute() {
     if (failed) {
         // A broken mechanism says nothing about the address: it must not be shown as free.
         CheckedFlags[index].store(FlagUnprobed, std::memory_order_release);
-        return;
+    } else {
+        // Posted before the flag is set, so a tick that sees the flag finds the result queued.
+        PostMessage(FWnd, WM_CHECKIP_RESULT, FHostNo, inUse ? 1 : 2);
+        CheckedFlags[index].store(FlagProbed, std::memory_order_release);
     }
-    // Posted before the flag is set, so a tick that sees the flag finds the result queued.
-    PostMessage(FWnd, WM_CHECKIP_RESULT, FHostNo, inUse ? 1 : 2);
-    CheckedFlags[index].store(FlagProbed, std::memory_order_release);
+    FProgress->HostFinished();
 }

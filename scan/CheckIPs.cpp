@@ -1,5 +1,6 @@
 #include "scan/CheckIPs.h"
 
+#include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
 
 #include <arpa/inet.h>
@@ -63,22 +64,31 @@ bool IsIPInUse(const std::string& address, TProbeResult* detail) {
     return result.Outcome == TProbeOutcome::Answered;
 }
 
+void TRunProgress::HostFinished() {
+    if (Finished.fetch_add(1, std::memory_order_acq_rel) + 1 == HostCount)
+        PostMessage(Wnd, WM_CHECKIP_END, 0, 0);
+}
+
 TRunStart StartCheckIPRun(HWND wnd) {
     TRunStart start;
     if (!ArpService(&start.Error))
         return start;
     start.Started = true;
+    const auto progress = std::make_shared<TRunProgress>(wnd);
     for (int n = 1; n <= HostCount; ++n) {
         CheckedFlags[n - 1].store(0, std::memory_order_relaxed);
         HostResults[n - 1] = {};
         auto* worker = new TCheckIPThread;
         worker->FWnd = wnd;
         worker->FHostNo = n;
+        worker->FProgress = progress;
         worker->FreeOnTerminate = true;
         if (!worker->Resume()) {
             // Counted as finished so the run still completes and the search comes back.
             delete worker;
+            HostResults[n - 1].Error = "no thread could be started for the probe";
             CheckedFlags[n - 1].store(FlagUnprobed, std::memory_order_release);
+            progress->HostFinished();
             ++start.Unstarted;
         }
     }
@@ -90,6 +100,14 @@ bool IsCheckIPRunComplete() {
         if (flag.load(std::memory_order_acquire) == 0)
             return false;
     return true;
+}
+
+std::string UnprobedReason() {
+    for (int i = 0; i < HostCount; ++i)
+        if (CheckedFlags[i].load(std::memory_order_acquire) == FlagUnprobed &&
+            !HostResults[i].Error.empty())
+            return HostResults[i].Error;
+    return {};
 }
 
 int CountUnprobedHosts() {

@@ -10,6 +10,8 @@
 
 constexpr UINT WM_CHECKIP_RESULT = WM_USER + 1; // wParam host number, lParam 1 in use, 2 free
 constexpr UINT WM_FINDHOST_END = WM_USER + 2;
+// Posted once per probe run, after every result of it, by the host that finishes last.
+constexpr UINT WM_CHECKIP_END = WM_USER + 3;
 
 constexpr int HostCount = 254;
 
@@ -48,9 +50,22 @@ struct TRunStart {
     int Unstarted = 0; // hosts whose worker could not be created; they count as finished
 };
 
+// Hosts of one probe run that have finished; each run counts its own, so a worker of an
+// earlier run never counts for a later one.
+struct TRunProgress {
+    explicit TRunProgress(HWND wnd) : Wnd(wnd) {}
+    // Called once per host, after its flag is set; the last one posts WM_CHECKIP_END.
+    void HostFinished();
+
+    const HWND Wnd;
+    std::atomic<int> Finished{0};
+};
+
 // Starts one worker per host, in ascending order, each reporting to wnd.
 TRunStart StartCheckIPRun(HWND wnd);
 // True when every host's flag is set.
 bool IsCheckIPRunComplete();
 // Hosts that finished without a result; call once the run is complete.
 int CountUnprobedHosts();
+// Why the first host that finished without a result has none (empty when none says).
+std::string UnprobedReason();

@@ -12,7 +12,7 @@ using TTestApplication = QGuiApplication;
 #include <QCoreApplication>
 using TTestApplication = QCoreApplication;
 #endif
-#include <QDeadlineTimer>
+#include <QTest>
 
 #include <functional>
 
@@ -25,14 +25,14 @@ inline TTestApplication& TestApp() {
     return *app;
 }
 
+// A first base class (or first member) for fixtures whose members are widgets: Qt needs its
+// application before the first widget.
+struct TApplicationFirst {
+    TApplicationFirst() { TestApp(); }
+};
+
 // Runs the event loop until the condition holds or the time is up; the condition's value.
 inline bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
     TestApp();
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }

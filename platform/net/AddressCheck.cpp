@@ -1,7 +1,9 @@
 #include "platform/net/AddressCheck.h"
 
+#include "platform/net/ArpConflict.h"
 #include "platform/net/ArpReplyListener.h"
 #include "platform/net/PacketArpService.h"
+#include "platform/net/PacketLink.h"
 
 namespace {
 
@@ -12,22 +14,31 @@ public:
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override {
-        std::string error;
-        const auto listener = TArpReplyListener::Open(link.Index, error);
+        TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
+        auto packetLink = OpenPacketLink(link.Index, failed.Error);
+        const auto listener =
+            packetLink ? TArpReplyListener::Start(std::move(packetLink), failed.Error) : nullptr;
         if (!listener)
-            return {TProbeOutcome::Failed, std::nullopt, error};
+            return failed;
         const TArpFrameBytes probe = BuildArpProbe(*link.Mac, address);
         // The holder answers with the address as its sender, like any reply.
         TArpReplyListener::TExpectation reply(*listener, address);
         const auto start = std::chrono::steady_clock::now();
         bool anySent = false;
         for (int i = 1; i <= AddressCheckTimings::ProbeCount; ++i) {
-            anySent |= listener->SendBroadcast(probe.data(), probe.size());
-            if (auto mac = reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval))
-                return {TProbeOutcome::Answered, mac};
+            anySent |= listener->SendBroadcast(probe);
+            if (!reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval, failed.Error))
+                return failed;
+            if (const auto macs = reply.Macs(); !macs.empty()) {
+                TProbeResult answered{TProbeOutcome::Answered, macs.front()};
+                answered.OtherMacs = ConflictingMacs(macs);
+                return answered;
+            }
         }
-        if (!anySent)
-            return {TProbeOutcome::Failed, std::nullopt, "no probe could be sent"};
+        if (!anySent) {
+            failed.Error = "no probe could be sent";
+            return failed;
+        }
         return {TProbeOutcome::NotAnswered, std::nullopt};
     }
 };

@@ -2,80 +2,32 @@
 
 #include "platform/net/ArpFrame.h"
 
-#include <arpa/inet.h>
-#include <linux/filter.h>
-#include <linux/if_ether.h>
-#include <linux/if_packet.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-namespace {
-
-sockaddr_ll LinkAddress(unsigned ifindex) {
-    sockaddr_ll address{};
-    address.sll_family = AF_PACKET;
-    address.sll_protocol = htons(ETH_P_ARP);
-    address.sll_ifindex = static_cast<int>(ifindex);
-    return address;
-}
-
-// Passes ARP replies only; requests and everything else stay in the kernel.
-bool AttachReplyFilter(int fd) {
-    sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_H | BPF_ABS, ArpProtocol::OpOffset),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ArpProtocol::OpReply, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, 0xffff),
-        BPF_STMT(BPF_RET | BPF_K, 0),
-    };
-    sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
-    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
-}
-
-std::string Failure(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
-} // namespace
-
-std::unique_ptr<TArpReplyListener> TArpReplyListener::Open(unsigned ifindex, std::string& error) {
-    // Opened with protocol 0 the socket receives nothing, so no frame gets past before the
-    // filter is attached; bind then sets the protocol and the one interface.
-    TFileDescriptor fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) {
-        error = Failure("packet socket");
-        return nullptr;
-    }
-    if (!AttachReplyFilter(fd.Get())) {
-        error = Failure("reply filter");
-        return nullptr;
-    }
-    const sockaddr_ll address = LinkAddress(ifindex);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = Failure("bind packet socket");
-        return nullptr;
-    }
+std::unique_ptr<TArpReplyListener> TArpReplyListener::Start(std::unique_ptr<IArpLink> link,
+                                                            std::string& error) {
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid()) {
-        error = Failure("eventfd");
+        error = std::string("eventfd: ") + std::strerror(errno);
         return nullptr;
     }
     try {
         return std::unique_ptr<TArpReplyListener>(
-            new TArpReplyListener(std::move(fd), std::move(stop), ifindex));
+            new TArpReplyListener(std::move(link), std::move(stop)));
     } catch (const std::system_error& e) {
         error = std::string("listener thread: ") + e.what();
         return nullptr;
     }
 }
 
-TArpReplyListener::TArpReplyListener(TFileDescriptor socket, TFileDescriptor stop, unsigned ifindex)
-    : FSocket(std::move(socket)), FStop(std::move(stop)), FIfIndex(ifindex),
-      FThread(&TArpReplyListener::Listen, this) {
+TArpReplyListener::TArpReplyListener(std::unique_ptr<IArpLink> link, TFileDescriptor stop)
+    : FLink(std::move(link)), FStop(std::move(stop)), FThread(&TArpReplyListener::Listen, this) {
 }
 
 TArpReplyListener::~TArpReplyListener() {
@@ -84,35 +36,46 @@ TArpReplyListener::~TArpReplyListener() {
     FThread.join();
 }
 
-bool TArpReplyListener::SendBroadcast(const void* frame, std::size_t length) {
-    sockaddr_ll broadcast = LinkAddress(FIfIndex);
-    broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
-    std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
-    return sendto(FSocket.Get(), frame, length, 0, reinterpret_cast<const sockaddr*>(&broadcast),
-                  sizeof broadcast) == static_cast<ssize_t>(length);
+bool TArpReplyListener::SendBroadcast(std::span<const std::byte> frame) {
+    return FLink->SendBroadcast(frame);
 }
 
 void TArpReplyListener::Listen() {
-    pollfd entries[] = {{FSocket.Get(), POLLIN, 0}, {FStop.Get(), POLLIN, 0}};
-    std::byte buffer[128];
+    pollfd entries[] = {{FLink->Fd(), POLLIN, 0}, {FStop.Get(), POLLIN, 0}};
     for (;;) {
-        if (poll(entries, 2, -1) < 0 && errno != EINTR)
-            return;
+        if (poll(entries, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return Die(std::string("poll: ") + std::strerror(errno));
+        }
         if (entries[1].revents)
             return;
-        for (;;) {
-            sockaddr_ll from{};
-            socklen_t fromLength = sizeof from;
-            const ssize_t got = recvfrom(FSocket.Get(), buffer, sizeof buffer, MSG_DONTWAIT,
-                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
-            if (got < 0)
-                break;
-            if (from.sll_pkttype == PACKET_OUTGOING)
+        if (entries[0].revents & POLLNVAL)
+            return Die("poll: the socket is not open");
+        if (std::string reason = ReceiveAll(); !reason.empty())
+            return Die(std::move(reason));
+    }
+}
+
+std::string TArpReplyListener::ReceiveAll() {
+    std::byte buffer[128];
+    for (;;) {
+        bool outgoing = false;
+        const ssize_t got = FLink->Receive(buffer, outgoing);
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return {};
+            if (errno == EINTR)
                 continue;
-            const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-            if (packet && packet->Op == ArpProtocol::OpReply)
-                Deliver(packet->SenderIp, packet->SenderMac);
+            // A pending socket error (the interface went down) ends the listener: what it
+            // would hear from now on says nothing trustworthy about this run.
+            return std::string("receive: ") + std::strerror(errno);
         }
+        if (outgoing)
+            continue; // this machine's own replies to others
+        const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
+        if (packet && packet->Op == ArpProtocol::OpReply)
+            Deliver(packet->SenderIp, packet->SenderMac);
     }
 }
 
@@ -120,9 +83,18 @@ void TArpReplyListener::Deliver(std::uint32_t sender, const TMacAddress& mac) {
     std::lock_guard guard(FLock);
     const auto [first, last] = FWaiting.equal_range(sender);
     for (auto it = first; it != last; ++it) {
-        it->second->FMac = mac;
-        it->second->FArrived.notify_one();
+        auto& macs = it->second->FMacs;
+        if (std::find(macs.begin(), macs.end(), mac) != macs.end())
+            continue; // a repeat
+        macs.push_back(mac);
     }
+}
+
+void TArpReplyListener::Die(std::string reason) {
+    std::lock_guard guard(FLock);
+    FDeath = "the ARP reply listener stopped: " + std::move(reason);
+    for (const auto& waiting : FWaiting)
+        waiting.second->FDied.notify_one();
 }
 
 TArpReplyListener::TExpectation::TExpectation(TArpReplyListener& listener, std::uint32_t target)
@@ -136,9 +108,15 @@ TArpReplyListener::TExpectation::~TExpectation() {
     FListener.FWaiting.erase(FEntry);
 }
 
-std::optional<TMacAddress>
-TArpReplyListener::TExpectation::WaitUntil(std::chrono::steady_clock::time_point until) {
+bool TArpReplyListener::TExpectation::WaitUntil(std::chrono::steady_clock::time_point until,
+                                                std::string& error) {
     std::unique_lock lock(FListener.FLock);
-    FArrived.wait_until(lock, until, [&] { return FMac.has_value(); });
-    return FMac;
+    FDied.wait_until(lock, until, [&] { return !FListener.FDeath.empty(); });
+    error = FListener.FDeath;
+    return error.empty();
+}
+
+std::vector<TMacAddress> TArpReplyListener::TExpectation::Macs() const {
+    std::lock_guard guard(FListener.FLock);
+    return FMacs;
 }

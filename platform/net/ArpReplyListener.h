@@ -2,15 +2,17 @@
 
 #include "platform/net/ArpService.h"
 #include "platform/net/FileDescriptor.h"
+#include "platform/net/PacketLink.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 // One packet socket on one interface, shared by every probe on it: probes send their requests
 // through it, and a listener thread hands each ARP reply to the probes waiting for its sender.
@@ -18,13 +20,14 @@
 // grace period each, which would keep an ending process alive for seconds.
 class TArpReplyListener {
 public:
-    // Null, with the reason in error, when the socket or its thread cannot be made.
-    static std::unique_ptr<TArpReplyListener> Open(unsigned ifindex, std::string& error);
+    // Null, with the reason in error, when the listener thread cannot be made.
+    static std::unique_ptr<TArpReplyListener> Start(std::unique_ptr<IArpLink> link,
+                                                    std::string& error);
     ~TArpReplyListener(); // stops the listener thread and waits for it
     TArpReplyListener(const TArpReplyListener&) = delete;
     TArpReplyListener& operator=(const TArpReplyListener&) = delete;
 
-    // A probe's place in the listener while it waits for one address's reply.
+    // A probe's place in the listener while it waits for one address's replies.
     class TExpectation {
     public:
         TExpectation(TArpReplyListener& listener, std::uint32_t target);
@@ -32,29 +35,35 @@ public:
         TExpectation(const TExpectation&) = delete;
         TExpectation& operator=(const TExpectation&) = delete;
 
-        // The reply's hardware address, or nullopt when none came before the time.
-        std::optional<TMacAddress> WaitUntil(std::chrono::steady_clock::time_point until);
+        // Waits until the time, taking every reply that comes. False, at once, when the
+        // listener has died, with its reason in error.
+        bool WaitUntil(std::chrono::steady_clock::time_point until, std::string& error);
+        // The different hardware addresses that answered so far, in the order they came.
+        std::vector<TMacAddress> Macs() const;
 
     private:
         friend class TArpReplyListener;
         TArpReplyListener& FListener;
         std::multimap<std::uint32_t, TExpectation*>::iterator FEntry;
-        std::condition_variable FArrived;
-        std::optional<TMacAddress> FMac;
+        std::condition_variable FDied;
+        std::vector<TMacAddress> FMacs;
     };
 
-    // Broadcasts one frame on the interface; false when the kernel did not take it.
-    bool SendBroadcast(const void* frame, std::size_t length);
+    // Broadcasts one frame on the interface; false, with errno, when it was not taken.
+    bool SendBroadcast(std::span<const std::byte> frame);
 
 private:
-    TArpReplyListener(TFileDescriptor socket, TFileDescriptor wakeUp, unsigned ifindex);
+    TArpReplyListener(std::unique_ptr<IArpLink> link, TFileDescriptor stop);
     void Listen();
+    // The reason the listener stops, or empty when it may go on.
+    std::string ReceiveAll();
     void Deliver(std::uint32_t sender, const TMacAddress& mac);
+    void Die(std::string reason);
 
-    TFileDescriptor FSocket;
+    std::unique_ptr<IArpLink> FLink;
     TFileDescriptor FStop; // eventfd that ends the listener thread
-    unsigned FIfIndex;
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::multimap<std::uint32_t, TExpectation*> FWaiting;
+    std::string FDeath; // why the listener stopped receiving; empty while it works
     std::thread FThread;
 };

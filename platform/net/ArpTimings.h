@@ -7,13 +7,17 @@
 namespace ArpTimings {
 using namespace std::chrono_literals;
 
-// Packet socket: a request at each of these moments after a probe starts. Four tries keep a
-// host found when a few percent of frames are lost; 150 ms apart leaves room for a reply.
-inline constexpr std::array FastSendTimes{0ms, 150ms, 300ms, 450ms};
-// A reply is taken until then, so a host that answers up to about a second late still counts.
-// A silent address costs exactly this long, and so does the whole run of 254 parallel probes:
-// about half of what arp-scan takes for the same /24 with its defaults (500 ms, 2 tries).
-inline constexpr auto FastReplyDeadline = 1000ms;
+// Packet socket: a request at each of these moments after a probe starts. Four tries: under
+// 5 % loss of frames in each direction three miss about ten times as often (measured in the
+// lab). 50 ms apart, a short burst of loss rarely takes all four, and the schedule stays short.
+inline constexpr std::array FastSendTimes{0ms, 50ms, 100ms, 150ms};
+// A reply is taken until this long after the last request, so a host that answers 500 ms late
+// still counts even when only the last request reached it; the 10 ms cover the scheduling of
+// 254 probe threads.
+inline constexpr auto FastReplyWindow = 510ms;
+// The end of every probe on the fast path, answered or silent, and so of the whole run of 254
+// parallel probes: 660 ms.
+inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow;
 
 // Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
 // spent; this margin past the kernel's resolution time only guards against a lost notice.

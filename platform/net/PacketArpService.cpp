@@ -1,51 +1,99 @@
 #include "platform/net/PacketArpService.h"
 
+#include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
-#include "platform/net/FileDescriptor.h"
-
-#include <linux/if_ether.h>
-#include <sys/socket.h>
+#include "platform/net/NetRawCapability.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 bool TPacketArpService::Available(std::string& errorText) {
-    TFileDescriptor fd(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid())
-        errorText = std::string("packet socket: ") + std::strerror(errno);
-    return fd.Valid();
+    return NetRawCapability::Permitted(errorText);
 }
 
-TArpReplyListener* TPacketArpService::ListenerFor(unsigned ifindex) {
+std::shared_ptr<TArpReplyListener> TPacketArpService::ListenerFor(unsigned ifindex,
+                                                                  std::string& error) {
     std::lock_guard guard(FLock);
     auto& listener = FListeners[ifindex];
-    if (!listener) {
-        std::string error;
-        listener = TArpReplyListener::Open(ifindex, error); // retried by the next probe
+    if (!listener) { // retried by the next probe after a failure
+        if (auto link = FOpenLink(ifindex, error))
+            listener = TArpReplyListener::Start(std::move(link), error);
     }
-    return listener.get();
+    return listener;
+}
+
+void TPacketArpService::Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener) {
+    std::unique_lock guard(FLock);
+    listener.reset();
+    auto entry = FListeners.find(ifindex);
+    if (entry == FListeners.end() || entry->second.use_count() > 1)
+        return;
+    std::shared_ptr<TArpReplyListener> last = std::move(entry->second);
+    FListeners.erase(entry);
+    guard.unlock();
+    // Closing a packet socket waits for a network grace period (tens of milliseconds). On a
+    // thread of its own it delays no probe, and a process that ends after it is done does not
+    // wait for it at exit, as it would for a socket still open.
+    try {
+        std::thread([closing = std::move(last)]() mutable { closing.reset(); }).detach();
+    } catch (const std::system_error&) {
+        // no thread: it closes here
+    }
 }
 
 TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
-    const TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-    TArpReplyListener* listener = ListenerFor(link.Index);
+    TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
+    auto listener = ListenerFor(link.Index, failed.Error);
     if (!listener)
         return failed;
+    TProbeResult result = ProbeWith(*listener, link, address);
+    Release(link.Index, std::move(listener));
+    return result;
+}
 
+TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
+                                          std::uint32_t address) {
+    TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
-    TArpReplyListener::TExpectation reply(*listener, address);
+    TArpReplyListener::TExpectation reply(listener, address);
+    // Every reply of the window is kept, so a second device answering for the address shows;
+    // an answer stands even when the listener dies later, and without one a dead listener
+    // says nothing about the address.
+    const auto settled = [&](bool listening) -> std::optional<TProbeResult> {
+        const auto macs = reply.Macs();
+        if (!macs.empty()) {
+            TProbeResult answered{TProbeOutcome::Answered, macs.front()};
+            answered.OtherMacs = ConflictingMacs(macs);
+            return answered;
+        }
+        if (!listening)
+            return failed;
+        return std::nullopt;
+    };
     const auto start = std::chrono::steady_clock::now();
     bool anySent = false;
+    std::string sendError;
+    // Each request goes out even after an answer: a second device that lost one gets another.
     for (const auto sendTime : ArpTimings::FastSendTimes) {
-        if (auto mac = reply.WaitUntil(start + sendTime))
-            return {TProbeOutcome::Answered, mac};
+        if (!reply.WaitUntil(start + sendTime, failed.Error))
+            return *settled(false);
         // A failed send (a full queue under a burst) is just one lost try.
-        anySent |= listener->SendBroadcast(request.data(), request.size());
+        if (listener.SendBroadcast(request))
+            anySent = true;
+        else if (sendError.empty())
+            sendError = std::strerror(errno);
     }
-    if (auto mac = reply.WaitUntil(start + ArpTimings::FastReplyDeadline))
-        return {TProbeOutcome::Answered, mac};
-    return anySent ? TProbeResult{TProbeOutcome::NotAnswered, std::nullopt} : failed;
+    if (!anySent) { // a silence we did not ask for says nothing about the address
+        failed.Error = "no ARP request could be sent: " + sendError;
+        return failed;
+    }
+    const bool listening = reply.WaitUntil(start + ArpTimings::FastReplyDeadline, failed.Error);
+    if (auto result = settled(listening))
+        return *result;
+    return TProbeResult{TProbeOutcome::NotAnswered, std::nullopt};
 }

@@ -2,18 +2,25 @@
 
 #include "platform/net/ArpReplyListener.h"
 #include "platform/net/ArpServiceBase.h"
+#include "platform/net/PacketLink.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
 // ARP requests of our own on a packet socket (needs CAP_NET_RAW). The probes on an interface
-// share one socket and its listener, opened on the first probe there.
+// share one socket and its listener, opened by the first probe there and closed when the last
+// one waiting on it ends; a listener that died is so replaced once no probe waits on it.
 class TPacketArpService : public TArpServiceBase {
 public:
-    using TArpServiceBase::TArpServiceBase;
+    // Opens the link of one interface (by index); null, with the reason, when it cannot.
+    using TLinkOpener = std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>;
 
-    // True when this process may open a packet socket; otherwise errorText says why.
+    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenPacketLink)
+        : TArpServiceBase(std::move(interfaces)), FOpenLink(std::move(openLink)) {}
+
+    // True when this process holds CAP_NET_RAW (permitted); otherwise errorText says why.
     static bool Available(std::string& errorText);
 
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
@@ -22,8 +29,13 @@ protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
 
 private:
-    TArpReplyListener* ListenerFor(unsigned ifindex);
+    TProbeResult ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
+                           std::uint32_t address);
+    std::shared_ptr<TArpReplyListener> ListenerFor(unsigned ifindex, std::string& error);
+    void Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener);
 
+    TLinkOpener FOpenLink;
     std::mutex FLock;
-    std::map<unsigned, std::unique_ptr<TArpReplyListener>> FListeners;
+    // Shared with the probes using them; copies are taken and dropped under FLock only.
+    std::map<unsigned, std::shared_ptr<TArpReplyListener>> FListeners;
 };

@@ -1,8 +1,10 @@
 #include "platform/system/Thread.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <climits>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 std::mutex HookLock;
@@ -13,8 +15,21 @@ std::function<bool()>& StartFailureHook() {
 } // namespace
 
 struct TThread::TJoin {
-    std::thread Thread;
+    pthread_t Thread{};
+    bool Joinable = false;
 };
+
+struct TThread::TStart {
+    TThread* Self;
+    bool FreeOnTerminate;
+};
+
+void* TThread::Start(void* start) {
+    const TStart copy = *static_cast<TStart*>(start);
+    delete static_cast<TStart*>(start);
+    copy.Self->Run(copy.FreeOnTerminate);
+    return nullptr;
+}
 
 void TThreadRef::Terminate() {
     if (FState)
@@ -28,8 +43,8 @@ bool TThreadRef::Finished() const {
 TThread::TThread() = default;
 
 TThread::~TThread() {
-    if (FJoin && FJoin->Thread.joinable())
-        FJoin->Thread.detach();
+    if (FJoin && FJoin->Joinable)
+        pthread_detach(FJoin->Thread);
 }
 
 void TThread::SetStartFailureHook(std::function<bool()> hook) {
@@ -46,26 +61,39 @@ bool TThread::Resume() {
             return false;
     }
     // Everything this object needs is written before the thread exists: a free-on-terminate
-    // thread may have deleted it by the time std::thread's constructor returns.
+    // thread may have deleted it by the time pthread_create returns.
     const bool detach = FreeOnTerminate;
     FStarted = true;
-    try {
-        if (detach) {
-            std::thread(&TThread::Run, this, true).detach();
-        } else {
-            FJoin = std::make_unique<TJoin>();
-            FJoin->Thread = std::thread(&TThread::Run, this, false);
-        }
-    } catch (const std::system_error&) {
+    if (!detach)
+        FJoin = std::make_unique<TJoin>();
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    if (StackSize > 0)
+        pthread_attr_setstacksize(&attributes, std::max<std::size_t>(StackSize, PTHREAD_STACK_MIN));
+    pthread_attr_setdetachstate(&attributes,
+                                detach ? PTHREAD_CREATE_DETACHED : PTHREAD_CREATE_JOINABLE);
+    pthread_t thread;
+    auto* start = new TStart{this, detach};
+    const bool started = pthread_create(&thread, &attributes, &TThread::Start, start) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!started) {
+        delete start;
         FStarted = false; // no thread ran: the object is still the caller's
+        FJoin.reset();
         return false;
+    }
+    if (!detach) {
+        FJoin->Thread = thread;
+        FJoin->Joinable = true;
     }
     return true;
 }
 
 void TThread::WaitFor() {
-    if (FJoin && FJoin->Thread.joinable())
-        FJoin->Thread.join();
+    if (FJoin && FJoin->Joinable) {
+        pthread_join(FJoin->Thread, nullptr);
+        FJoin->Joinable = false;
+    }
 }
 
 void TThread::Run(bool freeOnTerminate) {

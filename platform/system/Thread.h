@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,9 @@ public:
     TThreadRef Ref() const { return TThreadRef(FState); }
 
     bool FreeOnTerminate = false;
+    // Bytes of stack for the thread; 0 for the system's default (8 MiB with glibc). Set before
+    // Resume. Hundreds of workers with small stacks keep a scan's address space small.
+    std::size_t StackSize = 0;
 
     // Test seam: when set and it answers true, Resume fails as if the system had no threads left.
     static void SetStartFailureHook(std::function<bool()> hook);
@@ -51,6 +55,8 @@ protected:
 
 private:
     void Run(bool freeOnTerminate);
+    struct TStart;
+    static void* Start(void* start);
 
     std::shared_ptr<TThreadRef::TState> FState = std::make_shared<TThreadRef::TState>();
     struct TJoin;

@@ -1,7 +1,8 @@
 // Runs inside the scanner namespace of a lab (tools/lab/lab run), against real Linux stacks.
-#include "tests/LabEnv.h"
 #include "platform/net/ArpService.h"
 #include "platform/net/LocalAddress.h"
+#include "tests/LabEnv.h"
+#include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
@@ -168,11 +169,31 @@ TEST(LabArpLate, CacheFlushWhileResolvingKeepsTheLateHost) {
     TProbeResult result;
     std::jthread probe([&] { result = service->Probe(Ip(address)); });
     // The entry appears the moment the probe's datagram is sent; the reply comes much later.
-    while (RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") == std::string::npos)
-        std::this_thread::yield();
+    const bool resolving = WaitUntil([&] {
+        return RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") != std::string::npos;
+    });
+    EXPECT_TRUE(resolving) << "no INCOMPLETE entry for " << address;
     RunCommand("ip -4 neigh flush all");
     probe.join();
     EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
+}
+
+// Host 6 takes host 5's address as well, and its real stack answers for it: the fast path
+// keeps both answers, a virtual router's address would not count.
+TEST(LabArpConflict, TwoStacksAnsweringForOneAddressAreBothKept) {
+    const std::string host6 = Env("LAB_NS_PREFIX") + "h6";
+    const std::string address = Env("LAB_PREFIX") + "5";
+    ASSERT_TRUE(LabHosts().contains(5) && LabHosts().contains(6)) << "run with --hosts 5,6";
+    RunCommand("ip netns exec " + host6 + " ip addr add " + address + "/32 dev eth0");
+    auto service = Open(TProbeMethod::Fast);
+    ASSERT_TRUE(service);
+    const TProbeResult result = service->Probe(Ip(address));
+    RunCommand("ip netns exec " + host6 + " ip addr del " + address + "/32 dev eth0");
+    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
+    ASSERT_TRUE(result.Mac);
+    ASSERT_EQ(result.OtherMacs.size(), 1u);
+    const std::set<std::string> answered{MacText(*result.Mac), MacText(result.OtherMacs[0])};
+    EXPECT_EQ(answered, (std::set{LabMacText(5), LabMacText(6)}));
 }
 
 // Run as an unprivileged user: the default choice falls back to the neighbour table.

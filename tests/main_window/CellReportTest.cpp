@@ -1,6 +1,7 @@
 #include "ConsoleScript.h"
 
 #include "main_window/CellReport.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Colored(clSilver, "IP:10.77.0.9 >>>> "),
                      Colored(clYellow, " a\uFFFD\uFFFDb\uFFFD"),
                      Line(clSilver, " 이(가) 사용 중입니다.")}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(CellReport, LongNameWrapsAndEndsItsLine) {
     TReferenceConsole console;

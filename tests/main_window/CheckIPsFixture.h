@@ -7,43 +7,19 @@
 #include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/CheckIPs.h"
+#include "tests/Sync.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-
-// Holds every thread that waits on it until opened.
-class TGate {
-public:
-    void Close() {
-        std::lock_guard guard(FLock);
-        FOpen = false;
-    }
-    void Open() {
-        std::lock_guard guard(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
-    void Wait() {
-        std::unique_lock lock(FLock);
-        FChanged.wait(lock, [this] { return FOpen; });
-    }
-
-private:
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = true;
-};
 
 // A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
 // and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.
@@ -130,10 +106,7 @@ protected:
     void ClickHost(int host) {
         const TRect cell =
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
-        const QPointF at(cell.Left + 30, cell.Top + 16);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Window->grd->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(Window->grd, &press);
+        QTest::mouseClick(Window->grd, Qt::LeftButton, {}, QPoint(cell.Left + 30, cell.Top + 16));
     }
 
     ::testing::AssertionResult ConsoleShows(const TConsoleScript& script) {

@@ -3,12 +3,12 @@
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/StandIns.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/RowName.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QTest>
 
 #include <functional>
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPlace{"edtIP", COMPONENT(edtIP), TheHeader, QRect(636, 30, 111, 21)},
         TPlace{"btnSearch", COMPONENT(btnSearch), TheHeader, QRect(756, 9, 106, 43)},
         TPlace{"qbGradiButton1", COMPONENT(qbGradiButton1), TheHeader, QRect(865, 9, 46, 43)}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
     EXPECT_EQ(Window->size(), QSize(916, 733));
@@ -88,26 +88,62 @@ TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
     EXPECT_EQ(ink(), QColor(128, 128, 128));
 }
 
-class CloseButtons : public CheckIPsFixture,
-                     public ::testing::WithParamInterface<QPushButton * TfrmCheckIPs::*> {};
+struct TCloseCase {
+    const char* Name;
+    QPushButton* TfrmCheckIPs::*Button;
+};
+
+class CloseButtons : public CheckIPsFixture, public ::testing::WithParamInterface<TCloseCase> {};
 
 TEST_P(CloseButtons, CloseTheWindow) {
     Window->show();
-    (Window.get()->*GetParam())->click();
+    QTest::mouseClick(Window.get()->*GetParam().Button, Qt::LeftButton);
     EXPECT_EQ(Window->State(), TCheckIPsState::Closed);
     EXPECT_FALSE(Window->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, CloseButtons,
-                         ::testing::Values(&TfrmCheckIPs::btnClose, &TfrmCheckIPs::qbGradiButton1));
+                         ::testing::Values(TCloseCase{"btnClose", &TfrmCheckIPs::btnClose},
+                                           TCloseCase{"qbGradiButton1",
+                                                      &TfrmCheckIPs::qbGradiButton1}),
+                         RowName);
+
+struct THostCell {
+    const char* Name;
+    int Host;
+    int Col;
+    int Row;
+    TRect Rect;
+};
+
+class HostCell : public CheckIPsFixture, public ::testing::WithParamInterface<THostCell> {};
+
+// Hosts fill the window's grid row by row, fifteen to a row; the point under the pointer
+// finds the host back.
+TEST_P(HostCell, HostLivesInItsCell) {
+    const THostCell& c = GetParam();
+    EXPECT_EQ(TResultCells::ColOf(c.Host), c.Col);
+    EXPECT_EQ(TResultCells::RowOf(c.Host), c.Row);
+    EXPECT_EQ(Window->grd->CellRect(c.Col, c.Row), c.Rect);
+    int col = -1;
+    int row = -1;
+    ASSERT_TRUE(Window->grd->MouseToCell(c.Rect.Left + 1, c.Rect.Bottom - 1, col, row));
+    EXPECT_EQ(TResultCells::HostAt(col, row), c.Host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, HostCell,
+    ::testing::Values(THostCell{"First", 1, 0, 0, Rect(0, 0, 60, 32)},
+                      THostCell{"EndOfTheFirstRow", 15, 14, 0, Rect(854, 0, 914, 32)},
+                      THostCell{"StartOfTheSecondRow", 16, 0, 1, Rect(0, 33, 60, 65)},
+                      THostCell{"Last", 254, 13, 16, Rect(793, 528, 853, 560)},
+                      THostCell{"BroadcastCell", 255, 14, 16, Rect(854, 528, 914, 560)}),
+    RowName);
 
 // Clicks and keyboard moves on the real grid report on the console.
 class GridReport : public CheckIPsFixture {
 protected:
-    void Key(int key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(Window->grd, &event);
-    }
+    void Key(Qt::Key key) { QTest::keyClick(Window->grd, key); }
 };
 
 TEST_F(GridReport, BeforeTheFirstScanTheNumberFollowsIP) {

@@ -1,11 +1,12 @@
 #include "CheckIPsFixture.h"
 
-#include "main_window/ResultCellPaint.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/RowName.h"
 
 #include <QLineEdit>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -13,6 +14,11 @@ namespace {
 using State = TCheckIPsState;
 
 const std::set<int> InUse = {3, 17, 100};
+
+// The cell fills as a user sees them.
+constexpr TColor Grey = RGB(232, 232, 232);
+constexpr TColor Orange = RGB(255, 128, 0);
+constexpr TColor LightGreen = RGB(175, 255, 162);
 
 class CheckIPs : public CheckIPsFixture {
 protected:
@@ -37,7 +43,7 @@ TEST_F(CheckIPs, StartsIdleWithTheLocalAddressAndAnEmptyGrid) {
     EXPECT_NE(Window->MsgWnd(), 0u);
     TBitmap picture;
     Window->grd->PaintTo(picture);
-    EXPECT_EQ(CountPixels(picture, CellEmptyColor, Rect(0, 0, 915, 561)), 255 * 60 * 32);
+    EXPECT_EQ(CountPixels(picture, Grey, Rect(0, 0, 915, 561)), 255 * 60 * 32);
     // The real poll interval, before the fixture's fake clock.
     EXPECT_EQ(TfrmCheckIPs(TCheckIPsSystem{}).tmrGrid->Interval(), 300);
 }
@@ -77,9 +83,7 @@ TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
     EXPECT_EQ(Window->Cells().Text(17), "*17,printer,17.test");
     EXPECT_EQ(Window->Cells().Text(100), "*100,192.0.2.100");
     for (int host = 1; host <= 255; ++host) {
-        const TColor want = host == 255         ? CellEmptyColor
-                            : InUse.count(host) ? CellInUseColor
-                                                : CellFreeColor;
+        const TColor want = host == 255 ? Grey : InUse.count(host) ? Orange : LightGreen;
         EXPECT_EQ(CellFill(host), want) << host;
         if (host < 255 && !InUse.count(host)) {
             EXPECT_EQ(Window->Cells().Text(host), std::to_string(host));
@@ -145,13 +149,18 @@ TEST_F(CheckIPs, NoSecondSearchWhileProbingOrNaming) {
     EXPECT_EQ(Resolver->Asked().size(), 3u);
 }
 
-class RefusedAddress : public CheckIPs, public ::testing::WithParamInterface<const char*> {};
+struct TRefusedCase {
+    const char* Name;
+    const char* Text;
+};
+
+class RefusedAddress : public CheckIPs, public ::testing::WithParamInterface<TRefusedCase> {};
 
 TEST_P(RefusedAddress, LeavesGridPrefixAndStateOfTheLastScan) {
     Scan();
     const TResultCells before = Window->Cells();
     Window->show();
-    Window->edtIP->setText(GetParam());
+    Window->edtIP->setText(GetParam().Text);
     Window->grd->setFocus();
     Search();
     EXPECT_TRUE(
@@ -165,8 +174,13 @@ TEST_P(RefusedAddress, LeavesGridPrefixAndStateOfTheLastScan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddress,
-                         ::testing::Values("", "192.0.2", "192.0.2.256", "192.0.2.1.5", "a.b.c.d",
-                                           " 192 .0.2.1"));
+                         ::testing::Values(TRefusedCase{"Empty", ""},
+                                           TRefusedCase{"ThreeParts", "192.0.2"},
+                                           TRefusedCase{"PartAbove255", "192.0.2.256"},
+                                           TRefusedCase{"FiveParts", "192.0.2.1.5"},
+                                           TRefusedCase{"Letters", "a.b.c.d"},
+                                           TRefusedCase{"SpaceInside", " 192 .0.2.1"}),
+                         RowName);
 
 TEST_F(CheckIPs, AcceptedAddressIsTrimmed) {
     Window->edtIP->setText("\t 198.51.100.9 \r\n");
@@ -191,39 +205,55 @@ TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
     ToNaming();
     EXPECT_TRUE(ConsoleShows(NamingLines() +
-                             TConsoleScript{Line(clRed, "확인하지 못한 IP 가 254 개 있습니다.")}));
+                             TConsoleScript{Line(clRed, "확인하지 못한 IP 가 254 개 있습니다."),
+                                            Line(clRed, "원인: stub mechanism broken")}));
     ASSERT_TRUE(NamingDone());
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(CellFill(1), CellEmptyColor);
+    EXPECT_EQ(CellFill(1), Grey);
     EXPECT_TRUE(Resolver->Asked().empty());
 }
 
-class ProbeResultCode : public CheckIPs, public ::testing::WithParamInterface<LPARAM> {};
+struct TCodeCase {
+    const char* Name;
+    LPARAM Code;
+    const char* Text;
+    TColor Fill;
+};
+
+class ProbeResultCode : public CheckIPs, public ::testing::WithParamInterface<TCodeCase> {};
 
 TEST_P(ProbeResultCode, OnlyOneMeansInUse) {
     Window->Cells(); // the cell starts empty
-    ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 42, GetParam()));
+    ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 42, GetParam().Code));
     ASSERT_TRUE(ProcessEventsUntil([this] { return !Window->Cells().Text(42).empty(); }));
-    EXPECT_EQ(Window->Cells().Text(42), GetParam() == 1 ? "*42" : "42");
-    EXPECT_EQ(CellFill(42), GetParam() == 1 ? CellInUseColor : CellFreeColor);
+    EXPECT_EQ(Window->Cells().Text(42), GetParam().Text);
+    EXPECT_EQ(CellFill(42), GetParam().Fill);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ProbeResultCode, ::testing::Values(1, 2, 0, 3, -1));
+INSTANTIATE_TEST_SUITE_P(Codes, ProbeResultCode,
+                         ::testing::Values(TCodeCase{"One", 1, "*42", Orange},
+                                           TCodeCase{"Two", 2, "42", LightGreen},
+                                           TCodeCase{"Zero", 0, "42", LightGreen},
+                                           TCodeCase{"Three", 3, "42", LightGreen},
+                                           TCodeCase{"MinusOne", -1, "42", LightGreen}),
+                         RowName);
 
 TEST_F(CheckIPs, NamesFromAnotherThreadAreAppendedAndAnswered) {
     auto send = [this](WPARAM host, const std::string& name) {
         COPYDATASTRUCT data;
         data.cbData = static_cast<std::uint32_t>(name.size());
         data.lpData = name.data();
-        LRESULT answer = -1;
+        std::atomic<LRESULT> answer{-1};
         std::thread sender([&] {
             answer =
                 SendMessage(Window->MsgWnd(), WM_COPYDATA, host, reinterpret_cast<LPARAM>(&data));
         });
-        while (answer == -1)
+        EXPECT_TRUE(ProcessEventsUntil([&] {
             DeliverPostedMessages();
+            return answer != -1;
+        })) << "no answer to WM_COPYDATA";
         sender.join();
-        return answer;
+        return answer.load();
     };
     ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 9, 1));
     const std::string longName(1024, 'x');
@@ -234,7 +264,7 @@ TEST_F(CheckIPs, NamesFromAnotherThreadAreAppendedAndAnswered) {
     EXPECT_EQ(Window->Cells().Text(9), "*9," + longName);
     EXPECT_EQ(Window->Cells().Text(200), std::string(",a\0b", 4));
     EXPECT_EQ(Window->Cells().Text(255), "");
-    EXPECT_EQ(CellFill(9), CellInUseColor);
+    EXPECT_EQ(CellFill(9), Orange);
 }
 
 TEST_F(CheckIPs, ClosingWhileProbingDropsTheRestWithoutWaiting) {

@@ -2,6 +2,7 @@
 
 #include "controls/console/qbCrtPanel.h"
 #include "tests/TestApp.h"
+#include "tests/controls/console/ConsoleReference.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
 #include <QString>
@@ -43,10 +44,7 @@ public:
     TReferenceConsole() {
         FCrt.SetBounds(0, 0, 916, 90);
         FCrt.SetColor(clBlack);
-        TFontSpec font;
-        font.Name = QStringLiteral("굴림체");
-        font.SetSize(9);
-        FCrt.SetFont(font);
+        FCrt.SetFont(ConsoleFont());
     }
 
     TReferenceConsole& Play(const TConsoleScript& script) {
@@ -87,9 +85,6 @@ public:
     TqbCrtPanel& Crt() { return FCrt; }
 
 private:
-    // The application object must exist before the console.
-    struct TAppFirst {
-        TAppFirst() { TestApp(); }
-    } FAppFirst;
+    TApplicationFirst FAppFirst;
     TqbCrtPanel FCrt;
 };

@@ -1,5 +1,6 @@
 #include "main_window/ResultCellPaint.h"
 #include "main_window/NetworkText.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                    RGB(255, 128, 0),
                    clBlack,
                    {{2, 2, "5", false}, {2, 15, "서버", false}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(PaintResultCell, NameRunsPastItsCellUnclipped) {
     TestApp();
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "b",
                                 "a" + R + "b"},
                       TTextCase{"Isolate", "\xe2\x81\xa6x", R + "x"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(NetworkText, KeepsALongNameWhole) {
     const std::string name(1024, 'n');

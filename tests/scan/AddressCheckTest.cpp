@@ -1,9 +1,11 @@
 #include "scan/CheckIPs.h"
 #include "scan/func.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
 struct TFormatCase {
+    const char* Name;
     const char* Text;
     int Expected;
 };
@@ -17,22 +19,30 @@ TEST_P(CheckIPFormatTest, GivesItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckIPFormatTest,
     testing::Values(
-        TFormatCase{"192.168.0.10", 0}, TFormatCase{"0.0.0.0", 0},
-        TFormatCase{"255.255.255.255", 0}, TFormatCase{"192.168.0", 2}, TFormatCase{"1.2.3.4.5", 2},
-        TFormatCase{"", 2}, TFormatCase{"....", 2}, TFormatCase{"192.168.0.256", 1},
-        TFormatCase{"192.168.-1.5", 1}, TFormatCase{"192.168.0.a", 1}, TFormatCase{"10.0.0.7.", 0},
-        TFormatCase{".10.0.0.7", 0}, TFormatCase{"10.0..0.7", 0},
+        TFormatCase{"Plain", "192.168.0.10", 0}, TFormatCase{"AllZero", "0.0.0.0", 0},
+        TFormatCase{"AllOnes", "255.255.255.255", 0}, TFormatCase{"ThreeParts", "192.168.0", 2},
+        TFormatCase{"FiveParts", "1.2.3.4.5", 2}, TFormatCase{"Empty", "", 2},
+        TFormatCase{"OnlyDots", "....", 2}, TFormatCase{"PartAbove255", "192.168.0.256", 1},
+        TFormatCase{"NegativePart", "192.168.-1.5", 1}, TFormatCase{"LetterPart", "192.168.0.a", 1},
+        TFormatCase{"TrailingDot", "10.0.0.7.", 0}, TFormatCase{"LeadingDot", ".10.0.0.7", 0},
+        TFormatCase{"EmptyPartInside", "10.0..0.7", 0},
         // Text-to-integer rules: blanks before, sign, hex prefixes.
-        TFormatCase{"10. 0.0.7", 0}, TFormatCase{"10.0 .0.7", 1}, TFormatCase{"+10.0.0.7", 0},
-        TFormatCase{"-0.0.0.7", 0}, TFormatCase{"$ff.x10.X1.0x0A", 0}, TFormatCase{"0XFF.1.1.1", 0},
-        TFormatCase{"$100.1.1.1", 1}, TFormatCase{"$.1.1.1", 1}, TFormatCase{"0x.1.1.1", 1},
-        TFormatCase{"-$5.1.1.1", 1}, TFormatCase{"4294967296.1.1.1", 1},
-        TFormatCase{"1e2.1.1.1", 1}, TFormatCase{"010.1.1.1", 0},
+        TFormatCase{"BlankBeforeAPart", "10. 0.0.7", 0},
+        TFormatCase{"BlankAfterAPart", "10.0 .0.7", 1}, TFormatCase{"PlusSign", "+10.0.0.7", 0},
+        TFormatCase{"MinusZero", "-0.0.0.7", 0}, TFormatCase{"HexPrefixes", "$ff.x10.X1.0x0A", 0},
+        TFormatCase{"UpperZeroX", "0XFF.1.1.1", 0},
+        TFormatCase{"DollarHexAbove255", "$100.1.1.1", 1}, TFormatCase{"DollarAlone", "$.1.1.1", 1},
+        TFormatCase{"ZeroXAlone", "0x.1.1.1", 1}, TFormatCase{"NegativeDollarHex", "-$5.1.1.1", 1},
+        TFormatCase{"Above32Bits", "4294967296.1.1.1", 1}, TFormatCase{"Exponent", "1e2.1.1.1", 1},
+        TFormatCase{"LeadingZeroIsDecimal", "010.1.1.1", 0},
         // Quotes hold dots together and stay in the piece.
-        TFormatCase{"'1.2'.3.4.5", 1}, TFormatCase{"\"1.2.3.4", 2}, TFormatCase{"'a'.1.2.3", 1},
-        TFormatCase{"1.2.3.'4", 1}));
+        TFormatCase{"QuotedDots", "'1.2'.3.4.5", 1}, TFormatCase{"OpenDoubleQuote", "\"1.2.3.4", 2},
+        TFormatCase{"QuotedLetter", "'a'.1.2.3", 1},
+        TFormatCase{"OpenQuoteInLastPart", "1.2.3.'4", 1}),
+    RowName);
 
 struct TIntCase {
+    const char* Name;
     const char* Text;
     bool Valid;
     std::int32_t Value;
@@ -50,15 +60,23 @@ TEST_P(StrToIntTest, FollowsThePlatformRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrToIntTest,
-    testing::Values(TIntCase{"0", true, 0}, TIntCase{"   42", true, 42}, TIntCase{"\t42", false, 0},
-                    TIntCase{"-7", true, -7}, TIntCase{"+7", true, 7}, TIntCase{"$1F", true, 31},
-                    TIntCase{"x1f", true, 31}, TIntCase{"0x10", true, 16},
-                    TIntCase{"-0x10", true, -16}, TIntCase{"2147483647", true, 2147483647},
-                    TIntCase{"-2147483648", true, INT32_MIN}, TIntCase{"2147483648", false, 0},
-                    TIntCase{"", false, 0}, TIntCase{"-", false, 0}, TIntCase{"0x", false, 0},
-                    TIntCase{"12 ", false, 0}, TIntCase{"1a", false, 0}, TIntCase{"$g", false, 0}));
+    testing::Values(TIntCase{"Zero", "0", true, 0}, TIntCase{"LeadingSpaces", "   42", true, 42},
+                    TIntCase{"LeadingTab", "\t42", false, 0}, TIntCase{"Negative", "-7", true, -7},
+                    TIntCase{"PlusSign", "+7", true, 7}, TIntCase{"DollarHex", "$1F", true, 31},
+                    TIntCase{"XHex", "x1f", true, 31}, TIntCase{"ZeroXHex", "0x10", true, 16},
+                    TIntCase{"NegativeZeroXHex", "-0x10", true, -16},
+                    TIntCase{"Largest", "2147483647", true, 2147483647},
+                    TIntCase{"Smallest", "-2147483648", true, INT32_MIN},
+                    TIntCase{"OneAboveLargest", "2147483648", false, 0},
+                    TIntCase{"Empty", "", false, 0}, TIntCase{"SignAlone", "-", false, 0},
+                    TIntCase{"ZeroXAlone", "0x", false, 0},
+                    TIntCase{"TrailingSpace", "12 ", false, 0},
+                    TIntCase{"TrailingLetter", "1a", false, 0},
+                    TIntCase{"DollarBadDigit", "$g", false, 0}),
+    RowName);
 
 struct TPrefixCase {
+    const char* Name;
     const char* Text;
     const char* Prefix;
 };
@@ -71,11 +89,14 @@ TEST_P(DeriveScanPrefixTest, KeepsUpToTheLastDotBeforeTheFinalCharacter) {
     EXPECT_EQ(ScanPrefix, GetParam().Prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DeriveScanPrefixTest,
-    testing::Values(TPrefixCase{"192.168.0.10", "192.168.0."}, TPrefixCase{"10.0.0.7.", "10.0.0."},
-                    TPrefixCase{"10.0..0.7", "10.0..0."}, TPrefixCase{"1.", "previous."},
-                    TPrefixCase{"", "previous."}, TPrefixCase{"nodots", "previous."}));
+INSTANTIATE_TEST_SUITE_P(Cases, DeriveScanPrefixTest,
+                         testing::Values(TPrefixCase{"Address", "192.168.0.10", "192.168.0."},
+                                         TPrefixCase{"TrailingDot", "10.0.0.7.", "10.0.0."},
+                                         TPrefixCase{"EmptyPart", "10.0..0.7", "10.0..0."},
+                                         TPrefixCase{"OnlyADotAtTheEnd", "1.", "previous."},
+                                         TPrefixCase{"Empty", "", "previous."},
+                                         TPrefixCase{"NoDots", "nodots", "previous."}),
+                         RowName);
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("  \t192.168.0.10 \r\n"), "192.168.0.10");

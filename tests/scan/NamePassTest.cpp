@@ -1,6 +1,7 @@
 #include "ScanFixture.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/func.h"
+#include "tests/RowName.h"
 
 #include <algorithm>
 #include <set>
@@ -112,6 +113,7 @@ TEST_F(NamePass, HostileNamesArriveByteForByte) {
 }
 
 struct THostNameCase {
+    const char* Name;
     const char* Text;
     const char* Expected;
 };
@@ -129,9 +131,13 @@ TEST_P(GetHostNameOfTest, Gives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetHostNameOfTest,
-    testing::Values(THostNameCase{"10.9.8.1", "host01.lab"}, THostNameCase{"10.9.8.3", "10.9.8.3"},
-                    THostNameCase{"10.9.8.2", "10.9.8.2"}, THostNameCase{"alias", "host01.lab"},
-                    THostNameCase{"blank", "10.9.8.4"}, THostNameCase{"unknown", ""},
-                    THostNameCase{"255.255.255.255", ""}));
+    testing::Values(THostNameCase{"NameTrimmed", "10.9.8.1", "host01.lab"},
+                    THostNameCase{"NoNameGivesTheAddress", "10.9.8.3", "10.9.8.3"},
+                    THostNameCase{"BlankNameGivesTheAddress", "10.9.8.2", "10.9.8.2"},
+                    THostNameCase{"AliasGivesItsName", "alias", "host01.lab"},
+                    THostNameCase{"BlankAliasNameGivesItsAddress", "blank", "10.9.8.4"},
+                    THostNameCase{"Unknown", "unknown", ""},
+                    THostNameCase{"Broadcast", "255.255.255.255", ""}),
+    RowName);
 
 } // namespace

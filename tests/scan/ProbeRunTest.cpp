@@ -1,9 +1,9 @@
 #include "ScanFixture.h"
 #include "platform/system/Thread.h"
 
+#include <QDeadlineTimer>
+
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
@@ -49,7 +49,9 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
     Install({Addr("10.9.8.3")});
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
     bool complete = false;
+    const QDeadlineTimer deadline(10000);
     while (!complete) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the run did not complete";
         bool seen[HostCount];
         complete = true;
         for (int i = 0; i < HostCount; ++i) {
@@ -71,24 +73,15 @@ TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
 TEST_F(ProbeRun, LeftoverFlagsAreResetAndTheRunWaitsForItsSlowestWorker) {
     for (auto& flag : CheckedFlags)
         flag = FlagProbed; // as an earlier scan left them
-    std::mutex lock;
-    std::condition_variable opened;
-    bool open = false;
+    TGate gate(false);
     auto* stub = Install({});
-    stub->OnProbe = [&](std::uint32_t) {
-        std::unique_lock guard(lock);
-        opened.wait(guard, [&] { return open; });
-    };
+    stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
     for (const auto& flag : CheckedFlags)
         EXPECT_EQ(flag.load(), 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(IsCheckIPRunComplete());
-    {
-        std::lock_guard guard(lock);
-        open = true;
-    }
-    opened.notify_all();
+    gate.Open();
     ASSERT_TRUE(RunToCompletion());
     stub->OnProbe = nullptr;
 }
@@ -108,6 +101,21 @@ TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
     EXPECT_EQ(Cells.Text(3), ""); // not probed is not free
 }
 
+// The end is learnt from the workers, hosts without a worker included: one message, and
+// every result is before it.
+TEST_F(ProbeRun, RunEndIsPostedOnceAfterEveryResult) {
+    Install({Addr("10.9.8.2")});
+    std::atomic<int> attempt{0};
+    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; });
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    TThread::SetStartFailureHook(nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_CHECKIP_END) > 0; }));
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
+    EXPECT_EQ(Received.back().Msg, WM_CHECKIP_END);
+    DeliverPostedMessages();
+    EXPECT_EQ(Count(WM_CHECKIP_END), 1);
+}
+
 TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     Install({}, /*fail=*/true);
     ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
@@ -115,6 +123,7 @@ TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
     DeliverPostedMessages();
     EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
     EXPECT_EQ(CountUnprobedHosts(), 254);
+    EXPECT_EQ(UnprobedReason(), "stub mechanism broken");
 }
 
 TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {

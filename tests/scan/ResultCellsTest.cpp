@@ -1,18 +1,8 @@
 #include "scan/ResultCells.h"
 #include "scan/NameText.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
-
-TEST(ResultCells, HostToCellMapping) {
-    struct {
-        int Host, Col, Row;
-    } cases[] = {{1, 0, 0}, {15, 14, 0}, {16, 0, 1}, {254, 13, 16}, {255, 14, 16}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(TResultCells::ColOf(c.Host), c.Col) << c.Host;
-        EXPECT_EQ(TResultCells::RowOf(c.Host), c.Row) << c.Host;
-        EXPECT_EQ(TResultCells::HostAt(c.Col, c.Row), c.Host);
-    }
-}
 
 TEST(ResultCells, ProbeResultReplacesAndNameAppends) {
     TResultCells cells;
@@ -42,11 +32,12 @@ TEST(ResultCells, OutOfRangeHostsAreIgnored) {
 }
 
 struct TReadCase {
+    const char* Name;
     const char* Text;
     TCellState State;
     const char* Number;
     bool HasName;
-    const char* Name;
+    const char* HostName;
 };
 
 class ReadCellTest : public testing::TestWithParam<TReadCase> {};
@@ -56,22 +47,26 @@ TEST_P(ReadCellTest, SplitsAtTheFirstComma) {
     EXPECT_EQ(view.State, GetParam().State);
     EXPECT_EQ(view.Number, GetParam().Number);
     EXPECT_EQ(view.HasName, GetParam().HasName);
-    EXPECT_EQ(view.Name, GetParam().Name);
+    EXPECT_EQ(view.Name, GetParam().HostName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCellTest,
-    testing::Values(TReadCase{"", TCellState::Empty, "", false, ""},
-                    TReadCase{"17", TCellState::Free, "17", false, ""},
-                    TReadCase{"*123", TCellState::InUse, "123", false, ""},
-                    TReadCase{"*7", TCellState::InUse, "7", false, ""},
-                    TReadCase{"*17,printer01", TCellState::InUse, "17", true, "printer01"},
-                    TReadCase{"*17,printer,01,x", TCellState::InUse, "17", true, "printer,01,x"},
-                    TReadCase{"*17,", TCellState::InUse, "17", true, ""},
-                    TReadCase{",late", TCellState::Free, "", true, "late"},
-                    TReadCase{"*,x", TCellState::InUse, "", true, "x"}));
+    testing::Values(TReadCase{"Empty", "", TCellState::Empty, "", false, ""},
+                    TReadCase{"Free", "17", TCellState::Free, "17", false, ""},
+                    TReadCase{"InUse", "*123", TCellState::InUse, "123", false, ""},
+                    TReadCase{"InUseOneDigit", "*7", TCellState::InUse, "7", false, ""},
+                    TReadCase{"InUseWithName", "*17,printer01", TCellState::InUse, "17", true,
+                              "printer01"},
+                    TReadCase{"NameWithCommas", "*17,printer,01,x", TCellState::InUse, "17", true,
+                              "printer,01,x"},
+                    TReadCase{"EmptyName", "*17,", TCellState::InUse, "17", true, ""},
+                    TReadCase{"NameOnEmptyCell", ",late", TCellState::Free, "", true, "late"},
+                    TReadCase{"InUseWithoutNumber", "*,x", TCellState::InUse, "", true, "x"}),
+    RowName);
 
 struct TEscapeCase {
+    const char* Name;
     std::string Bytes;
     std::string Shown;
 };
@@ -84,12 +79,16 @@ TEST_P(EscapeNameTest, ShowsHostileBytesVisibly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeNameTest,
-    testing::Values(
-        TEscapeCase{"host.lab", "host.lab"},
-        TEscapeCase{"\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0", "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0"},
-        TEscapeCase{"a\tb", "a\\x09b"}, TEscapeCase{"a\nb\x1b[2J", "a\\x0Ab\\x1B[2J"},
-        TEscapeCase{"back\\slash", "back\\\\slash"}, TEscapeCase{"bad\xff\xfe", "bad\\xFF\\xFE"},
-        TEscapeCase{"cut\xed\x94", "cut\\xED\\x94"}, TEscapeCase{"over\xc0\xaf", "over\\xC0\\xAF"},
-        TEscapeCase{"surrogate\xed\xa0\x80", "surrogate\\xED\\xA0\\x80"},
-        TEscapeCase{"c1\xc2\x9b", "c1\\xC2\\x9B"},
-        TEscapeCase{std::string("nul\0x", 5), "nul\\x00x"}));
+    testing::Values(TEscapeCase{"Plain", "host.lab", "host.lab"},
+                    TEscapeCase{"Korean", "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0",
+                                "\xed\x94\x84\xeb\xa6\xb0\xed\x84\xb0"},
+                    TEscapeCase{"Tab", "a\tb", "a\\x09b"},
+                    TEscapeCase{"NewlineAndEscape", "a\nb\x1b[2J", "a\\x0Ab\\x1B[2J"},
+                    TEscapeCase{"Backslash", "back\\slash", "back\\\\slash"},
+                    TEscapeCase{"InvalidBytes", "bad\xff\xfe", "bad\\xFF\\xFE"},
+                    TEscapeCase{"CutSequence", "cut\xed\x94", "cut\\xED\\x94"},
+                    TEscapeCase{"Overlong", "over\xc0\xaf", "over\\xC0\\xAF"},
+                    TEscapeCase{"Surrogate", "surrogate\xed\xa0\x80", "surrogate\\xED\\xA0\\x80"},
+                    TEscapeCase{"C1Control", "c1\xc2\x9b", "c1\\xC2\\x9B"},
+                    TEscapeCase{"Nul", std::string("nul\0x", 5), "nul\\x00x"}),
+    RowName);

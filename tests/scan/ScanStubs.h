@@ -2,11 +2,11 @@
 
 #include "platform/net/ArpService.h"
 #include "platform/net/NameService.h"
+#include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +32,7 @@ public:
         TProbeResult result;
         if (FFail) {
             result.Outcome = TProbeOutcome::Failed;
+            result.Error = "stub mechanism broken";
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
@@ -68,12 +69,11 @@ public:
 
     std::optional<std::string> Reverse(std::uint32_t address) override {
         {
-            std::unique_lock lock(FLock);
+            std::lock_guard guard(FLock);
             FAsked.push_back(address);
-            FChanged.notify_all();
-            if (address == Gate)
-                FChanged.wait(lock, [&] { return FOpen; });
         }
+        if (address == Gate)
+            FGate.Wait();
         auto it = Names.find(address);
         return it == Names.end() ? std::nullopt : std::optional(it->second);
     }
@@ -86,11 +86,7 @@ public:
         std::lock_guard guard(FLock);
         return std::find(FAsked.begin(), FAsked.end(), address) != FAsked.end();
     }
-    void Open() {
-        std::lock_guard guard(FLock);
-        FOpen = true;
-        FChanged.notify_all();
-    }
+    void Open() { FGate.Open(); }
     std::vector<std::uint32_t> Asked() {
         std::lock_guard guard(FLock);
         return FAsked;
@@ -98,7 +94,6 @@ public:
 
 private:
     std::mutex FLock;
-    std::condition_variable FChanged;
-    bool FOpen = false;
+    TGate FGate{false};
     std::vector<std::uint32_t> FAsked;
 };

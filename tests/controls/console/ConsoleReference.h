@@ -6,11 +6,6 @@
 
 #include <QString>
 
-// A first base class for fixtures whose members are widgets: the application comes first.
-struct TApplicationFirst {
-    TApplicationFirst() { TestApp(); }
-};
-
 // The console's font in the main window.
 inline TFontSpec ConsoleFont() {
     return TFontSpec::Of("굴림체", 9);

@@ -1,6 +1,7 @@
 #include "controls/console/qbCrt.h"
 
 #include "ConsoleReference.h"
+#include "tests/RowName.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -41,35 +42,45 @@ TEST_F(CrtTest, StartsAsABlack100By100ConsoleWithSilverText) {
 
 TEST_F(CrtTest, CellSizeComesFromTheFont) {
     SetUpConsole(*Crt, 916, 90);
-    const TTextMetric tm = GetTextMetrics(ConsoleFont());
-    EXPECT_EQ(Crt->CharWidth(), tm.tmAveCharWidth);
-    EXPECT_EQ(Crt->LineHeight(), tm.tmHeight + tm.tmExternalLeading + 2);
+    // "굴림체" 9 points is NanumGothicCoding at 12 pixels: cells 6 wide, lines 12 high plus 2.
+    EXPECT_EQ(Crt->CharWidth(), 6);
+    EXPECT_EQ(Crt->LineHeight(), 14);
 }
 
+// Columns and rows of a console in the main window's font (cells 6 x 14) after a font change
+// and after a bounds change.
 struct TSizeCase {
+    const char* Name;
     int Width;
     int Height;
+    int FontColumns;
+    int FontRows;
+    int BoundsColumns;
+    int BoundsRows;
 };
 
 class CrtCountsTest : public CrtTest, public ::testing::WithParamInterface<TSizeCase> {};
 
 // Division truncates toward zero, which matters where the margins are wider than the console.
 TEST_P(CrtCountsTest, FontChangeAndBoundsChangeUseTheirOwnMargins) {
-    const auto [w, h] = GetParam();
-    SetUpConsole(*Crt, w, h);
-    const int cw = Crt->CharWidth(), lh = Crt->LineHeight();
-    EXPECT_EQ(Crt->Columns(), (w - 9) / cw);
-    EXPECT_EQ(Crt->Rows(), (h - 8) / lh);
-    Crt->SetBounds(1, 0, w, h); // a move is a bounds change too
-    EXPECT_EQ(Crt->Columns(), (w - 3) / cw);
-    EXPECT_EQ(Crt->Rows(), (h - 4) / lh);
-    EXPECT_EQ(Crt->Buffer().Width(), w);
-    EXPECT_EQ(Crt->Buffer().Height(), h);
+    const TSizeCase& c = GetParam();
+    SetUpConsole(*Crt, c.Width, c.Height);
+    EXPECT_EQ(Crt->Columns(), c.FontColumns);
+    EXPECT_EQ(Crt->Rows(), c.FontRows);
+    Crt->SetBounds(1, 0, c.Width, c.Height); // a move is a bounds change too
+    EXPECT_EQ(Crt->Columns(), c.BoundsColumns);
+    EXPECT_EQ(Crt->Rows(), c.BoundsRows);
+    EXPECT_EQ(Crt->Buffer().Width(), c.Width);
+    EXPECT_EQ(Crt->Buffer().Height(), c.Height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CrtCountsTest,
-                         ::testing::Values(TSizeCase{916, 90}, TSizeCase{100, 100},
-                                           TSizeCase{20, 30}, TSizeCase{5, 10}, TSizeCase{2, 3}));
+                         ::testing::Values(TSizeCase{"MainWindow", 916, 90, 151, 5, 152, 6},
+                                           TSizeCase{"Square", 100, 100, 15, 6, 16, 6},
+                                           TSizeCase{"OneCell", 20, 30, 1, 1, 2, 1},
+                                           TSizeCase{"NarrowerThanACell", 5, 10, 0, 0, 0, 0},
+                                           TSizeCase{"NarrowerThanTheMargins", 2, 3, -1, 0, 0, 0}),
+                         RowName);
 
 TEST_F(CrtTest, ResizeKeepsThePictureAndFillsNewAreaWithTheLastFillColour) {
     Cells(10, 2);
@@ -183,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    2},
         TWriteCase{"WriteLnMovesToTheNextRow", {"\nab", "cd"}, {{0, 0, "ab"}, {0, 1, "cd"}}, 2, 1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 // ---- rules and colours
 
@@ -326,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         TOperationCase{"EmptyWriteLn", [](TqbCrt& c) { c.WriteLn(QString()); }, 0},
         TOperationCase{"SetColorText", [](TqbCrt& c) { c.SetColorText(clRed); }, 0},
         TOperationCase{"SetCursorY", [](TqbCrt& c) { c.SetCursorY(9); }, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(CrtTest, PaintingShowsTheBufferAndNothingElse) {
     Cells(30, 3);

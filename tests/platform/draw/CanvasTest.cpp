@@ -1,6 +1,7 @@
 #include "platform/draw/Canvas.h"
 #include "tests/TestApp.h"
 
+#include "tests/RowName.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         s.insert({x, 15});
                                     return s;
                                 }()}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(CanvasTest, ClearPenDrawsNoLineButMovesThePen) {
     Canvas.Pen = {Ink, psClear};
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                           return Back;
                       return OnEdge(dx, dy, w, h) ? Ink : Back;
                   }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(CanvasTest, LargerRoundRectIsSymmetricAndClosed) {
     Canvas.Pen.Color = Ink;

@@ -1,6 +1,7 @@
 #include "platform/draw/Canvas.h"
 #include "tests/TestApp.h"
 
+#include "tests/RowName.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](int, int) {
                                      return TPoint{10, 5};
                                  }}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(CanvasTextTest, DrawTextClipsToItsRectUnlessNoClip) {
     const QString text = QStringLiteral("abcdefghij");
@@ -199,6 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TPrefixCase{"DoubleAmpersand", "A&&B", DT_SINGLELINE, "A&B", {}},
                       TPrefixCase{"NoPrefix", "A&B", DT_SINGLELINE | DT_NOPREFIX, "A&B", {}},
                       TPrefixCase{"EveryMarkedCharacter", "&AB&C", DT_SINGLELINE, "ABC", {0, 2}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/draw/Color.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <QGuiApplication>
@@ -30,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStoredColor{"Orange", RGB(255, 128, 0), 33023},
                       TStoredColor{"LightGreen", RGB(175, 255, 162), 10682287},
                       TStoredColor{"DialogGrey", RGB(239, 239, 231), 15200239}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(Color, ChannelsRoundTrip) {
     const TColor c = RGB(12, 34, 56);

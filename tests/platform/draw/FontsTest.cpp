@@ -1,5 +1,6 @@
 #include "platform/draw/Fonts.h"
 #include "platform/draw/Canvas.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <QFontInfo>
@@ -13,6 +14,7 @@ TFontSpec Font(const char* face, int points) {
 }
 
 struct TSizeCase {
+    const char* Name;
     int Points;
     int Height;
 };
@@ -27,10 +29,14 @@ TEST_P(FontSizeTest, PointsBecomeNegativePixelHeightsAt96Dpi) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FontSizeTest,
-                         ::testing::Values(TSizeCase{8, -11}, TSizeCase{9, -12}, TSizeCase{10, -13},
-                                           TSizeCase{12, -16}));
+                         ::testing::Values(TSizeCase{"Points8", 8, -11},
+                                           TSizeCase{"Points9", 9, -12},
+                                           TSizeCase{"Points10", 10, -13},
+                                           TSizeCase{"Points12", 12, -16}),
+                         RowName);
 
 struct TFaceCase {
+    const char* Name;
     const char* Face;
     const char* Installed; // the face that must answer for it
 };
@@ -47,9 +53,10 @@ TEST_P(FaceTest, SubstitutesAnInstalledFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest,
-                         ::testing::Values(TFaceCase{"굴림체", "NanumGothicCoding"},
-                                           TFaceCase{"MS Sans Serif", "DejaVu Sans"},
-                                           TFaceCase{"Arial", "DejaVu Sans"}));
+                         ::testing::Values(TFaceCase{"Gulimche", "굴림체", "NanumGothicCoding"},
+                                           TFaceCase{"MsSansSerif", "MS Sans Serif", "DejaVu Sans"},
+                                           TFaceCase{"Arial", "Arial", "DejaVu Sans"}),
+                         RowName);
 
 TEST(Fonts, LatinFacesFallBackToAKoreanFace) {
     for (const char* face : {"MS Sans Serif", "Arial", "Some Unknown Face"})

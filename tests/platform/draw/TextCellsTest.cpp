@@ -1,4 +1,5 @@
 #include "platform/draw/TextCells.h"
+#include "tests/RowName.h"
 
 #include <QString>
 
@@ -31,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCellCase{"YijingSymbol", U'\u4DC0', 1}, TCellCase{"CompatibilityIdeograph", U'\uF900', 2},
         TCellCase{"FullWidthA", U'\uFF21', 2}, TCellCase{"HalfWidthKatakana", U'\uFF61', 1},
         TCellCase{"FullWidthWon", U'\uFFE6', 2}, TCellCase{"ExtensionB", U'\U00020000', 2}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(TextCells, CountsCodePointsNotUnits) {
     EXPECT_EQ(TextCells(u"IP 검색"), 7);

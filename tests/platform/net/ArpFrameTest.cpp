@@ -1,4 +1,5 @@
 #include "platform/net/ArpFrame.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArpFrameParse,
                                          TParseCase{"Ipv6Protocol", 2, 0x86, 28, false, 0},
                                          TParseCase{"HardwareLength8", 4, 8, 28, false, 0},
                                          TParseCase{"ProtocolLength16", 5, 16, 28, false, 0}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 TEST(ArpFrameBuild, RequestCarriesSenderAndTargetWithZeroTargetMac) {
     const auto frame =

@@ -1,4 +1,5 @@
 #include "platform/net/LocalAddress.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {Ips({"127.0.1.1", "0.0.0.0"}), Ip("127.0.0.1"), Ips({"127.0.0.1"})},
                     nullptr},
         TChoiceCase{"Empty", {}, nullptr}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 const char* RouteHeader =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
@@ -90,6 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "eth0\t00000000\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n", nullptr},
         TRouteCase{"TruncatedRow", "eth0\t00000000\t0100000A\n", nullptr},
         TRouteCase{"HeaderOnly", "", nullptr}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 } // namespace

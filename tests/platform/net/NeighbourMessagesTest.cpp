@@ -1,4 +1,5 @@
 #include "platform/net/NeighbourMessages.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 #include <linux/neighbour.h>
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                            Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_FAILED)));
                    },
                    {Entry(TKind::Entry, NUD_INCOMPLETE), Entry(TKind::Entry, NUD_FAILED)}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(NeighbourQuery, AsksForOneAddressOnOneInterface) {
     const auto query = BuildNeighbourQuery(77, 9, Target);
@@ -190,6 +191,7 @@ TEST(NeighbourQuery, AsksForOneAddressOnOneInterface) {
 }
 
 struct TStateCase {
+    const char* Name;
     std::uint16_t State;
     TNeighbourVerdict Verdict;
 };
@@ -200,15 +202,17 @@ TEST_P(NeighbourState, ClassifiesKernelStates) {
     EXPECT_EQ(ClassifyNeighbourState(GetParam().State), GetParam().Verdict);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NeighbourState,
-                         testing::Values(TStateCase{NUD_REACHABLE, TNeighbourVerdict::Answered},
-                                         TStateCase{NUD_PERMANENT, TNeighbourVerdict::Answered},
-                                         TStateCase{NUD_NOARP, TNeighbourVerdict::Answered},
-                                         TStateCase{NUD_FAILED, TNeighbourVerdict::Failed},
-                                         TStateCase{NUD_INCOMPLETE, TNeighbourVerdict::Pending},
-                                         TStateCase{NUD_NONE, TNeighbourVerdict::Pending},
-                                         TStateCase{NUD_STALE, TNeighbourVerdict::Probing},
-                                         TStateCase{NUD_DELAY, TNeighbourVerdict::Probing},
-                                         TStateCase{NUD_PROBE, TNeighbourVerdict::Probing}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeighbourState,
+    testing::Values(TStateCase{"Reachable", NUD_REACHABLE, TNeighbourVerdict::Answered},
+                    TStateCase{"Permanent", NUD_PERMANENT, TNeighbourVerdict::Answered},
+                    TStateCase{"NoArp", NUD_NOARP, TNeighbourVerdict::Answered},
+                    TStateCase{"Failed", NUD_FAILED, TNeighbourVerdict::Failed},
+                    TStateCase{"Incomplete", NUD_INCOMPLETE, TNeighbourVerdict::Pending},
+                    TStateCase{"None", NUD_NONE, TNeighbourVerdict::Pending},
+                    TStateCase{"Stale", NUD_STALE, TNeighbourVerdict::Probing},
+                    TStateCase{"Delay", NUD_DELAY, TNeighbourVerdict::Probing},
+                    TStateCase{"Probe", NUD_PROBE, TNeighbourVerdict::Probing}),
+    RowName);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/ArpServiceBase.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 
@@ -38,6 +39,7 @@ TNetInterfaces Machine() {
 }
 
 struct TOnLinkCase {
+    const char* Name;
     const char* Address;
     const char* Interface; // nullptr: on no directly connected subnet
 };
@@ -52,16 +54,19 @@ TEST_P(OnLinkInterface, PicksTheInterfaceWhoseSubnetHoldsTheAddress) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OnLinkInterface,
-    testing::Values(TOnLinkCase{"10.77.0.5", "eth0"}, // the longest prefix wins
-                    TOnLinkCase{"10.77.3.5", "br0"}, TOnLinkCase{"192.168.5.126", "eth1"},
-                    TOnLinkCase{"192.168.5.0", nullptr},   // network address of the /25
-                    TOnLinkCase{"192.168.5.127", nullptr}, // its broadcast address
-                    TOnLinkCase{"192.168.5.128", nullptr}, // just outside it
-                    TOnLinkCase{"172.16.3.3", nullptr},    // interface down
-                    TOnLinkCase{"10.9.0.5", nullptr},      // link without ARP
-                    TOnLinkCase{"10.200.0.5", nullptr},    // link without Ethernet address
-                    TOnLinkCase{"127.0.0.5", nullptr},     // loopback
-                    TOnLinkCase{"255.255.255.255", nullptr}, TOnLinkCase{"8.8.8.8", nullptr}));
+    testing::Values(TOnLinkCase{"LongestPrefixWins", "10.77.0.5", "eth0"},
+                    TOnLinkCase{"Bridge", "10.77.3.5", "br0"},
+                    TOnLinkCase{"LastHostOfA25", "192.168.5.126", "eth1"},
+                    TOnLinkCase{"NetworkAddress", "192.168.5.0", nullptr},
+                    TOnLinkCase{"BroadcastAddress", "192.168.5.127", nullptr},
+                    TOnLinkCase{"JustOutside", "192.168.5.128", nullptr},
+                    TOnLinkCase{"InterfaceDown", "172.16.3.3", nullptr},
+                    TOnLinkCase{"LinkWithoutArp", "10.9.0.5", nullptr},
+                    TOnLinkCase{"LinkWithoutEthernetAddress", "10.200.0.5", nullptr},
+                    TOnLinkCase{"Loopback", "127.0.0.5", nullptr},
+                    TOnLinkCase{"LimitedBroadcast", "255.255.255.255", nullptr},
+                    TOnLinkCase{"OffLink", "8.8.8.8", nullptr}),
+    RowName);
 
 TEST(OwnAddress, IsFoundOnUpInterfacesOnly) {
     const auto machine = Machine();

@@ -1,6 +1,7 @@
 #include "platform/system/MsgWindow.h"
-#include "tests/TestApp.h"
 #include "platform/system/Timer.h"
+#include "tests/Sync.h"
+#include "tests/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,7 @@ TEST_F(MsgWindow, SenderWaitingWhenTheWindowGoesIsReleased) {
         sending = true;
         return SendMessage(wnd, WM_TEST, 0, 0);
     });
-    while (!sending)
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return sending.load(); }));
     // Whether the send was queued yet or not, destroying the window must release it with 0.
     DeallocateHWnd(wnd);
     EXPECT_EQ(waiting.get(), 0);

@@ -80,6 +80,20 @@ TEST_F(SingleInstanceTest, CellStoresLittleEndian) {
 // Objects that are not plainly this user's own are never used.
 enum class TPlant { WrongSize, OpenToOthers, OtherOwner, Symlink };
 
+std::string PlantName(const ::testing::TestParamInfo<TPlant>& info) {
+    switch (info.param) {
+    case TPlant::WrongSize:
+        return "WrongSize";
+    case TPlant::OpenToOthers:
+        return "OpenToOthers";
+    case TPlant::OtherOwner:
+        return "OtherOwner";
+    case TPlant::Symlink:
+        return "Symlink";
+    }
+    return "Unknown";
+}
+
 class PlantedCellTest : public PrivateRuntimeDir, public ::testing::WithParamInterface<TPlant> {};
 
 TEST_P(PlantedCellTest, CellRefusesAPlantedFile) {
@@ -133,10 +147,12 @@ TEST_P(PlantedLockTest, MutexRefusesAPlantedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedCellTest,
                          ::testing::Values(TPlant::WrongSize, TPlant::OpenToOthers,
-                                           TPlant::OtherOwner, TPlant::Symlink));
+                                           TPlant::OtherOwner, TPlant::Symlink),
+                         PlantName);
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedLockTest,
                          ::testing::Values(TPlant::OpenToOthers, TPlant::OtherOwner,
-                                           TPlant::Symlink));
+                                           TPlant::Symlink),
+                         PlantName);
 
 TEST_F(SingleInstanceTest, RuntimeDirMustBePrivate) {
     ASSERT_TRUE(UserRuntimeDir());

@@ -1,8 +1,10 @@
 #include "platform/system/Thread.h"
 #include "platform/system/Process.h"
+#include "tests/Sync.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,11 +68,36 @@ TEST(Thread, FreeOnTerminateDeletesItselfAndItsRefStaysSafe) {
     TThreadRef ref = thread->Ref();
     ASSERT_TRUE(thread->Resume());
     thread->Release();
-    while (!ref.Finished())
-        std::this_thread::yield();
+    ASSERT_TRUE(WaitUntil([&] { return ref.Finished(); })) << "the thread did not finish";
     EXPECT_EQ(deaths, 1);
     ref.Terminate(); // after the thread has freed itself
     EXPECT_TRUE(ref.Finished());
+}
+
+class TStackThread : public TThread {
+public:
+    std::size_t Stack = 0;
+
+protected:
+    void Execute() override {
+        pthread_attr_t attributes;
+        pthread_getattr_np(pthread_self(), &attributes);
+        pthread_attr_getstacksize(&attributes, &Stack);
+        pthread_attr_destroy(&attributes);
+    }
+};
+
+TEST(Thread, RunsOnTheStackSizeAskedFor) {
+    for (const std::size_t asked : {std::size_t(128 * 1024), std::size_t(0)}) {
+        TStackThread thread;
+        thread.StackSize = asked;
+        ASSERT_TRUE(thread.Resume());
+        thread.WaitFor();
+        if (asked)
+            EXPECT_EQ(thread.Stack, asked);
+        else
+            EXPECT_GE(thread.Stack, std::size_t(1024 * 1024)); // the system's default
+    }
 }
 
 TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
@@ -88,13 +115,7 @@ TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
 
 // A child that nobody reaps stays a zombie, and kill(pid, 0) keeps succeeding on it.
 bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (kill(pid, 0) == 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return errno == ESRCH;
+    return WaitUntil([pid] { return kill(pid, 0) != 0; }, limit) && errno == ESRCH;
 }
 
 TEST(StartHiddenProcess, StartsWithoutWaitingAndLeavesNoZombie) {

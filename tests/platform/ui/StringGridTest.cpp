@@ -1,10 +1,9 @@
 #include "platform/ui/StringGrid.h"
-#include "scan/ResultCells.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,49 +26,43 @@ protected:
         Grid.OnClick = [this] { ++Clicks; };
     }
 
-    void Press(int x, int y) {
-        QMouseEvent event(QEvent::MouseButtonPress, QPointF(x, y), Grid.mapToGlobal(QPointF(x, y)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&Grid, &event);
-    }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(&Grid, &event);
-    }
+    void Click(int x, int y) { QTest::mouseClick(&Grid, Qt::LeftButton, {}, QPoint(x, y)); }
 
-    QApplication& App = TestApp(); // before the widget: Qt needs its application first
+    TApplicationFirst AppFirst;
     TStringGrid Grid;
     int Clicks = 0;
 };
 
-struct THostCell {
-    int Host;
+struct TCellCase {
+    const char* Name;
     int Col;
     int Row;
     TRect Rect;
 };
 
-class HostCellTest : public StringGridTest, public ::testing::WithParamInterface<THostCell> {};
+class CellRectTest : public StringGridTest, public ::testing::WithParamInterface<TCellCase> {};
 
-TEST_P(HostCellTest, HostLivesInItsCell) {
-    const THostCell& c = GetParam();
-    EXPECT_EQ(TResultCells::ColOf(c.Host), c.Col);
-    EXPECT_EQ(TResultCells::RowOf(c.Host), c.Row);
-    EXPECT_EQ(TResultCells::HostAt(c.Col, c.Row), c.Host);
+// A cell's rectangle and the cell under a point of it agree; the lines between are no cell's.
+TEST_P(CellRectTest, PointsOfTheRectangleAreInTheCell) {
+    const TCellCase& c = GetParam();
     EXPECT_EQ(Grid.CellRect(c.Col, c.Row), c.Rect);
     int col = -1;
     int row = -1;
     ASSERT_TRUE(Grid.MouseToCell(c.Rect.Left, c.Rect.Bottom - 1, col, row));
     EXPECT_EQ(col, c.Col);
     EXPECT_EQ(row, c.Row);
+    ASSERT_TRUE(Grid.MouseToCell(c.Rect.Right - 1, c.Rect.Top, col, row));
+    EXPECT_EQ(col, c.Col);
+    EXPECT_EQ(row, c.Row);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostCellTest,
-                         ::testing::Values(THostCell{1, 0, 0, Rect(0, 0, 60, 32)},
-                                           THostCell{15, 14, 0, Rect(854, 0, 914, 32)},
-                                           THostCell{16, 0, 1, Rect(0, 33, 60, 65)},
-                                           THostCell{254, 13, 16, Rect(793, 528, 853, 560)},
-                                           THostCell{255, 14, 16, Rect(854, 528, 914, 560)}));
+INSTANTIATE_TEST_SUITE_P(Cells, CellRectTest,
+                         ::testing::Values(TCellCase{"TopLeft", 0, 0, Rect(0, 0, 60, 32)},
+                                           TCellCase{"TopRight", 14, 0, Rect(854, 0, 914, 32)},
+                                           TCellCase{"SecondRow", 0, 1, Rect(0, 33, 60, 65)},
+                                           TCellCase{"BottomRight", 14, 16,
+                                                     Rect(854, 528, 914, 560)}),
+                         RowName);
 
 TEST_F(StringGridTest, CellsWithOnePixelLinesFitWithoutScrolling) {
     TBitmap picture;
@@ -110,21 +103,21 @@ TEST_F(StringGridTest, FocusFrameOnlyWhileFocused) {
 }
 
 TEST_F(StringGridTest, EveryClickOnACellIsReported) {
-    Press(61 * 3 + 5, 33 * 2 + 5);
+    Click(61 * 3 + 5, 33 * 2 + 5);
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(Grid.Col(), 3);
     EXPECT_EQ(Grid.Row(), 2);
-    Press(61 * 3 + 30, 33 * 2 + 30); // the same cell again
+    Click(61 * 3 + 30, 33 * 2 + 30); // the same cell again
     EXPECT_EQ(Clicks, 2);
-    Press(915, 10); // beyond the last column
-    Press(10, 561); // below the last row
+    Click(915, 10); // beyond the last column
+    Click(10, 561); // below the last row
     EXPECT_EQ(Clicks, 2);
     EXPECT_EQ(Grid.Col(), 3);
 }
 
 struct TKeyMove {
     const char* Name;
-    int Key;
+    Qt::Key Key;
     Qt::KeyboardModifiers Modifiers;
     int FromCol;
     int FromRow;
@@ -137,7 +130,7 @@ class GridKeyTest : public StringGridTest, public ::testing::WithParamInterface<
 TEST_P(GridKeyTest, KeyboardMovesTheCurrentCell) {
     const TKeyMove& m = GetParam();
     Grid.SetCurrent(m.FromCol, m.FromRow);
-    Key(m.Key, m.Modifiers);
+    QTest::keyClick(&Grid, m.Key, m.Modifiers);
     EXPECT_EQ(Grid.Col(), m.ToCol);
     EXPECT_EQ(Grid.Row(), m.ToRow);
     // A key that cannot move the cell raises no click.
@@ -158,6 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeyMove{"CtrlEnd", Qt::Key_End, Qt::ControlModifier, 9, 5, 14, 16},
                       TKeyMove{"PageDown", Qt::Key_PageDown, {}, 9, 5, 9, 16},
                       TKeyMove{"PageUp", Qt::Key_PageUp, {}, 9, 5, 9, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 } // namespace
