@@ -13,8 +13,8 @@ history=$XDG_STATE_HOME/lumvex/history.sqlite3
 "$scan" --no-names >/dev/null 2>&1 || { echo "FAIL: the first run"; exit 1; }
 before=$("$scan" --history "${LAB_PREFIX}1")
 finished=1
-# A run takes a bit over a second; the write comes at its very end.
-for delay in 0.3 0.9 1.0 1.05 1.1 1.15 1.2 1.25 1.3 1.4; do
+# A run takes about two thirds of a second; the write comes at its very end.
+for delay in 0.2 0.5 0.6 0.65 0.7 0.75 0.8 0.85 0.9 1.0; do
   "$scan" --no-names >/dev/null 2>&1 &
   pid=$!
   sleep "$delay"
