@@ -176,6 +176,9 @@ void Describe(const IArpService& service) {
                  iface ? iface->c_str() : "no directly connected interface (nothing is sent)",
                  fast ? "fast" : "unprivileged");
     if (!fast) {
+        std::fputs("lumvex-scan: the unprivileged method cannot see address conflicts (the "
+                   "kernel keeps one MAC per address)\n",
+                   stderr);
         char self[4096] = {};
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
         std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",

@@ -106,6 +106,10 @@ void TfrmCheckIPs::tmrGridTimer() {
         if (const std::string reason = UnprobedReason(); !reason.empty())
             crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
     }
+    // The kernel's neighbour table keeps one MAC per address: a second one never shows.
+    if (const IArpService* service = ArpService();
+        service && service->Method() == TProbeMethod::Unprivileged)
+        crt->WriteLnColor(clSilver, "권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.");
     FRunComplete = unprobed == 0;
     // Every flag is set: the results are final and no worker writes them any more.
     std::copy(std::begin(HostResults), std::end(HostResults), FRunResults.begin());
