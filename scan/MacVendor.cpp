@@ -64,9 +64,10 @@ std::vector<std::string> SplitCsvRecord(std::string_view line) {
 }
 
 const TMacVendors& TMacVendors::System() {
-    static const TMacVendors vendors(
-        std::vector<std::string>(std::begin(SystemFiles), std::end(SystemFiles)));
-    return vendors;
+    // Never destroyed: workers that look vendors up are not waited for at exit.
+    static const TMacVendors* vendors =
+        new TMacVendors(std::vector<std::string>(std::begin(SystemFiles), std::end(SystemFiles)));
+    return *vendors;
 }
 
 std::optional<std::string> TMacVendors::VendorOf(const TMacAddress& mac) const {

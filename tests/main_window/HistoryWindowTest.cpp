@@ -5,7 +5,8 @@
 #include "platform/ui/StringGrid.h"
 #include "tests/ScratchDir.h"
 
-#include <QMouseEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -56,6 +57,16 @@ protected:
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
         return picture.Canvas().Pixel(dx >= 0 ? cell.Left + dx : cell.Right + dx,
                                       dy >= 0 ? cell.Top + dy : cell.Bottom + dy);
+    }
+
+    // The tooltip the grid shows when the pointer rests on the host's cell.
+    QString HintOver(int host) {
+        const TRect cell =
+            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
+        const QPoint at(cell.Left + 30, cell.Top + 16);
+        QHelpEvent help(QEvent::ToolTip, at, Window->grd->mapToGlobal(at));
+        QCoreApplication::sendEvent(Window->grd, &help);
+        return QToolTip::text();
     }
 
     struct TScratch : ScratchDir {
@@ -113,7 +124,10 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
     for (const TNoteLine& line : lines)
         expected.push_back(Line(line.Color, line.Text));
     EXPECT_TRUE(ConsoleShows(expected));
-    EXPECT_TRUE(Window->CellHint(17).contains("IP 충돌")) << Window->CellHint(17).toStdString();
+    EXPECT_TRUE(HintOver(17).contains("IP 충돌")) << HintOver(17).toStdString();
+    EXPECT_TRUE(HintOver(17).startsWith("192.0.2.17\n")) << HintOver(17).toStdString();
+    EXPECT_TRUE(HintOver(3).startsWith("192.0.2.3\nMAC: 02:00:00:00:00:03"))
+        << HintOver(3).toStdString();
     EXPECT_TRUE(Window->CellHint(255).isEmpty());
 }
 
