@@ -4,6 +4,7 @@
 #include "platform/net/MacText.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/MsgWindow.h"
+#include "platform/system/Thread.h"
 #include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HostNotes.h"
@@ -247,6 +248,7 @@ bool ValidHostAddress(const std::string& address) {
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
+    TThread::ShareMallocArenas();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--all")) {

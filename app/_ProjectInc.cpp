@@ -1,11 +1,11 @@
 #include "app/_ProjectInc.h"
 
 #include "app/VersionResource.h"
-#include "platform/ui/Application.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/ProcessWindow.h"
-#include "platform/ui/Shell.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Shell.h"
 
 #include <cstdio>
 

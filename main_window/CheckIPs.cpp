@@ -209,12 +209,6 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     FState = TCheckIPsState::Closed;
 }
 
-void TfrmCheckIPs::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange)
-        imgCaption->update();
-    QWidget::changeEvent(event);
-}
-
 TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     if (!FNotes || hostNo < 1 || hostNo > HostCount)
         return {};

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "controls/forms/qbGrayDialog.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
-
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -17,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TCanvas;
-class TCaptionBar;
 class TLinkPanel;
 class TStringGrid;
 class TTimer;
@@ -45,7 +43,7 @@ TCheckIPsSystem DefaultCheckIPsSystem();
 
 // The program's window: it drives a scan, receives the workers' messages through its hidden
 // message window and shows the results in the grid and the progress on the console.
-class TfrmCheckIPs : public QWidget {
+class TfrmCheckIPs : public TfrmQbGrayDialog {
     Q_OBJECT
 
 public:
@@ -67,8 +65,6 @@ public:
     QLineEdit* edtIP = nullptr;
     TLinkPanel* pnlTarnwick = nullptr;
     QPushButton* qbGradiButton1 = nullptr;
-    QPushButton* btnClose = nullptr;
-    TCaptionBar* imgCaption = nullptr;
 
     void btnSearchClick();
     void tmrGridTimer();
@@ -90,7 +86,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void CreateComponents();

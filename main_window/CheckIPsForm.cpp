@@ -4,15 +4,12 @@
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/ResultCellPaint.h"
 #include "main_window/StandIns.h"
-#include "platform/ui/StringGrid.h"
 #include "platform/system/Timer.h"
-
+#include "platform/ui/StringGrid.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 
 #include <optional>
@@ -20,12 +17,6 @@
 namespace {
 
 constexpr TColor WindowColor = RGB(239, 239, 231);
-
-void SetBackground(QWidget& widget, TColor color) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(ToQRgb(color)));
-    widget.setPalette(palette);
-}
 
 // Labels size themselves to their text, so the design size holds only for the design font.
 QLabel* AddLabel(QWidget* parent, const char* text, int left, int top, int width, int height,
@@ -50,18 +41,11 @@ QPushButton* AddButton(QWidget* parent, const QString& caption, QStyle::Standard
 } // namespace
 
 void TfrmCheckIPs::CreateComponents() {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(916, 733);
-    SetBackground(*this, WindowColor);
-    setAutoFillBackground(true);
-    setFont(ToQFont(TFontSpec::Of("굴림", 9)));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    // The frame's font, the desktop's tooltip font, is the window's: it is set at creation.
+    SetClientSize(916, 733);
+    SetColor(WindowColor);
 
-    imgCaption = new TCaptionBar(this);
-    imgCaption->setGeometry(0, 0, 916, 20);
-
-    Panel1 = new QWidget(this);
+    Panel1 = new QWidget(Client());
     Panel1->setGeometry(0, 20, 916, 61);
     Image1 = AddLabel(Panel1, "", 11, 7, 32, 32);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
@@ -95,12 +79,12 @@ void TfrmCheckIPs::CreateComponents() {
     qbGradiButton1 = AddButton(Panel1, {}, QStyle::SP_DialogCloseButton, 865, 9, 46, 43);
     connect(qbGradiButton1, &QPushButton::clicked, this, [this] { qbGradiButton1Click(); });
 
-    crt = new TqbCrtPanel(this);
+    crt = new TqbCrtPanel(Client());
     crt->SetBounds(0, 81, 916, 90);
     crt->SetColor(clBlack);
     crt->SetCursorY(0);
 
-    grd = new TStringGrid(this);
+    grd = new TStringGrid(Client());
     grd->setGeometry(0, 171, 916, 562);
     grd->SetShape(TResultCells::ColCount, TResultCells::RowCount, 60, 32);
     grd->SetColor(CellEmptyColor);
@@ -108,12 +92,6 @@ void TfrmCheckIPs::CreateComponents() {
     grd->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
                              TGridDrawState state) { grdDrawCell(canvas, col, row, rect, state); };
     grd->OnClick = [this] { grdClick(); };
-
-    // Above the caption strip, in the top-right corner; not reached by the Tab key.
-    btnClose = AddButton(this, {}, QStyle::SP_TitleBarCloseButton, 898, 0, 16, 16);
-    btnClose->setFlat(true);
-    btnClose->setFocusPolicy(Qt::NoFocus);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
     tmrGrid = new TTimer(this);
     tmrGrid->SetInterval(300);

@@ -10,18 +10,6 @@
 // Plain stand-ins for the skinned parts of the window, at their places and with their
 // behaviour; only their look is still to come.
 
-// The caption strip: the window's caption on the window colour; dragging it moves the window.
-class TCaptionBar : public QWidget {
-    Q_OBJECT
-
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-};
-
 // A text panel that reports the pointer entering and leaving it and a click on it.
 class TLinkPanel : public QLabel {
     Q_OBJECT

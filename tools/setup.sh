@@ -12,7 +12,7 @@ packages=(
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

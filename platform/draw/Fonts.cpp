@@ -93,3 +93,16 @@ TTextMetric GetTextMetrics(const TFontSpec& fontSpec) {
     tm.tmExternalLeading = std::max(0, metrics.leading());
     return tm;
 }
+
+TFontSpec FontSpecOf(const QFont& font) {
+    TFontSpec fontSpec;
+    fontSpec.Name = font.family();
+    fontSpec.Height = font.pixelSize() > 0
+                          ? -font.pixelSize()
+                          : -int(std::lround(font.pointSizeF() * PixelsPerInch / 72.0));
+    fontSpec.Style = {.Bold = font.bold(),
+                      .Italic = font.italic(),
+                      .Underline = font.underline(),
+                      .StrikeOut = font.strikeOut()};
+    return fontSpec;
+}

@@ -49,3 +49,7 @@ QStringList SubstituteFaces(const QString& faceName);
 QFont ToQFont(const TFontSpec& fontSpec);
 
 TTextMetric GetTextMetrics(const TFontSpec& fontSpec);
+
+// The description of a Qt font (a desktop's font setting): its face and style, its size at 96
+// pixels per inch.
+TFontSpec FontSpecOf(const QFont& font);

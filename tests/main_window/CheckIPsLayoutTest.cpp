@@ -1,7 +1,9 @@
 #include "CheckIPsFixture.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "controls/picture_buttons/qbImglstBtn.h"
 #include "main_window/StandIns.h"
+#include "platform/ui/PaintBox.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/RowName.h"
 
@@ -21,8 +23,8 @@ struct TPlace {
     QRect Bounds;
 };
 
-QWidget* TheWindow(TfrmCheckIPs& w) {
-    return &w;
+QWidget* TheClientArea(TfrmCheckIPs& w) {
+    return w.Client();
 }
 QWidget* TheHeader(TfrmCheckIPs& w) {
     return w.Panel1;
@@ -43,11 +45,11 @@ TEST_P(Layout, ComponentSitsWhereTheFormPutsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Form, Layout,
     ::testing::Values(
-        TPlace{"imgCaption", COMPONENT(imgCaption), TheWindow, QRect(0, 0, 916, 20)},
-        TPlace{"btnClose", COMPONENT(btnClose), TheWindow, QRect(898, 0, 16, 16)},
-        TPlace{"Panel1", COMPONENT(Panel1), TheWindow, QRect(0, 20, 916, 61)},
-        TPlace{"crt", COMPONENT(crt), TheWindow, QRect(0, 81, 916, 90)},
-        TPlace{"grd", COMPONENT(grd), TheWindow, QRect(0, 171, 916, 562)},
+        TPlace{"imgCaption", COMPONENT(imgCaption), TheClientArea, QRect(0, 0, 916, 20)},
+        TPlace{"btnClose", COMPONENT(btnClose), TheClientArea, QRect(898, 0, 16, 16)},
+        TPlace{"Panel1", COMPONENT(Panel1), TheClientArea, QRect(0, 20, 916, 61)},
+        TPlace{"crt", COMPONENT(crt), TheClientArea, QRect(0, 81, 916, 90)},
+        TPlace{"grd", COMPONENT(grd), TheClientArea, QRect(0, 171, 916, 562)},
         TPlace{"Image1", COMPONENT(Image1), TheHeader, QRect(11, 7, 32, 32)},
         TPlace{"Bevel1", COMPONENT(Bevel1), TheHeader, QRect(52, 20, 764, 3)},
         TPlace{"pnlTarnwick", COMPONENT(pnlTarnwick), TheHeader, QRect(598, 5, 134, 15)},
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     RowName);
 
 TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
-    EXPECT_EQ(Window->size(), QSize(916, 733));
+    EXPECT_EQ(Window->size(), QSize(922, 739));
+    EXPECT_EQ(Window->Client()->geometry(), QRect(3, 3, 916, 733));
     EXPECT_TRUE(Window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(Window->btnSearch->text(), "검색 시작");
     EXPECT_EQ(Window->qbGradiButton1->text(), "");
@@ -90,23 +93,25 @@ TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
 
 struct TCloseCase {
     const char* Name;
-    QPushButton* TfrmCheckIPs::*Button;
+    QPushButton* (*Button)(TfrmCheckIPs&);
 };
 
 class CloseButtons : public CheckIPsFixture, public ::testing::WithParamInterface<TCloseCase> {};
 
 TEST_P(CloseButtons, CloseTheWindow) {
     Window->show();
-    QTest::mouseClick(Window.get()->*GetParam().Button, Qt::LeftButton);
+    QTest::mouseClick(GetParam().Button(*Window), Qt::LeftButton);
     EXPECT_EQ(Window->State(), TCheckIPsState::Closed);
     EXPECT_FALSE(Window->isVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Header, CloseButtons,
-                         ::testing::Values(TCloseCase{"btnClose", &TfrmCheckIPs::btnClose},
-                                           TCloseCase{"qbGradiButton1",
-                                                      &TfrmCheckIPs::qbGradiButton1}),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(
+    Header, CloseButtons,
+    ::testing::Values(TCloseCase{"btnClose",
+                                 [](TfrmCheckIPs& w) -> QPushButton* { return w.btnClose; }},
+                      TCloseCase{"qbGradiButton1",
+                                 [](TfrmCheckIPs& w) -> QPushButton* { return w.qbGradiButton1; }}),
+    RowName);
 
 struct THostCell {
     const char* Name;
