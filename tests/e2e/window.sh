@@ -147,8 +147,7 @@ close)
 memory)
     # Lab: --flaky GONE and --twin CONFLICT among the hosts.
     gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
-    export XDG_STATE_HOME=$work/state
-    runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
+        runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
     start
     type_address "$LAB_SCANNER_IP"
     enabled=$(search_button_look)

@@ -6,7 +6,6 @@ set -uo pipefail
 scan=$1 twin=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../processes.sh"
-export XDG_STATE_HOME=$work/state
 fail=0
 expect() { local what=$1; shift; "$@" || { echo "FAIL: $what"; fail=1; }; }
 address=$LAB_PREFIX$twin

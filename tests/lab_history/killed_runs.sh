@@ -7,7 +7,6 @@ set -uo pipefail
 scan=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../processes.sh"
-export XDG_STATE_HOME=$work/state
 history=$XDG_STATE_HOME/lumvex/history.sqlite3
 
 "$scan" --no-names >/dev/null 2>&1 || { echo "FAIL: the first run"; exit 1; }
