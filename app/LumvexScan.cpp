@@ -19,6 +19,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -315,6 +316,12 @@ int main(int argc, char** argv) {
         return 1;
     app.exec();
     scan.Report();
+    // Results that never reached their reader are a failed run, not a quiet success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
+                     std::strerror(errno));
+        _exit(1);
+    }
     // Workers are not waited for; end without running static destructors under them.
     _exit(scan.ExitCode());
 }

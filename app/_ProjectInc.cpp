@@ -22,6 +22,9 @@ TMappedHwnd::~TMappedHwnd() = default;
 bool TMappedHwnd::HasView() const {
     return FCell->HasView();
 }
+const std::string& TMappedHwnd::Error() const {
+    return FCell->Error();
+}
 HWND TMappedHwnd::Value() const {
     return FCell->Read();
 }
@@ -93,6 +96,17 @@ bool TqbPrj_Info::CheckInstance() {
         NotifyFirstInstance();
         return false;
     }
+    // Going on without the rule is the safe side, but never a silent one.
+    if (FMutexHandle->State() == TNamedMutex::TState::Failed)
+        std::fprintf(stderr,
+                     "Lumvex: the single-instance lock cannot be trusted, so another instance may "
+                     "be running: %s\n",
+                     FMutexHandle->Error().c_str());
+    else if (!FMappedHwnd->HasView())
+        std::fprintf(stderr,
+                     "Lumvex: the shared cell cannot be trusted, so a later start cannot bring "
+                     "this window to the front: %s\n",
+                     FMappedHwnd->Error().c_str());
     if (GetBootMode() == 3)
         Application.ShowMainForm = false;
     return true;

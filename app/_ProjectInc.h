@@ -22,7 +22,8 @@ public:
     TMappedHwnd& operator=(const TMappedHwnd&) = delete;
 
     bool HasView() const;
-    HWND Value() const; // 0 without a view
+    const std::string& Error() const; // why there is no view
+    HWND Value() const;               // 0 without a view
     void Publish(HWND wnd);
     // Clears the cell unless another process has published there since.
     void Withdraw(HWND wnd);

@@ -2,6 +2,7 @@
 
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
+#include "scan/func.h"
 
 #include <arpa/inet.h>
 
@@ -19,13 +20,15 @@ std::string ServiceError;
 } // namespace
 
 void DeriveScanPrefix(const std::string& text) {
-    // The last character is never looked at.
-    for (std::size_t i = text.size() > 0 ? text.size() - 1 : 0; i >= 1; --i) {
-        if (text[i - 1] == '.') {
-            ScanPrefix = text.substr(0, i);
-            return;
-        }
-    }
+    // Built from the values the check read, never from the text: the probe reads "010" as
+    // octal and cannot read "$0a" or "-0" at all, so the text's own digits would name another
+    // network than the one that was checked.
+    const TIPFormat format = ReadIPFormat(text);
+    if (format.Code != 0)
+        return;
+    const auto& v = format.Values;
+    ScanPrefix =
+        std::to_string(v[0]) + '.' + std::to_string(v[1]) + '.' + std::to_string(v[2]) + '.';
 }
 
 IArpService* ArpService(std::string* error) {

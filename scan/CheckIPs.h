@@ -33,6 +33,8 @@ extern TProbeResult HostResults[HostCount];
 // The command that empties this system's ARP cache (needs privilege; failing is harmless).
 inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";
 
+// For a text CheckIPFormat accepts: the dotted decimal of its first three values, without
+// leading zeros ("010.077.000.005" gives "10.77.0."); any other text leaves ScanPrefix as it is.
 void DeriveScanPrefix(const std::string& text);
 
 // The ARP mechanism the probes use, opened on first use and kept for the process's life.

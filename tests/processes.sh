@@ -21,3 +21,13 @@ await() {
     for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+
+# Starts the program $1 (its stderr appended to $2) and finds its shown window: sets app and
+# window; fails when no window shows within 20 s.
+start_window() {
+    "$1" 2>>"$2" &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
+    [ -n "$window" ]
+}

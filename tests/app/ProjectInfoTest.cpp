@@ -6,7 +6,11 @@
 #include "platform/system/SingleInstance.h"
 #include "tests/RowName.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,6 +117,24 @@ TEST_F(ProjectInfoTest, FirstInstanceHoldsTheMutexUntilItIsFreed) {
         EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::AlreadyExists);
     }
     EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::Created);
+}
+
+TEST_F(ProjectInfoTest, UntrustedLockIsReportedAndTheStartGoesOn) {
+    std::ofstream(PathOf("Lumvex.lock")) << "";
+    ASSERT_EQ(chmod(PathOf("Lumvex.lock").c_str(), 0666), 0); // planted open to everyone
+    TqbPrjInfo info;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(info.CheckInstance());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("single-instance lock cannot be trusted"), std::string::npos) << said;
+    EXPECT_NE(said.find(PathOf("Lumvex.lock")), std::string::npos) << said;
+}
+
+TEST_F(ProjectInfoTest, TrustedObjectsStartQuietly) {
+    TqbPrjInfo info;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(info.CheckInstance());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ProjectInfoTest, SecondInstanceEndsAndIgnoresTheIniFile) {

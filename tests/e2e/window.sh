@@ -38,11 +38,7 @@ frame=3 # the window's own frame around its client area, on every side
 # Starts the program and finds its window: app, window, X and Y (the top-left corner of its
 # client area, which all window coordinates below are relative to).
 start() {
-    "$lumvex" 2>>"$work/lumvex.log" &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
-    [ -n "$window" ] || fail "no window"
+    start_window "$lumvex" "$work/lumvex.log" || fail "no window"
     locate
     [ "${WIDTH}x${HEIGHT}" = $((922 * scale))x$((739 * scale)) ] || fail "window is ${WIDTH}x${HEIGHT}"
     xdotool windowfocus --sync "$window"

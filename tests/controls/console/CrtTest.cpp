@@ -178,6 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, "갂1234567가"}, {0, 1, "x"}},
                    1,
                    1},
+        // Box drawing, Greek, circled digits, arrows and the euro sign take two bytes in the
+        // Korean code page, so two cells each.
+        TWriteCase{"CodePageSymbolsTakeTwoCells", {"─α①→€"}, {{0, 0, "─α①→€"}}, 10, 0},
+        TWriteCase{"EuroEndsAtTheEdge", {"01234567€x"}, {{0, 0, "01234567€"}, {0, 1, "x"}}, 1, 1},
         TWriteCase{"ReturnInTheMiddle", {"ab\rcd"}, {{0, 0, "ab"}, {0, 1, "cd"}}, 2, 1},
         // The line feed is a character of its own.
         TWriteCase{"ReturnAndLineFeed", {"ab\r\ncd"}, {{0, 0, "ab"}, {0, 1, "\ncd"}}, 3, 1},
