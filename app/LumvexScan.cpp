@@ -42,7 +42,8 @@ const char* Usage =
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "Probes hosts 1 to 254 of ADDRESS's /24 with ARP (default: the local address)\n"
-    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME per address, ascending.\n"
+    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
+    "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
     "  --all       also list free addresses\n"
     "  --no-names  skip the host-name lookups\n"
     "  --format    tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
@@ -98,8 +99,8 @@ public:
     // Compares the run with the history, prints it, then records it.
     void Report() const {
         const TProbeResults results(HostResults, HostCount);
-        const TRunRecord run =
-            MakeRunRecord(CurrentNetworkKey(ScanPrefix, results), HistoryNow(), FCells, results);
+        const TRunRecord run = MakeRunRecord(CurrentNetworkKey(ScanPrefix, results), HistoryNow(),
+                                             FCells, results, FSources);
         std::unique_ptr<TScanHistory> history = OpenHistory();
         std::optional<TNetworkMemory> before;
         std::string error;
@@ -108,7 +109,7 @@ public:
         const THostNotesTable notes =
             NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
         const TReport report{run.Network, IsoTime(run.Time),
-                             ReportRows(ScanPrefix, FCells, notes, FOptions.All)};
+                             ReportRows(ScanPrefix, FCells, notes, FSources, FOptions.All)};
         std::fputs(FormatReport(report, FOptions.Format).c_str(), stdout);
         std::fflush(stdout);
         // Only a run that probed every address is a record of the network.
@@ -125,6 +126,7 @@ private:
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
             FCells.AppendName(static_cast<int>(message.WParam),
                               {static_cast<const char*>(data->lpData), data->cbData});
+            FSources[message.WParam - 1] = static_cast<TNameSource>(data->dwData);
             message.Result = 1;
             Progress("named", ++FNamed);
         } else if (message.Msg == WM_CHECKIP_END) {
@@ -163,6 +165,7 @@ private:
     TOptions FOptions;
     HWND FWnd = 0;
     TResultCells FCells;
+    TNameSources FSources;
     TThreadRef FNameWorker;
     bool FProgress = false;
     int FProbed = 0;

@@ -76,6 +76,7 @@ void TfrmCheckIPs::btnSearchClick() {
     FNotes.reset();
     ++FScanSerial;
     FRecalled = FRecordPending = FRunComplete = false;
+    FNameSources = {};
     ClearGrid();
     btnSearch->setEnabled(false);
     tmrGrid->SetEnabled(true);
@@ -134,6 +135,7 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
         if (isHost && message.LParam) {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
             FCells.AppendName(hostNo, {static_cast<const char*>(data->lpData), data->cbData});
+            FNameSources[hostNo - 1] = static_cast<TNameSource>(data->dwData);
             InvalidateHost(hostNo);
             message.Result = 1;
         }
@@ -236,7 +238,7 @@ void TfrmCheckIPs::StartHistoryRecall() {
     worker->FPath = FSystem.HistoryPath;
     worker->FPrefix = ScanPrefix;
     worker->FResults = FRunResults;
-    worker->FRun = MakeRunRecord({}, FRunTime, FCells, FRunResults);
+    worker->FRun = MakeRunRecord({}, FRunTime, FCells, FRunResults, FNameSources);
     worker->FNetworkKey = FSystem.NetworkKey;
     worker->FreeOnTerminate = true;
     if (!worker->Resume())
@@ -265,7 +267,7 @@ void TfrmCheckIPs::StartHistoryRecord() {
     auto* worker = new THistoryThread;
     worker->Mode = THistoryThread::TMode::Record;
     worker->FPath = FSystem.HistoryPath;
-    worker->FRun = MakeRunRecord(FNetwork, FRunTime, FCells, FRunResults);
+    worker->FRun = MakeRunRecord(FNetwork, FRunTime, FCells, FRunResults, FNameSources);
     worker->FreeOnTerminate = true;
     if (!worker->Resume())
         delete worker;

@@ -111,4 +111,5 @@ private:
     bool FRunComplete = false;   // every address was probed
     std::array<TProbeResult, HostCount> FRunResults{};
     THistoryTime FRunTime = 0;
+    TNameSources FNameSources;
 };

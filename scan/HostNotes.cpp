@@ -43,17 +43,18 @@ std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results) 
 }
 
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
-                         TProbeResults results) {
+                         TProbeResults results, const TNameSources& sources) {
     TRunRecord run{network, time, {}};
     for (int n = 1; n <= HostCount; ++n) {
         const TCellView cell = ReadCell(cells.Text(n));
         if (cell.State != TCellState::InUse)
             continue;
         TRunHost host{n, results[n - 1].Mac, results[n - 1].OtherMacs};
-        // The pass writes the dotted address where no name was found: that is no name.
-        if (cell.HasName && cell.Name != ScanPrefix + std::string(cell.Number)) {
+        const TNameSource source = sources[n - 1].value_or(TNameSource::Dns);
+        if (cell.HasName && source != TNameSource::Address &&
+            cell.Name != ScanPrefix + std::string(cell.Number)) {
             host.Name = cell.Name;
-            host.NameSource = ResolverNameSource;
+            host.NameSource = NameSourceText(source);
         }
         run.InUse.push_back(std::move(host));
     }

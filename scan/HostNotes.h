@@ -2,6 +2,7 @@
 
 #include "platform/net/ArpService.h"
 #include "scan/CheckIPs.h"
+#include "scan/FindHostNameThread.h"
 #include "scan/history/ScanHistory.h"
 
 #include <array>
@@ -12,9 +13,6 @@
 
 class TMacVendors;
 class TResultCells;
-
-// The source recorded for names of the resolver's reverse lookup.
-inline constexpr const char* ResolverNameSource = "dns";
 
 // What is known of one address beyond its cell: hardware, vendor, conflict, history.
 struct THostNotes {
@@ -28,6 +26,8 @@ struct THostNotes {
 
 using THostNotesTable = std::array<THostNotes, HostCount>; // index = host number - 1
 using TProbeResults = std::span<const TProbeResult, HostCount>;
+// Where each host's name came from, as the name pass said; empty before it did.
+using TNameSources = std::array<std::optional<TNameSource>, HostCount>;
 
 // The network of this scan: its /24 and a MAC that tells it from another network with the same
 // addresses: its gateway's, or this machine's on that link when it has no gateway.
@@ -36,9 +36,10 @@ std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddres
 // The same from the system's routing and neighbour tables, and this run's own answers.
 std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results);
 
-// The run as the history records it: the addresses in use with their MACs and names.
+// The run as the history records it: the addresses in use with their MACs and names (a name
+// that is only the address, as the pass writes where it found none, is no name).
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
-                         TProbeResults results);
+                         TProbeResults results, const TNameSources& sources);
 
 // before: the history up to this run; null when none could be read.
 THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,

@@ -25,7 +25,7 @@ std::string JsonList(const std::vector<std::string>& items) {
 }
 
 std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
-    std::vector<std::string> columns{row.Address, row.State, row.Mac, row.Name};
+    std::vector<std::string> columns{row.Address, row.State, row.Mac, row.Name, row.Source};
     if (format != TReportFormat::Plain) {
         columns.push_back(row.Vendor);
         columns.push_back(row.Seen);
@@ -42,6 +42,7 @@ std::string Json(const TReport& report) {
         text += i ? ",\n" : "\n";
         text += "{\"address\":" + JsonString(row.Address) + ",\"state\":" + JsonString(row.State);
         text += ",\"mac\":" + JsonString(row.Mac) + ",\"name\":" + JsonString(row.Name);
+        text += ",\"source\":" + JsonString(row.Source);
         text += ",\"vendor\":" + JsonString(row.Vendor) + ",\"seen\":" + JsonString(row.Seen);
         text += ",\"flags\":" + JsonList(row.Flags);
         text += ",\"conflict_macs\":" + JsonList(row.ConflictMacs) + "}";
@@ -62,7 +63,8 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name) {
 }
 
 std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells& cells,
-                                   const THostNotesTable& notes, bool all) {
+                                   const THostNotesTable& notes, const TNameSources& sources,
+                                   bool all) {
     std::vector<TReportRow> rows;
     for (int n = 1; n <= HostCount; ++n) {
         const TCellView cell = ReadCell(cells.Text(n));
@@ -76,6 +78,8 @@ std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells
         if (inUse && host.Mac && *host.Mac != TMacAddress{})
             row.Mac = MacText(*host.Mac);
         row.Name = EscapeName(cell.Name);
+        if (sources[n - 1])
+            row.Source = NameSourceText(*sources[n - 1]);
         row.Vendor = EscapeName(host.Vendor.value_or(""));
         if (host.LastSeen)
             row.Seen = IsoTime(*host.LastSeen);
@@ -99,7 +103,7 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         return Json(report);
     std::string text;
     if (format == TReportFormat::Csv)
-        text = "ADDRESS,STATE,MAC,NAME,VENDOR,SEEN,FLAGS\r\n";
+        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n";
     for (const TReportRow& row : report.Rows) {
         std::vector<std::string> columns = Columns(row, format);
         if (format == TReportFormat::Csv) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME, tab-separated; Tsv adds
+// How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
 // VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run.
 enum class TReportFormat { Plain, Tsv, Csv, Json };
 
@@ -18,7 +18,8 @@ struct TReportRow {
     std::string Address;
     std::string State; // "in-use" or "free"
     std::string Mac;
-    std::string Name; // already escaped for a terminal
+    std::string Name;   // already escaped for a terminal
+    std::string Source; // where the name came from: dns, mdns, netbios or address
     std::string Vendor;
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
@@ -33,7 +34,8 @@ struct TReport {
 
 // One row per host, ascending; free hosts only when all.
 std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells& cells,
-                                   const THostNotesTable& notes, bool all);
+                                   const THostNotesTable& notes, const TNameSources& sources,
+                                   bool all);
 
 std::string FormatReport(const TReport& report, TReportFormat format);
 

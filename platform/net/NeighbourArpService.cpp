@@ -3,6 +3,7 @@
 #include "platform/net/ArpTimings.h"
 #include "platform/net/FileDescriptor.h"
 #include "platform/net/NeighbourMessages.h"
+#include "platform/net/SocketAddress.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -61,14 +62,6 @@ TFileDescriptor OpenNeighbourMonitor() {
     return fd;
 }
 
-sockaddr_in Ipv4Socket(std::uint32_t address, std::uint16_t port) {
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_addr.s_addr = address;
-    socketAddress.sin_port = htons(port);
-    return socketAddress;
-}
-
 // Sends from the interface's own address and pins the route to that interface, so the
 // datagram can only leave through the link whose subnet holds the target.
 bool TriggerResolution(const TNetInterface& link, std::uint32_t target) {
@@ -76,8 +69,8 @@ bool TriggerResolution(const TNetInterface& link, std::uint32_t target) {
     if (!fd.Valid())
         return false;
     const std::uint32_t ifindex = htonl(link.Index);
-    const sockaddr_in local = Ipv4Socket(link.Address, 0);
-    const sockaddr_in remote = Ipv4Socket(target, DiscardPort);
+    const sockaddr_in local = Ipv4SocketAddress(link.Address, 0);
+    const sockaddr_in remote = Ipv4SocketAddress(target, DiscardPort);
     return setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) == 0 &&
            bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
            connect(fd.Get(), reinterpret_cast<const sockaddr*>(&remote), sizeof remote) == 0 &&

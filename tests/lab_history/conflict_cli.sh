@@ -14,7 +14,7 @@ twin_mac=$(sed -n "s/^$twin=//p" <<<"$LAB_TWINS")
 
 "$scan" --no-names --format tsv >"$work/run.tsv" 2>"$work/err" || { cat "$work/err"; exit 1; }
 expect "tsv: conflict flag: $(cat "$work/run.tsv")" \
-  test "$(awk -F'\t' -v a="$address" '$1 == a {print $7}' "$work/run.tsv")" = conflict
+  test "$(awk -F'\t' -v a="$address" '$1 == a {print $8}' "$work/run.tsv")" = conflict
 expect "tsv: no other conflict" test "$(grep -c conflict "$work/run.tsv")" = 1
 "$scan" --no-names --format csv 2>/dev/null | grep -q "^$address,in-use,.*,conflict"$'\r$'
 expect "csv: conflict flag" test "${PIPESTATUS[1]}" = 0

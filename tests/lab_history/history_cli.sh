@@ -11,29 +11,29 @@ fail=0
 expect() { local what=$1; shift; "$@" || { echo "FAIL: $what"; fail=1; }; }
 
 "$scan" --no-names --format tsv >"$work/first.tsv" 2>"$work/err" || { cat "$work/err"; exit 1; }
-first_seen=$(awk -F'\t' -v a="$LAB_PREFIX$flaky" '$1 == a {print $6}' "$work/first.tsv")
+first_seen=$(awk -F'\t' -v a="$LAB_PREFIX$flaky" '$1 == a {print $7}' "$work/first.tsv")
 expect "the flaky host is in use at first" test -n "$first_seen"
 $LAB_SWITCH
 
 "$scan" --no-names --all --format tsv >"$work/second.tsv" 2>"$work/err" || { cat "$work/err"; exit 1; }
 # Field $2 of host $1's row (read splits runs of tabs as one, so awk).
 field() { awk -F'\t' -v a="$LAB_PREFIX$1" -v f="$2" '$1 == a {print $f}' "$work/second.tsv"; }
-state=$(field "$flaky" 2) seen=$(field "$flaky" 6) flags=$(field "$flaky" 7)
+state=$(field "$flaky" 2) seen=$(field "$flaky" 7) flags=$(field "$flaky" 8)
 expect "gone host: '$state' '$seen' '$flags'" \
   test "$state" = free -a "$seen" = "$first_seen" -a "$flags" = gone
 new_mac=$(sed -n "s/^$changed=//p" <<<"$LAB_NEW_MACS")
-state=$(field "$changed" 2) mac=$(field "$changed" 3) got_vendor=$(field "$changed" 5)
-flags=$(field "$changed" 7)
+state=$(field "$changed" 2) mac=$(field "$changed" 3) got_vendor=$(field "$changed" 6)
+flags=$(field "$changed" 8)
 expect "changed MAC: '$state' '$mac' '$got_vendor' '$flags'" \
   test "$state" = in-use -a "$mac" = "$new_mac" -a "$got_vendor" = "$vendor" -a "$flags" = changed
 expect "254 rows" test "$(wc -l <"$work/second.tsv")" = 254
 expect "no flags on the others" \
-  test "$(awk -F'\t' '$7 != ""' "$work/second.tsv" | wc -l)" = 2
+  test "$(awk -F'\t' '$8 != ""' "$work/second.tsv" | wc -l)" = 2
 
 # The same run again in csv and json: the third run compares with the second.
 $LAB_SWITCH
 "$scan" --no-names --format csv >"$work/third.csv" 2>/dev/null
-expect "csv header" test "$(head -1 "$work/third.csv")" = $'ADDRESS,STATE,MAC,NAME,VENDOR,SEEN,FLAGS\r'
+expect "csv header" test "$(head -1 "$work/third.csv")" = $'ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r'
 expect "csv: the flaky host is back, new" grep -q "^$LAB_PREFIX$flaky,in-use,.*,new"$'\r$' "$work/third.csv"
 $LAB_SWITCH
 "$scan" --no-names --all --format json >"$work/fourth.json" 2>/dev/null

@@ -36,6 +36,9 @@ protected:
         Resolver->Names[Addr("192.0.2.3")] = "three.test";
         Resolver->Names[Addr("192.0.2.17")] = "printer,17.test";
         SetResolver(std::move(resolver));
+        auto devices = std::make_unique<TStubDeviceNames>();
+        Devices = devices.get();
+        SetDeviceNameService(std::move(devices));
         FlushMark =
             std::filesystem::temp_directory_path() / ("lumvex-flush-" + std::to_string(getpid()));
         std::filesystem::remove(FlushMark);
@@ -54,6 +57,7 @@ protected:
         }
         Window.reset();
         SetResolver(nullptr);
+        SetDeviceNameService(nullptr);
         std::filesystem::remove(FlushMark);
     }
 
@@ -115,6 +119,7 @@ protected:
 
     TGate ProbeGate;
     TStubResolver* Resolver = nullptr;
+    TStubDeviceNames* Devices = nullptr;
     std::filesystem::path FlushMark;
     std::unique_ptr<TfrmCheckIPs> Window;
     TThreadRef NameWorker;

@@ -121,8 +121,19 @@ TEST_F(CheckIPs, TicksBeforeTheRunIsCompleteChangeNothingAndNamesArePassedOnce) 
     ASSERT_TRUE(NamingDone());
     Tick();
     EXPECT_TRUE(ConsoleShows(NamingLines()));
-    EXPECT_EQ(Resolver->Asked(),
-              (std::vector{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}));
+    const auto asked = Resolver->Asked();
+    EXPECT_EQ(std::set(asked.begin(), asked.end()),
+              (std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}));
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(CheckIPs, HostsWithoutDnsNamesShowTheirDeviceNames) {
+    Devices->Names = {{Addr("192.0.2.100"), TDeviceNameSource::Mdns, "box.local"},
+                      {Addr("192.0.2.17"), TDeviceNameSource::Netbios, "PRN17"}};
+    Scan();
+    EXPECT_EQ(Window->Cells().Text(3), "*3,three.test");
+    EXPECT_EQ(Window->Cells().Text(17), "*17,printer,17.test");
+    EXPECT_EQ(Window->Cells().Text(100), "*100,box.local");
 }
 
 TEST_F(CheckIPs, NoSecondSearchWhileProbingOrNaming) {
@@ -288,10 +299,12 @@ TEST_F(CheckIPs, ClosingWhileNamingStopsTheNameWorker) {
     ASSERT_TRUE(ProcessEventsUntil([this] { return Resolver->WasAsked(Addr("192.0.2.3")); }));
     Window->close();
     EXPECT_EQ(Window->State(), State::Closed);
-    Resolver->Open();
+    // The worker ends while the first lookup is still blocked; that lookup is abandoned.
     ASSERT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
-    EXPECT_EQ(Resolver->Asked(), std::vector{Addr("192.0.2.3")});
-    EXPECT_EQ(Window->Cells().Text(3), "*3");
+    Resolver->Open();
+    QCoreApplication::processEvents();
+    for (int host : InUse)
+        EXPECT_EQ(Window->Cells().Text(host), "*" + std::to_string(host)) << host;
 }
 
 } // namespace

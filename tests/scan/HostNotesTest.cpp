@@ -29,7 +29,10 @@ TEST(MakeRunRecord, InUseHostsWithTheirMacsAndRealNames) {
     results[2].Mac = Gateway;
     results[2].OtherMacs = {Own};
 
-    const TRunRecord run = MakeRunRecord("key", 77, cells, results);
+    TNameSources sources{};
+    sources[2] = TNameSource::Mdns;
+    sources[3] = TNameSource::Address;
+    const TRunRecord run = MakeRunRecord("key", 77, cells, results, sources);
     EXPECT_EQ(run.Network, "key");
     EXPECT_EQ(run.Time, 77);
     ASSERT_EQ(run.InUse.size(), 2u);
@@ -37,6 +40,7 @@ TEST(MakeRunRecord, InUseHostsWithTheirMacsAndRealNames) {
     EXPECT_EQ(run.InUse[0].Mac, Gateway);
     EXPECT_EQ(run.InUse[0].OtherMacs, std::vector<TMacAddress>{Own});
     EXPECT_EQ(run.InUse[0].Name, "printer01");
+    EXPECT_EQ(run.InUse[0].NameSource, "mdns");
     EXPECT_EQ(run.InUse[1].HostNo, 4);
     EXPECT_EQ(run.InUse[1].Name, "");
 }

@@ -10,12 +10,13 @@ TReport Sample() {
                            "in-use",
                            "00:22:72:01:02:03",
                            "printer01",
+                           "mdns",
                            "Fuel Device, Corp.",
                            "2026-03-01T14:05:09Z",
                            {"conflict", "new"},
                            {"00:22:72:01:02:03", "02:42:ac:11:00:02"}});
     report.Rows.push_back(
-        {"192.168.1.8", "free", "", "", "", "2026-02-27T08:00:00Z", {"gone"}, {}});
+        {"192.168.1.8", "free", "", "", "", "", "2026-02-27T08:00:00Z", {"gone"}, {}});
     return report;
 }
 
@@ -37,26 +38,28 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, FormatReportTest,
     testing::Values(
         TFormatCase{"Plain", TReportFormat::Plain,
-                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\n"
-                    "192.168.1.8\tfree\t\t\n"},
+                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\n"
+                    "192.168.1.8\tfree\t\t\t\n"},
         TFormatCase{"Tsv", TReportFormat::Tsv,
-                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tFuel Device, "
+                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
                     "Corp.\t2026-03-01T14:05:09Z\tconflict,new\n"
-                    "192.168.1.8\tfree\t\t\t\t2026-02-27T08:00:00Z\tgone\n"},
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\n"},
         TFormatCase{"Csv", TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,VENDOR,SEEN,FLAGS\r\n"
-                    "192.168.1.7,in-use,00:22:72:01:02:03,printer01,\"Fuel Device, "
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+                    "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
                     "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
-                    "192.168.1.8,free,,,,2026-02-27T08:00:00Z,gone\r\n"},
+                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n"},
         TFormatCase{"Json", TReportFormat::Json,
                     "{\"network\":\"192.168.1.0/24 gw 00:11:22:33:44:55\",\"time\":"
                     "\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
-                    "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"vendor\":\"Fuel Device, "
+                    "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
+                    "\"vendor\":\"Fuel Device, "
                     "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
                     "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"]},\n"
                     "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
-                    "\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":[\"gone\"],"
+                    "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
+                    "\"gone\"],"
                     "\"conflict_macs\":[]}]}\n"}),
     [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.Name); });
 
@@ -94,16 +97,19 @@ TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
     notes[6].Change.MacChanged = true;
     notes[7].Change.Gone = true;
 
-    const auto inUse = ReportRows("10.0.0.", cells, notes, false);
+    TNameSources sources{};
+    sources[6] = TNameSource::Netbios;
+    const auto inUse = ReportRows("10.0.0.", cells, notes, sources, false);
     ASSERT_EQ(inUse.size(), 1u);
     EXPECT_EQ(inUse[0].Address, "10.0.0.7");
     EXPECT_EQ(inUse[0].Mac, "3c:22:fb:10:20:30");
     EXPECT_EQ(inUse[0].Name, "bad\\x09name");
+    EXPECT_EQ(inUse[0].Source, "netbios");
     EXPECT_EQ(inUse[0].Vendor, "Apple, Inc.");
     EXPECT_EQ(inUse[0].Seen, "1970-01-01T00:00:00Z");
     EXPECT_EQ(inUse[0].Flags, std::vector<std::string>{"changed"});
 
-    const auto all = ReportRows("10.0.0.", cells, notes, true);
+    const auto all = ReportRows("10.0.0.", cells, notes, sources, true);
     ASSERT_EQ(all.size(), 254u);
     EXPECT_EQ(all[7].State, "free");
     EXPECT_EQ(all[7].Flags, std::vector<std::string>{"gone"});

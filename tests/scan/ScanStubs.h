@@ -1,16 +1,19 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/DeviceNames.h"
 #include "platform/net/NameService.h"
 #include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 inline std::uint32_t Addr(const std::string& dotted) {
     return inet_addr(dotted.c_str());
@@ -96,4 +99,37 @@ private:
     std::mutex FLock;
     TGate FGate{false};
     std::vector<std::uint32_t> FAsked;
+};
+
+// Answers with fixed device names at once; with HoldUntilStop it then waits (bounded) for the
+// stop request, as the real one listens for its window.
+class TStubDeviceNames : public IDeviceNameService {
+public:
+    std::vector<TDeviceName> Names;
+    bool HoldUntilStop = false;
+
+    void Query(const TDeviceNameRequest& request,
+               const std::function<void(const TDeviceName&)>& found,
+               const std::atomic<bool>& stop) override {
+        {
+            std::lock_guard guard(FLock);
+            FRequests.push_back(request);
+        }
+        for (const auto& name : Names)
+            found(name);
+        for (int i = 0; HoldUntilStop && !stop && i < 1000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        FSawStop = stop.load();
+    }
+
+    std::vector<TDeviceNameRequest> Requests() {
+        std::lock_guard guard(FLock);
+        return FRequests;
+    }
+    bool SawStop() const { return FSawStop; }
+
+private:
+    std::mutex FLock;
+    std::vector<TDeviceNameRequest> FRequests;
+    std::atomic<bool> FSawStop{false};
 };
