@@ -88,12 +88,17 @@ public:
     bool Start() {
         const TRunStart start = StartCheckIPRun(FWnd);
         if (!start.Started) {
-            ReportCannotProbe(start.Error);
+            if (start.NotConnected)
+                std::fprintf(stderr, "lumvex-scan: %s\n", start.Error.c_str());
+            else
+                ReportCannotProbe(start.Error);
             return false;
         }
+        FService = start.Service;
         return true;
     }
 
+    const IArpService& Service() const { return *FService; }
     int ExitCode() const { return FUnprobed > 0 ? 1 : 0; }
 
     // Compares the run with the history, prints it, then records it.
@@ -144,11 +149,28 @@ private:
             std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed%s%s\n", FUnprobed,
                          reason.empty() ? "" : ": ", reason.c_str());
         }
+        ReportCacheOnly();
         if (!FOptions.Names) {
             Finish();
             return;
         }
         FNameWorker = StartFindHostPass(FWnd, FCells);
+    }
+
+    // Never silent: these count in use, yet no host answered during this scan.
+    static void ReportCacheOnly() {
+        const auto cached = CacheOnlyHosts();
+        if (cached.empty())
+            return;
+        std::string list;
+        for (const TCacheAnswer& host : cached)
+            list += (list.empty() ? "" : ", ") + ScanPrefix + std::to_string(host.HostNo) + " (" +
+                    std::to_string(host.Age.count() / 1000) + "." +
+                    std::to_string(host.Age.count() % 1000 / 100) + " s ago)";
+        std::fprintf(stderr,
+                     "\nlumvex-scan: in use only by the ARP cache, no answer during this scan "
+                     "(last confirmed): %s\n",
+                     list.c_str());
     }
 
     void Finish() {
@@ -167,6 +189,7 @@ private:
     TResultCells FCells;
     TNameSources FSources;
     TThreadRef FNameWorker;
+    std::shared_ptr<IArpService> FService; // held to the end, so no worker frees it under exit
     bool FProgress = false;
     int FProbed = 0;
     int FNamed = 0;
@@ -305,18 +328,12 @@ int main(int argc, char** argv) {
     if (options.Action == TAction::Check)
         return CheckOne(address);
 
-    std::string error;
-    IArpService* service = ArpService(&error);
-    if (!service) {
-        ReportCannotProbe(error);
-        return 1;
-    }
-    Describe(*service);
     StartProcess(ArpCacheFlushCommand, 0);
 
     TScan scan(options);
     if (!scan.Start())
         return 1;
+    Describe(scan.Service());
     app.exec();
     scan.Report();
     // Results that never reached their reader are a failed run, not a quiet success.

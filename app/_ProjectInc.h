@@ -9,8 +9,10 @@ class TNamedMutex;
 class TProcessWindow;
 class TSharedCell;
 
-// The maker's home page, a build setting (LUMVEX_HOME_PAGE).
+// The home page and the header link's text, build settings (LUMVEX_HOME_PAGE and
+// LUMVEX_HOME_PAGE_TEXT); by default the documentation installed with the program.
 inline constexpr const char* HomePageAddress = LUMVEX_HOME_PAGE;
+inline constexpr const char* HomePageText = LUMVEX_HOME_PAGE_TEXT;
 
 // The shared cell "LumvexMap": the handle of the process window that receives the notice of a
 // later instance, 0 when none is known.

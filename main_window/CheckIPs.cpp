@@ -1,12 +1,13 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "controls/gradient/qbGradiBtn.h"
+#include "controls/panels/qbFlat.h"
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
 #include "main_window/HistoryThread.h"
 #include "main_window/ResultCellPaint.h"
-#include "main_window/StandIns.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Timer.h"
@@ -18,6 +19,21 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+
+namespace {
+// No host answered for these; only the system's ARP cache still held them (it could not be
+// emptied without privilege).
+QString CacheOnlyLine(const std::vector<TCacheAnswer>& hosts) {
+    QStringList items;
+    for (const TCacheAnswer& host : hosts)
+        items << QString("%1%2 (%3초 전 확인)")
+                     .arg(QString::fromStdString(ScanPrefix))
+                     .arg(host.HostNo)
+                     .arg(host.Age.count() / 1000.0, 0, 'f', 1);
+    return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
+}
+} // namespace
 
 TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
@@ -82,12 +98,17 @@ void TfrmCheckIPs::btnSearchClick() {
     tmrGrid->SetEnabled(true);
     FState = TCheckIPsState::Probing;
     const TRunStart start = StartCheckIPRun(FMsgWnd);
+    FSeesConflicts = !start.Service || start.Service->Method() == TProbeMethod::Fast;
     if (!start.Started) {
         tmrGrid->SetEnabled(false);
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
-                                     QString::fromStdString(start.Error) + ")");
+        if (start.NotConnected)
+            crt->WriteLnColor(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                     "아무 IP 도 확인하지 않았습니다.");
+        else
+            crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
+                                         QString::fromStdString(start.Error) + ")");
     }
 }
 
@@ -107,9 +128,10 @@ void TfrmCheckIPs::tmrGridTimer() {
         if (const std::string reason = UnprobedReason(); !reason.empty())
             crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
     }
+    if (const auto cached = CacheOnlyHosts(); !cached.empty())
+        crt->WriteLnColor(clYellow, CacheOnlyLine(cached));
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
-    if (const IArpService* service = ArpService();
-        service && service->Method() == TProbeMethod::Unprivileged)
+    if (!FSeesConflicts)
         crt->WriteLnColor(clSilver, "권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.");
     FRunComplete = unprobed == 0;
     // Every flag is set: the results are final and no worker writes them any more.
@@ -178,11 +200,15 @@ void TfrmCheckIPs::InvalidateHost(int hostNo) {
 }
 
 void TfrmCheckIPs::pnlTarnwickMouseEnter() {
-    pnlTarnwick->SetFontColor(clBlack);
+    TFontSpec font = pnlTarnwick->Font();
+    font.Color = clBlack;
+    pnlTarnwick->SetFont(font);
 }
 
 void TfrmCheckIPs::pnlTarnwickMouseLeave() {
-    pnlTarnwick->SetFontColor(clGray);
+    TFontSpec font = pnlTarnwick->Font();
+    font.Color = clGray;
+    pnlTarnwick->SetFont(font);
 }
 
 void TfrmCheckIPs::pnlTarnwickClick() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/HostNotes.h"
@@ -14,13 +15,15 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class TCanvas;
-class TLinkPanel;
+class TImageList;
 class TStringGrid;
 class TTimer;
 class TqbCrtPanel;
 struct TCellMarks;
+class TqbFlat;
+class TqbGradiButton;
+class TqbGradiColors;
 struct TGridDrawState;
 struct TRect;
 
@@ -42,8 +45,9 @@ struct TCheckIPsSystem {
 TCheckIPsSystem DefaultCheckIPsSystem();
 
 // The program's window: it drives a scan, receives the workers' messages through its hidden
-// message window and shows the results in the grid and the progress on the console.
-class TfrmCheckIPs : public TfrmQbGrayDialog {
+// message window and shows the results in the grid and the progress on the console. It owns
+// its components: the colour set, the image list and the controls that refer to them.
+class TfrmCheckIPs : public TfrmQbGrayDialog, public TComponent {
     Q_OBJECT
 
 public:
@@ -53,18 +57,20 @@ public:
     // The components, under their names in the form; they belong to the window.
     TStringGrid* grd = nullptr;
     QWidget* Panel1 = nullptr;
-    QPushButton* btnSearch = nullptr;
+    TqbGradiButton* btnSearch = nullptr;
     TqbCrtPanel* crt = nullptr;
     TTimer* tmrGrid = nullptr;
+    TqbGradiColors* qbGradiColors2 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    TImageList* ImageList1 = nullptr;
     QLabel* Label4 = nullptr;
     QLineEdit* edtIP = nullptr;
-    TLinkPanel* pnlTarnwick = nullptr;
-    QPushButton* qbGradiButton1 = nullptr;
+    TqbFlat* pnlTarnwick = nullptr;
+    TqbGradiButton* qbGradiButton1 = nullptr;
 
     void btnSearchClick();
     void tmrGridTimer();
@@ -112,4 +118,5 @@ private:
     std::array<TProbeResult, HostCount> FRunResults{};
     THistoryTime FRunTime = 0;
     TNameSources FNameSources;
+    bool FSeesConflicts = true; // the run's method sees every MAC that answers
 };

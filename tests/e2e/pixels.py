@@ -8,6 +8,7 @@ pixels.py corners SHOT X Y        one line per grid cell: host number and RRGGBB
 pixels.py count SHOT X Y W H RGB  how many pixels of a rectangle have the colour RRGGBB
 pixels.py pixel SHOT X Y          RRGGBB of one pixel
 pixels.py blocks SHOT X Y W H     how many 2 x 2 blocks of a rectangle are not of one colour
+pixels.py column SHOT X Y H       RRGGBB of the pixels from (X, Y) down, one a line
 X, Y: the top-left corner of the window's client area on the screen (for pixel, a point).
 """
 import hashlib
@@ -63,6 +64,9 @@ def main(argv):
                   for y in range(y0, y0 + h, 2) for x in range(x0, x0 + w, 2)))
     elif argv[1] == "pixel":
         print(pixel(image, x0, y0))
+    elif argv[1] == "column":
+        for y in range(y0, y0 + int(argv[5])):
+            print(pixel(image, x0, y))
     elif argv[1] == "count":
         w, h, rgb = int(argv[5]), int(argv[6]), argv[7].lower()
         print(sum(pixel(image, x, y) == rgb for y in range(y0, y0 + h) for x in range(x0, x0 + w)))

@@ -11,7 +11,8 @@
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
-#include <QPushButton>
+#include "controls/gradient/qbGradiBtn.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,11 +62,12 @@ protected:
         std::filesystem::remove(FlushMark);
     }
 
-    void InstallArp(bool fail) {
-        auto arp = std::make_unique<TStubArpService>(
+    TStubArpService* InstallArp(bool fail) {
+        auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(std::move(arp));
+        SetArpService(arp);
+        return arp.get();
     }
 
     void Open(std::optional<std::string> local) {
