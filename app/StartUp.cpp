@@ -51,6 +51,8 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();
         system.HomePageText = HomePageText;
+        if (PrjInfo)
+            system.RecentDays = PrjInfo->GetRecentlyUsedDays();
         system.OpenHomePage = [] {
             if (PrjInfo)
                 PrjInfo->OpenHomePage();

@@ -46,6 +46,8 @@ public:
     std::string GetVersionText() const; // "1.0 release 3"; empty without a version resource
     std::string GetTitle() const;
     int GetBootMode() const;
+    // For how many days a free address that was in use counts as recently used (0: never).
+    int GetRecentlyUsedDays() const;
     void OpenURL(const std::string& address) const;
     void OpenHomePage() const;
 

@@ -255,3 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"NoBytes", WM_COPYDATA, 0, "", false},
                       NoticeCase{"OtherMessage", WM_USER, 0, std::string(1, '\0'), false}),
     RowName);
+
+TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
+    struct {
+        const char* Ini; // nullptr: no file
+        int Days;
+    } cases[] = {
+        {nullptr, 30},
+        {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
+        {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
+        {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
+        {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (c.Ini)
+            WriteIni(c.Ini);
+        EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
+    }
+}

@@ -13,7 +13,9 @@
 #   look:  the search button's gradient, its hover colours and its disabled face during a scan;
 #          the link turns black under the pointer; a picture of the whole window after the scan
 #          is kept in the build folder (e2e/window-after-scan.png).
-# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x|look
+#   memory: two scans with a lab switch between them; the host gone since the first is paler,
+#           the conflict host has its red corner, and its click report a red line.
+# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x|look|memory
 set -u
 lumvex=$1
 mode=$2
@@ -140,6 +142,46 @@ close)
     [ "$(search_button_look)" != "$enabled" ] || fail "the names were done too soon"
     click_at "${close_frame[@]}"
     ends_cleanly "closing while naming"
+    ;;
+memory)
+    # Lab: --flaky GONE and --twin CONFLICT among the hosts.
+    gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+        runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
+    start
+    type_address "$LAB_SCANNER_IP"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the first scan did not end"
+    await 100 runs_recorded 1 || fail "the first scan was not recorded"
+    $LAB_SWITCH
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the second scan did not end"
+    # The history answers on its own; its notes repaint the grid.
+    paler_shown() {
+        shot second && cells=$("$here/pixels.py" cells "$work/second.ppm" "$X" "$Y") &&
+            grep -qx "$gone d7ffd0" <<<"$cells"
+    }
+    await 50 paler_shown || fail "gone host $gone: $(grep "^$gone " <<<"$cells")"
+    corners=$("$here/pixels.py" corners "$work/second.ppm" "$X" "$Y")
+    [ "$(grep -c ' d7ffd0$' <<<"$cells")" = 1 ] || fail "more than one paler cell"
+    grep -qx "$conflict ff8000" <<<"$cells" || fail "conflict host $conflict is not in use"
+    grep -qx "$conflict ff0000" <<<"$corners" || fail "no red corner on host $conflict"
+    [ "$(grep -c ' ff0000$' <<<"$corners")" = 1 ] || fail "more than one red corner"
+    console_red() {
+        shot console
+        "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
+    }
+    cell_centre() { echo $(($1 * 61 - 61 + 30)) $((171 + 16)); } # hosts of the first row
+    click_at $(cell_centre 1)
+    away
+    [ "$(console_red)" = 0 ] || fail "a red line for host 1"
+    click_at $(cell_centre "$conflict")
+    away
+    [ "$(console_red)" -gt 0 ] || fail "no red conflict line in the report of host $conflict"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
     ;;
 frame)
     root=00ff00

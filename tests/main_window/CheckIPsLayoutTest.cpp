@@ -257,11 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Clicks and keyboard moves on the real grid report on the console.
 class GridReport : public CheckIPsFixture {
 protected:
-    void ClickHost(int host) {
-        const TRect cell =
-            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
-        QTest::mouseClick(Window->grd, Qt::LeftButton, {}, QPoint(cell.Left + 30, cell.Top + 16));
-    }
     void Key(Qt::Key key) { QTest::keyClick(Window->grd, key); }
 };
 

@@ -41,6 +41,8 @@ public:
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
             if (auto age = CacheAges.find(address); age != CacheAges.end())
                 result.CacheAge = age->second;
+            if (const auto others = OtherMacs.find(address); others != OtherMacs.end())
+                result.OtherMacs = others->second;
         }
         return result;
     }
@@ -56,6 +58,8 @@ public:
     std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
     // Addresses in use answered only from the cache, with the age of that entry.
     std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
+    // Further MACs that answer for an address in use (a conflict).
+    std::map<std::uint32_t, std::vector<TMacAddress>> OtherMacs;
 
 private:
     std::set<std::uint32_t> FInUse;
