@@ -1,11 +1,11 @@
 #include "app/_ProjectInc.h"
 
 #include "app/VersionResource.h"
-#include "platform/ui/Application.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/ProcessWindow.h"
-#include "platform/ui/Shell.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Shell.h"
 
 #include <cstdio>
 
@@ -21,6 +21,9 @@ TMappedHwnd::~TMappedHwnd() = default;
 
 bool TMappedHwnd::HasView() const {
     return FCell->HasView();
+}
+const std::string& TMappedHwnd::Error() const {
+    return FCell->Error();
 }
 HWND TMappedHwnd::Value() const {
     return FCell->Read();
@@ -71,6 +74,13 @@ int TqbPrj_Info::GetBootMode() const {
     return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "BootMode", 0);
 }
 
+int TqbPrj_Info::GetRecentlyUsedDays() const {
+    constexpr int DefaultDays = 30;
+    const int days =
+        TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "RecentlyUsedDays", DefaultDays);
+    return days >= 0 ? days : DefaultDays;
+}
+
 void TqbPrj_Info::OpenURL(const std::string& address) const {
     if (!address.empty())
         ShellOpen(address);
@@ -86,6 +96,17 @@ bool TqbPrj_Info::CheckInstance() {
         NotifyFirstInstance();
         return false;
     }
+    // Going on without the rule is the safe side, but never a silent one.
+    if (FMutexHandle->State() == TNamedMutex::TState::Failed)
+        std::fprintf(stderr,
+                     "Lumvex: the single-instance lock cannot be trusted, so another instance may "
+                     "be running: %s\n",
+                     FMutexHandle->Error().c_str());
+    else if (!FMappedHwnd->HasView())
+        std::fprintf(stderr,
+                     "Lumvex: the shared cell cannot be trusted, so a later start cannot bring "
+                     "this window to the front: %s\n",
+                     FMappedHwnd->Error().c_str());
     if (GetBootMode() == 3)
         Application.ShowMainForm = false;
     return true;

@@ -5,6 +5,6 @@
 #include <string_view>
 
 // Bytes from the network (a host name) as text that is safe to draw on one line: UTF-8 with
-// every invalid sequence replaced, and control, line-break and direction-changing characters
-// replaced too, each by U+FFFD.
+// every invalid sequence replaced, and the characters IsUnsafeInName names (controls, line
+// breaks, direction changes, zero-width characters) replaced too, each by U+FFFD.
 QString NetworkText(std::string_view bytes);

@@ -1,15 +1,29 @@
 #pragma once
 
+#include "platform/net/DeviceNames.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 
+#include <cstdint>
+
 class TResultCells;
 
-// Looks up the names of the hosts flagged in use, strictly ascending, sends each to FWnd with
-// WM_COPYDATA (wParam = host number) and waits for it to be taken; then posts WM_FINDHOST_END.
+// Where a delivered name came from. The name message carries it in dwData, which the window
+// does not read.
+enum class TNameSource : std::uintptr_t { Address = 0, Dns = 1, Mdns = 2, Netbios = 3 };
+const char* NameSourceText(TNameSource source); // "address", "dns", "mdns", "netbios"
+
+// Names the hosts flagged in use: their reverse lookups through the system resolver and the
+// questions to the devices themselves (multicast DNS, NetBIOS) all run at once, in helpers of
+// their own; this worker sends each name to FWnd with WM_COPYDATA (wParam = host number),
+// strictly ascending, as soon as it and every lower one are known, and waits for each to be
+// taken; then it posts WM_FINDHOST_END. Preference: DNS, mDNS, NetBIOS, the dotted address.
+// A stop request ends it at once; the helpers still under way finish on their own and their
+// answers are dropped.
 class TFindHostNameThread : public TThread {
 public:
     HWND FWnd = 0;
+    TDeviceNameRequest FDevices; // the hosts to ask, and which of them answered ARP
 
 protected:
     void Execute() override;

@@ -86,16 +86,27 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t fallback) {
     return TryStrToInt(text, value) ? value : fallback;
 }
 
-int CheckIPFormat(std::string_view text) {
+TIPFormat ReadIPFormat(std::string_view text) {
+    TIPFormat format;
     const auto pieces = SplitPieces(text);
-    if (pieces.size() != 4)
-        return 2;
-    for (const auto piece : pieces) {
-        const std::int32_t value = StrToIntDef(piece, -1);
-        if (value < 0 || value > 255)
-            return 1;
+    if (pieces.size() != 4) {
+        format.Code = 2;
+        return format;
     }
-    return 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::int32_t value = StrToIntDef(pieces[i], -1);
+        if (value < 0 || value > 255) {
+            format.Code = 1;
+            return format;
+        }
+        format.Values[i] = static_cast<std::uint8_t>(value);
+    }
+    format.Code = 0;
+    return format;
+}
+
+int CheckIPFormat(std::string_view text) {
+    return ReadIPFormat(text).Code;
 }
 
 std::string Trim(std::string_view text) {

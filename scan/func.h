@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@
 
 // 0: acceptable; 1: a piece is not a number from 0 to 255; 2: not exactly four pieces.
 int CheckIPFormat(std::string_view text);
+
+// The check's code with the four values it read, valid when the code is 0.
+struct TIPFormat {
+    int Code = 2;
+    std::array<std::uint8_t, 4> Values{};
+};
+TIPFormat ReadIPFormat(std::string_view text);
 
 // Removes leading and trailing blanks and control characters (every byte up to the blank).
 std::string Trim(std::string_view text);

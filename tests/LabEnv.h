@@ -1,5 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -33,4 +37,25 @@ inline std::map<int, std::string> LabNames() {
             names[std::stoi(line.substr(0, eq))] = line.substr(eq + 1);
     }
     return names;
+}
+
+// The standard output of a shell command.
+inline std::string RunCommand(const std::string& command) {
+    std::string text;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+    }
+    return text;
+}
+
+// With --gateway: a counter of what reached the router from the scanner.
+inline std::uint64_t RouterPackets(const char* counter) {
+    const std::string text = RunCommand("ip netns exec " + Env("LAB_ROUTER_NS") +
+                                        " nft list counter netdev lvx " + counter);
+    const auto at = text.find("packets ");
+    EXPECT_NE(at, std::string::npos) << counter << ": " << text;
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 8));
 }

@@ -1,40 +1,42 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/ScratchDir.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
-// Gives a test its own $XDG_RUNTIME_DIR, so its named objects meet neither other tests nor a
-// running program.
-class PrivateRuntimeDir : public ::testing::Test {
+// Gives a test its own $XDG_RUNTIME_DIR and $XDG_CACHE_HOME, so its named objects meet neither
+// other tests nor a running program, and nothing lands in the user's home.
+class PrivateRuntimeDir : public ScratchDir {
 protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            FOld = old;
-        char name[] = "/tmp/lumvex-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr); // mode 0700
-        Dir = name;
-        setenv("XDG_RUNTIME_DIR", name, 1);
+        for (auto& [variable, old] : FOld)
+            if (const char* value = std::getenv(variable))
+                old = value;
+        ScratchDir::SetUp();
+        setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
+        char cache[] = "/tmp/lumvex-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(cache), nullptr);
+        CacheDir = cache;
+        setenv("XDG_CACHE_HOME", cache, 1);
     }
     void TearDown() override {
-        if (FOld)
-            setenv("XDG_RUNTIME_DIR", FOld->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [variable, old] : FOld)
+            if (old)
+                setenv(variable, old->c_str(), 1);
+            else
+                unsetenv(variable);
         std::error_code ignored;
-        std::filesystem::remove_all(Dir, ignored);
+        std::filesystem::remove_all(CacheDir, ignored);
+        ScratchDir::TearDown();
     }
 
-    std::string PathOf(const std::string& name) const { return Dir + "/" + name; }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name)));
-    }
-
-    std::string Dir;
+    std::string CacheDir;
 
 private:
-    std::optional<std::string> FOld;
+    std::pair<const char*, std::optional<std::string>> FOld[2] = {{"XDG_RUNTIME_DIR", {}},
+                                                                  {"XDG_CACHE_HOME", {}}};
 };

@@ -1,6 +1,6 @@
 # Sourced by the test scripts that start real processes of the program: a scratch folder with
-# a private runtime folder (so a test never meets a real instance), the processes to end on
-# exit, and a bounded wait.
+# a private runtime folder (so a test never meets a real instance) and a private history, the
+# processes to end on exit, and a bounded wait.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -11,6 +11,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
+# A history of past scans of its own, so what other tests' scans left there shows nowhere.
+export XDG_STATE_HOME=$work/state
 
 # Runs a command up to $1 times, a tenth of a second apart, until it succeeds.
 await() {
@@ -18,4 +20,14 @@ await() {
     shift
     for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
     return 1
+}
+
+# Starts the program $1 (its stderr appended to $2) and finds its shown window: sets app and
+# window; fails when no window shows within 20 s.
+start_window() {
+    "$1" 2>>"$2" &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" | head -1)
+    [ -n "$window" ]
 }

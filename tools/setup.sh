@@ -1,30 +1,30 @@
 #!/usr/bin/env bash
-# Installs what Lumvex needs on Debian 12 and builds it into build/.
+# Installs what Lumvex needs on Debian 12 and builds it into build/. Run it as root or as a user
+# with sudo: only the package installation runs as root; the build belongs to whoever asked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build_owner.sh
 
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
-  libsqlite3-dev ieee-data
-  # the program's faces: Korean fixed-pitch and proportional
-  fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback
+  libsqlite3-dev ieee-data libxcb1-dev
+  # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
+  fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+  # the install test checks the desktop entry
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: run as root to install: ${missing[*]}" >&2
-    exit 1
-  fi
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  as_root apt-get update
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"

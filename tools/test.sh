@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Every test: unit tests offscreen, the same under the address and undefined-behaviour
-# sanitizers, then the lab and end-to-end tests (these need root, since they build network
-# namespaces; they never touch the machine's own network).
+# The tests. Unit tests run offscreen, then again under the address and undefined-behaviour
+# sanitizers; they need no root, no network and no display. The lab and end-to-end tests need
+# root, since they build network namespaces (they never touch the machine's own network); a
+# user with sudo is asked for it for that part only.
+#   tools/test.sh          every test
+#   tools/test.sh --unit   the unit tests only
+#   tools/test.sh --lab    the lab and end-to-end tests only (as root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build_owner.sh
+part=${1:-all}
+case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&2; exit 2 ;; esac
 [ -d build ] || tools/setup.sh
 jobs=$(nproc)
 cmake --build build -j"$jobs"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "test: the lab tests need root (network namespaces); run: sudo $0" >&2
-  exit 1
+
+if [ "$part" != --lab ]; then
+  (cd build && ctest --output-on-failure -j"$jobs" -L unit)
+
+  # Threads that free themselves and workers left running at exit: the sanitizers see what a
+  # plain run cannot. Qt's own allocations live until exit, so leaks are not reported.
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    >/dev/null
+  cmake --build build-sanitize -j"$jobs" --target unit_tests
+  (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j"$jobs" -L unit)
 fi
-(cd build && ctest --output-on-failure -j"$jobs" -L unit)
 
-# Threads that free themselves and workers left running at exit: the sanitizers see what a
-# plain run cannot. Qt's own allocations live until exit, so leaks are not reported.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-  >/dev/null
-cmake --build build-sanitize -j"$jobs" --target unit_tests
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -L unit)
-
-(cd build && ctest --output-on-failure -LE unit)
+if [ "$part" = all ] && [ "$(id -u)" != 0 ]; then
+  as_root "$0" --lab
+elif [ "$part" != --unit ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "test: the lab and end-to-end tests need root (network namespaces)" >&2
+    exit 1
+  fi
+  (cd build && ctest --output-on-failure -LE unit)
+fi

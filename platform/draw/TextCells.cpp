@@ -1,7 +1,12 @@
 #include "platform/draw/TextCells.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -29,7 +34,57 @@ constexpr TRange DoubleWidthRanges[] = {
     {0x1F680, 0x1F6FF}, {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
 };
 
+// The bytes a code point takes in CP949, 0 when the code page has no such character. The code
+// page has nothing beyond the basic plane.
+int Cp949Bytes(char32_t ch) {
+    static std::mutex lock;
+    static const iconv_t converter = iconv_open("CP949", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1) || ch > 0xFFFF)
+        return 0;
+    char in[3];
+    std::size_t inLength;
+    if (ch < 0x80) {
+        in[0] = static_cast<char>(ch);
+        inLength = 1;
+    } else if (ch < 0x800) {
+        in[0] = static_cast<char>(0xC0 | ch >> 6);
+        in[1] = static_cast<char>(0x80 | (ch & 0x3F));
+        inLength = 2;
+    } else {
+        in[0] = static_cast<char>(0xE0 | ch >> 12);
+        in[1] = static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        in[2] = static_cast<char>(0x80 | (ch & 0x3F));
+        inLength = 3;
+    }
+    char out[8];
+    char* inPos = in;
+    char* outPos = out;
+    std::size_t outLeft = sizeof out;
+    std::lock_guard guard(lock);
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &inPos, &inLength, &outPos, &outLeft) == static_cast<std::size_t>(-1))
+        return 0;
+    return static_cast<int>(sizeof out - outLeft);
+}
+
+// Cells of each basic-plane character once worked out; 0 until then. Several threads may work
+// one out at once and store the same value.
+std::atomic<std::int8_t> KnownCells[0x10000];
+
 } // namespace
+
+int CharCells(char32_t ch) {
+    if (ch < 0x80)
+        return 1;
+    if (ch <= 0xFFFF)
+        if (const int known = KnownCells[ch].load(std::memory_order_relaxed))
+            return known;
+    const int bytes = Cp949Bytes(ch);
+    const int cells = bytes > 0 ? bytes : IsDoubleWidth(ch) ? 2 : 1;
+    if (ch <= 0xFFFF)
+        KnownCells[ch].store(static_cast<std::int8_t>(cells), std::memory_order_relaxed);
+    return cells;
+}
 
 bool IsDoubleWidth(char32_t ch) {
     const auto* it = std::upper_bound(std::begin(DoubleWidthRanges), std::end(DoubleWidthRanges),

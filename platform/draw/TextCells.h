@@ -2,13 +2,15 @@
 
 #include <QStringView>
 
-// Character cells as a character terminal counts them: East Asian wide and full-width characters
-// (Hangul, Hanja, Kana, full-width forms) take two cells, every other character one. This is
-// the width that a double-byte character had in the Korean code page.
+// Character cells as the Korean console counts them: one cell per byte of the character in the
+// Korean code page (CP949), so every character that code page stores in two bytes takes two
+// cells — Hangul and Hanja, but also box drawing, Greek, circled digits, arrows and the euro
+// sign, as a Korean console font draws them. A character outside the code page goes by its
+// East Asian width: wide and full-width characters take two cells, every other one.
+int CharCells(char32_t ch);
+
+// East Asian Width W or F (Hangul, Hanja, Kana, full-width forms, emoji).
 bool IsDoubleWidth(char32_t ch);
-inline int CharCells(char32_t ch) {
-    return IsDoubleWidth(ch) ? 2 : 1;
-}
 
 // The code point at index i of text, and the number of UTF-16 units it takes.
 struct TCodePoint {

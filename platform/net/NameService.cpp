@@ -1,11 +1,14 @@
 #include "platform/net/NameService.h"
 
+#include "platform/net/Replaceable.h"
+#include "platform/net/SocketAddress.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -13,14 +16,10 @@ namespace {
 class TSystemResolver : public IResolver {
 public:
     std::optional<std::string> Reverse(std::uint32_t address) override {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = address;
-        char host[NI_MAXHOST] = {};
-        if (getnameinfo(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host, sizeof host,
-                        nullptr, 0, NI_NAMEREQD) != 0)
-            return std::nullopt;
-        return std::string(host);
+        return ReverseLookup(
+            address, [](const sockaddr* sa, socklen_t length, char* host, socklen_t size) {
+                return getnameinfo(sa, length, host, size, nullptr, 0, NI_NAMEREQD);
+            });
     }
 
     std::optional<TForwardAnswer> Forward(const std::string& name) override {
@@ -38,25 +37,31 @@ public:
     }
 };
 
-std::atomic<IResolver*> Current{nullptr};
-
-IResolver& System() {
-    static auto* system = new TSystemResolver;
-    return *system;
+TReplaceable<IResolver>& Current() {
+    static auto* current = new TReplaceable<IResolver>(new TSystemResolver);
+    return *current;
 }
 
 } // namespace
 
+std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoCall& call) {
+    const sockaddr_in sa = Ipv4SocketAddress(address, 0);
+    for (std::size_t size = NI_MAXHOST;; size *= 2) {
+        size = std::min(size, MaxReverseName + 1);
+        std::vector<char> host(size, '\0');
+        const int rc = call(reinterpret_cast<const sockaddr*>(&sa), sizeof sa, host.data(),
+                            static_cast<socklen_t>(size));
+        if (rc == 0)
+            return std::string(host.data(), strnlen(host.data(), size));
+        if (rc != EAI_OVERFLOW || size > MaxReverseName)
+            return std::nullopt;
+    }
+}
+
 IResolver& Resolver() {
-    IResolver* current = Current.load(std::memory_order_acquire);
-    return current ? *current : System();
+    return Current().Get();
 }
 
 void SetResolver(std::unique_ptr<IResolver> resolver) {
-    static std::mutex lock;
-    static auto* retired = new std::vector<std::unique_ptr<IResolver>>;
-    std::lock_guard guard(lock);
-    Current.store(resolver.get(), std::memory_order_release);
-    if (resolver)
-        retired->push_back(std::move(resolver));
+    Current().Set(std::move(resolver));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/socket.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +23,18 @@ public:
     virtual std::optional<std::string> Reverse(std::uint32_t address) = 0;
     virtual std::optional<TForwardAnswer> Forward(const std::string& name) = 0;
 };
+
+// getnameinfo's shape, host buffer only: a seam for the buffer growth below.
+using TNameInfoCall = std::function<int(const sockaddr*, socklen_t, char*, socklen_t)>;
+
+// The longest reverse name taken whole. A DNS name (253 characters, every byte escaped as \DDD
+// at worst) fits the first buffer; longer ones come from files, and past this they are refused.
+constexpr std::size_t MaxReverseName = 4096;
+
+// The reverse name of an IPv4 address through call (getnameinfo with NI_NAMEREQD): the buffer
+// grows while the name does not fit, up to MaxReverseName; nullopt when there is no name or it
+// is longer.
+std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoCall& call);
 
 // The system resolver (getnameinfo/getaddrinfo) unless a test installed another.
 IResolver& Resolver();

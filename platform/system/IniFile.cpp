@@ -1,6 +1,13 @@
 #include "platform/system/IniFile.h"
 
-#include <fstream>
+#include "platform/net/FileDescriptor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
 
 namespace {
 
@@ -39,10 +46,37 @@ int HexDigit(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
+// The whole text of a regular file of at most IniFileLimit bytes; nothing for anything else.
+// The open does not wait (a FIFO with no writer would hold start-up forever), and neither a
+// device nor an endless line is read into memory.
+std::string ReadSmallRegularFile(const std::string& fileName) {
+    TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (!file.Valid() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > IniFileLimit)
+        return {};
+    std::string text(IniFileLimit + 1, '\0');
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t got = read(file.Get(), text.data() + length, text.size() - length);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        length += static_cast<std::size_t>(got);
+    }
+    if (length > IniFileLimit) // grew since fstat
+        return {};
+    text.resize(length);
+    return text;
+}
+
 } // namespace
 
 TIniFile::TIniFile(const std::string& fileName) {
-    std::ifstream file(fileName);
+    std::istringstream file(ReadSmallRegularFile(fileName));
     std::string line;
     while (std::getline(file, line)) {
         std::string_view text = TrimBlanks(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,13 +8,17 @@
 #include <utility>
 #include <vector>
 
+// An ini file of the program holds a few short lines.
+inline constexpr std::size_t IniFileLimit = 64 * 1024;
+
 // A Windows-style ini file, read once and never written: "[section]" lines, "key=value" lines,
 // ';' comment lines. Section and key names compare without regard to ASCII case; blanks around
 // names and values are dropped, as is one pair of quotes around a value; the first of
 // repeated sections or keys counts.
 class TIniFile {
 public:
-    // A missing or unreadable file reads as empty.
+    // A missing or unreadable file reads as empty, as does anything but a regular file of at
+    // most IniFileLimit bytes.
     explicit TIniFile(const std::string& fileName);
 
     std::string ReadString(std::string_view section, std::string_view ident,

@@ -20,30 +20,33 @@ public:
 
     explicit TNamedMutex(const std::string& name);
     TState State() const { return FState; }
+    // Why the state is Failed.
+    const std::string& Error() const { return FError; }
 
 private:
     TFileDescriptor FFile;
     TState FState = TState::Failed;
+    std::string FError;
 };
 
-// A named 4-byte cell of shared memory holding one unsigned 32-bit value: opened when it exists,
-// created (holding 0) otherwise. Without a view every read gives 0 and writes are dropped.
+// A named 4-byte cell shared by processes, holding one unsigned 32-bit value: opened when it
+// exists, created (holding 0) otherwise. Without a usable cell every read gives 0 and writes
+// are dropped. The cell is a file read and written under a short record lock rather than a
+// memory mapping, since a mapped file cut short by anyone who may write it kills the process
+// at its next access.
 class TSharedCell {
 public:
     explicit TSharedCell(const std::string& name);
-    ~TSharedCell();
-    TSharedCell(const TSharedCell&) = delete;
-    TSharedCell& operator=(const TSharedCell&) = delete;
 
-    bool HasView() const { return FView != nullptr; }
+    bool HasView() const { return FHandle.Valid(); }
+    // Why there is no usable cell.
+    const std::string& Error() const { return FError; }
     std::uint32_t Read() const;
     void Write(std::uint32_t value);
     // Writes desired only while the cell still holds expected; whether it did.
     bool CompareExchange(std::uint32_t expected, std::uint32_t desired);
 
 private:
-    bool Map(TFileDescriptor file);
-
     TFileDescriptor FHandle;
-    void* FView = nullptr;
+    std::string FError;
 };

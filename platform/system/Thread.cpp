@@ -1,5 +1,6 @@
 #include "platform/system/Thread.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -45,6 +46,10 @@ TThread::TThread() = default;
 TThread::~TThread() {
     if (FJoin && FJoin->Joinable)
         pthread_detach(FJoin->Thread);
+}
+
+void TThread::ShareMallocArenas() {
+    mallopt(M_ARENA_MAX, 2);
 }
 
 void TThread::SetStartFailureHook(std::function<bool()> hook) {

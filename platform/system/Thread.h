@@ -46,6 +46,11 @@ public:
     // Resume. Hundreds of workers with small stacks keep a scan's address space small.
     std::size_t StackSize = 0;
 
+    // glibc gives threads malloc arenas of their own, each reserving 64 MiB of address space,
+    // up to eight per processor: hundreds of workers would reserve gigabytes. A couple of
+    // shared arenas serve workers that mostly wait. Called at start, before any thread.
+    static void ShareMallocArenas();
+
     // Test seam: when set and it answers true, Resume fails as if the system had no threads left.
     static void SetStartFailureHook(std::function<bool()> hook);
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/DestroyedWindowWatch.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -17,6 +19,7 @@ TApplication::TApplication() = default;
 // Qt's own globals may already be gone at static destruction: an object left here is not freed.
 TApplication::~TApplication() {
     (void)FOwnApp.release();
+    (void)FWatch.release();
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -39,10 +42,17 @@ std::string TApplication::ExeName() const {
 void TApplication::Initialize(int& argc, char** argv) {
     if (!QApplication::instance())
         FOwnApp = std::make_unique<QApplication>(argc, argv);
+    if (!FWatch) {
+        FWatch = std::make_unique<TDestroyedWindowWatch>();
+        QCoreApplication::instance()->installNativeEventFilter(FWatch.get());
+    }
     FInitialized = true;
 }
 
 void TApplication::Finalize() {
+    if (FWatch && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(FWatch.get());
+    FWatch.reset();
     FOwnApp.reset();
     FInitialized = false;
     ShowMainForm = true;

@@ -5,6 +5,7 @@
 
 class QApplication;
 class QWidget;
+class TDestroyedWindowWatch;
 
 // The program as a whole: its title, its executable, and the GUI application object, which
 // exists only from Initialize on so that a start that ends early never opens the display.
@@ -36,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> FOwnApp;
+    std::unique_ptr<TDestroyedWindowWatch> FWatch;
     bool FInitialized = false;
 };
 

@@ -1,12 +1,18 @@
 #include "ProjectInfoFixture.h"
 
 #include "app/ProjectInc.h"
+#include "platform/draw/Canvas.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/ProcessWindow.h"
 #include "platform/system/SingleInstance.h"
 #include "tests/RowName.h"
+#include "tests/TestApp.h"
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -115,6 +121,24 @@ TEST_F(ProjectInfoTest, FirstInstanceHoldsTheMutexUntilItIsFreed) {
     EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::Created);
 }
 
+TEST_F(ProjectInfoTest, UntrustedLockIsReportedAndTheStartGoesOn) {
+    std::ofstream(PathOf("Lumvex.lock")) << "";
+    ASSERT_EQ(chmod(PathOf("Lumvex.lock").c_str(), 0666), 0); // planted open to everyone
+    TqbPrjInfo info;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(info.CheckInstance());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("single-instance lock cannot be trusted"), std::string::npos) << said;
+    EXPECT_NE(said.find(PathOf("Lumvex.lock")), std::string::npos) << said;
+}
+
+TEST_F(ProjectInfoTest, TrustedObjectsStartQuietly) {
+    TqbPrjInfo info;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(info.CheckInstance());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(ProjectInfoTest, SecondInstanceEndsAndIgnoresTheIniFile) {
     WriteIni("[PROGRAM]\nBootMode=3\n");
     TqbPrjInfo first;
@@ -187,6 +211,23 @@ TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddress) {
     EXPECT_STREQ(HomePageAddress, LUMVEX_HOME_PAGE);
 }
 
+// The header's link is 134 pixels wide and draws its text in Arial 8 bold from its left edge.
+TEST(HomePage, LinkTextFitsTheLinkPanel) {
+    TestApp();
+    TBitmap bitmap(1, 1);
+    bitmap.Canvas().Font = TFontSpec::Of("Arial", 8, {.Bold = true});
+    EXPECT_LE(bitmap.Canvas().TextWidth(QString::fromUtf8(HomePageText)), 134) << HomePageText;
+    EXPECT_STRNE(HomePageText, "");
+}
+
+// Until the project has a public page, the link opens the documentation installed with it.
+TEST(HomePage, DefaultOpensInstalledDocumentation) {
+    const std::string address = HomePageAddress;
+    if (address.rfind("file://", 0) != 0)
+        GTEST_SKIP() << "built with a home page of its own: " << address;
+    EXPECT_TRUE(address.ends_with("/share/doc/lumvex/index.html")) << address;
+}
+
 struct NoticeCase {
     const char* Name;
     UINT Msg;
@@ -214,3 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"NoBytes", WM_COPYDATA, 0, "", false},
                       NoticeCase{"OtherMessage", WM_USER, 0, std::string(1, '\0'), false}),
     RowName);
+
+TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
+    struct {
+        const char* Ini; // nullptr: no file
+        int Days;
+    } cases[] = {
+        {nullptr, 30},
+        {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
+        {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
+        {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
+        {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (c.Ini)
+            WriteIni(c.Ini);
+        EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
+    }
+}

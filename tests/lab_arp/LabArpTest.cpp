@@ -118,25 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Methods, LabArp,
                          testing::Values(TProbeMethod::Fast, TProbeMethod::Unprivileged),
                          MethodName);
 
-std::string RunCommand(const std::string& command) {
-    std::string text;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            text += buffer;
-        pclose(pipe);
-    }
-    return text;
-}
-
-std::uint64_t RouterPackets(const char* counter) {
-    const std::string text = RunCommand("ip netns exec " + Env("LAB_ROUTER_NS") +
-                                        " nft list counter netdev lvx " + counter);
-    const auto at = text.find("packets ");
-    EXPECT_NE(at, std::string::npos) << counter << ": " << text;
-    return at == std::string::npos ? 0 : std::stoull(text.substr(at + 8));
-}
-
 class LabArpRouted : public testing::TestWithParam<TProbeMethod> {};
 
 // With --gateway the lab /24 lies behind a router: nothing of a probe may leave the scanner.
@@ -148,7 +129,7 @@ TEST_P(LabArpRouted, RoutedPrefixIsNotAnsweredAndNothingIsSent) {
     const auto ipBefore = RouterPackets("ip_from_scanner");
     const auto results = ProbeAll(*service);
     for (int host = 1; host <= 254; ++host)
-        EXPECT_EQ(results[host - 1].Outcome, TProbeOutcome::NotAnswered) << host;
+        EXPECT_EQ(results[host - 1].Outcome, TProbeOutcome::Failed) << host; // unknown, not free
     EXPECT_EQ(service->InterfaceFor(Ip(Env("LAB_PREFIX") + "1")), std::nullopt);
     EXPECT_EQ(RouterPackets("arp_from_scanner"), arpBefore);
     EXPECT_EQ(RouterPackets("ip_from_scanner"), ipBefore);

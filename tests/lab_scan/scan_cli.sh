@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Inside a lab: lumvex-scan --all must list exactly the lab's hosts as in use, with their MACs,
-# and (unless --no-names) the lab's names or the dotted fallback.
+# and (unless --no-names) each host's best name with its source: the lab's DNS name, else its
+# mDNS name, else its NetBIOS name, else the dotted address.
 # Usage: scan_cli.sh LUMVEX_SCAN fast|unprivileged [--no-names]
 set -euo pipefail
 scan=$1 method=$2 names=${3:-}
@@ -12,15 +13,20 @@ out=$("${run[@]}" 2>/tmp/lumvex-scan-err.$$) || { cat /tmp/lumvex-scan-err.$$; e
 err=$(cat /tmp/lumvex-scan-err.$$); rm -f /tmp/lumvex-scan-err.$$
 grep -q "$method method" <<<"$err" || { echo "expected the $method method: $err"; exit 1; }
 
-declare -A named=()
-while IFS='=' read -r n name; do [ -n "$n" ] && named[$n]=$name; done <"${LAB_NAMES_FILE:-/dev/null}"
+declare -A named=() mdns=() netbios=()
+# The lab's DNS names reach the scanner only when its resolver is the lab's DNS.
+if [ "${LAB_RESOLVER_IP:-}" = "${LAB_DNS_IP:-}" ]; then
+  while IFS='=' read -r n name; do [ -n "$n" ] && named[$n]=$name; done <"${LAB_NAMES_FILE:-/dev/null}"
+fi
+while IFS='=' read -r n name; do [ -n "$n" ] && mdns[$n]=$name; done <"${LAB_MDNS_FILE:-/dev/null}"
+while IFS='=' read -r n name; do [ -n "$n" ] && netbios[$n]=$name; done <"${LAB_NETBIOS_FILE:-/dev/null}"
 declare -A truth=()
 for n in ${LAB_HOSTS//,/ }; do truth[$n]=1; done
 
 fail=0
 [ "$(wc -l <<<"$out")" -eq 254 ] || { echo "expected 254 lines"; fail=1; }
 expected_n=1
-while IFS=$'\t' read -r addr state mac name; do
+while IFS=$'\t' read -r addr state mac name source; do
   n=${addr##*.}
   [ "$addr" = "$LAB_PREFIX$n" ] && [ "$n" -eq "$expected_n" ] || { echo "out of order: $addr"; fail=1; }
   expected_n=$((n + 1))
@@ -28,12 +34,19 @@ while IFS=$'\t' read -r addr state mac name; do
     [ "$state" = in-use ] || { echo "$addr: $state, expected in-use"; fail=1; }
     [ "$mac" = "$(printf '%s%02x' "$LAB_MAC_PREFIX" "$n")" ] || { echo "$addr: MAC $mac"; fail=1; }
     if [ -z "$names" ]; then
-      want=${named[$n]:-$addr}
-      [ "$n" = "${LAB_SCANNER_IP##*.}" ] && want=$LAB_SCANNER_NAME
-      [ "$name" = "$want" ] || { echo "$addr: name '$name', expected '$want'"; fail=1; }
+      if [ "$n" = "${LAB_SCANNER_IP##*.}" ]; then want=$LAB_SCANNER_NAME from=dns
+      elif [ -n "${named[$n]:-}" ]; then want=${named[$n]} from=dns
+      elif [ -n "${mdns[$n]:-}" ]; then want=${mdns[$n]} from=mdns
+      elif [ -n "${netbios[$n]:-}" ]; then want=${netbios[$n]} from=netbios
+      else want=$addr from=address
+      fi
+      [ "$name" = "$want" ] && [ "$source" = "$from" ] ||
+        { echo "$addr: name '$name' from '$source', expected '$want' from '$from'"; fail=1; }
+    else
+      [ -z "$name$source" ] || { echo "$addr: '$name' '$source' with --no-names"; fail=1; }
     fi
   else
-    [ "$state" = free ] && [ -z "$mac$name" ] || { echo "$addr: '$state' '$mac' '$name', expected free"; fail=1; }
+    [ "$state" = free ] && [ -z "$mac$name$source" ] || { echo "$addr: '$state' '$mac' '$name', expected free"; fail=1; }
   fi
 done <<<"$out"
 [ "$fail" -eq 0 ] && echo "lumvex-scan $method: ${LAB_HOSTS} in use, the rest free"

@@ -69,5 +69,31 @@ sys.exit(f"took {took:.2f} s" if took >= 0.5 else 0)
 PY
 done
 
+# Each --netbios host answers node status as nmap's own client reads it, and each --mdns host's
+# avahi-daemon answers a reverse query to the multicast group with its name.
+while IFS== read -r n name; do
+  [[ -n $n ]] || continue
+  got=$(nmap -sU -Pn -n -p 137 --script nbstat "$LAB_PREFIX$n" 2>&1 | grep -o 'NetBIOS name: [^,]*' || true)
+  [[ $got == "NetBIOS name: $name" ]] || fail "NetBIOS of host $n: '$got', expected $name"
+done <"$LAB_NETBIOS_FILE"
+while IFS== read -r n name; do
+  [[ -n $n ]] || continue
+  /usr/bin/python3 - "$LAB_SCANNER_IP" "$LAB_PREFIX$n" "$name" <<'PY' || fail "mDNS of host $n"
+import socket, struct, sys
+scanner, address, name = sys.argv[1:]
+labels = address.split(".")[::-1] + ["in-addr", "arpa"]
+query = struct.pack("!6H", 0, 0, 1, 0, 0, 0) + b"".join(
+    bytes([len(label)]) + label.encode() for label in labels) + b"\0" + struct.pack("!HH", 12, 1)
+sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sock.settimeout(2)
+sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(scanner))
+sock.sendto(query, ("224.0.0.251", 5353))
+data, peer = sock.recvfrom(9000)
+want = b"".join(bytes([len(label)]) + label.encode() for label in name.split("."))
+sys.exit(0 if peer[0] == address and want in data else f"answer from {peer[0]}: {data!r}")
+PY
+done <"$LAB_MDNS_FILE"
+[[ -s $LAB_NETBIOS_FILE && -s $LAB_MDNS_FILE ]] || fail "the lab has no device names"
+
 ((failures == 0)) || exit 1
 echo "lab checks passed"

@@ -5,12 +5,15 @@
 #include "main_window/CheckIPs.h"
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/StringGrid.h"
 #include "scan/CheckIPs.h"
 #include "tests/Sync.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
-#include <QPushButton>
+#include "controls/gradient/qbGradiBtn.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,9 @@ protected:
         Resolver->Names[Addr("192.0.2.3")] = "three.test";
         Resolver->Names[Addr("192.0.2.17")] = "printer,17.test";
         SetResolver(std::move(resolver));
+        auto devices = std::make_unique<TStubDeviceNames>();
+        Devices = devices.get();
+        SetDeviceNameService(std::move(devices));
         FlushMark =
             std::filesystem::temp_directory_path() / ("lumvex-flush-" + std::to_string(getpid()));
         std::filesystem::remove(FlushMark);
@@ -52,14 +58,16 @@ protected:
         }
         Window.reset();
         SetResolver(nullptr);
+        SetDeviceNameService(nullptr);
         std::filesystem::remove(FlushMark);
     }
 
-    void InstallArp(bool fail) {
-        auto arp = std::make_unique<TStubArpService>(
+    TStubArpService* InstallArp(bool fail) {
+        auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(std::move(arp));
+        SetArpService(arp);
+        return arp.get();
     }
 
     void Open(std::optional<std::string> local) {
@@ -67,9 +75,13 @@ protected:
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
         system.ArpFlushCommand = "touch " + FlushMark.string();
+        Configure(system);
         Window = std::make_unique<TfrmCheckIPs>(system);
         Window->tmrGrid->SetInterval(FakeClock);
     }
+
+    // What a derived fixture adds to the window's system.
+    virtual void Configure(TCheckIPsSystem&) {}
 
     void Search() {
         Window->btnSearch->click();
@@ -96,12 +108,20 @@ protected:
         ASSERT_TRUE(NamingDone());
     }
 
+    // A mouse press on the host's cell of the real grid.
+    void ClickHost(int host) {
+        const TRect cell =
+            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
+        QTest::mouseClick(Window->grd, Qt::LeftButton, {}, QPoint(cell.Left + 30, cell.Top + 16));
+    }
+
     ::testing::AssertionResult ConsoleShows(const TConsoleScript& script) {
         return TReferenceConsole().Play(script).Matches(*Window->crt);
     }
 
     TGate ProbeGate;
     TStubResolver* Resolver = nullptr;
+    TStubDeviceNames* Devices = nullptr;
     std::filesystem::path FlushMark;
     std::unique_ptr<TfrmCheckIPs> Window;
     TThreadRef NameWorker;

@@ -139,8 +139,19 @@ TEST_F(CheckIPs, TicksBeforeTheRunIsCompleteChangeNothingAndNamesArePassedOnce) 
     ASSERT_TRUE(NamingDone());
     Tick();
     EXPECT_TRUE(ConsoleShows(NamingLines()));
-    EXPECT_EQ(Resolver->Asked(),
-              (std::vector{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}));
+    const auto asked = Resolver->Asked();
+    EXPECT_EQ(std::set(asked.begin(), asked.end()),
+              (std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}));
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(CheckIPs, HostsWithoutDnsNamesShowTheirDeviceNames) {
+    Devices->Names = {{Addr("192.0.2.100"), TDeviceNameSource::Mdns, "box.local"},
+                      {Addr("192.0.2.17"), TDeviceNameSource::Netbios, "PRN17"}};
+    Scan();
+    EXPECT_EQ(Window->Cells().Text(3), "*3,three.test");
+    EXPECT_EQ(Window->Cells().Text(17), "*17,printer,17.test");
+    EXPECT_EQ(Window->Cells().Text(100), "*100,box.local");
 }
 
 TEST_F(CheckIPs, NoSecondSearchWhileProbingOrNaming) {
@@ -217,6 +228,33 @@ TEST_F(CheckIPs, WholeRunThatCannotWorkSaysSoAndStaysIdle) {
     EXPECT_TRUE(Idle());
     InstallArp(false);
     ToNaming(); // the search is still possible
+}
+
+TEST_F(CheckIPs, NetworkNotDirectlyConnectedSaysSoAndLeavesTheCellsEmpty) {
+    auto arp = std::make_shared<TStubArpService>(std::set{Addr("192.0.2.3")});
+    arp->Link = std::nullopt;
+    SetArpService(arp);
+    Search();
+    EXPECT_TRUE(
+        ConsoleShows(StartLines("192.0.2.") +
+                     TConsoleScript{Line(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                                "아무 IP 도 확인하지 않았습니다.")}));
+    EXPECT_TRUE(Idle());
+    for (int host : {1, 3, 254})
+        EXPECT_EQ(CellFill(host), Grey) << host;
+    EXPECT_TRUE(arp->Probed().empty());
+}
+
+TEST_F(CheckIPs, AddressesInUseOnlyByTheCacheAreNamedWithTheirAgeInOneLine) {
+    using namespace std::chrono_literals;
+    InstallArp(false)->CacheAges = {{Addr("192.0.2.17"), 12340ms}, {Addr("192.0.2.3"), 800ms}};
+    ToNaming();
+    EXPECT_TRUE(ConsoleShows(
+        NamingLines() + TConsoleScript{Line(clYellow, "응답 없이 ARP 캐시로만 사용 중으로 본 IP : "
+                                                      "192.0.2.3 (0.8초 전 확인), "
+                                                      "192.0.2.17 (12.3초 전 확인)")}));
+    ASSERT_TRUE(NamingDone());
+    EXPECT_EQ(Window->Cells().Text(17).substr(0, 3), "*17"); // still counted in use
 }
 
 TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
@@ -309,10 +347,12 @@ TEST_F(CheckIPs, ClosingWhileNamingStopsTheNameWorker) {
     ASSERT_TRUE(ProcessEventsUntil([this] { return Resolver->WasAsked(Addr("192.0.2.3")); }));
     Window->close();
     EXPECT_EQ(Window->State(), State::Closed);
-    Resolver->Open();
+    // The worker ends while the first lookup is still blocked; that lookup is abandoned.
     ASSERT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
-    EXPECT_EQ(Resolver->Asked(), std::vector{Addr("192.0.2.3")});
-    EXPECT_EQ(Window->Cells().Text(3), "*3");
+    Resolver->Open();
+    QCoreApplication::processEvents();
+    for (int host : InUse)
+        EXPECT_EQ(Window->Cells().Text(host), "*" + std::to_string(host)) << host;
 }
 
 } // namespace

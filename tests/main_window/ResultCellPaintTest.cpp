@@ -162,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "a\xe2\x80\xae"
                                 "b",
                                 "a" + R + "b"},
-                      TTextCase{"Isolate", "\xe2\x81\xa6x", R + "x"}),
+                      TTextCase{"Isolate", "\xe2\x81\xa6x", R + "x"},
+                      TTextCase{"ZeroWidthSpace", "a\xe2\x80\x8b", "a" + R},
+                      TTextCase{"RightToLeftMark", "\xe2\x80\x8fx", R + "x"},
+                      TTextCase{"WordJoiner", "a\xe2\x81\xa0", "a" + R},
+                      TTextCase{"ByteOrderMark", "x\xef\xbb\xbfy", "x" + R + "y"}),
     RowName);
 
 TEST(NetworkText, KeepsALongNameWhole) {

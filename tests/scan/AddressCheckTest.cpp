@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 struct TFormatCase {
     const char* Name;
     const char* Text;
@@ -77,26 +79,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TPrefixCase {
     const char* Name;
-    const char* Text;
+    std::string Text;
     const char* Prefix;
 };
 
 class DeriveScanPrefixTest : public testing::TestWithParam<TPrefixCase> {};
 
-TEST_P(DeriveScanPrefixTest, KeepsUpToTheLastDotBeforeTheFinalCharacter) {
+// The prefix is the network the check read, in dotted decimal, whatever the text's spelling.
+TEST_P(DeriveScanPrefixTest, IsTheNetworkTheCheckRead) {
     ScanPrefix = "previous.";
     DeriveScanPrefix(GetParam().Text);
     EXPECT_EQ(ScanPrefix, GetParam().Prefix);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DeriveScanPrefixTest,
-                         testing::Values(TPrefixCase{"Address", "192.168.0.10", "192.168.0."},
-                                         TPrefixCase{"TrailingDot", "10.0.0.7.", "10.0.0."},
-                                         TPrefixCase{"EmptyPart", "10.0..0.7", "10.0..0."},
-                                         TPrefixCase{"OnlyADotAtTheEnd", "1.", "previous."},
-                                         TPrefixCase{"Empty", "", "previous."},
-                                         TPrefixCase{"NoDots", "nodots", "previous."}),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeriveScanPrefixTest,
+    testing::Values(TPrefixCase{"Plain", "192.168.0.10", "192.168.0."},
+                    TPrefixCase{"LeadingZerosAreDecimal", "010.077.000.005", "10.77.0."},
+                    TPrefixCase{"OctalLookingPieces", "012.0115.0.5", "12.115.0."},
+                    TPrefixCase{"TrailingDot", "10.0.0.7.", "10.0.0."},
+                    TPrefixCase{"LeadingDot", ".10.0.0.7", "10.0.0."},
+                    TPrefixCase{"EmptyPieceBetweenDots", "10.0..0.7", "10.0.0."},
+                    TPrefixCase{"MinusZero", "10.-0.0.7", "10.0.0."},
+                    TPrefixCase{"PlusZero", "10.+0.0.7", "10.0.0."},
+                    TPrefixCase{"DollarHex", "10.$0a.0.7", "10.10.0."},
+                    TPrefixCase{"XHex", "10.xa.0.7", "10.10.0."},
+                    TPrefixCase{"ZeroXHex", "0x0A.0XFF.0.7", "10.255.0."},
+                    TPrefixCase{"BlankBeforePiece", "10. 0.0.7", "10.0.0."},
+                    TPrefixCase{"HundredThousandLeadingZeros",
+                                std::string(100000, '0') + "10.1.2.3", "10.1.2."},
+                    TPrefixCase{"RefusedPieceKeepsThePrevious", "192.168.0.256", "previous."},
+                    TPrefixCase{"ThreePiecesKeepThePrevious", "10.0.7", "previous."},
+                    TPrefixCase{"EmptyKeepsThePrevious", "", "previous."},
+                    TPrefixCase{"NoDotsKeepThePrevious", "nodots", "previous."}),
+    RowName);
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("  \t192.168.0.10 \r\n"), "192.168.0.10");

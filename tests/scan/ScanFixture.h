@@ -1,9 +1,10 @@
 #pragma once
 
-#include "tests/TestApp.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPs.h"
+#include "scan/FindHostNameThread.h"
 #include "scan/ResultCells.h"
+#include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ struct TReceived {
     WPARAM WParam;
     LPARAM LParam;
     std::string Bytes;
+    TNameSource Source = TNameSource::Address; // a name message's dwData
 };
 
 // A receiving window that records what the workers deliver and keeps the cells as the main
@@ -27,10 +29,11 @@ protected:
         TestApp();
         ScanPrefix = "10.9.8.";
         FWnd = AllocateHWnd([this](TMessage& m) {
-            TReceived r{m.Msg, m.WParam, m.LParam, {}};
+            TReceived r{m.Msg, m.WParam, m.LParam, {}, {}};
             if (m.Msg == WM_COPYDATA) {
                 const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
                 r.Bytes.assign(static_cast<const char*>(data->lpData), data->cbData);
+                r.Source = static_cast<TNameSource>(data->dwData);
                 Cells.AppendName(static_cast<int>(m.WParam), r.Bytes);
                 m.Result = 1;
             } else if (m.Msg == WM_CHECKIP_RESULT) {

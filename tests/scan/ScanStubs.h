@@ -1,16 +1,19 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/DeviceNames.h"
 #include "platform/net/NameService.h"
 #include "tests/Sync.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 inline std::uint32_t Addr(const std::string& dotted) {
     return inet_addr(dotted.c_str());
@@ -36,11 +39,15 @@ public:
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
+            if (auto age = CacheAges.find(address); age != CacheAges.end())
+                result.CacheAge = age->second;
+            if (const auto others = OtherMacs.find(address); others != OtherMacs.end())
+                result.OtherMacs = others->second;
         }
         return result;
     }
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
-    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return "stub0"; }
+    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return Link; }
 
     std::set<std::uint32_t> Probed() {
         std::lock_guard guard(FLock);
@@ -48,6 +55,11 @@ public:
     }
 
     std::function<void(std::uint32_t)> OnProbe;
+    std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
+    // Addresses in use answered only from the cache, with the age of that entry.
+    std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
+    // Further MACs that answer for an address in use (a conflict).
+    std::map<std::uint32_t, std::vector<TMacAddress>> OtherMacs;
 
 private:
     std::set<std::uint32_t> FInUse;
@@ -92,4 +104,37 @@ private:
     std::mutex FLock;
     TGate FGate{false};
     std::vector<std::uint32_t> FAsked;
+};
+
+// Answers with fixed device names at once; with HoldUntilStop it then waits (bounded) for the
+// stop request, as the real one listens for its window.
+class TStubDeviceNames : public IDeviceNameService {
+public:
+    std::vector<TDeviceName> Names;
+    bool HoldUntilStop = false;
+
+    void Query(const TDeviceNameRequest& request,
+               const std::function<void(const TDeviceName&)>& found,
+               const std::atomic<bool>& stop) override {
+        {
+            std::lock_guard guard(FLock);
+            FRequests.push_back(request);
+        }
+        for (const auto& name : Names)
+            found(name);
+        for (int i = 0; HoldUntilStop && !stop && i < 1000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        FSawStop = stop.load();
+    }
+
+    std::vector<TDeviceNameRequest> Requests() {
+        std::lock_guard guard(FLock);
+        return FRequests;
+    }
+    bool SawStop() const { return FSawStop; }
+
+private:
+    std::mutex FLock;
+    std::vector<TDeviceNameRequest> FRequests;
+    std::atomic<bool> FSawStop{false};
 };

@@ -2,7 +2,6 @@
 // the program writes during a scan. With LUMVEX_DEMO_PNG set, the pictures of the stages are
 // saved there, one below the other.
 #include "controls/console/qbCrtPanel.h"
-#include "platform/draw/TextCells.h"
 
 #include "ConsoleReference.h"
 
@@ -17,6 +16,7 @@ namespace {
 struct TRun {
     TColor Color;
     const char* Text; // UTF-8
+    int Column = 0;   // where the run starts, counted by hand
 };
 
 // A line of the reference: runs side by side from column 0, or a rule.
@@ -38,12 +38,8 @@ void ShowLines(TReferencePicture& ref, const std::vector<TLine>& lines, int firs
     for (const TLine& line : lines) {
         if (line.IsRule)
             ref.Rule(0, row, columns, line.Rule);
-        int column = 0;
-        for (const TRun& run : line.Runs) {
-            const QString text = QString::fromUtf8(run.Text);
-            ref.Text(column, row, text, run.Color);
-            column += TextCells(text);
-        }
+        for (const TRun& run : line.Runs)
+            ref.Text(run.Column, row, QString::fromUtf8(run.Text), run.Color);
         ++row;
     }
 }
@@ -132,16 +128,17 @@ TEST_F(CrtDemoTest, MainWindowConsoleShowsAScanInItsColoursAndScrolls) {
     Crt.WriteLnColor(clLime, QStringLiteral(" 사용 가능한 IP 입니다."));
     {
         TReferencePicture ref(Crt);
-        ShowLines(ref,
-                  {Text(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다."),
-                   Rule(clSilver),
-                   Text(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."),
-                   Text(clSilver, "호스트 이름 검색은 다소 시간이 걸립니다."),
-                   {{{clSilver, "IP:192.168.0.17 >>>> "},
-                     {clYellow, " printer01"},
-                     {clSilver, " 이(가) 사용 중입니다."}}},
-                   {{{clSilver, "IP:192.168.0.18 >>>> "}, {clLime, " 사용 가능한 IP 입니다."}}}},
-                  -2, columns); // scrolled twice
+        ShowLines(
+            ref,
+            {Text(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다."),
+             Rule(clSilver),
+             Text(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."),
+             Text(clSilver, "호스트 이름 검색은 다소 시간이 걸립니다."),
+             {{{clSilver, "IP:192.168.0.17 >>>> "},
+               {clYellow, " printer01", 21},
+               {clSilver, " 이(가) 사용 중입니다.", 31}}},
+             {{{clSilver, "IP:192.168.0.18 >>>> "}, {clLime, " 사용 가능한 IP 입니다.", 21}}}},
+            -2, columns); // scrolled twice
         EXPECT_TRUE(ShowsPicture(Crt, ref));
         EXPECT_EQ(Crt.CursorX(), 0);
         EXPECT_EQ(Crt.CursorY(), 4);

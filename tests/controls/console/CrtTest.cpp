@@ -36,9 +36,10 @@ TEST_F(CrtTest, StartsAsABlack100By100ConsoleWithSilverText) {
     EXPECT_EQ(Crt->Buffer().Width(), 100);
     EXPECT_EQ(Crt->Buffer().Height(), 100);
     EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
-    // The default font's cells are 6 x 15; the margins are 3 and 4 pixels.
-    EXPECT_EQ(Crt->Columns(), 16);
-    EXPECT_EQ(Crt->Rows(), 6);
+    // The default font (MS Sans Serif 8 points, drawn in Liberation Sans Narrow) has cells
+    // 4 x 13; the margins are 3 and 4 pixels.
+    EXPECT_EQ(Crt->Columns(), 24);
+    EXPECT_EQ(Crt->Rows(), 7);
 }
 
 TEST_F(CrtTest, CellSizeComesFromTheFont) {
@@ -179,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 0, "갂1234567가"}, {0, 1, "x"}},
                    1,
                    1},
+        // Box drawing, Greek, circled digits, arrows and the euro sign take two bytes in the
+        // Korean code page, so two cells each.
+        TWriteCase{"CodePageSymbolsTakeTwoCells", {"─α①→€"}, {{0, 0, "─α①→€"}}, 10, 0},
+        TWriteCase{"EuroEndsAtTheEdge", {"01234567€x"}, {{0, 0, "01234567€"}, {0, 1, "x"}}, 1, 1},
         TWriteCase{"ReturnInTheMiddle", {"ab\rcd"}, {{0, 0, "ab"}, {0, 1, "cd"}}, 2, 1},
         // The line feed is a character of its own.
         TWriteCase{"ReturnAndLineFeed", {"ab\r\ncd"}, {{0, 0, "ab"}, {0, 1, "\ncd"}}, 3, 1},

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
 
 struct IntCase {
     const char* Name;
@@ -98,3 +104,79 @@ TEST(IniFile, MissingFileReadsAsEmpty) {
     TIniFile ini("/nonexistent/Lumvex.ini");
     EXPECT_EQ(ini.ReadInteger("PROGRAM", "BootMode", 7), 7);
 }
+
+// What stands at the ini file's place when it is no small regular file.
+enum class TOddFile { Fifo, LinkToDevZero, Directory, OverTheLimit, HugeSparse, AtTheLimit };
+
+struct TOddCase {
+    const char* Name;
+    TOddFile Kind;
+    std::int32_t Expected; // the fallback is 7; the file itself says 3
+};
+
+class OddIniFileTest : public ::testing::TestWithParam<TOddCase> {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/lumvex-ini-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        FDir = name;
+        FPath = FDir + "/Lumvex.ini";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(FDir, ignored);
+    }
+    // A valid ini text padded with comment lines to exactly size bytes.
+    void WriteIniOfSize(std::size_t size) {
+        std::string text = "[PROGRAM]\nBootMode=3\n";
+        text += ';' + std::string(size - text.size() - 2, 'x') + '\n';
+        std::ofstream(FPath, std::ios::binary) << text;
+        ASSERT_EQ(std::filesystem::file_size(FPath), size);
+    }
+    std::string FDir;
+    std::string FPath;
+};
+
+TEST_P(OddIniFileTest, ReadsAsTheDefaultWithoutWaitingOrFillingMemory) {
+    switch (GetParam().Kind) {
+    case TOddFile::Fifo:
+        ASSERT_EQ(mkfifo(FPath.c_str(), 0600), 0);
+        break;
+    case TOddFile::LinkToDevZero:
+        ASSERT_EQ(symlink("/dev/zero", FPath.c_str()), 0);
+        break;
+    case TOddFile::Directory:
+        ASSERT_EQ(mkdir(FPath.c_str(), 0700), 0);
+        break;
+    case TOddFile::OverTheLimit:
+        WriteIniOfSize(IniFileLimit + 1);
+        break;
+    case TOddFile::HugeSparse:
+        std::ofstream(FPath) << "[PROGRAM]\nBootMode=3\n";
+        ASSERT_EQ(truncate(FPath.c_str(), off_t{2} << 30), 0); // one 2 GiB line of zeros
+        break;
+    case TOddFile::AtTheLimit:
+        WriteIniOfSize(IniFileLimit);
+        break;
+    }
+    auto reading = std::async(std::launch::async, [this] {
+        return TIniFile(FPath).ReadInteger("PROGRAM", "BootMode", 7);
+    });
+    if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // A writer lets a reader blocked on the FIFO go, so the test can end.
+        int writer = open(FPath.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+        FAIL() << "reading the ini file did not end within 5 s";
+    }
+    EXPECT_EQ(reading.get(), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddIniFileTest,
+                         ::testing::Values(TOddCase{"Fifo", TOddFile::Fifo, 7},
+                                           TOddCase{"LinkToDevZero", TOddFile::LinkToDevZero, 7},
+                                           TOddCase{"Directory", TOddFile::Directory, 7},
+                                           TOddCase{"OverTheLimit", TOddFile::OverTheLimit, 7},
+                                           TOddCase{"HugeSparse", TOddFile::HugeSparse, 7},
+                                           TOddCase{"AtTheLimit", TOddFile::AtTheLimit, 3}),
+                         RowName);

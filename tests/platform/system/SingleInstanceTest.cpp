@@ -1,4 +1,5 @@
 #include "tests/PrivateRuntimeDir.h"
+#include "tests/RowName.h"
 
 #include "platform/system/SingleInstance.h"
 #include "platform/system/UserRuntimeDir.h"
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 using TState = TNamedMutex::TState;
@@ -76,6 +78,32 @@ TEST_F(SingleInstanceTest, CellStoresLittleEndian) {
     EXPECT_EQ(bytes[0], 0x04);
     EXPECT_EQ(bytes[3], 0x01);
 }
+
+// The same user may cut the cell's file short or grow it while a program holds the cell open:
+// the program reads 0 and writes nothing from then on, and never dies of it.
+struct TResize {
+    const char* Name;
+    off_t Size;
+};
+
+class ResizedCellTest : public PrivateRuntimeDir, public ::testing::WithParamInterface<TResize> {};
+
+TEST_P(ResizedCellTest, CellResizedUnderAnOpenCellReadsZeroAndTakesNoWrites) {
+    TSharedCell cell("LumvexMap");
+    ASSERT_TRUE(cell.HasView());
+    cell.Write(0x11223344);
+    ASSERT_EQ(truncate(PathOf("LumvexMap.map").c_str(), GetParam().Size), 0);
+    EXPECT_EQ(cell.Read(), 0u);
+    cell.Write(7);
+    EXPECT_FALSE(cell.CompareExchange(0x11223344, 0));
+    EXPECT_FALSE(cell.CompareExchange(0, 9));
+    EXPECT_EQ(std::filesystem::file_size(PathOf("LumvexMap.map")), GetParam().Size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedCellTest,
+                         ::testing::Values(TResize{"CutToNothing", 0}, TResize{"CutToTwoBytes", 2},
+                                           TResize{"GrownToAPage", 4096}),
+                         RowName);
 
 // Objects that are not plainly this user's own are never used.
 enum class TPlant { WrongSize, OpenToOthers, OtherOwner, Symlink };
@@ -154,19 +182,101 @@ INSTANTIATE_TEST_SUITE_P(Plants, PlantedLockTest,
                                            TPlant::Symlink),
                          PlantName);
 
-TEST_F(SingleInstanceTest, RuntimeDirMustBePrivate) {
+TEST_F(SingleInstanceTest, RuntimeDirThatIsNotPrivateGivesWayToTheCacheFolder) {
     ASSERT_TRUE(UserRuntimeDir());
     EXPECT_EQ(*UserRuntimeDir(), Dir + "/");
     ASSERT_EQ(chmod(Dir.c_str(), 0755), 0);
-    EXPECT_FALSE(UserRuntimeDir());
-    EXPECT_EQ(TNamedMutex("Lumvex").State(), TState::Failed);
-    EXPECT_FALSE(TSharedCell("LumvexMap").HasView());
+    EXPECT_EQ(UserRuntimeDir(), CacheDir + "/lumvex/");
     ASSERT_EQ(chmod(Dir.c_str(), 0700), 0);
     std::string link = Dir + "-link";
     ASSERT_EQ(symlink(Dir.c_str(), link.c_str()), 0);
     setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
-    EXPECT_FALSE(UserRuntimeDir());
+    EXPECT_EQ(UserRuntimeDir(), CacheDir + "/lumvex/");
     unlink(link.c_str());
+}
+
+// A folder in /tmp could be made first by any local user; the fallback lies in the user's own
+// cache folder instead, made private.
+TEST_F(SingleInstanceTest, WithoutRuntimeDirTheObjectsLiveInThePrivateCacheFolder) {
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string dir = CacheDir + "/lumvex";
+    EXPECT_EQ(UserRuntimeDir(), dir + "/");
+    struct stat info {};
+    ASSERT_EQ(lstat(dir.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(TNamedMutex("Lumvex").State(), TState::Created);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Lumvex.lock"));
+}
+
+TEST_F(SingleInstanceTest, MissingCacheFolderIsMadePrivate) {
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string cache = CacheDir + "/new";
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    EXPECT_EQ(UserRuntimeDir(), cache + "/lumvex/");
+    struct stat info {};
+    ASSERT_EQ(stat(cache.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A fallback folder that is not plainly this user's own is not used, and the objects say why.
+enum class TBadFolder { OpenToOthers, OtherOwner, Symlink, PlainFile };
+
+struct TBadFolderCase {
+    const char* Name;
+    TBadFolder Kind;
+    const char* Why;
+};
+
+class UntrustedFallbackTest : public PrivateRuntimeDir,
+                              public ::testing::WithParamInterface<TBadFolderCase> {};
+
+TEST_P(UntrustedFallbackTest, ObjectsRefuseItAndSayWhy) {
+    unsetenv("XDG_RUNTIME_DIR");
+    const std::string dir = CacheDir + "/lumvex";
+    switch (GetParam().Kind) {
+    case TBadFolder::OpenToOthers:
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+        break;
+    case TBadFolder::OtherOwner:
+        if (geteuid() != 0)
+            GTEST_SKIP() << "giving a folder away needs root";
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        ASSERT_EQ(chown(dir.c_str(), geteuid() + 1, getegid()), 0);
+        break;
+    case TBadFolder::Symlink:
+        ASSERT_EQ(symlink(Dir.c_str(), dir.c_str()), 0);
+        break;
+    case TBadFolder::PlainFile:
+        std::ofstream(dir) << "";
+        break;
+    }
+    EXPECT_FALSE(UserRuntimeDir());
+    TNamedMutex mutex("Lumvex");
+    EXPECT_EQ(mutex.State(), TState::Failed);
+    EXPECT_NE(mutex.Error().find(dir), std::string::npos) << mutex.Error();
+    EXPECT_NE(mutex.Error().find(GetParam().Why), std::string::npos) << mutex.Error();
+    TSharedCell cell("LumvexMap");
+    EXPECT_FALSE(cell.HasView());
+    EXPECT_EQ(cell.Error(), mutex.Error());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UntrustedFallbackTest,
+    ::testing::Values(TBadFolderCase{"OpenToOthers", TBadFolder::OpenToOthers, "mode 755"},
+                      TBadFolderCase{"OtherOwner", TBadFolder::OtherOwner, "belongs to user"},
+                      TBadFolderCase{"Symlink", TBadFolder::Symlink, "not a directory"},
+                      TBadFolderCase{"PlainFile", TBadFolder::PlainFile, "not a directory"}),
+    RowName);
+
+TEST_F(SingleInstanceTest, PlantedLockSaysWhy) {
+    std::ofstream(PathOf("Lumvex.lock")) << "";
+    ASSERT_EQ(chmod(PathOf("Lumvex.lock").c_str(), 0666), 0);
+    TNamedMutex mutex("Lumvex");
+    EXPECT_EQ(mutex.State(), TState::Failed);
+    EXPECT_NE(mutex.Error().find("not a private file"), std::string::npos) << mutex.Error();
 }
 
 TEST_F(SingleInstanceTest, ObjectNamesStayInTheFolder) {

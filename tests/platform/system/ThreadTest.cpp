@@ -1,13 +1,9 @@
 #include "platform/system/Thread.h"
-#include "platform/system/Process.h"
 #include "tests/Sync.h"
 
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -111,36 +107,6 @@ TEST(Thread, FailedStartLeavesTheObjectWithTheCaller) {
     delete thread;
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(deaths, 1);
-}
-
-// A child that nobody reaps stays a zombie, and kill(pid, 0) keeps succeeding on it.
-bool GoneWithin(pid_t pid, std::chrono::seconds limit) {
-    return WaitUntil([pid] { return kill(pid, 0) != 0; }, limit) && errno == ESRCH;
-}
-
-TEST(StartHiddenProcess, StartsWithoutWaitingAndLeavesNoZombie) {
-    const std::uint32_t pid = StartHiddenProcess("sleep 30");
-    ASSERT_NE(pid, 0u);
-    EXPECT_EQ(kill(static_cast<pid_t>(pid), 0), 0); // still running: not waited for
-    kill(static_cast<pid_t>(pid), SIGKILL);
-    EXPECT_TRUE(GoneWithin(static_cast<pid_t>(pid), std::chrono::seconds(10)));
-}
-
-TEST(StartHiddenProcess, UnknownOrEmptyCommandGivesZero) {
-    EXPECT_EQ(StartHiddenProcess("no-such-command-lumvex"), 0u);
-    EXPECT_EQ(StartHiddenProcess("   "), 0u);
-}
-
-TEST(StartHiddenProcess, RunsWithoutAShell) {
-    char dir[] = "/tmp/lumvex-process-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string marker = std::string(dir) + "/made";
-    // With a shell the ';' would run a second command.
-    const std::uint32_t pid = StartHiddenProcess("echo x; touch " + marker);
-    ASSERT_NE(pid, 0u);
-    ASSERT_TRUE(GoneWithin(static_cast<pid_t>(pid), std::chrono::seconds(10)));
-    EXPECT_NE(access(marker.c_str(), F_OK), 0);
-    rmdir(dir);
 }
 
 } // namespace

@@ -1,0 +1,228 @@
+#include "platform/net/DeviceNames.h"
+
+#include "platform/net/FileDescriptor.h"
+#include "platform/net/MdnsMessage.h"
+#include "platform/net/NetbiosMessage.h"
+#include "platform/net/Replaceable.h"
+#include "platform/net/SocketAddress.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <random>
+
+std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces,
+                                                const TDeviceNameRequest& request) {
+    std::optional<TDeviceQueryPlan> plan;
+    for (const std::uint32_t address : request.InUse) {
+        const TNetInterface* link = interfaces.OnLinkInterfaceFor(address);
+        if (!link)
+            continue;
+        if (!plan)
+            plan = TDeviceQueryPlan{link->Index, link->Address, {}, {}};
+        if (link->Index == plan->IfIndex)
+            plan->Multicast.push_back(address);
+    }
+    if (!plan)
+        return plan;
+    for (const std::uint32_t address : request.Answered) {
+        const bool onLink = std::find(plan->Multicast.begin(), plan->Multicast.end(), address) !=
+                            plan->Multicast.end();
+        if (onLink && !interfaces.OwnerOf(address))
+            plan->Unicast.push_back(address);
+    }
+    return plan;
+}
+
+TDeviceAnswers::TDeviceAnswers(const TDeviceQueryPlan& plan)
+    : FMulticast(plan.Multicast.begin(), plan.Multicast.end()) {
+    std::random_device random;
+    auto id = static_cast<std::uint16_t>(random());
+    for (const std::uint32_t address : plan.Unicast)
+        FNetbiosIds[address] = id++;
+}
+
+std::uint16_t TDeviceAnswers::NetbiosId(std::uint32_t address) const {
+    const auto it = FNetbiosIds.find(address);
+    return it == FNetbiosIds.end() ? 0 : it->second;
+}
+
+std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint32_t from,
+                                                std::uint16_t fromPort,
+                                                std::span<const std::byte> bytes) {
+    std::optional<TDeviceName> name;
+    if (socket == TDeviceSocket::Mdns) {
+        const auto answer = ParseMdnsReverseAnswer(bytes);
+        // Only a device's word about its own address counts.
+        if (fromPort == MdnsProtocol::Port && answer && answer->Address == from &&
+            FMulticast.count(from))
+            name = TDeviceName{from, TDeviceNameSource::Mdns, answer->Name};
+    } else {
+        const auto status = ParseNodeStatusResponse(bytes);
+        const auto id = FNetbiosIds.find(from);
+        if (fromPort == NetbiosProtocol::Port && status && id != FNetbiosIds.end() &&
+            status->Id == id->second)
+            name = TDeviceName{from, TDeviceNameSource::Netbios, status->Name};
+    }
+    if (name && !FNamed.insert({name->Source, from}).second)
+        return std::nullopt; // said before
+    return name;
+}
+
+bool TDeviceAnswers::Named(TDeviceNameSource source, std::uint32_t address) const {
+    return FNamed.count({source, address}) > 0;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool SetInt(int fd, int level, int option, int value) {
+    return setsockopt(fd, level, option, &value, sizeof value) == 0;
+}
+
+// A datagram socket bound to address:port that sends multicast on the one interface only,
+// with the TTL of 255 that link-local protocols expect.
+TFileDescriptor OpenSocket(const TDeviceQueryPlan& plan, std::uint32_t address, std::uint16_t port,
+                           bool shared) {
+    TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.Valid())
+        return fd;
+    ip_mreqn outgoing{};
+    outgoing.imr_ifindex = static_cast<int>(plan.IfIndex);
+    outgoing.imr_address.s_addr = plan.IfAddress;
+    // Direct questions may leave only through the scanned interface, whatever the routes say.
+    const std::uint32_t ifindex = htonl(plan.IfIndex);
+    bool ok = SetInt(fd.Get(), IPPROTO_IP, IP_TTL, 255) &&
+              setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) == 0 &&
+              SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_TTL, 255) &&
+              setsockopt(fd.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing) == 0;
+    if (ok && shared) {
+        // The port is shared with a responder on this machine, if there is one; only the
+        // group on the scanned interface is heard.
+        ip_mreqn group = outgoing;
+        group.imr_multiaddr.s_addr = htonl(MdnsProtocol::Group);
+        ok = SetInt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) &&
+             SetInt(fd.Get(), SOL_SOCKET, SO_REUSEPORT, 1) &&
+             SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
+             setsockopt(fd.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0;
+    }
+    const sockaddr_in local = Ipv4SocketAddress(address, port);
+    if (!ok || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        fd.Reset();
+    return fd;
+}
+
+struct TQuerySocket {
+    TFileDescriptor Fd;
+    TDeviceSocket Kind;
+    bool FromMdnsPort = false; // asks for unicast answers, since it is a full mDNS querier
+};
+
+void SendTo(const TQuerySocket& socket, std::uint32_t address, std::uint16_t port,
+            const std::vector<std::byte>& bytes) {
+    const sockaddr_in to = Ipv4SocketAddress(address, port);
+    // A failed send (no multicast route, a full buffer) loses one question, nothing more.
+    (void)sendto(socket.Fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+class TSocketDeviceNameService : public IDeviceNameService {
+public:
+    void Query(const TDeviceNameRequest& request,
+               const std::function<void(const TDeviceName&)>& found,
+               const std::atomic<bool>& stop) override {
+        std::string error;
+        const auto interfaces = TNetInterfaces::Snapshot(error);
+        if (!interfaces)
+            return;
+        const auto plan = PlanDeviceQuery(*interfaces, request);
+        if (!plan)
+            return;
+        TDeviceAnswers answers(*plan);
+        std::vector<TQuerySocket> sockets;
+        sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Mdns});
+        sockets.push_back(
+            {OpenSocket(*plan, INADDR_ANY, MdnsProtocol::Port, true), TDeviceSocket::Mdns, true});
+        sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Netbios});
+        std::erase_if(sockets, [](const TQuerySocket& s) { return !s.Fd.Valid(); });
+
+        const auto start = Clock::now();
+        Ask(sockets, *plan, answers);
+        bool resent = false;
+        std::vector<pollfd> fds;
+        for (const auto& s : sockets)
+            fds.push_back({s.Fd.Get(), POLLIN, 0});
+        std::vector<std::byte> buffer(9000); // the largest mDNS message
+        while (!stop.load(std::memory_order_relaxed)) {
+            const auto now = Clock::now();
+            if (now >= start + DeviceNameTimings::Window)
+                break;
+            if (!resent && now >= start + DeviceNameTimings::Resend) {
+                Ask(sockets, *plan, answers);
+                resent = true;
+            }
+            // Short slices, so that a stop request is seen soon.
+            if (poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            for (std::size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t size = recvfrom(fds[i].fd, buffer.data(), buffer.size(), 0,
+                                              reinterpret_cast<sockaddr*>(&from), &length);
+                if (size <= 0 || from.sin_family != AF_INET)
+                    continue;
+                if (const auto name =
+                        answers.Take(sockets[i].Kind, from.sin_addr.s_addr, ntohs(from.sin_port),
+                                     std::span(buffer).first(static_cast<std::size_t>(size))))
+                    found(*name);
+            }
+        }
+    }
+
+private:
+    // Every question not answered yet: mDNS to the group about each address and to each
+    // address that answered ARP; NetBIOS to those.
+    static void Ask(const std::vector<TQuerySocket>& sockets, const TDeviceQueryPlan& plan,
+                    const TDeviceAnswers& answers) {
+        const std::uint32_t group = htonl(MdnsProtocol::Group);
+        for (const auto& socket : sockets) {
+            if (socket.Kind == TDeviceSocket::Netbios) {
+                for (const std::uint32_t address : plan.Unicast)
+                    if (!answers.Named(TDeviceNameSource::Netbios, address))
+                        SendTo(socket, address, NetbiosProtocol::Port,
+                               BuildNodeStatusRequest(answers.NetbiosId(address)));
+                continue;
+            }
+            for (const std::uint32_t address : plan.Multicast) {
+                if (answers.Named(TDeviceNameSource::Mdns, address))
+                    continue;
+                const auto query = BuildMdnsReverseQuery(address, 0, socket.FromMdnsPort);
+                SendTo(socket, group, MdnsProtocol::Port, query);
+                if (std::find(plan.Unicast.begin(), plan.Unicast.end(), address) !=
+                    plan.Unicast.end())
+                    SendTo(socket, address, MdnsProtocol::Port, query);
+            }
+        }
+    }
+};
+
+TReplaceable<IDeviceNameService>& Current() {
+    static auto* current = new TReplaceable<IDeviceNameService>(new TSocketDeviceNameService);
+    return *current;
+}
+
+} // namespace
+
+IDeviceNameService& DeviceNameService() {
+    return Current().Get();
+}
+
+void SetDeviceNameService(std::unique_ptr<IDeviceNameService> service) {
+    Current().Set(std::move(service));
+}
