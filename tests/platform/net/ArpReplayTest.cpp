@@ -69,8 +69,10 @@ TEST(ArpReplay, AReplyWellAfterTheLastRequestCounts) {
     EXPECT_EQ(result.Mac, Mac(5));
 }
 
+// A probe sends four requests, so the fifth for .5 comes after both probes wait for it,
+// however late the second one starts.
 TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
-    auto wire = AnswersRequest(1);
+    auto wire = AnswersRequest(5);
     auto service = ReplayService(wire);
     auto first = ProbeAsync(*service, "10.77.0.5");
     auto second = ProbeAsync(*service, "10.77.0.5");
