@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(ArpReplay, ArpReplayLate,
                                                     TProbeOutcome::NotAnswered}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Both probes of .5 wait when its one reply comes; the probe of .6 hears it too.
+// Both probes of .5 wait when its one reply comes; the probe of .6, on the same listener,
+// does not take it.
 TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
     auto wire = AnswersRequest(1);
     auto service = ReplayService(wire);
