@@ -50,7 +50,9 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     steps.InitializeApplication = [&argc, argv] { Application.Initialize(argc, argv); };
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();
-        system.HomePageText = HomePageAddress;
+        system.HomePageText = HomePageText;
+        if (PrjInfo)
+            system.RecentDays = PrjInfo->GetRecentlyUsedDays();
         system.OpenHomePage = [] {
             if (PrjInfo)
                 PrjInfo->OpenHomePage();

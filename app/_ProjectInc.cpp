@@ -74,6 +74,13 @@ int TqbPrj_Info::GetBootMode() const {
     return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "BootMode", 0);
 }
 
+int TqbPrj_Info::GetRecentlyUsedDays() const {
+    constexpr int DefaultDays = 30;
+    const int days =
+        TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "RecentlyUsedDays", DefaultDays);
+    return days >= 0 ? days : DefaultDays;
+}
+
 void TqbPrj_Info::OpenURL(const std::string& address) const {
     if (!address.empty())
         ShellOpen(address);

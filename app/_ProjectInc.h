@@ -9,8 +9,10 @@ class TNamedMutex;
 class TProcessWindow;
 class TSharedCell;
 
-// The maker's home page, a build setting (LUMVEX_HOME_PAGE).
+// The home page and the header link's text, build settings (LUMVEX_HOME_PAGE and
+// LUMVEX_HOME_PAGE_TEXT); by default the documentation installed with the program.
 inline constexpr const char* HomePageAddress = LUMVEX_HOME_PAGE;
+inline constexpr const char* HomePageText = LUMVEX_HOME_PAGE_TEXT;
 
 // The shared cell "LumvexMap": the handle of the process window that receives the notice of a
 // later instance, 0 when none is known.
@@ -44,6 +46,8 @@ public:
     std::string GetVersionText() const; // "1.0 release 3"; empty without a version resource
     std::string GetTitle() const;
     int GetBootMode() const;
+    // For how many days a free address that was in use counts as recently used (0: never).
+    int GetRecentlyUsedDays() const;
     void OpenURL(const std::string& address) const;
     void OpenHomePage() const;
 

@@ -2,40 +2,94 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "controls/gradient/qbGradiBtn.h"
+#include "controls/gradient/qbGradiClrs.h"
+#include "controls/panels/qbFlat.h"
 #include "main_window/ResultCellPaint.h"
-#include "main_window/StandIns.h"
+#include "platform/draw/ImageList.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
+#include <QPixmap>
 
 #include <optional>
 
 namespace {
 
 constexpr TColor WindowColor = RGB(239, 239, 231);
+// The button pictures are drawn on this colour, which the image list leaves out.
+constexpr TColor PictureKey = clFuchsia;
 
-// Labels size themselves to their text, so the design size holds only for the design font.
-QLabel* AddLabel(QWidget* parent, const char* text, int left, int top, int width, int height,
+void SetBackground(QWidget& widget, TColor color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(ToQRgb(color)));
+    widget.setPalette(palette);
+    widget.setAutoFillBackground(true);
+}
+
+QLabel* AddLabel(QWidget* parent, const char* text, QRect bounds,
                  const std::optional<TFontSpec>& font = std::nullopt) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
-    if (font)
+    if (font) {
         label->setFont(ToQFont(*font));
-    label->setGeometry(left, top, width, height);
-    label->resize(std::max(width, label->sizeHint().width()), height);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(ToQRgb(font->Color)));
+        label->setPalette(palette);
+    }
+    label->setGeometry(bounds);
     return label;
 }
 
-QPushButton* AddButton(QWidget* parent, const QString& caption, QStyle::StandardPixmap picture,
-                       int left, int top, int width, int height) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(left, top, width, height);
-    button->setIcon(parent->style()->standardIcon(picture));
-    button->setIconSize(QSize(std::min(width, 32), std::min(height, 32)) - QSize(4, 4));
-    return button;
+void AddPicture(TImageList& list, const char* resource) {
+    TBitmap picture;
+    picture.Assign(QImage(QString::fromUtf8(resource)));
+    list.AddMasked(picture, PictureKey);
+}
+
+struct TGradiButtonPlace {
+    QRect Bounds;
+    const char* Caption;
+    int CapX, CapY;
+    int IconX, IconY;
+    int ImageIndex;
+};
+
+void PlaceGradiButton(TqbGradiButton& button, const TGradiButtonPlace& place,
+                      TqbGradiColors* colors, TImageList* images) {
+    button.setGeometry(place.Bounds);
+    button.setText(QString::fromUtf8(place.Caption));
+    button.SetCapX(place.CapX);
+    button.SetCapY(place.CapY);
+    button.SetIconX(place.IconX);
+    button.SetIconY(place.IconY);
+    button.SetColors(colors);
+    button.SetImages(images);
+    button.SetImageIndex(place.ImageIndex);
+}
+
+void SetWindowColors(TqbGradiColors& colors) {
+    using C = TqbGradiColors;
+    const std::pair<C::TColorIndex, TColor> values[] = {
+        {C::ciBegin, clWhite},
+        {C::ciEnd, RGB(246, 246, 246)},
+        {C::ciMouseInBegin, RGB(253, 247, 238)},
+        {C::ciMouseInEnd, RGB(250, 235, 214)},
+        {C::ciOutBright, clBlack},
+        {C::ciOutShadow, clBlack},
+        {C::ciOutBorder, clBlack},
+        {C::ciSelected, RGB(69, 69, 69)},
+        {C::ciMarkFace, RGB(69, 69, 69)},
+        {C::ciDisaText, RGB(179, 186, 193)},
+        {C::ciSelcText, clWhite},
+        {C::ciDisabled, RGB(97, 97, 97)},
+    };
+    for (const auto& [index, value] : values)
+        colors.SetColorValue(index, value);
 }
 
 } // namespace
@@ -44,39 +98,62 @@ void TfrmCheckIPs::CreateComponents() {
     // The frame's font, the desktop's tooltip font, is the window's: it is set at creation.
     SetClientSize(916, 733);
     SetColor(WindowColor);
+    // The task bar finds the program's icon through its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumvex"));
+    QIcon icon;
+    for (const char* size : {"16", "32", "48"})
+        icon.addFile(QStringLiteral(":/icons/lumvex-%1.png").arg(size));
+    setWindowIcon(icon);
+
+    qbGradiColors2 = new TqbGradiColors(this);
+    SetWindowColors(*qbGradiColors2);
+    ImageList1 = new TImageList(32, 32, this);
+    AddPicture(*ImageList1, ":/icons/search-32.png");
+    AddPicture(*ImageList1, ":/icons/close-32.png");
 
     Panel1 = new QWidget(Client());
     Panel1->setGeometry(0, 20, 916, 61);
-    Image1 = AddLabel(Panel1, "", 11, 7, 32, 32);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    Label1 = AddLabel(Panel1, "IP Scanner", 52, 5, 64, 13,
-                      TFontSpec::Of("MS Sans Serif", 8, {.Bold = true}));
+    SetBackground(*Panel1, WindowColor);
+    Image1 = AddLabel(Panel1, "", QRect(11, 7, 32, 32));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lumvex-32.png")));
+    TFontSpec titleFont = TFontSpec::Of("MS Sans Serif", 8, {.Bold = true});
+    titleFont.Color = clWindowText;
+    Label1 = AddLabel(Panel1, "IP Scanner", QRect(52, 5, 64, 13), titleFont);
     Bevel1 = new QFrame(Panel1);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(52, 20, 764, 3);
     Label2 = AddLabel(Panel1,
                       "로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.",
-                      53, 26, 404, 13);
-    Label3 =
-        AddLabel(Panel1, "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.", 53, 41, 283, 13);
-    Label4 = AddLabel(Panel1, "로컬 IP", 596, 32, 37, 13);
+                      QRect(53, 26, 404, 13));
+    Label3 = AddLabel(Panel1, "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.",
+                      QRect(53, 41, 283, 13));
+    Label4 = AddLabel(Panel1, "로컬 IP", QRect(596, 32, 37, 13));
 
-    pnlTarnwick = new TLinkPanel(QString::fromStdString(FSystem.HomePageText), Panel1);
+    pnlTarnwick = new TqbFlat(this, Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
     pnlTarnwick->setCursor(Qt::PointingHandCursor);
-    pnlTarnwick->setFont(ToQFont(TFontSpec::Of("Arial", 8, {.Bold = true})));
-    pnlTarnwick->SetFontColor(clGray);
-    pnlTarnwick->OnMouseEnter = [this] { pnlTarnwickMouseEnter(); };
-    pnlTarnwick->OnMouseLeave = [this] { pnlTarnwickMouseLeave(); };
-    pnlTarnwick->OnClick = [this] { pnlTarnwickClick(); };
+    pnlTarnwick->SetColor(WindowColor);
+    pnlTarnwick->SetAlignment(taLeftJustify);
+    pnlTarnwick->SetBorder(0);
+    pnlTarnwick->SetFillColor(fcBrightest);
+    pnlTarnwick->SetCaption(QString::fromStdString(FSystem.HomePageText));
+    TFontSpec linkFont = TFontSpec::Of("Arial", 8, {.Bold = true});
+    linkFont.Color = clGray;
+    pnlTarnwick->SetFont(linkFont);
+    pnlTarnwick->OnMouseEnter = [this](TqbBox*) { pnlTarnwickMouseEnter(); };
+    pnlTarnwick->OnMouseLeave = [this](TqbBox*) { pnlTarnwickMouseLeave(); };
+    pnlTarnwick->OnClick = [this](TqbBox*) { pnlTarnwickClick(); };
 
     edtIP = new QLineEdit("edtIP", Panel1);
     edtIP->setGeometry(636, 30, 111, 21);
 
-    btnSearch = AddButton(Panel1, QString::fromUtf8("검색 시작"), QStyle::SP_FileDialogContentsView,
-                          756, 9, 106, 43);
+    btnSearch = new TqbGradiButton(this, Panel1);
+    PlaceGradiButton(*btnSearch, {QRect(756, 9, 106, 43), "검색 시작", 46, 17, 8, 6, 0},
+                     qbGradiColors2, ImageList1);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
-    qbGradiButton1 = AddButton(Panel1, {}, QStyle::SP_DialogCloseButton, 865, 9, 46, 43);
+    qbGradiButton1 = new TqbGradiButton(this, Panel1);
+    PlaceGradiButton(*qbGradiButton1, {QRect(865, 9, 46, 43), "", 46, 19, 7, 6, 1}, qbGradiColors2,
+                     ImageList1);
     connect(qbGradiButton1, &QPushButton::clicked, this, [this] { qbGradiButton1Click(); });
 
     crt = new TqbCrtPanel(Client());
@@ -88,7 +165,9 @@ void TfrmCheckIPs::CreateComponents() {
     grd->setGeometry(0, 171, 916, 562);
     grd->SetShape(TResultCells::ColCount, TResultCells::RowCount, 60, 32);
     grd->SetColor(CellEmptyColor);
-    grd->SetFont(TFontSpec::Of("MS Sans Serif", 8));
+    TFontSpec gridFont = TFontSpec::Of("MS Sans Serif", 8);
+    gridFont.Color = clWindowText;
+    grd->SetFont(gridFont);
     grd->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
                              TGridDrawState state) { grdDrawCell(canvas, col, row, rect, state); };
     grd->OnClick = [this] { grdClick(); };
@@ -98,6 +177,8 @@ void TfrmCheckIPs::CreateComponents() {
     tmrGrid->SetEnabled(false);
     tmrGrid->OnTimer = [this] { tmrGridTimer(); };
 
+    // Tab order: the grid, then the header's search button, address box and close button; the
+    // link takes no focus.
     setTabOrder(grd, btnSearch);
     setTabOrder(btnSearch, edtIP);
     setTabOrder(edtIP, qbGradiButton1);

@@ -3,7 +3,19 @@
 #include "main_window/NetworkText.h"
 #include "scan/ResultCells.h"
 
-void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text) {
+namespace {
+
+// Row i of the triangle runs from Size - i pixels left of the right edge to it.
+void PaintConflictMark(TCanvas& canvas, const TRect& rect) {
+    canvas.Brush.Color = CellConflictMarkColor;
+    for (int i = 0; i < ConflictMarkSize; ++i)
+        canvas.FillRect(
+            Rect(rect.Right - ConflictMarkSize + i, rect.Top + i, rect.Right, rect.Top + i + 1));
+}
+
+} // namespace
+
+void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, TCellMarks marks) {
     const TCellView cell = ReadCell(text);
     canvas.Brush.Style = bsSolid;
     switch (cell.State) {
@@ -22,10 +34,12 @@ void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text) 
         } else {
             canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, NetworkText(text.substr(1, 3)));
         }
+        if (marks.Conflict)
+            PaintConflictMark(canvas, rect);
         break;
     case TCellState::Free:
         canvas.Font.Color = clGray;
-        canvas.Brush.Color = CellFreeColor;
+        canvas.Brush.Color = marks.RecentlyUsed ? CellRecentFreeColor : CellFreeColor;
         canvas.FillRect(rect);
         canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, NetworkText(text));
         break;

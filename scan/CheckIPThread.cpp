@@ -6,7 +6,7 @@
 void TCheckIPThread::Execute() {
     const int index = FHostNo - 1;
     TProbeResult detail;
-    const bool inUse = IsIPInUse(ScanPrefix + std::to_string(FHostNo), &detail);
+    const bool inUse = IsIPInUse(*FService, ScanPrefix + std::to_string(FHostNo), &detail);
     const bool failed = detail.Outcome == TProbeOutcome::Failed;
     HostResults[index] = std::move(detail);
     if (failed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/ArpService.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 
@@ -17,6 +18,7 @@ public:
 
     HWND FWnd = 0;
     int FHostNo = 0;
+    std::shared_ptr<IArpService> FService; // the run's; kept alive by its workers
     std::shared_ptr<TRunProgress> FProgress;
 
 protected:

@@ -13,10 +13,29 @@ std::atomic<std::uint8_t> CheckedFlags[HostCount];
 TProbeResult HostResults[HostCount];
 
 namespace {
-std::mutex ServiceLock;
-std::atomic<IArpService*> Service{nullptr};
-bool ServiceOpened = false; // under ServiceLock; a failed open is not retried
-std::string ServiceError;
+std::mutex OpenerLock;
+TArpServiceOpener Opener; // under OpenerLock
+
+std::shared_ptr<IArpService> OpenRunService(std::string& error) {
+    TArpServiceOpener opener;
+    {
+        std::lock_guard guard(OpenerLock);
+        opener = Opener;
+    }
+    if (opener)
+        return opener(error);
+    TArpServiceOpen open = OpenArpService();
+    error = open.Error;
+    return std::move(open.Service);
+}
+
+// Whether any host of the scan's /24 lies on a directly connected subnet.
+bool ReachesAnyHost(const IArpService& service) {
+    for (int n = 1; n <= HostCount; ++n)
+        if (service.InterfaceFor(inet_addr((ScanPrefix + std::to_string(n)).c_str())))
+            return true;
+    return false;
+}
 } // namespace
 
 void DeriveScanPrefix(const std::string& text) {
@@ -31,40 +50,35 @@ void DeriveScanPrefix(const std::string& text) {
         std::to_string(v[0]) + '.' + std::to_string(v[1]) + '.' + std::to_string(v[2]) + '.';
 }
 
-IArpService* ArpService(std::string* error) {
-    if (IArpService* service = Service.load(std::memory_order_acquire))
+void SetArpServiceOpener(TArpServiceOpener opener) {
+    std::lock_guard guard(OpenerLock);
+    Opener = std::move(opener);
+}
+
+void SetArpService(std::shared_ptr<IArpService> service, std::string error) {
+    SetArpServiceOpener([service, error](std::string& errorText) {
+        errorText = error;
         return service;
-    std::lock_guard guard(ServiceLock);
-    if (!ServiceOpened) {
-        ServiceOpened = true;
-        auto opened = OpenArpService();
-        ServiceError = opened.Error;
-        // Never freed: probe workers are not waited for at exit.
-        Service.store(opened.Service.release(), std::memory_order_release);
-    }
-    if (error)
-        *error = ServiceError;
-    return Service.load();
+    });
 }
 
-void SetArpService(std::unique_ptr<IArpService> service, std::string error) {
-    std::lock_guard guard(ServiceLock);
-    ServiceOpened = true;
-    ServiceError = std::move(error);
-    Service.store(service.release(), std::memory_order_release); // the old one may be in use
-}
-
-bool IsIPInUse(const std::string& address, TProbeResult* detail) {
+bool IsIPInUse(IArpService& service, const std::string& address, TProbeResult* detail) {
     // Text inet_addr rejects is probed as 255.255.255.255, which lies on no connected subnet.
-    const std::uint32_t addr = inet_addr(address.c_str());
-    IArpService* service = ArpService();
-    TProbeResult result;
-    result.Outcome = TProbeOutcome::Failed;
-    if (service)
-        result = service->Probe(addr);
+    const TProbeResult result = service.Probe(inet_addr(address.c_str()));
     if (detail)
         *detail = result;
     return result.Outcome == TProbeOutcome::Answered;
+}
+
+bool IsIPInUse(const std::string& address, TProbeResult* detail) {
+    std::string error;
+    if (auto service = OpenRunService(error))
+        return IsIPInUse(*service, address, detail);
+    if (detail) {
+        *detail = {TProbeOutcome::Failed, std::nullopt};
+        detail->Error = error;
+    }
+    return false;
 }
 
 void TRunProgress::HostFinished() {
@@ -74,8 +88,17 @@ void TRunProgress::HostFinished() {
 
 TRunStart StartCheckIPRun(HWND wnd) {
     TRunStart start;
-    if (!ArpService(&start.Error))
+    // Opened at every run, so a changed address or network is seen; a failed open is not kept.
+    start.Service = OpenRunService(start.Error);
+    if (!start.Service)
         return start;
+    if (!ReachesAnyHost(*start.Service)) {
+        start.NotConnected = true;
+        start.Error =
+            ScanPrefix + "0/24 is not directly connected to this machine: nothing was probed";
+        start.Service.reset();
+        return start;
+    }
     start.Started = true;
     const auto progress = std::make_shared<TRunProgress>(wnd);
     for (int n = 1; n <= HostCount; ++n) {
@@ -84,6 +107,7 @@ TRunStart StartCheckIPRun(HWND wnd) {
         auto* worker = new TCheckIPThread;
         worker->FWnd = wnd;
         worker->FHostNo = n;
+        worker->FService = start.Service;
         worker->FProgress = progress;
         worker->FreeOnTerminate = true;
         if (!worker->Resume()) {
@@ -103,6 +127,17 @@ bool IsCheckIPRunComplete() {
         if (flag.load(std::memory_order_acquire) == 0)
             return false;
     return true;
+}
+
+std::vector<TCacheAnswer> CacheOnlyHosts() {
+    std::vector<TCacheAnswer> hosts;
+    for (int n = 1; n <= HostCount; ++n) {
+        const TProbeResult& result = HostResults[n - 1];
+        if (CheckedFlags[n - 1].load(std::memory_order_acquire) == FlagProbed &&
+            result.Outcome == TProbeOutcome::Answered && result.CacheAge)
+            hosts.push_back({n, *result.CacheAge});
+    }
+    return hosts;
 }
 
 std::string UnprobedReason() {

@@ -4,9 +4,12 @@
 #include "platform/system/Messages.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr UINT WM_CHECKIP_RESULT = WM_USER + 1; // wParam host number, lParam 1 in use, 2 free
 constexpr UINT WM_FINDHOST_END = WM_USER + 2;
@@ -37,19 +40,30 @@ inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";
 // leading zeros ("010.077.000.005" gives "10.77.0."); any other text leaves ScanPrefix as it is.
 void DeriveScanPrefix(const std::string& text);
 
-// The ARP mechanism the probes use, opened on first use and kept for the process's life.
-IArpService* ArpService(std::string* error = nullptr);
-// Test seam: probes go to this service from now on; a null one with an error stands for a
+// Opens the ARP mechanism for one run: a null service, with the reason in error, when it
+// cannot work here.
+using TArpServiceOpener = std::function<std::shared_ptr<IArpService>(std::string& error)>;
+// Test seam: every later run opens its service with this; null restores the system's.
+void SetArpServiceOpener(TArpServiceOpener opener);
+// Test seam: every later run probes with this service; a null one with an error stands for a
 // mechanism that cannot work.
-void SetArpService(std::unique_ptr<IArpService> service, std::string error = {});
+void SetArpService(std::shared_ptr<IArpService> service, std::string error = {});
 
 // The host's result, with the answering MAC and whether the mechanism failed, when asked.
+bool IsIPInUse(IArpService& service, const std::string& address, TProbeResult* detail = nullptr);
+// The same with a service opened for this one question.
 bool IsIPInUse(const std::string& address, TProbeResult* detail = nullptr);
 
 struct TRunStart {
-    bool Started = false; // false: the probe mechanism cannot work here; nothing was started
+    bool Started = false; // false: nothing was started, for the reason in Error
+    // The /24 lies on no directly connected subnet: nothing may be sent to it, so nothing is
+    // known of it.
+    bool NotConnected = false;
     std::string Error;
     int Unstarted = 0; // hosts whose worker could not be created; they count as finished
+    // The run's service, opened at its start on the interfaces as they are then. Its workers
+    // hold it too, so it lives until the last of them ends.
+    std::shared_ptr<IArpService> Service;
 };
 
 // Hosts of one probe run that have finished; each run counts its own, so a worker of an
@@ -69,5 +83,13 @@ TRunStart StartCheckIPRun(HWND wnd);
 bool IsCheckIPRunComplete();
 // Hosts that finished without a result; call once the run is complete.
 int CountUnprobedHosts();
+
+// A host counted in use only from a neighbour entry that nothing of this run confirmed.
+struct TCacheAnswer {
+    int HostNo = 0;
+    std::chrono::milliseconds Age{}; // since the entry's last confirmation
+};
+// Ascending; call once the run is complete.
+std::vector<TCacheAnswer> CacheOnlyHosts();
 // Why the first host that finished without a result has none (empty when none says).
 std::string UnprobedReason();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtest/gtest.h>
+#include "tests/ScratchDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,16 +10,14 @@
 
 // Gives a test its own $XDG_RUNTIME_DIR and $XDG_CACHE_HOME, so its named objects meet neither
 // other tests nor a running program, and nothing lands in the user's home.
-class PrivateRuntimeDir : public ::testing::Test {
+class PrivateRuntimeDir : public ScratchDir {
 protected:
     void SetUp() override {
         for (auto& [variable, old] : FOld)
             if (const char* value = std::getenv(variable))
                 old = value;
-        char name[] = "/tmp/lumvex-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr); // mode 0700
-        Dir = name;
-        setenv("XDG_RUNTIME_DIR", name, 1);
+        ScratchDir::SetUp();
+        setenv("XDG_RUNTIME_DIR", Dir.c_str(), 1);
         char cache[] = "/tmp/lumvex-cache-XXXXXX";
         ASSERT_NE(mkdtemp(cache), nullptr);
         CacheDir = cache;
@@ -32,16 +30,10 @@ protected:
             else
                 unsetenv(variable);
         std::error_code ignored;
-        std::filesystem::remove_all(Dir, ignored);
         std::filesystem::remove_all(CacheDir, ignored);
+        ScratchDir::TearDown();
     }
 
-    std::string PathOf(const std::string& name) const { return Dir + "/" + name; }
-    bool Exists(const std::string& name) const {
-        return std::filesystem::exists(std::filesystem::symlink_status(PathOf(name)));
-    }
-
-    std::string Dir;
     std::string CacheDir;
 
 private:

@@ -1,6 +1,6 @@
 # Sourced by the test scripts that start real processes of the program: a scratch folder with
-# a private runtime folder (so a test never meets a real instance), the processes to end on
-# exit, and a bounded wait.
+# a private runtime folder (so a test never meets a real instance) and a private history, the
+# processes to end on exit, and a bounded wait.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -11,6 +11,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
+# A history of past scans of its own, so what other tests' scans left there shows nowhere.
+export XDG_STATE_HOME=$work/state
 
 # Runs a command up to $1 times, a tenth of a second apart, until it succeeds.
 await() {

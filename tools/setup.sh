@@ -9,12 +9,14 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
   libsqlite3-dev ieee-data libxcb1-dev
-  # the program's faces: Korean fixed-pitch and proportional
-  fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback
+  # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
+  fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+  # the install test checks the desktop entry
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,7 +46,7 @@ struct TBrush {
     TBrushStyle Style = bsSolid;
 };
 
-// DrawText flags, with the original platform's values.
+// DrawText flags; the values are part of the stored designs, so they are fixed.
 constexpr unsigned DT_LEFT = 0x0;
 constexpr unsigned DT_CENTER = 0x1;
 constexpr unsigned DT_RIGHT = 0x2;
@@ -56,7 +56,7 @@ constexpr unsigned DT_SINGLELINE = 0x20;
 constexpr unsigned DT_NOCLIP = 0x100;
 constexpr unsigned DT_NOPREFIX = 0x800;
 
-// Drawing on an image by the original platform's pixel rules:
+// Drawing on an image by this program's pixel rules:
 // - a line from MoveTo to LineTo covers its start but not its end point;
 // - Rectangle, RoundRect and FillRect cover Left..Right-1 and Top..Bottom-1; with a clear pen
 //   the shape loses one more pixel at the right and bottom;
@@ -88,7 +88,7 @@ public:
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
     TTextMetric TextMetrics() const { return GetTextMetrics(Font); }
-    // Moves the pen position to the end of the text, as the original canvas does.
+    // Moves the pen position to the end of the text, so the next TextOut continues it.
     void TextOut(int x, int y, const QString& text);
     // Text clipped to rect; a solid brush fills the whole rect first.
     void TextRect(const TRect& rect, int x, int y, const QString& text);

@@ -26,7 +26,7 @@ QString StripPrefixes(const QString& text, std::vector<qsizetype>& underlined) {
     return shown;
 }
 
-// The original platform draws control characters as glyphs of their own, one cell wide; Qt
+// Control characters take one cell of their own in this program's text; Qt
 // gives a line feed no width and expands tabs. A blank of a space's width stands in for them.
 QString Printable(const QString& text) {
     QString shown = text;

@@ -13,6 +13,9 @@ const QString KoreanFallback = QStringLiteral("NanumGothic");
 struct TFaceSubstitute {
     const char* Face; // UTF-8
     QStringList Faces;
+    // The substitute's pixel size is the design's times Scale, so that its text is as wide as
+    // the design face's.
+    double Scale = 1.0;
 };
 
 // "굴림체" needs a fixed-pitch face whose Hangul are exactly two Latin cells wide, as the
@@ -26,9 +29,26 @@ const TFaceSubstitute FaceSubstitutes[] = {
     {"GulimChe", FixedKorean},
     {"굴림", {KoreanFallback}},
     {"Gulim", {KoreanFallback}},
-    {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), KoreanFallback}},
-    {"Arial", {QStringLiteral("DejaVu Sans"), KoreanFallback}},
+    // A narrow bitmap face. Liberation Sans Narrow one pixel smaller at 8 points has digits 5
+    // pixels and full stops 2 pixels wide, so that a 13-character dotted address takes 56
+    // pixels and fits a result cell; at the design's own size it takes 59.
+    {"MS Sans Serif", {QStringLiteral("Liberation Sans Narrow"), KoreanFallback}, 10.0 / 11.0},
+    // Liberation Sans has Arial's advance widths.
+    {"Arial", {QStringLiteral("Liberation Sans"), KoreanFallback}},
 };
+
+const TFaceSubstitute* FindSubstitute(const QString& faceName) {
+    for (const TFaceSubstitute& entry : FaceSubstitutes)
+        if (faceName.compare(QString::fromUtf8(entry.Face), Qt::CaseInsensitive) == 0)
+            return &entry;
+    return nullptr;
+}
+
+int ScaledPixels(const TFontSpec& fontSpec, int pixels) {
+    const TFaceSubstitute* entry = FindSubstitute(fontSpec.Name);
+    const double scale = entry ? entry->Scale : 1.0;
+    return std::max(1, int(std::lround(pixels * scale)));
+}
 
 QFont BaseFont(const TFontSpec& fontSpec) {
     QFont font;
@@ -62,22 +82,22 @@ void TFontSpec::SetSize(int points) {
 }
 
 QStringList SubstituteFaces(const QString& faceName) {
-    for (const TFaceSubstitute& entry : FaceSubstitutes)
-        if (faceName.compare(QString::fromUtf8(entry.Face), Qt::CaseInsensitive) == 0)
-            return entry.Faces;
+    if (const TFaceSubstitute* entry = FindSubstitute(faceName))
+        return entry->Faces;
     return {faceName, KoreanFallback};
 }
 
 QFont ToQFont(const TFontSpec& fontSpec) {
     QFont font = BaseFont(fontSpec);
     if (fontSpec.Height < 0) {
-        font.setPixelSize(-fontSpec.Height);
+        font.setPixelSize(ScaledPixels(fontSpec, -fontSpec.Height));
     } else if (fontSpec.Height > 0) {
         // A cell height: scale from a large reference size, where rounding does not matter.
         constexpr int reference = 100;
         font.setPixelSize(reference);
         const double cell = QFontMetricsF(font).ascent() + QFontMetricsF(font).descent();
-        font.setPixelSize(std::max(1, int(std::lround(fontSpec.Height * reference / cell))));
+        font.setPixelSize(
+            ScaledPixels(fontSpec, int(std::lround(fontSpec.Height * reference / cell))));
     }
     return font;
 }

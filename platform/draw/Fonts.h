@@ -27,7 +27,7 @@ struct TFontSpec {
     // A face at a point size, as the forms give their fonts.
     static TFontSpec Of(const QString& name, int points, TFontStyles style = {});
 
-    // Points at 96 pixels per inch, rounded as the original platform rounds.
+    // Points at 96 pixels per inch, rounded half away from zero.
     int Size() const;
     void SetSize(int points);
     bool operator==(const TFontSpec&) const = default;
@@ -41,7 +41,7 @@ struct TTextMetric {
     int tmExternalLeading = 0;
 };
 
-// The faces that stand in for a face name of the original platform, best first; a name not in
+// The faces that stand in for a design face name, best first; a name not in
 // the table is kept, with a Korean face behind it.
 QStringList SubstituteFaces(const QString& faceName);
 

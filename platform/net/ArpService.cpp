@@ -6,19 +6,16 @@
 
 TArpServiceOpen OpenArpService(TProbeMethod method) {
     TArpServiceOpen open;
-    const bool available = method == TProbeMethod::Fast
-                               ? TPacketArpService::Available(open.Error)
-                               : TNeighbourArpService::Available(open.Error);
-    if (!available)
+    if (method == TProbeMethod::Fast && !TPacketArpService::Available(open.Error))
         return open;
-    // The interfaces are read once: a service answers for the network as it was when opened.
+    // Read at every open: a service answers for the network as it was when opened.
     auto interfaces = TNetInterfaces::Snapshot(open.Error);
     if (!interfaces)
         return open;
     if (method == TProbeMethod::Fast)
         open.Service = std::make_unique<TPacketArpService>(std::move(*interfaces));
     else
-        open.Service = std::make_unique<TNeighbourArpService>(std::move(*interfaces));
+        open.Service = TNeighbourArpService::Open(std::move(*interfaces), open.Error);
     return open;
 }
 

@@ -13,9 +13,9 @@ using TMacAddress = std::array<std::uint8_t, 6>;
 
 enum class TProbeOutcome {
     Answered,    // an ARP reply came from the address, or the address is this machine's own
-    NotAnswered, // no reply, or the address lies on no directly connected subnet (nothing sent)
-    Failed,      // the mechanism itself broke (no socket, no rtnetlink): not a statement about
-                 // the address
+    NotAnswered, // no reply
+    Failed,      // not a statement about the address: the mechanism itself broke (no socket, no
+                 // rtnetlink), or the address lies on no directly connected subnet (nothing sent)
 };
 
 struct TProbeResult {

@@ -6,7 +6,10 @@ TProbeResult TArpServiceBase::Probe(std::uint32_t address) {
         return {TProbeOutcome::Answered, owner->Mac};
     if (const TNetInterface* link = FInterfaces.OnLinkInterfaceFor(address))
         return ProbeOnLink(*link, address);
-    return {TProbeOutcome::NotAnswered, std::nullopt};
+    // Nothing may be sent there, so nothing is known of it; unknown is not free.
+    TProbeResult unknown{TProbeOutcome::Failed, std::nullopt};
+    unknown.Error = "not on a directly connected subnet: nothing sent";
+    return unknown;
 }
 
 std::optional<std::string> TArpServiceBase::InterfaceFor(std::uint32_t address) const {

@@ -4,7 +4,8 @@
 #include "platform/net/NetInterfaces.h"
 
 // The rules both probe methods share: this machine's own addresses answer without a probe,
-// and an address on no directly connected subnet gets nothing sent to it at all.
+// and an address on no directly connected subnet gets nothing sent to it at all (and no
+// answer: it is unknown, not free).
 class TArpServiceBase : public IArpService {
 public:
     explicit TArpServiceBase(TNetInterfaces interfaces) : FInterfaces(std::move(interfaces)) {}

@@ -26,6 +26,13 @@ inline constexpr auto NeighbourMargin = 1000ms;
 inline constexpr auto NeighbourRequery = 500ms;
 // A datagram is sent again when the entry disappears (a concurrent cache flush), this often.
 inline constexpr int NeighbourMaxTriggers = 3;
+// An entry the kernel already holds (confirmed before this probe) is no answer of the present;
+// the address's own ICMP error to the datagram, or its echo reply, is. A host on the link
+// answers within milliseconds; datagram and echo go again at this interval in case they or
+// the reply were lost, and that long at most is waited for a reply. It also spares a STALE
+// entry the kernel's delay_first_probe_time (5 s) before it confirms the entry again.
+inline constexpr auto NeighbourResend = 200ms;
+inline constexpr auto NeighbourReplyWait = 600ms;
 
 // Kernel defaults, used when the per-interface values cannot be read.
 inline constexpr int DefaultMcastSolicit = 3;

@@ -1,18 +1,67 @@
 #pragma once
 
 #include "platform/net/ArpServiceBase.h"
+#include "platform/net/ArpTimings.h"
+#include "platform/net/NeighbourMonitor.h"
 
-// Needs no privilege: an empty UDP datagram to the on-link address makes the kernel resolve
-// it, and the neighbour entry's outcome is read back over rtnetlink.
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// How long the kernel takes to give up on an address on one interface, and the probe's own
+// waits around that.
+struct TNeighbourTimes {
+    std::chrono::milliseconds Resolve;   // from no entry (or FAILED) to FAILED
+    std::chrono::milliseconds Reconfirm; // from STALE through DELAY and PROBE to FAILED
+    std::chrono::milliseconds Margin = ArpTimings::NeighbourMargin;
+    std::chrono::milliseconds Requery = ArpTimings::NeighbourRequery;
+    std::chrono::milliseconds ReplyWait = ArpTimings::NeighbourReplyWait;
+};
+
+// The datagram that makes the kernel resolve an address, kept while the probe runs.
+class INeighbourDatagram {
+public:
+    virtual ~INeighbourDatagram() = default;
+    // True once the address itself answered (an ICMP error from the address, such as port
+    // unreachable, or an echo reply): proof that it is there now. Sends again now and then
+    // while waiting.
+    virtual bool WaitForReply(std::chrono::steady_clock::time_point until) = 0;
+};
+
+// What the unprivileged method needs of the system besides its rtnetlink socket.
+struct TNeighbourSystem {
+    // Sends the datagram that makes the kernel resolve the address; null when it could not.
+    std::function<std::unique_ptr<INeighbourDatagram>(const TNetInterface& link,
+                                                      std::uint32_t address)>
+        Trigger;
+    std::function<TNeighbourTimes(const TNetInterface& link)> Times;
+};
+
+// The kernel's: an empty UDP datagram to a port nobody serves (with an ICMP echo where this
+// user may send one), and the interface's neighbour settings.
+TNeighbourSystem KernelNeighbourSystem();
+
+// Needs no privilege: a datagram to the on-link address makes the kernel resolve it, and the
+// neighbour entry's outcome is read back over one rtnetlink socket shared by every probe.
 class TNeighbourArpService : public TArpServiceBase {
 public:
-    using TArpServiceBase::TArpServiceBase;
-
-    // True when the rtnetlink and UDP sockets this method needs can be opened.
-    static bool Available(std::string& errorText);
+    // Null, with the reason in error, when the method cannot work here.
+    static std::unique_ptr<TNeighbourArpService> Open(TNetInterfaces interfaces,
+                                                      std::string& error);
+    // The same on a given socket and system (recorded messages in tests).
+    static std::unique_ptr<TNeighbourArpService> Open(TNetInterfaces interfaces,
+                                                      std::unique_ptr<INeighbourSocket> socket,
+                                                      TNeighbourSystem system, std::string& error);
 
     TProbeMethod Method() const override { return TProbeMethod::Unprivileged; }
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+
+private:
+    TNeighbourArpService(TNetInterfaces interfaces, std::unique_ptr<TNeighbourMonitor> monitor,
+                         TNeighbourSystem system);
+
+    std::unique_ptr<TNeighbourMonitor> FMonitor;
+    TNeighbourSystem FSystem;
 };

@@ -4,6 +4,7 @@
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +20,12 @@ template <typename T> T ReadStruct(std::span<const std::byte> bytes) {
     T value{};
     std::memcpy(&value, bytes.data(), sizeof value);
     return value;
+}
+
+// The kernel gives cache ages in clock ticks (USER_HZ).
+std::chrono::milliseconds TicksToTime(std::uint32_t ticks) {
+    static const long perSecond = sysconf(_SC_CLK_TCK) > 0 ? sysconf(_SC_CLK_TCK) : 100;
+    return std::chrono::milliseconds(std::int64_t(ticks) * 1000 / perSecond);
 }
 
 template <typename T> void Append(std::vector<std::byte>& out, const T& value) {
@@ -37,6 +44,8 @@ void ReadAttributes(std::span<const std::byte> bytes, TNeighbourReport& report) 
             report.Address = ReadStruct<std::uint32_t>(payload);
         else if (attribute.rta_type == NDA_LLADDR && payload.size() == sizeof(TMacAddress))
             report.Mac = ReadStruct<TMacAddress>(payload);
+        else if (attribute.rta_type == NDA_CACHEINFO && payload.size() >= sizeof(nda_cacheinfo))
+            report.ConfirmedAge = TicksToTime(ReadStruct<nda_cacheinfo>(payload).ndm_confirmed);
         bytes = bytes.subspan(std::min(Align(attribute.rta_len), bytes.size()));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/net/ArpService.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,8 @@ struct TNeighbourReport {
     std::uint16_t State = 0;              // NUD_* bits
     std::optional<std::uint32_t> Address; // NDA_DST, network byte order
     std::optional<TMacAddress> Mac;       // NDA_LLADDR when it is an Ethernet address
+    // NDA_CACHEINFO: how long ago the entry was last confirmed by a reply from the address.
+    std::optional<std::chrono::milliseconds> ConfirmedAge;
 };
 
 // RTM_GETNEIGH for one address on one interface.

@@ -1,10 +1,12 @@
 #include "ProjectInfoFixture.h"
 
 #include "app/ProjectInc.h"
+#include "platform/draw/Canvas.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/ProcessWindow.h"
 #include "platform/system/SingleInstance.h"
 #include "tests/RowName.h"
+#include "tests/TestApp.h"
 
 #include <sys/stat.h>
 
@@ -209,6 +211,23 @@ TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddress) {
     EXPECT_STREQ(HomePageAddress, LUMVEX_HOME_PAGE);
 }
 
+// The header's link is 134 pixels wide and draws its text in Arial 8 bold from its left edge.
+TEST(HomePage, LinkTextFitsTheLinkPanel) {
+    TestApp();
+    TBitmap bitmap(1, 1);
+    bitmap.Canvas().Font = TFontSpec::Of("Arial", 8, {.Bold = true});
+    EXPECT_LE(bitmap.Canvas().TextWidth(QString::fromUtf8(HomePageText)), 134) << HomePageText;
+    EXPECT_STRNE(HomePageText, "");
+}
+
+// Until the project has a public page, the link opens the documentation installed with it.
+TEST(HomePage, DefaultOpensInstalledDocumentation) {
+    const std::string address = HomePageAddress;
+    if (address.rfind("file://", 0) != 0)
+        GTEST_SKIP() << "built with a home page of its own: " << address;
+    EXPECT_TRUE(address.ends_with("/share/doc/lumvex/index.html")) << address;
+}
+
 struct NoticeCase {
     const char* Name;
     UINT Msg;
@@ -236,3 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"NoBytes", WM_COPYDATA, 0, "", false},
                       NoticeCase{"OtherMessage", WM_USER, 0, std::string(1, '\0'), false}),
     RowName);
+
+TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
+    struct {
+        const char* Ini; // nullptr: no file
+        int Days;
+    } cases[] = {
+        {nullptr, 30},
+        {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
+        {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
+        {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
+        {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (c.Ini)
+            WriteIni(c.Ini);
+        EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
+    }
+}

@@ -3,9 +3,12 @@
 
 pixels.py cells SHOT X Y          one line per grid cell: host number and RRGGBB of its fill
 pixels.py region SHOT X Y W H     a digest of the pixels of a rectangle
+pixels.py corners SHOT X Y        one line per grid cell: host number and RRGGBB of its top
+                                  right pixel (where a conflict is marked)
 pixels.py count SHOT X Y W H RGB  how many pixels of a rectangle have the colour RRGGBB
 pixels.py pixel SHOT X Y          RRGGBB of one pixel
 pixels.py blocks SHOT X Y W H     how many 2 x 2 blocks of a rectangle are not of one colour
+pixels.py column SHOT X Y H       RRGGBB of the pixels from (X, Y) down, one a line
 X, Y: the top-left corner of the window's client area on the screen (for pixel, a point).
 """
 import hashlib
@@ -46,12 +49,14 @@ def pixel(image, x, y):
 def main(argv):
     image = read_ppm(argv[2])
     x0, y0 = int(argv[3]), int(argv[4])
-    if argv[1] == "cells":
+    if argv[1] in ("cells", "corners"):
+        # Cells: away from the text, at the right and bottom edge inside the cell; corners:
+        # the cell's top right pixel.
+        dx, dy = (CELL_W - 2, CELL_H - 2) if argv[1] == "cells" else (CELL_W - 1, 0)
         for row in range(ROWS):
             for col in range(COLS):
-                # Away from the text: the right and bottom edge of the cell, inside it.
-                x = x0 + col * (CELL_W + 1) + CELL_W - 2
-                y = y0 + GRID_TOP + row * (CELL_H + 1) + CELL_H - 2
+                x = x0 + col * (CELL_W + 1) + dx
+                y = y0 + GRID_TOP + row * (CELL_H + 1) + dy
                 print(row * COLS + col + 1, pixel(image, x, y))
     elif argv[1] == "blocks":
         w, h = int(argv[5]), int(argv[6])
@@ -59,6 +64,9 @@ def main(argv):
                   for y in range(y0, y0 + h, 2) for x in range(x0, x0 + w, 2)))
     elif argv[1] == "pixel":
         print(pixel(image, x0, y0))
+    elif argv[1] == "column":
+        for y in range(y0, y0 + int(argv[5])):
+            print(pixel(image, x0, y))
     elif argv[1] == "count":
         w, h, rgb = int(argv[5]), int(argv[6]), argv[7].lower()
         print(sum(pixel(image, x, y) == rgb for y in range(y0, y0 + h) for x in range(x0, x0 + w)))

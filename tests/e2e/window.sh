@@ -10,7 +10,12 @@
 #   frame2x: at a device pixel ratio of 2 the window is twice the size, its corners show the
 #          desktop, the close button's picture is made of sharp 2 x 2 blocks, and the caption
 #          text is drawn with the screen's own pixels.
-# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x
+#   look:  the search button's gradient, its hover colours and its disabled face during a scan;
+#          the link turns black under the pointer; a picture of the whole window after the scan
+#          is kept in the build folder (e2e/window-after-scan.png).
+#   memory: two scans with a lab switch between them; the host gone since the first is paler,
+#           the conflict host has its red corner, and its click report a red line.
+# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x|look|memory
 set -u
 lumvex=$1
 mode=$2
@@ -138,6 +143,46 @@ close)
     click_at "${close_frame[@]}"
     ends_cleanly "closing while naming"
     ;;
+memory)
+    # Lab: --flaky GONE and --twin CONFLICT among the hosts.
+    gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+        runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
+    start
+    type_address "$LAB_SCANNER_IP"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the first scan did not end"
+    await 100 runs_recorded 1 || fail "the first scan was not recorded"
+    $LAB_SWITCH
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the second scan did not end"
+    # The history answers on its own; its notes repaint the grid.
+    paler_shown() {
+        shot second && cells=$("$here/pixels.py" cells "$work/second.ppm" "$X" "$Y") &&
+            grep -qx "$gone d7ffd0" <<<"$cells"
+    }
+    await 50 paler_shown || fail "gone host $gone: $(grep "^$gone " <<<"$cells")"
+    corners=$("$here/pixels.py" corners "$work/second.ppm" "$X" "$Y")
+    [ "$(grep -c ' d7ffd0$' <<<"$cells")" = 1 ] || fail "more than one paler cell"
+    grep -qx "$conflict ff8000" <<<"$cells" || fail "conflict host $conflict is not in use"
+    grep -qx "$conflict ff0000" <<<"$corners" || fail "no red corner on host $conflict"
+    [ "$(grep -c ' ff0000$' <<<"$corners")" = 1 ] || fail "more than one red corner"
+    console_red() {
+        shot console
+        "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
+    }
+    cell_centre() { echo $(($1 * 61 - 61 + 30)) $((171 + 16)); } # hosts of the first row
+    click_at $(cell_centre 1)
+    away
+    [ "$(console_red)" = 0 ] || fail "a red line for host 1"
+    click_at $(cell_centre "$conflict")
+    away
+    [ "$(console_red)" -gt 0 ] || fail "no red conflict line in the report of host $conflict"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
 frame)
     root=00ff00
     xsetroot -solid "#$root"
@@ -203,6 +248,57 @@ frame2x)
     [ "$mixed" -gt 0 ] || fail "the caption text is the window-pixel text blown up"
     click_at $((2 * close_frame[0])) $((2 * close_frame[1]))
     ends_cleanly "the frame's close button"
+    ;;
+look)
+    start
+    # A column of the search button clear of its icon (x 8 to 39) and caption (from x 46).
+    column_x=$((756 + 42)) column_top=$((29 + 1))
+    face() { shot face && "$here/pixels.py" column "$work/face.ppm" $((X + column_x)) $((Y + column_top)) 41; }
+    # Rows 1 to 41 of the 43-pixel button: the black ring, then the given levels, the ring.
+    levels() {
+        echo 000000
+        for ((y = 2; y <= 40; y++)); do printf '%02x%02x%02x\n' $(($1 - y)) $(($2 - y)) $(($3 - y)); done
+        echo 000000
+    }
+    flat() { for ((y = 1; y <= 41; y++)); do echo "$1"; done; }
+    face_is() { [ "$(face)" = "$1" ]; }
+    away
+    # White to RGB(246, 246, 246): one grey level less per row, 254 on row 2.
+    await 50 face_is "$(levels 256 256 256)" || fail "the search button's face: $(face | tr '\n' ' ')"
+    xdotool mousemove $((X + 770)) $((Y + 60))
+    await 50 face_is "$(levels 254 248 239)" || fail "the hover face: $(face | tr '\n' ' ')"
+    away
+    await 50 face_is "$(levels 256 256 256)" || fail "the face after the pointer left"
+
+    link_ink() { shot link && "$here/pixels.py" count "$work/link.ppm" $((X + 598)) $((Y + 25)) 134 15 "$1"; }
+    link_is() { [ "$(link_ink "$1")" -gt 0 ] && [ "$(link_ink "$2")" = 0 ]; }
+    await 50 link_is 808080 000000 || fail "the link is not gray"
+    xdotool mousemove $((X + 610)) $((Y + 32))
+    await 50 link_is 000000 808080 || fail "the link is not black under the pointer"
+    away
+    await 50 link_is 808080 000000 || fail "the link is not gray again"
+
+    type_address "$LAB_SCANNER_IP"
+    click_at "${search[@]}"
+    away
+    await 20 face_is "$(flat 616161)" || fail "the disabled face during the scan: $(face | tr '\n' ' ')"
+    await 600 face_is "$(levels 256 256 256)" || fail "the scan did not end"
+    # The names come last; the search button is enabled once they are written.
+    shot end
+    cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
+    # A click on host 17's cell reports it on the console, for the picture.
+    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 90; }
+    before=$(console)
+    click_at 91 220
+    away
+    console_changed() { [ "$(console)" != "$before" ]; }
+    await 20 console_changed || fail "a click on a cell reported nothing"
+    shot end
+    mkdir -p "$LUMVEX_BUILD/e2e"
+    convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
+        "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
     ;;
 *)
     fail "unknown mode $mode"

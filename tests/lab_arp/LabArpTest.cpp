@@ -129,7 +129,7 @@ TEST_P(LabArpRouted, RoutedPrefixIsNotAnsweredAndNothingIsSent) {
     const auto ipBefore = RouterPackets("ip_from_scanner");
     const auto results = ProbeAll(*service);
     for (int host = 1; host <= 254; ++host)
-        EXPECT_EQ(results[host - 1].Outcome, TProbeOutcome::NotAnswered) << host;
+        EXPECT_EQ(results[host - 1].Outcome, TProbeOutcome::Failed) << host; // unknown, not free
     EXPECT_EQ(service->InterfaceFor(Ip(Env("LAB_PREFIX") + "1")), std::nullopt);
     EXPECT_EQ(RouterPackets("arp_from_scanner"), arpBefore);
     EXPECT_EQ(RouterPackets("ip_from_scanner"), ipBefore);

@@ -5,12 +5,15 @@
 #include "main_window/CheckIPs.h"
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
+#include "platform/ui/StringGrid.h"
 #include "scan/CheckIPs.h"
 #include "tests/Sync.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
-#include <QPushButton>
+#include "controls/gradient/qbGradiBtn.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,11 +62,12 @@ protected:
         std::filesystem::remove(FlushMark);
     }
 
-    void InstallArp(bool fail) {
-        auto arp = std::make_unique<TStubArpService>(
+    TStubArpService* InstallArp(bool fail) {
+        auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(std::move(arp));
+        SetArpService(arp);
+        return arp.get();
     }
 
     void Open(std::optional<std::string> local) {
@@ -71,9 +75,13 @@ protected:
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
         system.ArpFlushCommand = "touch " + FlushMark.string();
+        Configure(system);
         Window = std::make_unique<TfrmCheckIPs>(system);
         Window->tmrGrid->SetInterval(FakeClock);
     }
+
+    // What a derived fixture adds to the window's system.
+    virtual void Configure(TCheckIPsSystem&) {}
 
     void Search() {
         Window->btnSearch->click();
@@ -98,6 +106,13 @@ protected:
     void Scan() {
         ToNaming();
         ASSERT_TRUE(NamingDone());
+    }
+
+    // A mouse press on the host's cell of the real grid.
+    void ClickHost(int host) {
+        const TRect cell =
+            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
+        QTest::mouseClick(Window->grd, Qt::LeftButton, {}, QPoint(cell.Left + 30, cell.Top + 16));
     }
 
     ::testing::AssertionResult ConsoleShows(const TConsoleScript& script) {

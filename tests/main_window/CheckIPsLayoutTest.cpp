@@ -1,13 +1,17 @@
 #include "CheckIPsFixture.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "controls/gradient/qbGradiClrs.h"
+#include "controls/panels/qbFlat.h"
 #include "controls/picture_buttons/qbImglstBtn.h"
-#include "main_window/StandIns.h"
+#include "platform/draw/ImageList.h"
 #include "platform/ui/PaintBox.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/RowName.h"
 
+#include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -51,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         TPlace{"crt", COMPONENT(crt), TheClientArea, QRect(0, 81, 916, 90)},
         TPlace{"grd", COMPONENT(grd), TheClientArea, QRect(0, 171, 916, 562)},
         TPlace{"Image1", COMPONENT(Image1), TheHeader, QRect(11, 7, 32, 32)},
+        TPlace{"Label1", COMPONENT(Label1), TheHeader, QRect(52, 5, 64, 13)},
         TPlace{"Bevel1", COMPONENT(Bevel1), TheHeader, QRect(52, 20, 764, 3)},
+        TPlace{"Label2", COMPONENT(Label2), TheHeader, QRect(53, 26, 404, 13)},
+        TPlace{"Label3", COMPONENT(Label3), TheHeader, QRect(53, 41, 283, 13)},
+        TPlace{"Label4", COMPONENT(Label4), TheHeader, QRect(596, 32, 37, 13)},
         TPlace{"pnlTarnwick", COMPONENT(pnlTarnwick), TheHeader, QRect(598, 5, 134, 15)},
         TPlace{"edtIP", COMPONENT(edtIP), TheHeader, QRect(636, 30, 111, 21)},
         TPlace{"btnSearch", COMPONENT(btnSearch), TheHeader, QRect(756, 9, 106, 43)},
@@ -69,8 +77,12 @@ TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
               "로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.");
     EXPECT_EQ(Window->Label3->text(), "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.");
     EXPECT_EQ(Window->Label4->text(), "로컬 IP");
-    for (QLabel* label : {Window->Label1, Window->Label2, Window->Label3, Window->Label4})
-        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_EQ(Window->Image1->pixmap().size(), QSize(32, 32));
+    EXPECT_FALSE(Window->windowIcon().isNull());
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "lumvex");
+    EXPECT_TRUE(Window->Label1->font().bold());
+    EXPECT_EQ(Window->Bevel1->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(Window->edtIP->text(), Local);
     EXPECT_EQ(Window->crt->Color(), clBlack);
     EXPECT_EQ(Window->crt->Font().Name, "굴림체");
     EXPECT_EQ(Window->crt->Font().Size(), 9);
@@ -80,15 +92,112 @@ TEST_F(CheckIPsFixture, WindowAndHeaderTexts) {
     EXPECT_EQ(Window->grd->Font().Size(), 8);
 }
 
+// A clipped text is a fault of the face substitution: every label is measured in the font that
+// draws it (the link's text is a build setting, measured by the start-up's tests).
+TEST_F(CheckIPsFixture, HeaderTextsFitTheirComponents) {
+    for (QLabel* label : {Window->Label1, Window->Label2, Window->Label3, Window->Label4})
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString();
+}
+
+TEST_F(CheckIPsFixture, HeaderLinkIsAFlatPanelInGrayArial) {
+    TqbFlat* link = Window->pnlTarnwick;
+    EXPECT_EQ(link->Border(), 0u);
+    EXPECT_EQ(link->Alignment(), taLeftJustify);
+    EXPECT_EQ(link->CapX(), -1);
+    EXPECT_EQ(link->FillColor(), fcBrightest);
+    EXPECT_EQ(link->Color(), RGB(239, 239, 231));
+    EXPECT_EQ(link->Font().Name, "Arial");
+    EXPECT_EQ(link->Font().Size(), 8);
+    EXPECT_TRUE(link->Font().Style.Bold);
+    EXPECT_EQ(link->Font().Color, clGray);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
+}
+
 TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
-    const auto ink = [this] { return Window->pnlTarnwick->palette().color(QPalette::WindowText); };
-    EXPECT_EQ(ink(), QColor(128, 128, 128));
+    const auto ink = [this] { return Window->pnlTarnwick->Font().Color; };
+    EXPECT_EQ(ink(), clGray);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(Window->pnlTarnwick, &enter);
-    EXPECT_EQ(ink(), QColor(0, 0, 0));
+    EXPECT_EQ(ink(), clBlack);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(Window->pnlTarnwick, &leave);
-    EXPECT_EQ(ink(), QColor(128, 128, 128));
+    EXPECT_EQ(ink(), clGray);
+}
+
+TEST_F(CheckIPsFixture, HeaderLinkClickOpensTheHomePage) {
+    int opened = 0;
+    TCheckIPsSystem system;
+    system.LocalAddress = [] { return std::optional<std::string>(Local); };
+    system.HomePageText = "Lumvex help";
+    system.OpenHomePage = [&] { ++opened; };
+    Window = std::make_unique<TfrmCheckIPs>(system);
+    EXPECT_EQ(Window->pnlTarnwick->Caption(), "Lumvex help");
+    Window->show();
+    QTest::mouseClick(Window->pnlTarnwick, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Window->State(), TCheckIPsState::Idle);
+}
+
+struct TGradiButtonSettings {
+    const char* Name;
+    TqbGradiButton* TfrmCheckIPs::*Button;
+    const char* Caption;
+    int CapX, CapY, IconX, IconY, ImageIndex;
+};
+
+class GradiButtons : public CheckIPsFixture,
+                     public ::testing::WithParamInterface<TGradiButtonSettings> {};
+
+TEST_P(GradiButtons, HaveTheirSettingsAndShareColoursAndPictures) {
+    const TGradiButtonSettings& c = GetParam();
+    const TqbGradiButton* button = (*Window).*c.Button;
+    EXPECT_EQ(button->text(), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(button->CapX(), c.CapX);
+    EXPECT_EQ(button->CapY(), c.CapY);
+    EXPECT_EQ(button->IconX(), c.IconX);
+    EXPECT_EQ(button->IconY(), c.IconY);
+    EXPECT_EQ(button->ImageIndex(), c.ImageIndex);
+    EXPECT_EQ(button->Colors(), Window->qbGradiColors2);
+    EXPECT_EQ(button->Images(), Window->ImageList1);
+    EXPECT_EQ(button->Owner(), Window.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, GradiButtons,
+    ::testing::Values(
+        TGradiButtonSettings{"btnSearch", &TfrmCheckIPs::btnSearch, "검색 시작", 46, 17, 8, 6, 0},
+        TGradiButtonSettings{"qbGradiButton1", &TfrmCheckIPs::qbGradiButton1, "", 46, 19, 7, 6, 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CheckIPsFixture, SharedColourSetHasTheWindowsValues) {
+    const TqbGradiColors& c = *Window->qbGradiColors2;
+    const std::pair<TColor, TColor> values[] = {
+        {c.clrBegin(), 16777215},      {c.clrEnd(), 16185078},      {c.clrMouseInBegin(), 15661053},
+        {c.clrMouseInEnd(), 14085114}, {c.clrOutBright(), 0},       {c.clrOutShadow(), 0},
+        {c.clrOutBorder(), 0},         {c.clrSelected(), 4539717},  {c.clrThick(), 16775150},
+        {c.clrMarkFace(), 4539717},    {c.clrMarkBorder(), 30186},  {c.clrText(), 0},
+        {c.clrDisaText(), 12696243},   {c.clrSelcText(), 16777215}, {c.clrDisabled(), 6381921},
+    };
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(values[i].first, values[i].second) << "colour " << i;
+    EXPECT_EQ(Window->ImageList1->Count(), 2);
+    EXPECT_EQ(Window->ImageList1->Width(), 32);
+}
+
+// The control that the Tab key moves to: the next one in the chain that takes focus by Tab.
+QWidget* NextByTab(QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+TEST_F(CheckIPsFixture, TabGoesFromGridToSearchAddressAndClose) {
+    EXPECT_EQ(NextByTab(Window->grd), Window->btnSearch);
+    EXPECT_EQ(NextByTab(Window->btnSearch), Window->edtIP);
+    EXPECT_EQ(NextByTab(Window->edtIP), Window->qbGradiButton1);
 }
 
 struct TCloseCase {
@@ -148,11 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Clicks and keyboard moves on the real grid report on the console.
 class GridReport : public CheckIPsFixture {
 protected:
-    void ClickHost(int host) {
-        const TRect cell =
-            Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
-        QTest::mouseClick(Window->grd, Qt::LeftButton, {}, QPoint(cell.Left + 30, cell.Top + 16));
-    }
     void Key(Qt::Key key) { QTest::keyClick(Window->grd, key); }
 };
 

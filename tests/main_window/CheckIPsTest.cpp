@@ -212,6 +212,33 @@ TEST_F(CheckIPs, WholeRunThatCannotWorkSaysSoAndStaysIdle) {
     ToNaming(); // the search is still possible
 }
 
+TEST_F(CheckIPs, NetworkNotDirectlyConnectedSaysSoAndLeavesTheCellsEmpty) {
+    auto arp = std::make_shared<TStubArpService>(std::set{Addr("192.0.2.3")});
+    arp->Link = std::nullopt;
+    SetArpService(arp);
+    Search();
+    EXPECT_TRUE(
+        ConsoleShows(StartLines("192.0.2.") +
+                     TConsoleScript{Line(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                                "아무 IP 도 확인하지 않았습니다.")}));
+    EXPECT_TRUE(Idle());
+    for (int host : {1, 3, 254})
+        EXPECT_EQ(CellFill(host), Grey) << host;
+    EXPECT_TRUE(arp->Probed().empty());
+}
+
+TEST_F(CheckIPs, AddressesInUseOnlyByTheCacheAreNamedWithTheirAgeInOneLine) {
+    using namespace std::chrono_literals;
+    InstallArp(false)->CacheAges = {{Addr("192.0.2.17"), 12340ms}, {Addr("192.0.2.3"), 800ms}};
+    ToNaming();
+    EXPECT_TRUE(ConsoleShows(
+        NamingLines() + TConsoleScript{Line(clYellow, "응답 없이 ARP 캐시로만 사용 중으로 본 IP : "
+                                                      "192.0.2.3 (0.8초 전 확인), "
+                                                      "192.0.2.17 (12.3초 전 확인)")}));
+    ASSERT_TRUE(NamingDone());
+    EXPECT_EQ(Window->Cells().Text(17).substr(0, 3), "*17"); // still counted in use
+}
+
 TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
     ToNaming();

@@ -17,6 +17,7 @@ protected:
     }
     void TearDown() override {
         TThread::SetStartFailureHook(nullptr);
+        SetArpServiceOpener(nullptr);
         ScanFixture::TearDown();
     }
     bool RunToCompletion() {
@@ -139,10 +140,85 @@ TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {
     EXPECT_EQ(detail.Outcome, TProbeOutcome::Failed);
 }
 
+// Nothing may be sent to a network that is not directly connected, so nothing is known of
+// it: no worker starts, and no address is reported free.
+TEST_F(ProbeRun, NetworkNotDirectlyConnectedStartsNoWorkerAndSaysWhy) {
+    auto* stub = Install({Addr("10.9.8.1")});
+    stub->Link = std::nullopt;
+    for (auto& flag : CheckedFlags)
+        flag = FlagProbed;
+    const TRunStart start = StartCheckIPRun(FWnd);
+    EXPECT_FALSE(start.Started);
+    EXPECT_TRUE(start.NotConnected);
+    EXPECT_EQ(start.Error,
+              "10.9.8.0/24 is not directly connected to this machine: nothing was probed");
+    EXPECT_TRUE(stub->Probed().empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
+}
+
+TEST_F(ProbeRun, CacheOnlyAnswersAreListedAscendingWithTheirAge) {
+    using namespace std::chrono_literals;
+    auto* stub = Install({Addr("10.9.8.4"), Addr("10.9.8.20"), Addr("10.9.8.200")});
+    stub->CacheAges = {{Addr("10.9.8.200"), 2500ms}, {Addr("10.9.8.4"), 31000ms}};
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+    ASSERT_TRUE(RunToCompletion());
+    const auto cached = CacheOnlyHosts();
+    ASSERT_EQ(cached.size(), 2u);
+    EXPECT_EQ(cached[0].HostNo, 4);
+    EXPECT_EQ(cached[0].Age, 31000ms);
+    EXPECT_EQ(cached[1].HostNo, 200);
+    EXPECT_EQ(cached[1].Age, 2500ms);
+}
+
 TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
     auto* stub = Install({});
     EXPECT_FALSE(IsIPInUse("10.0..0.7"));
     EXPECT_EQ(stub->Probed(), std::set<std::uint32_t>{0xFFFFFFFFu});
+}
+
+// Each run reads the network anew: the interfaces change (DHCP, VPN, docking), and a
+// mechanism that could not open may work at the next try.
+TEST_F(ProbeRun, EveryRunOpensItsOwnServiceAndAFailedOpenIsTriedAgain) {
+    std::vector<std::set<std::uint32_t>> networks{{}, {Addr("10.9.8.7")}, {Addr("10.9.8.9")}};
+    int opens = 0;
+    SetArpServiceOpener([&](std::string& error) -> std::shared_ptr<IArpService> {
+        if (opens == 0) {
+            ++opens;
+            error = "getifaddrs: no memory";
+            return nullptr;
+        }
+        return std::make_shared<TStubArpService>(networks[opens++]);
+    });
+    const TRunStart refused = StartCheckIPRun(FWnd);
+    EXPECT_FALSE(refused.Started);
+    EXPECT_EQ(refused.Error, "getifaddrs: no memory");
+    for (const char* expected : {"*7", "*9"}) {
+        Received.clear();
+        ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
+        ASSERT_TRUE(RunToCompletion());
+        DeliverPostedMessages();
+        EXPECT_EQ(Cells.Text(expected[1] - '0'), expected);
+    }
+    EXPECT_EQ(Cells.Text(7), "7"); // the second network's answer, not the first's
+    EXPECT_EQ(opens, 3);
+}
+
+TEST_F(ProbeRun, RunServiceLivesUntilItsLastWorkerEnds) {
+    std::weak_ptr<IArpService> opened;
+    TGate gate(false);
+    SetArpServiceOpener([&](std::string&) {
+        auto stub = std::make_shared<TStubArpService>(std::set<std::uint32_t>{});
+        stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
+        opened = stub;
+        return stub;
+    });
+    ASSERT_TRUE(StartCheckIPRun(FWnd).Started); // the caller drops its reference at once
+    SetArpServiceOpener(nullptr);
+    EXPECT_FALSE(opened.expired());
+    gate.Open();
+    ASSERT_TRUE(RunToCompletion());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }));
 }
 
 } // namespace

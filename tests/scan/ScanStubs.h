@@ -39,11 +39,15 @@ public:
         } else if (FInUse.count(address)) {
             result.Outcome = TProbeOutcome::Answered;
             result.Mac = TMacAddress{0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(ntohl(address))};
+            if (auto age = CacheAges.find(address); age != CacheAges.end())
+                result.CacheAge = age->second;
+            if (const auto others = OtherMacs.find(address); others != OtherMacs.end())
+                result.OtherMacs = others->second;
         }
         return result;
     }
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
-    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return "stub0"; }
+    std::optional<std::string> InterfaceFor(std::uint32_t) const override { return Link; }
 
     std::set<std::uint32_t> Probed() {
         std::lock_guard guard(FLock);
@@ -51,6 +55,11 @@ public:
     }
 
     std::function<void(std::uint32_t)> OnProbe;
+    std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
+    // Addresses in use answered only from the cache, with the age of that entry.
+    std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
+    // Further MACs that answer for an address in use (a conflict).
+    std::map<std::uint32_t, std::vector<TMacAddress>> OtherMacs;
 
 private:
     std::set<std::uint32_t> FInUse;

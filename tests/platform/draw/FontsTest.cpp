@@ -39,6 +39,7 @@ struct TFaceCase {
     const char* Name;
     const char* Face;
     const char* Installed; // the face that must answer for it
+    int PixelSize;         // at 9 points
 };
 
 class FaceTest : public ::testing::TestWithParam<TFaceCase> {};
@@ -47,16 +48,63 @@ TEST_P(FaceTest, SubstitutesAnInstalledFace) {
     TestApp();
     const QFont font = ToQFont(Font(GetParam().Face, 9));
     EXPECT_EQ(QFontInfo(font).family(), QString::fromUtf8(GetParam().Installed));
-    EXPECT_EQ(font.pixelSize(), 12);
+    EXPECT_EQ(font.pixelSize(), GetParam().PixelSize);
     EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
     EXPECT_FALSE(font.kerning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, FaceTest,
-                         ::testing::Values(TFaceCase{"Gulimche", "굴림체", "NanumGothicCoding"},
-                                           TFaceCase{"MsSansSerif", "MS Sans Serif", "DejaVu Sans"},
-                                           TFaceCase{"Arial", "Arial", "DejaVu Sans"}),
+                         ::testing::Values(TFaceCase{"Gulimche", "굴림체", "NanumGothicCoding", 12},
+                                           TFaceCase{"MsSansSerif", "MS Sans Serif",
+                                                     "Liberation Sans Narrow", 11},
+                                           TFaceCase{"Arial", "Arial", "Liberation Sans", 12}),
                          RowName);
+
+// A result cell is 60 pixels wide and its text starts 2 pixels in; the longest dotted address
+// must end left of the cell's last pixel column, as the next cell's line covers it.
+TEST(Fonts, GridFaceDrawsLongestDottedAddressInsideItsCell) {
+    TestApp();
+    constexpr int CellWidth = 60;
+    TBitmap cell(CellWidth + 20, 32);
+    cell.Canvas().Brush = {clWhite, bsSolid};
+    cell.Canvas().FillRect(Rect(0, 0, cell.Width(), cell.Height()));
+    cell.Canvas().Font = Font("MS Sans Serif", 8);
+    cell.Canvas().Font.Color = clBlack;
+    EXPECT_LE(cell.Canvas().TextWidth("192.168.1.150"), CellWidth - 3);
+    cell.Canvas().TextOut(2, 15, "192.168.1.150");
+    int right = 0;
+    for (int y = 0; y < cell.Height(); ++y)
+        for (int x = 0; x < cell.Width(); ++x)
+            if (cell.Canvas().Pixel(x, y) == clBlack)
+                right = std::max(right, x);
+    EXPECT_LT(right, CellWidth - 1);
+    EXPECT_GT(right, CellWidth / 2); // the text was drawn at all
+}
+
+struct TDesignWidthCase {
+    const char* Name;
+    const char* Face;
+    bool Bold;
+    const char* Text;
+    int Width; // the component's design width
+};
+
+class DesignWidthTest : public ::testing::TestWithParam<TDesignWidthCase> {};
+
+TEST_P(DesignWidthTest, TextFitsItsDesignWidth) {
+    TestApp();
+    const TDesignWidthCase& c = GetParam();
+    TBitmap bitmap(1, 1);
+    bitmap.Canvas().Font = TFontSpec::Of(QString::fromUtf8(c.Face), 8, {.Bold = c.Bold});
+    const int width = bitmap.Canvas().TextWidth(QString::fromUtf8(c.Text));
+    EXPECT_LE(width, c.Width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , DesignWidthTest,
+    ::testing::Values(TDesignWidthCase{"title", "MS Sans Serif", true, "IP Scanner", 64},
+                      TDesignWidthCase{"link_address", "Arial", true, "www.lumvex.example", 134}),
+    RowName);
 
 TEST(Fonts, LatinFacesFallBackToAKoreanFace) {
     for (const char* face : {"MS Sans Serif", "Arial", "Some Unknown Face"})

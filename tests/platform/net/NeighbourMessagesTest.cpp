@@ -1,4 +1,5 @@
 #include "platform/net/NeighbourMessages.h"
+#include "NeighbourReplay.h"
 #include "tests/RowName.h"
 
 #include <arpa/inet.h>
@@ -15,63 +16,24 @@
 namespace {
 
 using TKind = TNeighbourReport::TKind;
-using TBytes = std::vector<std::byte>;
+using replay::Concat;
+using replay::Message;
+using replay::TBytes;
 
 const std::uint32_t Target = inet_addr("10.77.0.5");
 const TMacAddress Mac{0x02, 0x4c, 0x56, 0x00, 0x00, 0x05};
 
-void Put(TBytes& out, const void* data, std::size_t size) {
-    const auto* begin = static_cast<const std::byte*>(data);
-    out.insert(out.end(), begin, begin + size);
-    out.resize((out.size() + 3) & ~std::size_t(3));
-}
-
-void PutAttribute(TBytes& out, unsigned short type, const void* data, std::size_t size,
-                  int lengthError = 0) {
-    const rtattr attribute{static_cast<unsigned short>(sizeof(rtattr) + size + lengthError), type};
-    Put(out, &attribute, sizeof attribute);
-    Put(out, data, size);
-}
-
-// One netlink message around body; lengthError misstates its length.
-TBytes Message(unsigned short type, std::uint32_t seq, const TBytes& body, int lengthError = 0) {
-    nlmsghdr header{};
-    header.nlmsg_len = static_cast<std::uint32_t>(sizeof header + body.size() + lengthError);
-    header.nlmsg_type = type;
-    header.nlmsg_seq = seq;
-    TBytes out;
-    Put(out, &header, sizeof header);
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-TBytes NeighbourBody(int family, std::uint16_t state, std::size_t macLength = 6,
-                     int dstLengthError = 0) {
-    ndmsg entry{};
-    entry.ndm_family = static_cast<unsigned char>(family);
-    entry.ndm_ifindex = 7;
-    entry.ndm_state = state;
-    TBytes body;
-    Put(body, &entry, sizeof entry);
-    const std::byte lladdr[8] = {std::byte(0x02), std::byte(0x4c), std::byte(0x56),
-                                 std::byte(0x00), std::byte(0x00), std::byte(0x05)};
-    PutAttribute(body, NDA_LLADDR, lladdr, macLength);
-    PutAttribute(body, NDA_DST, &Target, sizeof Target, dstLengthError);
-    return body;
-}
-
-TBytes ErrorBody(int error, std::uint32_t seq) {
-    nlmsgerr body{};
-    body.error = -error;
-    body.msg.nlmsg_seq = seq;
-    TBytes out;
-    Put(out, &body, sizeof body);
-    return out;
-}
-
-TBytes Concat(TBytes a, const TBytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+TBytes NeighbourMessage(int family, std::uint16_t state, std::size_t macLength = 6,
+                        int dstLengthError = 0, unsigned short type = RTM_NEWNEIGH,
+                        int lengthError = 0) {
+    return replay::Neighbour({.Type = type,
+                              .Seq = 3,
+                              .Family = family,
+                              .State = state,
+                              .Address = Target,
+                              .MacLength = macLength,
+                              .DstLengthError = dstLengthError,
+                              .LengthError = lengthError});
 }
 
 struct TParseCase {
@@ -117,6 +79,7 @@ TEST_P(NeighbourParse, ReadsReportsWithLengthChecks) {
         EXPECT_EQ(reports[i].State, expected[i].State);
         EXPECT_EQ(reports[i].Address, expected[i].Address);
         EXPECT_EQ(reports[i].Mac, expected[i].Mac);
+        EXPECT_EQ(reports[i].ConfirmedAge, expected[i].ConfirmedAge);
     }
 }
 
@@ -124,42 +87,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NeighbourParse,
     testing::Values(
         TParseCase{"Reachable",
-                   [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE)); },
+                   [] { return NeighbourMessage(AF_INET, NUD_REACHABLE); },
                    {Entry(TKind::Entry, NUD_REACHABLE)}},
+        TParseCase{
+            "CacheInfoGivesTheConfirmationAge",
+            [] {
+                return replay::Neighbour(
+                    {.Seq = 3, .State = NUD_REACHABLE, .Address = Target, .ConfirmedTicks = 250});
+            },
+            {[] {
+                auto entry = Entry(TKind::Entry, NUD_REACHABLE);
+                entry.ConfirmedAge = std::chrono::milliseconds(2500); // 100 ticks a second
+                return entry;
+            }()}},
         TParseCase{"Deleted",
-                   [] { return Message(RTM_DELNEIGH, 3, NeighbourBody(AF_INET, NUD_STALE)); },
+                   [] { return NeighbourMessage(AF_INET, NUD_STALE, 6, 0, RTM_DELNEIGH); },
                    {Entry(TKind::Deleted, NUD_STALE)}},
-        TParseCase{"NoEntryError",
-                   [] { return Message(NLMSG_ERROR, 0, ErrorBody(ENOENT, 41)); },
-                   {Error(ENOENT, 41)}},
+        TParseCase{"NoEntryError", [] { return replay::Error(ENOENT, 41); }, {Error(ENOENT, 41)}},
         TParseCase{"ShortErrorBody", [] { return Message(NLMSG_ERROR, 0, TBytes(8)); }, {}},
-        TParseCase{"Ipv6EntrySkipped",
-                   [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET6, NUD_REACHABLE)); },
-                   {}},
+        TParseCase{
+            "Ipv6EntrySkipped", [] { return NeighbourMessage(AF_INET6, NUD_REACHABLE); }, {}},
         TParseCase{"BodyShorterThanHeader", [] { return Message(RTM_NEWNEIGH, 3, TBytes(8)); }, {}},
-        TParseCase{
-            "MessageLongerThanDatagram",
-            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE), 4); },
-            {}},
+        TParseCase{"MessageLongerThanDatagram",
+                   [] { return NeighbourMessage(AF_INET, NUD_REACHABLE, 6, 0, RTM_NEWNEIGH, 4); },
+                   {}},
         TParseCase{"MessageLengthBelowHeader", [] { return Message(RTM_NEWNEIGH, 3, {}, -4); }, {}},
-        TParseCase{
-            "AttributeRunningPastMessage",
-            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 6, 64)); },
-            {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
-        TParseCase{
-            "AttributeLengthBelowHeader",
-            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 6, -8)); },
-            {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
-        TParseCase{
-            "NonEthernetLinkAddress",
-            [] { return Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_REACHABLE, 8)); },
-            {Entry(TKind::Entry, NUD_REACHABLE, false, true)}},
+        TParseCase{"AttributeRunningPastMessage",
+                   [] { return NeighbourMessage(AF_INET, NUD_REACHABLE, 6, 64); },
+                   {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
+        TParseCase{"AttributeLengthBelowHeader",
+                   [] { return NeighbourMessage(AF_INET, NUD_REACHABLE, 6, -8); },
+                   {Entry(TKind::Entry, NUD_REACHABLE, true, false)}},
+        TParseCase{"NonEthernetLinkAddress",
+                   [] { return NeighbourMessage(AF_INET, NUD_REACHABLE, 8); },
+                   {Entry(TKind::Entry, NUD_REACHABLE, false, true)}},
         TParseCase{"SeveralMessagesOtherTypesSkipped",
                    [] {
-                       return Concat(
-                           Concat(Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_INCOMPLETE)),
-                                  Message(RTM_NEWLINK, 3, TBytes(16))),
-                           Message(RTM_NEWNEIGH, 3, NeighbourBody(AF_INET, NUD_FAILED)));
+                       return Concat(Concat(NeighbourMessage(AF_INET, NUD_INCOMPLETE),
+                                            Message(RTM_NEWLINK, 3, TBytes(16))),
+                                     NeighbourMessage(AF_INET, NUD_FAILED));
                    },
                    {Entry(TKind::Entry, NUD_INCOMPLETE), Entry(TKind::Entry, NUD_FAILED)}}),
     RowName);

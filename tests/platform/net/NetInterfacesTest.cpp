@@ -99,10 +99,14 @@ TEST(ArpServiceRules, OwnAddressAnswersWithOwnMacWithoutProbing) {
     EXPECT_TRUE(service.Probed.empty());
 }
 
-TEST(ArpServiceRules, OffLinkAddressSendsNothing) {
+// Unknown, never free: nothing was asked.
+TEST(ArpServiceRules, OffLinkAddressSendsNothingAndIsNoAnswer) {
     TRecordingService service(Machine());
-    for (const char* address : {"10.78.0.5", "10.9.0.5", "192.168.5.127", "127.0.0.5"})
-        EXPECT_EQ(service.Probe(Ip(address)).Outcome, TProbeOutcome::NotAnswered) << address;
+    for (const char* address : {"10.78.0.5", "10.9.0.5", "192.168.5.127", "127.0.0.5"}) {
+        const TProbeResult result = service.Probe(Ip(address));
+        EXPECT_EQ(result.Outcome, TProbeOutcome::Failed) << address;
+        EXPECT_EQ(result.Error, "not on a directly connected subnet: nothing sent") << address;
+    }
     EXPECT_TRUE(service.Probed.empty());
     EXPECT_EQ(service.InterfaceFor(Ip("10.78.0.5")), std::nullopt);
 }

@@ -1,0 +1,25 @@
+#include "main_window/CellHintFilter.h"
+
+#include "platform/ui/StringGrid.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+
+TCellHintFilter::TCellHintFilter(TStringGrid* grid, std::function<QString(int, int)> hintOf)
+    : QObject(grid), FGrid(grid), FHintOf(std::move(hintOf)) {
+    grid->installEventFilter(this);
+}
+
+bool TCellHintFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FGrid || event->type() != QEvent::ToolTip)
+        return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    int col = 0, row = 0;
+    const QString hint =
+        FGrid->MouseToCell(help->pos().x(), help->pos().y(), col, row) ? FHintOf(col, row) : "";
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), hint, FGrid);
+    return true;
+}

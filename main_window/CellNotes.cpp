@@ -1,0 +1,62 @@
+#include "main_window/CellNotes.h"
+
+#include "controls/console/qbCrt.h"
+#include "main_window/NetworkText.h"
+#include "platform/net/MacText.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString LocalTime(THistoryTime time) {
+    return QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd HH:mm");
+}
+
+QString Mac(const TMacAddress& mac) {
+    return QString::fromStdString(MacText(mac));
+}
+
+} // namespace
+
+std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
+    std::vector<TNoteLine> lines;
+    if (notes.InUse && notes.Mac) {
+        QString text = "  MAC: " + Mac(*notes.Mac);
+        if (notes.Vendor)
+            text += " (" + NetworkText(*notes.Vendor) + ")";
+        if (notes.Change.MacChanged && notes.Change.PreviousMac)
+            text += ", 이전 MAC: " + Mac(*notes.Change.PreviousMac);
+        lines.push_back({clSilver, text});
+    }
+    const auto& before = notes.Change.LastSeen;
+    if (!notes.InUse && notes.LastSeen)
+        lines.push_back(
+            {clSilver, "  마지막 사용: " + LocalTime(*notes.LastSeen) +
+                           (notes.Change.Gone ? " (지난 검색 이후 사라졌습니다.)" : "")});
+    else if (notes.InUse && notes.Change.New)
+        lines.push_back(
+            {clSilver, "  지난 검색 이후 새로 나타났습니다." +
+                           (before ? " (마지막 사용: " + LocalTime(*before) + ")" : QString())});
+    else if (notes.InUse && before)
+        lines.push_back(
+            {clSilver, "  지난 검색에서도 사용 중이었습니다. (" + LocalTime(*before) + ")"});
+    if (!notes.ConflictMacs.empty()) {
+        QStringList macs;
+        for (const TMacAddress& mac : notes.ConflictMacs)
+            macs << Mac(mac);
+        lines.push_back({clRed, "  IP 충돌: " + macs.join(", ") + " 이(가) 함께 응답했습니다."});
+    }
+    return lines;
+}
+
+void WriteCellNotes(TqbCrt& crt, const std::vector<TNoteLine>& lines) {
+    for (const TNoteLine& line : lines)
+        crt.WriteLnColor(line.Color, line.Text);
+}
+
+QString CellNoteHint(const QString& address, const std::vector<TNoteLine>& lines) {
+    QStringList text{address};
+    for (const TNoteLine& line : lines)
+        text << line.Text.trimmed();
+    return text.join('\n');
+}

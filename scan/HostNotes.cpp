@@ -1,0 +1,104 @@
+#include "scan/HostNotes.h"
+
+#include "platform/net/Gateway.h"
+#include "platform/net/IPv4Text.h"
+#include "platform/net/MacText.h"
+#include "platform/net/NetInterfaces.h"
+#include "scan/MacVendor.h"
+#include "scan/ResultCells.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+
+std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddress>& gatewayMac,
+                       const std::optional<TMacAddress>& interfaceMac) {
+    const std::string net = prefix + "0/24";
+    if (gatewayMac)
+        return net + " gw " + MacText(*gatewayMac);
+    if (interfaceMac)
+        return net + " if " + MacText(*interfaceMac);
+    return net;
+}
+
+std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results) {
+    std::string error;
+    const auto interfaces = TNetInterfaces::Snapshot(error);
+    const TNetInterface* link =
+        interfaces ? interfaces->OnLinkInterfaceFor(inet_addr((prefix + "1").c_str())) : nullptr;
+    if (!link)
+        return NetworkKey(prefix, std::nullopt, std::nullopt);
+    std::optional<TMacAddress> gatewayMac;
+    if (const auto gateway = DefaultGatewayOf(link->Name)) {
+        const std::string dotted = DottedIPv4(*gateway);
+        if (dotted.starts_with(prefix)) {
+            const int hostNo = std::atoi(dotted.c_str() + prefix.size());
+            if (hostNo >= 1 && hostNo <= HostCount)
+                gatewayMac = results[hostNo - 1].Mac;
+        }
+        if (!gatewayMac)
+            gatewayMac = NeighbourMacOf(*gateway, link->Name);
+    }
+    return NetworkKey(prefix, gatewayMac, link->Mac);
+}
+
+TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
+                         TProbeResults results, const TNameSources& sources) {
+    TRunRecord run{network, time, {}};
+    for (int n = 1; n <= HostCount; ++n) {
+        const TCellView cell = ReadCell(cells.Text(n));
+        if (cell.State != TCellState::InUse)
+            continue;
+        TRunHost host{n, results[n - 1].Mac, results[n - 1].OtherMacs};
+        const TNameSource source = sources[n - 1].value_or(TNameSource::Dns);
+        if (cell.HasName && source != TNameSource::Address &&
+            cell.Name != ScanPrefix + std::string(cell.Number)) {
+            host.Name = cell.Name;
+            host.NameSource = NameSourceText(source);
+        }
+        run.InUse.push_back(std::move(host));
+    }
+    return run;
+}
+
+THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,
+                          const TMacVendors& vendors) {
+    THostNotesTable table;
+    std::array<const TRunHost*, HostCount> inUse{};
+    for (const TRunHost& host : run.InUse)
+        if (host.HostNo >= 1 && host.HostNo <= HostCount)
+            inUse[host.HostNo - 1] = &host;
+    for (int n = 1; n <= HostCount; ++n) {
+        THostNotes& notes = table[n - 1];
+        const TRunHost* now = inUse[n - 1];
+        notes.InUse = now != nullptr;
+        if (before) {
+            notes.Change = CompareWithHistory(*before, n, now);
+            notes.LastSeen = notes.Change.LastSeen;
+        }
+        if (!now)
+            continue;
+        notes.LastSeen = run.Time;
+        notes.Mac = now->Mac;
+        if (notes.Mac)
+            notes.Vendor = vendors.VendorOf(*notes.Mac);
+        if (!now->OtherMacs.empty()) {
+            if (notes.Mac)
+                notes.ConflictMacs.push_back(*notes.Mac);
+            notes.ConflictMacs.insert(notes.ConflictMacs.end(), now->OtherMacs.begin(),
+                                      now->OtherMacs.end());
+        }
+    }
+    return table;
+}
+
+bool UsedRecently(const THostNotes& notes, THistoryTime now, int days) {
+    constexpr THistoryTime Day = 24 * 60 * 60;
+    return !notes.InUse && notes.LastSeen && now - *notes.LastSeen <= days * Day;
+}
+
+THistoryTime HistoryNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+#include "scan/CheckIPs.h"
+#include "scan/FindHostNameThread.h"
+#include "scan/history/ScanHistory.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class TMacVendors;
+class TResultCells;
+
+// What is known of one address beyond its cell: hardware, vendor, conflict, history.
+struct THostNotes {
+    bool InUse = false;
+    std::optional<TMacAddress> Mac;
+    std::optional<std::string> Vendor;
+    std::vector<TMacAddress> ConflictMacs; // every MAC that answered, when more than one did
+    THostChange Change;                    // against the runs before this one
+    std::optional<THistoryTime> LastSeen;  // the latest run that found it in use, this one too
+};
+
+using THostNotesTable = std::array<THostNotes, HostCount>; // index = host number - 1
+using TProbeResults = std::span<const TProbeResult, HostCount>;
+// Where each host's name came from, as the name pass said; empty before it did.
+using TNameSources = std::array<std::optional<TNameSource>, HostCount>;
+
+// The network of this scan: its /24 and a MAC that tells it from another network with the same
+// addresses: its gateway's, or this machine's on that link when it has no gateway.
+std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddress>& gatewayMac,
+                       const std::optional<TMacAddress>& interfaceMac);
+// The same from the system's routing and neighbour tables, and this run's own answers.
+std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results);
+
+// The run as the history records it: the addresses in use with their MACs and names (a name
+// that is only the address, as the pass writes where it found none, is no name).
+TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
+                         TProbeResults results, const TNameSources& sources);
+
+// before: the history up to this run; null when none could be read.
+THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,
+                          const TMacVendors& vendors);
+
+// Free now, but in use at most days before now.
+bool UsedRecently(const THostNotes& notes, THistoryTime now, int days);
+
+THistoryTime HistoryNow();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "scan/HostNotes.h"
+#include "scan/ResultCells.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
+// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run.
+enum class TReportFormat { Plain, Tsv, Csv, Json };
+
+std::optional<TReportFormat> ParseReportFormat(std::string_view name);
+
+struct TReportRow {
+    std::string Address;
+    std::string State; // "in-use" or "free"
+    std::string Mac;
+    std::string Name;   // already escaped for a terminal
+    std::string Source; // where the name came from: dns, mdns, netbios or address
+    std::string Vendor;
+    std::string Seen;               // ISO 8601, empty when never seen
+    std::vector<std::string> Flags; // conflict, new, changed, gone
+    std::vector<std::string> ConflictMacs;
+};
+
+struct TReport {
+    std::string Network;
+    std::string Time;
+    std::vector<TReportRow> Rows;
+};
+
+// One row per host, ascending; free hosts only when all.
+std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells& cells,
+                                   const THostNotesTable& notes, const TNameSources& sources,
+                                   bool all);
+
+std::string FormatReport(const TReport& report, TReportFormat format);
+
+// A field quoted when it holds a comma, a quote or a line break (RFC 4180).
+std::string CsvField(std::string_view text);
+// A JSON string literal with its quotes.
+std::string JsonString(std::string_view text);
+
+// What --history prints: per network KEY RUNS LAST-RUN; per address and network each MAC and
+// name with its first and last time, tab-separated.
+std::string FormatNetworkLine(const TNetworkMemory& memory);
+std::string FormatHostHistory(const std::string& address, const TNetworkMemory& memory, int hostNo);

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+#include "scan/history/Sqlite.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Seconds since the epoch, UTC.
+using THistoryTime = std::int64_t;
+
+constexpr int HistoryHostCount = 254;
+
+// One address in use in a run.
+struct TRunHost {
+    int HostNo = 0;
+    std::optional<TMacAddress> Mac;
+    std::vector<TMacAddress> OtherMacs; // further MACs that answered (a conflict)
+    std::string Name;                   // empty: no name found
+    std::string NameSource;
+};
+
+// One complete run on one network.
+struct TRunRecord {
+    std::string Network; // what tells this network from another with the same addresses
+    THistoryTime Time = 0;
+    std::vector<TRunHost> InUse;
+};
+
+struct TSeenMac {
+    TMacAddress Mac{};
+    THistoryTime First = 0;
+    THistoryTime Last = 0;
+};
+
+struct TSeenName {
+    std::string Name;
+    std::string Source;
+    THistoryTime First = 0;
+    THistoryTime Last = 0;
+};
+
+// What the history holds for one address of one network; Macs latest first.
+struct THostMemory {
+    std::vector<TSeenMac> Macs;
+    std::vector<TSeenName> Names;
+    std::optional<THistoryTime> LastSeen; // the last run that found it in use
+    bool InLastRun = false;
+};
+
+struct TNetworkMemory {
+    std::string Network;
+    std::optional<THistoryTime> LastRun; // none: this network was never recorded
+    int Runs = 0;
+    std::array<THostMemory, HistoryHostCount> Hosts; // index = host number - 1
+};
+
+// Test seam: called inside the write transaction, before it commits.
+struct THistoryHooks {
+    std::function<void()> BeforeCommit;
+};
+
+class TScanHistory;
+
+struct THistoryOpen {
+    std::unique_ptr<TScanHistory> History; // null when no database can be used
+    std::string Error;                     // why, when History is null
+    std::string Warning; // a damaged or foreign file was moved aside: where to, and why
+    std::string Aside;   // the name it has now, when one was
+};
+
+// The memory of past scans in one SQLite file. One object per thread; several processes may
+// use the same file at once.
+class TScanHistory {
+public:
+    // Creates the file (and its folder) when missing; a file that is damaged or belongs to
+    // something else is renamed aside and a new one is started.
+    static THistoryOpen Open(const std::string& path);
+
+    // Records one run in one transaction: all of it or, on failure, none of it.
+    bool Record(const TRunRecord& run, std::string& error, const THistoryHooks& hooks = {});
+    std::optional<TNetworkMemory> Recall(const std::string& network, std::string& error);
+    // The keys of every recorded network, in the order they were first recorded.
+    std::vector<std::string> Networks(std::string& error);
+
+private:
+    explicit TScanHistory(TSqliteDb db) : FDb(std::move(db)) {}
+    bool WriteRun(const TRunRecord& run, std::string& error);
+
+    TSqliteDb FDb;
+};
+
+// The history file of this user: $XDG_STATE_HOME (or ~/.local/state) /lumvex/history.sqlite3.
+std::string DefaultHistoryPath();
+
+// How an address compares with the history from before this run.
+struct THostChange {
+    bool New = false;        // in use now, free in the previous run
+    bool Gone = false;       // free now, in use in the previous run
+    bool MacChanged = false; // answered with another MAC than the one last seen
+    std::optional<THistoryTime> LastSeen;
+    std::optional<TMacAddress> PreviousMac;
+};
+
+// now: the address's entry of this run, null when it is free.
+THostChange CompareWithHistory(const TNetworkMemory& before, int hostNo, const TRunHost* now);
+
+// "2026-03-01T14:05:09Z".
+std::string IsoTime(THistoryTime time);

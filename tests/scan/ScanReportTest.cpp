@@ -1,0 +1,135 @@
+#include "scan/ScanReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TReport Sample() {
+    TReport report{"192.168.1.0/24 gw 00:11:22:33:44:55", "2026-03-01T14:05:09Z", {}};
+    report.Rows.push_back({"192.168.1.7",
+                           "in-use",
+                           "00:22:72:01:02:03",
+                           "printer01",
+                           "mdns",
+                           "Fuel Device, Corp.",
+                           "2026-03-01T14:05:09Z",
+                           {"conflict", "new"},
+                           {"00:22:72:01:02:03", "02:42:ac:11:00:02"}});
+    report.Rows.push_back(
+        {"192.168.1.8", "free", "", "", "", "", "2026-02-27T08:00:00Z", {"gone"}, {}});
+    return report;
+}
+
+struct TFormatCase {
+    const char* Name;
+    TReportFormat Format;
+    const char* Expected;
+};
+
+class FormatReportTest : public testing::TestWithParam<TFormatCase> {};
+
+} // namespace
+
+TEST_P(FormatReportTest, PrintsTheRun) {
+    EXPECT_EQ(FormatReport(Sample(), GetParam().Format), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FormatReportTest,
+    testing::Values(
+        TFormatCase{"Plain", TReportFormat::Plain,
+                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\n"
+                    "192.168.1.8\tfree\t\t\t\n"},
+        TFormatCase{"Tsv", TReportFormat::Tsv,
+                    "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
+                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\n"
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\n"},
+        TFormatCase{"Csv", TReportFormat::Csv,
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+                    "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
+                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
+                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n"},
+        TFormatCase{"Json", TReportFormat::Json,
+                    "{\"network\":\"192.168.1.0/24 gw 00:11:22:33:44:55\",\"time\":"
+                    "\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+                    "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
+                    "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
+                    "\"vendor\":\"Fuel Device, "
+                    "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
+                    "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"]},\n"
+                    "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
+                    "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
+                    "\"gone\"],"
+                    "\"conflict_macs\":[]}]}\n"}),
+    [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.Name); });
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+    struct {
+        const char* Row;
+        const char* Text;
+        const char* Field;
+    } cases[] = {
+        {"plain", "printer01", "printer01"}, {"empty", "", ""},
+        {"comma", "a,b", "\"a,b\""},         {"quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line break", "a\nb", "\"a\nb\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvField(c.Text), c.Field) << c.Row;
+}
+
+TEST(JsonString, EscapesQuotesBackslashesAndControls) {
+    EXPECT_EQ(JsonString("plain"), "\"plain\"");
+    EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(JsonString(std::string("\x01\n\x7f", 3)), "\"\\u0001\\u000a\\u007f\"");
+    EXPECT_EQ(JsonString("\xea\xb0\x80"), "\"\xea\xb0\x80\""); // UTF-8 stays as it is
+}
+
+TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
+    TResultCells cells;
+    cells.SetProbeResult(7, 1);
+    cells.AppendName(7, "bad\tname");
+    cells.SetProbeResult(8, 2);
+    THostNotesTable notes;
+    notes[6].InUse = true;
+    notes[6].Mac = TMacAddress{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30};
+    notes[6].Vendor = "Apple, Inc.";
+    notes[6].LastSeen = 0;
+    notes[6].Change.MacChanged = true;
+    notes[7].Change.Gone = true;
+
+    TNameSources sources{};
+    sources[6] = TNameSource::Netbios;
+    const auto inUse = ReportRows("10.0.0.", cells, notes, sources, false);
+    ASSERT_EQ(inUse.size(), 1u);
+    EXPECT_EQ(inUse[0].Address, "10.0.0.7");
+    EXPECT_EQ(inUse[0].Mac, "3c:22:fb:10:20:30");
+    EXPECT_EQ(inUse[0].Name, "bad\\x09name");
+    EXPECT_EQ(inUse[0].Source, "netbios");
+    EXPECT_EQ(inUse[0].Vendor, "Apple, Inc.");
+    EXPECT_EQ(inUse[0].Seen, "1970-01-01T00:00:00Z");
+    EXPECT_EQ(inUse[0].Flags, std::vector<std::string>{"changed"});
+
+    const auto all = ReportRows("10.0.0.", cells, notes, sources, true);
+    ASSERT_EQ(all.size(), 254u);
+    EXPECT_EQ(all[7].State, "free");
+    EXPECT_EQ(all[7].Flags, std::vector<std::string>{"gone"});
+    EXPECT_EQ(all[0].State, "unknown");
+}
+
+TEST(FormatHostHistory, SeenMacsAndNames) {
+    TNetworkMemory memory;
+    memory.Network = "10.0.0.0/24 if 02:00:00:00:00:09";
+    memory.LastRun = 86400;
+    memory.Runs = 2;
+    memory.Hosts[6] = {
+        {{{0x00, 0x22, 0x72, 1, 2, 3}, 0, 86400}}, {{"printer01", "dns", 0, 60}}, 86400, true};
+    EXPECT_EQ(FormatNetworkLine(memory),
+              "10.0.0.0/24 if 02:00:00:00:00:09\t2 runs\tlast 1970-01-02T00:00:00Z\n");
+    EXPECT_EQ(FormatHostHistory("10.0.0.7", memory, 7),
+              "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tseen\t1970-01-02T00:00:00Z\tlast run\n"
+              "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tmac\t00:22:72:01:02:03\t"
+              "1970-01-01T00:00:00Z\t1970-01-02T00:00:00Z\n"
+              "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tname\tprinter01 (dns)\t"
+              "1970-01-01T00:00:00Z\t1970-01-01T00:01:00Z\n");
+    EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8), "");
+}

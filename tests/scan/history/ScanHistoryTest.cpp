@@ -1,0 +1,279 @@
+#include "scan/history/ScanHistory.h"
+
+#include "tests/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string Home = "192.168.1.0/24 gw 00:11:22:33:44:55";
+const std::string Neighbours = "192.168.1.0/24 gw 66:77:88:99:aa:bb";
+constexpr TMacAddress Printer{0x00, 0x22, 0x72, 0x01, 0x02, 0x03};
+constexpr TMacAddress Laptop{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30};
+constexpr TMacAddress Intruder{0x02, 0x42, 0xac, 0x11, 0x00, 0x02};
+
+TRunRecord MakeRun(const std::string& network, THistoryTime time, std::vector<TRunHost> hosts) {
+    return {network, time, std::move(hosts)};
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ScanHistoryTest : public ScratchDir {
+protected:
+    std::unique_ptr<TScanHistory> OpenHistory() {
+        THistoryOpen open = TScanHistory::Open(Path());
+        EXPECT_TRUE(open.History) << open.Error;
+        EXPECT_EQ(open.Warning, "");
+        return std::move(open.History);
+    }
+    void Record(TScanHistory& history, const TRunRecord& run) {
+        std::string error;
+        ASSERT_TRUE(history.Record(run, error)) << error;
+    }
+    TNetworkMemory Recall(TScanHistory& history, const std::string& network) {
+        std::string error;
+        auto memory = history.Recall(network, error);
+        EXPECT_TRUE(memory) << error;
+        return memory.value_or(TNetworkMemory{});
+    }
+    std::string Path() const { return PathOf("state/lumvex/history.sqlite3"); }
+    // Files beside the history whose name starts with the history's and then kind.
+    std::vector<std::string> SetAside(const std::string& kind) const {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
+            if (entry.path().filename().string().starts_with("history.sqlite3." + kind + "-") &&
+                !entry.path().filename().string().ends_with("-wal"))
+                found.push_back(entry.path().string());
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(ScanHistoryTest, RoundTripKeepsMacsNamesAndTimes) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer, {}, "printer01", "dns"}, {20, Laptop}}));
+    Record(*history, MakeRun(Home, 2000, {{17, Printer, {Intruder}, "printer01", "dns"}}));
+    Record(*history, MakeRun(Neighbours, 3000, {{20, Intruder}}));
+
+    history.reset();
+    history = OpenHistory(); // from the file, not from a connection's cache
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.LastRun, 2000);
+    EXPECT_EQ(memory.Runs, 2);
+    const THostMemory& printer = memory.Hosts[16];
+    EXPECT_TRUE(printer.InLastRun);
+    EXPECT_EQ(printer.LastSeen, 2000);
+    ASSERT_EQ(printer.Macs.size(), 2u);
+    EXPECT_EQ(printer.Macs[0].Last, 2000);
+    EXPECT_EQ(printer.Macs[1].Last, 2000);
+    const auto printerMac = std::find_if(printer.Macs.begin(), printer.Macs.end(),
+                                         [](const TSeenMac& m) { return m.Mac == Printer; });
+    ASSERT_NE(printerMac, printer.Macs.end());
+    EXPECT_EQ(printerMac->First, 1000);
+    ASSERT_EQ(printer.Names.size(), 1u);
+    EXPECT_EQ(printer.Names[0].Name, "printer01");
+    EXPECT_EQ(printer.Names[0].Source, "dns");
+    EXPECT_EQ(printer.Names[0].First, 1000);
+    EXPECT_EQ(printer.Names[0].Last, 2000);
+
+    const THostMemory& laptop = memory.Hosts[19];
+    EXPECT_FALSE(laptop.InLastRun);
+    EXPECT_EQ(laptop.LastSeen, 1000); // the other network's .20 is not this one's
+    EXPECT_FALSE(memory.Hosts[0].LastSeen);
+
+    std::string error;
+    EXPECT_EQ(history->Networks(error), (std::vector<std::string>{Home, Neighbours}));
+    EXPECT_FALSE(Recall(*history, "10.0.0.0/24 if 00:00:00:00:00:01").LastRun);
+}
+
+TEST_F(ScanHistoryTest, NamesAreKeptAsBytes) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    const std::string name("caf\xc3\xa9\xff,x\0y", 10);
+    Record(*history, MakeRun(Home, 1000, {{5, Laptop, {}, name, "mdns"}}));
+    EXPECT_EQ(Recall(*history, Home).Hosts[4].Names.at(0).Name, name);
+}
+
+TEST_F(ScanHistoryTest, TwoWritersAtOnceLoseNothing) {
+    ASSERT_TRUE(OpenHistory()); // both start from an existing file, as two windows would
+    constexpr int RunsEach = 25;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            THistoryOpen open = TScanHistory::Open(Path());
+            int failures = open.History ? 0 : 1;
+            for (int i = 0; open.History && i < RunsEach; ++i) {
+                std::string error;
+                const int host = 1 + w * 100 + i;
+                failures += !open.History->Record(MakeRun(Home, 1000 + i, {{host, Laptop}}), error);
+            }
+            _exit(failures);
+        }
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Runs, 2 * RunsEach);
+    for (int w = 0; w < 2; ++w)
+        for (int i = 0; i < RunsEach; ++i)
+            EXPECT_EQ(memory.Hosts[w * 100 + i].LastSeen, 1000 + i)
+                << "writer " << w << " run " << i;
+}
+
+TEST_F(ScanHistoryTest, KilledDuringTheWriteLeavesThePreviousRecord) {
+    {
+        auto history = OpenHistory();
+        ASSERT_TRUE(history);
+        Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    }
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        THistoryOpen open = TScanHistory::Open(Path());
+        std::string error;
+        if (open.History)
+            open.History->Record(MakeRun(Home, 2000, {{18, Laptop}}), error,
+                                 {.BeforeCommit = [] { raise(SIGKILL); }});
+        _exit(3); // not killed: the hook was never reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Runs, 1);
+    EXPECT_EQ(memory.LastRun, 1000);
+    EXPECT_TRUE(memory.Hosts[16].InLastRun);
+    EXPECT_FALSE(memory.Hosts[17].LastSeen);
+}
+
+struct TBadFile {
+    const char* Name;
+    const char* Kind; // the name it is set aside under
+    void (*Make)(const std::string& path);
+};
+
+class BadHistoryFileTest : public ScanHistoryTest, public testing::WithParamInterface<TBadFile> {};
+
+TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
+    std::filesystem::create_directories(PathOf("state/lumvex"));
+    GetParam().Make(Path());
+    const std::string before = ReadAll(Path());
+
+    THistoryOpen open = TScanHistory::Open(Path());
+    ASSERT_TRUE(open.History) << open.Error;
+    EXPECT_NE(open.Warning.find(GetParam().Kind), std::string::npos) << open.Warning;
+    const auto aside = SetAside(GetParam().Kind);
+    ASSERT_EQ(aside.size(), 1u) << "the file set aside";
+    EXPECT_NE(open.Warning.find(aside[0]), std::string::npos) << open.Warning;
+    EXPECT_EQ(ReadAll(aside[0]), before) << "the file set aside is kept as it was";
+
+    std::string error;
+    ASSERT_TRUE(open.History->Record(MakeRun(Home, 1000, {{17, Printer}}), error)) << error;
+    open.History.reset();
+    EXPECT_EQ(Recall(*OpenHistory(), Home).Runs, 1) << "the new file works";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadHistoryFileTest,
+    testing::Values(
+        TBadFile{"Garbage", "damaged",
+                 [](const std::string& path) {
+                     std::ofstream(path) << std::string(4096, 'x') << "not a database";
+                 }},
+        TBadFile{"DamagedPage", "damaged",
+                 [](const std::string& path) {
+                     {
+                         THistoryOpen open = TScanHistory::Open(path);
+                         std::string error;
+                         ASSERT_TRUE(open.History);
+                         std::vector<TRunHost> hosts;
+                         for (int n = 1; n <= 254; ++n)
+                             hosts.push_back({n, Laptop, {}, std::string(200, 'n'), "dns"});
+                         ASSERT_TRUE(open.History->Record(MakeRun(Home, 1000, hosts), error));
+                     } // closing folds the log back into the file
+                     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+                     file.seekp(4096); // the pages after the header page
+                     file << std::string(8 * 4096, '\x5a');
+                 }},
+        TBadFile{"OtherProgramsDatabase", "foreign",
+                 [](const std::string& path) {
+                     TSqliteDb db;
+                     std::string error;
+                     ASSERT_EQ(db.Open(path, error), SQLITE_OK) << error;
+                     ASSERT_EQ(db.Exec("CREATE TABLE notes(text TEXT); INSERT INTO notes "
+                                       "VALUES('keep me')",
+                                       error),
+                               SQLITE_OK)
+                         << error;
+                 }}),
+    [](const testing::TestParamInfo<TBadFile>& info) { return std::string(info.param.Name); });
+
+TEST(CompareWithHistory, FlagsAgainstThePreviousRun) {
+    TNetworkMemory before;
+    before.LastRun = 2000;
+    before.Hosts[16] = {{{Printer, 1000, 2000}}, {}, 2000, true}; // .17 in the last run
+    before.Hosts[19] = {{{Laptop, 1000, 1000}}, {}, 1000, false}; // .20 seen before that
+    const TRunHost printer{17, Printer};
+    const TRunHost printerNewCard{17, Laptop};
+    const TRunHost laptop{20, Laptop};
+    const TRunHost stranger{30, Intruder};
+
+    struct {
+        const char* Row;
+        int Host;
+        const TRunHost* Now;
+        bool New, Gone, Changed;
+        std::optional<THistoryTime> LastSeen;
+    } cases[] = {
+        {"still there", 17, &printer, false, false, false, 2000},
+        {"another MAC", 17, &printerNewCard, false, false, true, 2000},
+        {"gone", 17, nullptr, false, true, false, 2000},
+        {"back after a gap", 20, &laptop, true, false, false, 1000},
+        {"never seen", 30, &stranger, true, false, false, std::nullopt},
+        {"still free", 31, nullptr, false, false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const THostChange change = CompareWithHistory(before, c.Host, c.Now);
+        EXPECT_EQ(change.New, c.New) << c.Row;
+        EXPECT_EQ(change.Gone, c.Gone) << c.Row;
+        EXPECT_EQ(change.MacChanged, c.Changed) << c.Row;
+        EXPECT_EQ(change.LastSeen, c.LastSeen) << c.Row;
+    }
+}
+
+TEST(CompareWithHistory, FirstRunOfANetworkFlagsNothing) {
+    const TRunHost host{17, Printer};
+    const THostChange change = CompareWithHistory(TNetworkMemory{}, 17, &host);
+    EXPECT_FALSE(change.New);
+    EXPECT_FALSE(change.LastSeen);
+}
+
+TEST(IsoTime, UtcWithSeconds) {
+    EXPECT_EQ(IsoTime(0), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(IsoTime(1772373909), "2026-03-01T14:05:09Z");
+}
