@@ -2,6 +2,7 @@
 
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
+#include "scan/CheckIPs.h"
 #include "scan/HostNotes.h"
 
 #include <array>
@@ -10,7 +11,10 @@
 
 // Sent by a recall worker: wParam the scan's serial number, lParam a THistoryRecall that stays
 // valid until the window has answered.
-constexpr UINT WM_HISTORY_RECALL = WM_USER + 3;
+constexpr UINT WM_HISTORY_RECALL = WM_USER + 4;
+// Every run posts WM_CHECKIP_END to the same window.
+static_assert(WM_HISTORY_RECALL != WM_CHECKIP_RESULT && WM_HISTORY_RECALL != WM_FINDHOST_END &&
+              WM_HISTORY_RECALL != WM_CHECKIP_END);
 
 struct THistoryRecall {
     std::string Network;

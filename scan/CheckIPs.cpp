@@ -10,7 +10,7 @@
 
 std::string& ScanPrefix = *new std::string;
 std::atomic<std::uint8_t> CheckedFlags[HostCount];
-TProbeResult HostResults[HostCount];
+TProbeResult (&HostResults)[HostCount] = *new TProbeResult[1][HostCount];
 
 namespace {
 std::mutex OpenerLock;

@@ -30,8 +30,10 @@ constexpr std::uint8_t FlagUnprobed = 2;
 extern std::atomic<std::uint8_t> CheckedFlags[HostCount];
 
 // What the probe of each host found (answering MAC, cache age, conflicting MACs), written by
-// the host's worker before it sets its flag and valid once the flag is FlagProbed.
-extern TProbeResult HostResults[HostCount];
+// the host's worker before it sets its flag and valid once the flag is FlagProbed. Never
+// destroyed: a worker of a run that the window's close left behind still writes its result
+// while the process exits.
+extern TProbeResult (&HostResults)[HostCount];
 
 // The command that empties this system's ARP cache (needs privilege; failing is harmless).
 inline constexpr const char* ArpCacheFlushCommand = "ip -4 neigh flush all";

@@ -7,14 +7,15 @@
 #include <thread>
 
 // Waits, without an event loop, until the condition holds or the time is up; the condition's
-// value, so a test fails instead of hanging.
+// value, so a test fails instead of hanging. It looks every millisecond rather than spinning,
+// so a long wait leaves the processor to the tests running beside it.
 inline bool WaitUntil(const std::function<bool()>& condition,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

@@ -17,13 +17,15 @@ protected:
         TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
         auto packetLink = OpenPacketLink(link.Index, failed.Error);
         const auto listener =
-            packetLink ? TArpReplyListener::Start(std::move(packetLink), failed.Error) : nullptr;
+            packetLink
+                ? TArpReplyListener::Start(std::move(packetLink), SteadyProbeClock(), failed.Error)
+                : nullptr;
         if (!listener)
             return failed;
         const TArpFrameBytes probe = BuildArpProbe(*link.Mac, address);
         // The holder answers with the address as its sender, like any reply.
         TArpReplyListener::TExpectation reply(*listener, address);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = listener->Clock().Now();
         bool anySent = false;
         for (int i = 1; i <= AddressCheckTimings::ProbeCount; ++i) {
             anySent |= listener->SendBroadcast(probe);

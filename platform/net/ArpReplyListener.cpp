@@ -10,8 +10,8 @@
 #include <cstring>
 #include <system_error>
 
-std::unique_ptr<TArpReplyListener> TArpReplyListener::Start(std::unique_ptr<IArpLink> link,
-                                                            std::string& error) {
+std::unique_ptr<TArpReplyListener>
+TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std::string& error) {
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid()) {
         error = std::string("eventfd: ") + std::strerror(errno);
@@ -19,15 +19,17 @@ std::unique_ptr<TArpReplyListener> TArpReplyListener::Start(std::unique_ptr<IArp
     }
     try {
         return std::unique_ptr<TArpReplyListener>(
-            new TArpReplyListener(std::move(link), std::move(stop)));
+            new TArpReplyListener(std::move(link), clock, std::move(stop)));
     } catch (const std::system_error& e) {
         error = std::string("listener thread: ") + e.what();
         return nullptr;
     }
 }
 
-TArpReplyListener::TArpReplyListener(std::unique_ptr<IArpLink> link, TFileDescriptor stop)
-    : FLink(std::move(link)), FStop(std::move(stop)), FThread(&TArpReplyListener::Listen, this) {
+TArpReplyListener::TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock& clock,
+                                     TFileDescriptor stop)
+    : FLink(std::move(link)), FClock(clock), FStop(std::move(stop)),
+      FThread(&TArpReplyListener::Listen, this) {
 }
 
 TArpReplyListener::~TArpReplyListener() {
@@ -108,10 +110,10 @@ TArpReplyListener::TExpectation::~TExpectation() {
     FListener.FWaiting.erase(FEntry);
 }
 
-bool TArpReplyListener::TExpectation::WaitUntil(std::chrono::steady_clock::time_point until,
-                                                std::string& error) {
+bool TArpReplyListener::TExpectation::WaitUntil(IProbeClock::TTime until, std::string& error) {
     std::unique_lock lock(FListener.FLock);
-    FDied.wait_until(lock, until, [&] { return !FListener.FDeath.empty(); });
+    while (FListener.FDeath.empty() && FListener.FClock.Now() < until)
+        FListener.FClock.WaitUntil(FDied, lock, until);
     error = FListener.FDeath;
     return error.empty();
 }

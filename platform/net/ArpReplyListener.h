@@ -3,8 +3,8 @@
 #include "platform/net/ArpService.h"
 #include "platform/net/FileDescriptor.h"
 #include "platform/net/PacketLink.h"
+#include "platform/net/ProbeClock.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -22,7 +22,7 @@ class TArpReplyListener {
 public:
     // Null, with the reason in error, when the listener thread cannot be made.
     static std::unique_ptr<TArpReplyListener> Start(std::unique_ptr<IArpLink> link,
-                                                    std::string& error);
+                                                    IProbeClock& clock, std::string& error);
     ~TArpReplyListener(); // stops the listener thread and waits for it
     TArpReplyListener(const TArpReplyListener&) = delete;
     TArpReplyListener& operator=(const TArpReplyListener&) = delete;
@@ -35,9 +35,9 @@ public:
         TExpectation(const TExpectation&) = delete;
         TExpectation& operator=(const TExpectation&) = delete;
 
-        // Waits until the time, taking every reply that comes. False, at once, when the
-        // listener has died, with its reason in error.
-        bool WaitUntil(std::chrono::steady_clock::time_point until, std::string& error);
+        // Waits until the time of the listener's clock, taking every reply that comes. False,
+        // at once, when the listener has died, with its reason in error.
+        bool WaitUntil(IProbeClock::TTime until, std::string& error);
         // The different hardware addresses that answered so far, in the order they came.
         std::vector<TMacAddress> Macs() const;
 
@@ -51,9 +51,10 @@ public:
 
     // Broadcasts one frame on the interface; false, with errno, when it was not taken.
     bool SendBroadcast(std::span<const std::byte> frame);
+    IProbeClock& Clock() const { return FClock; }
 
 private:
-    TArpReplyListener(std::unique_ptr<IArpLink> link, TFileDescriptor stop);
+    TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock& clock, TFileDescriptor stop);
     void Listen();
     // The reason the listener stops, or empty when it may go on.
     std::string ReceiveAll();
@@ -61,6 +62,7 @@ private:
     void Die(std::string reason);
 
     std::unique_ptr<IArpLink> FLink;
+    IProbeClock& FClock;
     TFileDescriptor FStop; // eventfd that ends the listener thread
     mutable std::mutex FLock;
     std::multimap<std::uint32_t, TExpectation*> FWaiting;

@@ -21,7 +21,7 @@ std::shared_ptr<TArpReplyListener> TPacketArpService::ListenerFor(unsigned ifind
     auto& listener = FListeners[ifindex];
     if (!listener) { // retried by the next probe after a failure
         if (auto link = FOpenLink(ifindex, error))
-            listener = TArpReplyListener::Start(std::move(link), error);
+            listener = TArpReplyListener::Start(std::move(link), FClock, error);
     }
     return listener;
 }
@@ -75,7 +75,7 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
             return failed;
         return std::nullopt;
     };
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = listener.Clock().Now();
     bool anySent = false;
     std::string sendError;
     // Each request goes out even after an answer: a second device that lost one gets another.

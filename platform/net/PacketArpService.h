@@ -17,8 +17,9 @@ public:
     // Opens the link of one interface (by index); null, with the reason, when it cannot.
     using TLinkOpener = std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>;
 
-    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenPacketLink)
-        : TArpServiceBase(std::move(interfaces)), FOpenLink(std::move(openLink)) {}
+    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenPacketLink,
+                               IProbeClock& clock = SteadyProbeClock())
+        : TArpServiceBase(std::move(interfaces)), FOpenLink(std::move(openLink)), FClock(clock) {}
 
     // True when this process holds CAP_NET_RAW (permitted); otherwise errorText says why.
     static bool Available(std::string& errorText);
@@ -35,6 +36,7 @@ private:
     void Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener);
 
     TLinkOpener FOpenLink;
+    IProbeClock& FClock;
     std::mutex FLock;
     // Shared with the probes using them; copies are taken and dropped under FLock only.
     std::map<unsigned, std::shared_ptr<TArpReplyListener>> FListeners;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -45,11 +46,19 @@ public:
     std::shared_ptr<TSendWait> Wait;
 };
 
+// The event queue hands each message over under Qt's own lock, which the thread sanitizer
+// cannot see; this counter makes the same hand-over visible to it: a poster releases after
+// writing the message (and what it points to), the receiver acquires before reading it.
 class TMsgReceiver : public QObject {
 public:
     explicit TMsgReceiver(TWndMethod method) : FMethod(std::move(method)) {}
+    // Deleting the receiver deletes its queued events, which their posters wrote.
+    ~TMsgReceiver() override { (void)FPosted.load(std::memory_order_acquire); }
+
+    void Posted() { FPosted.fetch_add(1, std::memory_order_release); }
 
     bool event(QEvent* e) override {
+        (void)FPosted.load(std::memory_order_acquire);
         if (e->type() != MsgEventType)
             return QObject::event(e);
         auto* msg = static_cast<TMsgEvent*>(e);
@@ -63,6 +72,7 @@ public:
 
 private:
     TWndMethod FMethod;
+    std::atomic<unsigned> FPosted{0};
 };
 
 // Lock order: registry, then window. A window is posted to only while it is alive under its
@@ -96,7 +106,9 @@ bool Post(TWindow& window, const TMessage& message, std::shared_ptr<TSendWait> w
     std::lock_guard guard(window.Lock);
     if (!window.Alive)
         return false;
-    QCoreApplication::postEvent(window.Receiver, new TMsgEvent(message, std::move(wait)));
+    auto* event = new TMsgEvent(message, std::move(wait));
+    window.Receiver->Posted();
+    QCoreApplication::postEvent(window.Receiver, event);
     return true;
 }
 

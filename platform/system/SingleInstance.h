@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// Named objects shared by the processes of one user. Windows names live in a session-wide
-// namespace where another local user could create the object first and so take it over; here
-// they live in the user's private runtime folder, which nobody else can enter.
+// Named objects shared by the processes of one user. They live in the user's private runtime
+// folder, which nobody else can enter: in a folder others can write to, another local user
+// could create the object first and so take it over.
 
 // A named lock owned from creation on, released when the object goes or its process dies.
 class TNamedMutex {

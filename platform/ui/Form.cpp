@@ -48,7 +48,8 @@ void TForm::FormKeyDown(QKeyEvent&) {
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    // The object first: the messages workers post pass here too, and are not read.
+    if (!watched->isWidgetType() || event->type() != QEvent::KeyPress)
         return false;
     // A key press is offered to the focused control first and then to its parents, each time
     // through this filter; it is previewed once, on its way to its first receiver.

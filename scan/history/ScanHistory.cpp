@@ -15,7 +15,7 @@ namespace {
 
 // "LMVX": tells our file from another program's SQLite database.
 constexpr std::int64_t ApplicationId = 0x4c4d5658;
-constexpr std::int64_t SchemaVersion = 1;
+constexpr std::int64_t SchemaVersion = 2;
 // Another instance's write takes milliseconds; waiting this long loses nothing to it.
 constexpr int BusyTimeoutMs = 10000;
 
@@ -27,17 +27,25 @@ CREATE INDEX runs_by_network ON runs(network, time);
 CREATE TABLE run_hosts(run INTEGER NOT NULL REFERENCES runs(id), host INTEGER NOT NULL,
                        PRIMARY KEY(run, host)) WITHOUT ROWID;
 CREATE TABLE macs(network INTEGER NOT NULL, host INTEGER NOT NULL, mac TEXT NOT NULL,
-                  first INTEGER NOT NULL, last INTEGER NOT NULL,
+                  first INTEGER NOT NULL, last INTEGER NOT NULL, last_run INTEGER,
                   PRIMARY KEY(network, host, mac)) WITHOUT ROWID;
 CREATE TABLE names(network INTEGER NOT NULL, host INTEGER NOT NULL, name BLOB NOT NULL,
                    source TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
                    PRIMARY KEY(network, host, name, source)) WITHOUT ROWID;
 PRAGMA application_id = 1280136792;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )";
 static_assert(ApplicationId == 1280136792);
 
-enum class TFileCheck { Ours, Empty, Damaged, Foreign, Failed };
+// Version 1 kept no run per MAC: a MAC's run is taken as the last one of its time.
+const char* const FromVersion1 = R"(
+ALTER TABLE macs ADD COLUMN last_run INTEGER;
+UPDATE macs SET last_run = (SELECT max(id) FROM runs WHERE runs.network = macs.network
+                            AND runs.time = macs.last);
+PRAGMA user_version = 2;
+)";
+
+enum class TFileCheck { Ours, Older, Empty, Damaged, Foreign, Failed };
 
 std::optional<std::int64_t> PragmaValue(const TSqliteDb& db, const char* sql, int& rc) {
     TSqliteStatement query(db, sql);
@@ -63,14 +71,14 @@ TFileCheck CheckFile(const TSqliteDb& db, std::string& reason) {
     if (*id == 0 && *tables == 0)
         return TFileCheck::Empty;
     const auto version = PragmaValue(db, "PRAGMA user_version", rc);
-    if (*id != ApplicationId || version != SchemaVersion) {
+    if (*id != ApplicationId || !version || *version < 1 || *version > SchemaVersion) {
         reason = "not a Lumvex history of this version";
         return TFileCheck::Foreign;
     }
     TSqliteStatement check(db, "PRAGMA quick_check");
     rc = check.Step();
     if (rc == SQLITE_ROW && check.Text(0) == "ok")
-        return TFileCheck::Ours;
+        return version == SchemaVersion ? TFileCheck::Ours : TFileCheck::Older;
     reason = rc == SQLITE_ROW ? check.Text(0) : db.Message();
     return IsDamage(rc) || rc == SQLITE_ROW ? TFileCheck::Damaged : TFileCheck::Failed;
 }
@@ -140,18 +148,21 @@ private:
     bool FOpen = false;
 };
 
-bool CreateSchema(TSqliteDb& db, std::string& error) {
+// Creates the tables of a new file or brings an older one up to this version.
+bool SetUpSchema(TSqliteDb& db, std::string& error) {
     TTransaction transaction(db);
     if (!transaction.Begin(error))
         return false;
-    // Another instance may have created it while this one waited for the write lock.
+    // Another instance may have done it while this one waited for the write lock.
     int rc = SQLITE_OK;
     const auto tables = PragmaValue(db, "SELECT count(*) FROM sqlite_master", rc);
-    if (!tables) {
+    const auto version = tables ? PragmaValue(db, "PRAGMA user_version", rc) : tables;
+    if (!version) {
         error = db.Message();
         return false;
     }
-    if (*tables == 0 && db.Exec(Schema, error) != SQLITE_OK)
+    const char* step = *tables == 0 ? Schema : *version == 1 ? FromVersion1 : nullptr;
+    if (step && db.Exec(step, error) != SQLITE_OK)
         return false;
     return transaction.Commit(error);
 }
@@ -188,7 +199,8 @@ THistoryOpen TScanHistory::Open(const std::string& path) {
         // The log lets readers go on while another instance writes.
         if (db.Exec("PRAGMA journal_mode=WAL", result.Error) != SQLITE_OK)
             return result;
-        if (check == TFileCheck::Empty && !CreateSchema(db, result.Error))
+        if ((check == TFileCheck::Empty || check == TFileCheck::Older) &&
+            !SetUpSchema(db, result.Error))
             return result;
         result.History.reset(new TScanHistory(std::move(db)));
         return result;
@@ -218,9 +230,11 @@ bool TScanHistory::WriteRun(const TRunRecord& run, std::string& error) {
     const std::int64_t runId = runRow.Int(0);
 
     TSqliteStatement host(FDb, "INSERT OR IGNORE INTO run_hosts(run, host) VALUES(?1, ?2)");
-    TSqliteStatement mac(FDb, "INSERT INTO macs(network, host, mac, first, last) "
-                              "VALUES(?1, ?2, ?3, ?4, ?4) ON CONFLICT DO UPDATE SET "
-                              "last = max(last, excluded.last)");
+    // last_run follows last; on a tie the later run, as Recall orders the runs.
+    TSqliteStatement mac(FDb, "INSERT INTO macs(network, host, mac, first, last, last_run) "
+                              "VALUES(?1, ?2, ?3, ?4, ?4, ?5) ON CONFLICT DO UPDATE SET "
+                              "last_run = iif(excluded.last >= last, excluded.last_run, "
+                              "last_run), last = max(last, excluded.last)");
     TSqliteStatement name(FDb, "INSERT INTO names(network, host, name, source, first, last) "
                                "VALUES(?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT DO UPDATE SET "
                                "last = max(last, excluded.last)");
@@ -234,6 +248,7 @@ bool TScanHistory::WriteRun(const TRunRecord& run, std::string& error) {
         for (const TMacAddress& seen : macs) {
             mac.Reset();
             mac.Bind(1, networkId).Bind(2, entry.HostNo).Bind(3, MacText(seen)).Bind(4, run.Time);
+            mac.Bind(5, runId);
             if (Step(mac, error, FDb) != SQLITE_DONE)
                 return false;
         }
@@ -296,12 +311,12 @@ std::optional<TNetworkMemory> TScanHistory::Recall(const std::string& network, s
                  "run_hosts.run WHERE runs.network = ?1 GROUP BY run_hosts.host",
                  networkId,
                  [](THostMemory& host, TSqliteStatement& row) { host.LastSeen = row.Int(1); }) &&
-        eachHost("SELECT host, mac, first, last FROM macs WHERE network = ?1 "
-                 "ORDER BY host, last DESC, first DESC",
+        eachHost("SELECT host, mac, first, last, last_run FROM macs WHERE network = ?1 "
+                 "ORDER BY host, last DESC, last_run DESC, first DESC",
                  networkId,
                  [](THostMemory& host, TSqliteStatement& row) {
                      if (const auto mac = ParseMac(row.Text(1)))
-                         host.Macs.push_back({*mac, row.Int(2), row.Int(3)});
+                         host.Macs.push_back({*mac, row.Int(2), row.Int(3), row.Int(4)});
                  }) &&
         eachHost("SELECT host, name, source, first, last FROM names WHERE network = ?1 "
                  "ORDER BY host, last DESC, first DESC",
@@ -346,7 +361,7 @@ THostChange CompareWithHistory(const TNetworkMemory& before, int hostNo, const T
     // Any MAC of the latest sighting counts as the previous one: a conflict records several.
     change.MacChanged = now && now->Mac && !host.Macs.empty() &&
                         std::none_of(host.Macs.begin(), host.Macs.end(), [&](const TSeenMac& m) {
-                            return m.Last == host.Macs.front().Last && m.Mac == *now->Mac;
+                            return m.LastRun == host.Macs.front().LastRun && m.Mac == *now->Mac;
                         });
     return change;
 }

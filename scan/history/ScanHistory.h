@@ -36,6 +36,8 @@ struct TSeenMac {
     TMacAddress Mac{};
     THistoryTime First = 0;
     THistoryTime Last = 0;
+    // The run of Last: two runs may fall in the same second, their MACs must not merge.
+    std::int64_t LastRun = 0;
 };
 
 struct TSeenName {

@@ -1,13 +1,10 @@
 // The fast path from recorded frames: the real reply listener and probe schedule over a
-// replay wire instead of a packet socket.
+// replay wire instead of a packet socket, on a clock that moves only when every probe waits.
 #include "ReplayLink.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
 
 void PrintTo(TProbeOutcome outcome, std::ostream* out) {
     *out << (outcome == TProbeOutcome::Answered      ? "Answered"
@@ -19,65 +16,68 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::future<TProbeResult> ProbeAsync(IArpService& service, const char* address) {
-    return std::async(std::launch::async,
-                      [&service, address] { return service.Probe(Ip(address)); });
-}
-
-// Host .5 answers the given request (counted from 1) only, with its own hardware address.
-std::shared_ptr<TReplayWire> AnswersRequest(int answered) {
+// Host .5 answers the given request (counted from 1) only, with its own hardware address,
+// this long after it.
+std::shared_ptr<TReplayWire> AnswersRequest(int answered, std::chrono::milliseconds delay = 1ms) {
     auto wire = std::make_shared<TReplayWire>();
-    wire->Respond = [answered](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+    wire->Respond = [answered, delay](std::uint32_t target, int nth) -> std::vector<TRecorded> {
         if (target == Ip("10.77.0.5") && nth == answered)
-            return {{Reply(Mac(5), "10.77.0.5")}};
+            return {{Reply(Mac(5), "10.77.0.5"), false, delay}};
         return {};
     };
     return wire;
 }
 
+TProbeResult ProbeOne(const std::shared_ptr<TReplayWire>& wire, const char* address) {
+    auto service = ReplayService(wire);
+    return wire->ProbeAll(*service, {address}).front();
+}
+
 TEST(ArpReplay, SilentAddressGetsFourRequestsAndIsNotAnswered) {
     auto wire = AnswersRequest(0);
-    auto service = ReplayService(wire);
-    const TProbeResult result = service->Probe(Ip("10.77.0.9"));
-    EXPECT_EQ(result.Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(ProbeOne(wire, "10.77.0.9").Outcome, TProbeOutcome::NotAnswered);
     EXPECT_EQ(wire->Requests(Ip("10.77.0.9")), 4);
 }
 
 TEST(ArpReplay, AReplyToTheLastRequestCounts) {
-    auto wire = AnswersRequest(4);
-    auto service = ReplayService(wire);
-    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    const TProbeResult result = ProbeOne(AnswersRequest(4), "10.77.0.5");
     ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(result.Mac, Mac(5));
 }
 
-TEST(ArpReplay, AReplyWellAfterTheLastRequestCounts) {
-    auto wire = std::make_shared<TReplayWire>();
-    std::promise<void> lastSent;
-    wire->Respond = [&](std::uint32_t, int nth) {
-        if (nth == 4)
-            lastSent.set_value();
-        return std::vector<TRecorded>{};
-    };
-    auto service = ReplayService(wire);
-    auto probe = ProbeAsync(*service, "10.77.0.5");
-    ASSERT_EQ(lastSent.get_future().wait_for(5s), std::future_status::ready);
-    std::this_thread::sleep_for(300ms);
-    wire->Push({{Reply(Mac(5), "10.77.0.5")}});
-    const TProbeResult result = probe.get();
-    ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
-    EXPECT_EQ(result.Mac, Mac(5));
+// Only the last request reaches the host, which answers it late.
+struct TLateReply {
+    const char* Name;
+    std::chrono::milliseconds Delay;
+    TProbeOutcome Outcome;
+};
+
+void PrintTo(const TLateReply& row, std::ostream* out) {
+    *out << row.Name;
 }
 
+class ArpReplayLate : public testing::TestWithParam<TLateReply> {};
+
+TEST_P(ArpReplayLate, ALateReplyCountsWithinTheWindowOnly) {
+    const TProbeResult result = ProbeOne(AnswersRequest(4, GetParam().Delay), "10.77.0.5");
+    EXPECT_EQ(result.Outcome, GetParam().Outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(ArpReplay, ArpReplayLate,
+                         testing::Values(TLateReply{"HalfASecond", 500ms, TProbeOutcome::Answered},
+                                         TLateReply{"AfterTheRunEnds", 600ms,
+                                                    TProbeOutcome::NotAnswered}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Both probes of .5 wait when its one reply comes; the probe of .6, on the same listener,
+// does not take it.
 TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
     auto wire = AnswersRequest(1);
     auto service = ReplayService(wire);
-    auto first = ProbeAsync(*service, "10.77.0.5");
-    auto second = ProbeAsync(*service, "10.77.0.5");
-    auto other = ProbeAsync(*service, "10.77.0.6");
-    EXPECT_EQ(first.get().Mac, Mac(5));
-    EXPECT_EQ(second.get().Mac, Mac(5));
-    EXPECT_EQ(other.get().Outcome, TProbeOutcome::NotAnswered);
+    const auto results = wire->ProbeAll(*service, {"10.77.0.5", "10.77.0.5", "10.77.0.6"});
+    EXPECT_EQ(results[0].Mac, Mac(5));
+    EXPECT_EQ(results[1].Mac, Mac(5));
+    EXPECT_EQ(results[2].Outcome, TProbeOutcome::NotAnswered);
 }
 
 // The address's owner answers every request; another device answers the third only: both
@@ -87,11 +87,10 @@ TEST(ArpReplay, ASecondSenderInTheWindowIsAConflict) {
     wire->Respond = [](std::uint32_t, int nth) {
         std::vector<TRecorded> replies{{Reply(Mac(5), "10.77.0.5")}};
         if (nth == 3)
-            replies.push_back({Reply(Mac(0x55), "10.77.0.5")});
+            replies.push_back({Reply(Mac(0x55), "10.77.0.5"), false, 2ms});
         return replies;
     };
-    auto service = ReplayService(wire);
-    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    const TProbeResult result = ProbeOne(wire, "10.77.0.5");
     ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(result.Mac, Mac(5));
     EXPECT_EQ(result.OtherMacs, std::vector{Mac(0x55)});
@@ -109,15 +108,13 @@ TEST(ArpReplay, OwnRepliesRequestsAndRuntsAreNoAnswer) {
                 {ArpFrame(1, Mac(5), "10.77.0.5", "10.77.0.250")},
                 {runt}};
     };
-    auto service = ReplayService(wire);
-    EXPECT_EQ(service->Probe(Ip("10.77.0.5")).Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(ProbeOne(wire, "10.77.0.5").Outcome, TProbeOutcome::NotAnswered);
 }
 
 TEST(ArpReplay, NothingSentIsAFailureWithItsReason) {
     auto wire = AnswersRequest(1);
     wire->SendFails = true;
-    auto service = ReplayService(wire);
-    const TProbeResult result = service->Probe(Ip("10.77.0.5"));
+    const TProbeResult result = ProbeOne(wire, "10.77.0.5");
     EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
     EXPECT_NE(result.Error.find(std::strerror(ENOBUFS)), std::string::npos) << result.Error;
 }
@@ -135,16 +132,13 @@ TEST(ArpReplay, ADeadListenerFailsItsProbesAndIsReplacedOnceIdle) {
         return {};
     };
     auto service = ReplayService(wire);
-    auto first = ProbeAsync(*service, "10.77.0.5");
-    auto second = ProbeAsync(*service, "10.77.0.6");
-    for (auto* probe : {&first, &second}) {
-        const TProbeResult result = probe->get();
+    for (const TProbeResult& result : wire->ProbeAll(*service, {"10.77.0.5", "10.77.0.6"})) {
         EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
         EXPECT_NE(result.Error.find(std::strerror(ENETDOWN)), std::string::npos) << result.Error;
     }
     broken = false;
     wire->Break(0);
-    EXPECT_EQ(service->Probe(Ip("10.77.0.5")).Mac, Mac(5));
+    EXPECT_EQ(wire->ProbeAll(*service, {"10.77.0.5"}).front().Mac, Mac(5));
 }
 
 TEST(ArpReplay, ALinkThatCannotOpenFailsTheProbeWithTheReason) {

@@ -76,7 +76,10 @@ protected:
         TNeighbourSystem system;
         system.Trigger = [this](const TNetInterface& link, std::uint32_t address) {
             EXPECT_EQ(link.Index, LinkIndex);
-            const int count = ++Triggers[address];
+            const int count = [&] {
+                std::lock_guard guard(TriggerLock);
+                return ++Triggers[address];
+            }();
             if (OnTrigger)
                 OnTrigger(address, count);
             return std::make_unique<TFakeDatagram>(HostReplies);
@@ -88,6 +91,12 @@ protected:
     }
 
     TProbeResult Probe(std::uint32_t address = Target) { return Service->Probe(address); }
+
+    // Probes trigger from threads of their own, and the socket's thread reads the count.
+    int TriggerCount(std::uint32_t address = Target) {
+        std::lock_guard guard(TriggerLock);
+        return Triggers[address];
+    }
 
     // The datagram comes in after the delay, as a kernel timer would send it.
     void Later(std::chrono::milliseconds delay, replay::TBytes datagram) {
@@ -103,7 +112,8 @@ protected:
     std::atomic<bool> HostReplies{false};
     replay::TSocket* Socket = nullptr;
     std::unique_ptr<TNeighbourArpService> Service;
-    std::map<std::uint32_t, std::atomic<int>> Triggers;
+    std::mutex TriggerLock;
+    std::map<std::uint32_t, int> Triggers; // under TriggerLock
     std::function<void(std::uint32_t, int)> OnTrigger;
     std::function<void(const replay::TQuery&)> OnQuery;
     std::mutex LaterLock;
@@ -127,7 +137,7 @@ TEST_F(NeighbourReplay, FailedAfterTheKernelsSolicitationsIsNotAnswered) {
         Later(Times.Resolve, Notice(NUD_FAILED));
     };
     EXPECT_EQ(Probe().Outcome, TProbeOutcome::NotAnswered);
-    EXPECT_EQ(Triggers[Target], 1);
+    EXPECT_EQ(TriggerCount(), 1);
 }
 
 // A cache flush running alongside turns the entry FAILED at once and deletes it; the probe
@@ -143,18 +153,18 @@ TEST_F(NeighbourReplay, FlushDuringResolutionTriggersAgain) {
         }
     };
     EXPECT_EQ(Probe().Outcome, TProbeOutcome::Answered);
-    EXPECT_EQ(Triggers[Target], 2);
+    EXPECT_EQ(TriggerCount(), 2);
 }
 
 TEST_F(NeighbourReplay, EntryGoneBeforeTheQueryTriggersAgain) {
     OnQuery = [this](const replay::TQuery& query) {
-        if (Triggers[Target] == 1)
+        if (TriggerCount() == 1)
             Socket->Push(replay::Error(ENOENT, query.Seq));
         else
             Socket->Push(Notice(NUD_REACHABLE, Target, RTM_NEWNEIGH, query.Seq));
     };
     EXPECT_EQ(Probe().Outcome, TProbeOutcome::Answered);
-    EXPECT_EQ(Triggers[Target], 2);
+    EXPECT_EQ(TriggerCount(), 2);
 }
 
 // Notices dropped in the socket (ENOBUFS): the entry is asked for at once, not at the next

@@ -1,20 +1,29 @@
 #pragma once
 
-// Recorded frames in place of the wire below the packet socket: a responder answers each
-// request with frames of its choice, which the real reply listener then receives.
+// Recorded frames in place of the wire below the packet socket, and a clock that moves only
+// when everything waits on it: a responder answers each request with frames of its choice,
+// the real reply listener receives them, and the probes' schedule runs in steps instead of in
+// real time, so no outcome depends on how the threads are scheduled.
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
+#include "platform/net/ProbeClock.h"
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using TFrame = std::vector<std::byte>;
@@ -52,72 +61,225 @@ inline TFrame Reply(const TMacAddress& senderMac, const char* senderIp) {
 struct TRecorded {
     TFrame Bytes;
     bool Outgoing = false;
+    // How long after the request it reaches the links: never at the same instant, as on a
+    // real wire.
+    std::chrono::milliseconds Delay{1};
 };
 
-// Shared between a test and the link the service owns.
-class TReplayWire {
+// Shared between a test and the links the service opens; also the service's clock.
+class TReplayWire : public IProbeClock {
 public:
     // Called for each request sent, with its target and its number for that target (from 1).
     std::function<std::vector<TRecorded>(std::uint32_t target, int nth)> Respond;
-    bool SendFails = false;
+    std::atomic<bool> SendFails{false};
 
-    TReplayWire() : FReadable(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-    ~TReplayWire() { close(FReadable); }
-
-    void Push(std::vector<TRecorded> frames) {
+    TTime Now() override {
         std::lock_guard guard(FLock);
-        for (auto& frame : frames)
-            FQueue.push_back(std::move(frame));
-        Signal();
+        return FNow;
     }
-    // The next receive fails with this errno, as a socket with a pending error does.
+
+    // A sleeper notified by Advance stays pinned until Advance is done with it, so its
+    // condition variable outlives the notice.
+    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                   TTime until) override {
+        auto sleeper = std::make_shared<TSleeper>(TSleeper{&wake, lock.mutex(), until});
+        {
+            std::lock_guard guard(FLock);
+            if (FNow >= until)
+                return;
+            FSleepers.push_back(sleeper);
+            FChanged.notify_all();
+        }
+        wake.wait(lock);
+        lock.unlock();
+        {
+            std::unique_lock guard(FLock);
+            std::erase(FSleepers, sleeper);
+            FChanged.wait(guard, [&] { return sleeper->Pinned == 0; });
+            FChanged.notify_all();
+        }
+        lock.lock();
+    }
+
+    // Every receive fails with this errno, as on a socket with a pending error; 0 mends it.
     void Break(int error) {
         std::lock_guard guard(FLock);
         FBreak = error;
-        Signal();
+        for (auto* link : FLinks)
+            Signal(*link);
     }
+
     int Requests(std::uint32_t target) {
         std::lock_guard guard(FLock);
-        int count = 0;
-        for (const auto sent : FSent)
-            count += sent == target;
-        return count;
+        return static_cast<int>(std::count(FSent.begin(), FSent.end(), target));
+    }
+
+    // Runs the probes in parallel and returns their results in order. Whenever every probe
+    // waits on the clock and every listener has taken what reached it, the clock moves to
+    // the next event: a probe's next moment or a frame's arrival.
+    std::vector<TProbeResult> ProbeAll(IArpService& service,
+                                       const std::vector<const char*>& addresses) {
+        std::vector<TProbeResult> results(addresses.size());
+        {
+            std::lock_guard guard(FLock);
+            FRunning += static_cast<int>(addresses.size());
+        }
+        std::vector<std::thread> probes;
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            probes.emplace_back([&, i] {
+                results[i] = service.Probe(Ip(addresses[i]));
+                std::lock_guard guard(FLock);
+                --FRunning;
+                FChanged.notify_all();
+            });
+        bool stuck = false;
+        for (;;) {
+            std::unique_lock guard(FLock);
+            const auto bound = stuck ? std::chrono::milliseconds(100) : std::chrono::seconds(10);
+            const bool settled = FChanged.wait_for(
+                guard, bound, [&] { return FRunning == 0 || (!stuck && Quiet()); });
+            if (FRunning == 0)
+                break;
+            if (!settled && !stuck) {
+                ADD_FAILURE() << "the replay stopped moving at " << Elapsed() << " ms with "
+                              << FRunning << " probes running";
+                stuck = true; // from here the clock runs out, so every probe ends
+            }
+            const TTime next = stuck ? FNow + std::chrono::hours(1) : NextEvent();
+            guard.unlock();
+            Advance(next);
+        }
+        for (auto& probe : probes)
+            probe.join();
+        return results;
     }
 
 private:
     friend class TReplayLink;
-    void Signal() {
+
+    struct TSleeper {
+        std::condition_variable* Wake;
+        std::mutex* Lock;
+        TTime Until;
+        bool Woken = false;
+        int Pinned = 0;
+    };
+    struct TLinkState {
+        int Readable;
+        std::deque<TRecorded> Queue;
+        bool Quiet = true; // its listener found the queue empty after the last frame came
+    };
+    struct TInFlight {
+        TTime Arrival;
+        TRecorded Frame;
+    };
+
+    void Signal(TLinkState& link) {
+        link.Quiet = false;
         const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(FReadable, &one, sizeof one);
+        [[maybe_unused]] const ssize_t written = write(link.Readable, &one, sizeof one);
     }
 
-    int FReadable;
+    long long Elapsed() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(FNow - TTime{}).count();
+    }
+
+    bool Quiet() const {
+        const auto asleep = std::count_if(FSleepers.begin(), FSleepers.end(),
+                                          [](const auto& sleeper) { return !sleeper->Woken; });
+        return asleep == FRunning &&
+               std::all_of(FLinks.begin(), FLinks.end(), [](auto* link) { return link->Quiet; });
+    }
+
+    TTime NextEvent() const {
+        TTime next = TTime::max();
+        for (const auto& sleeper : FSleepers)
+            if (!sleeper->Woken)
+                next = std::min(next, sleeper->Until);
+        for (const auto& flight : FInFlight)
+            next = std::min(next, flight.Arrival);
+        return next;
+    }
+
+    void Advance(TTime to) {
+        std::vector<std::shared_ptr<TSleeper>> due;
+        {
+            std::lock_guard guard(FLock);
+            FNow = std::max(FNow, to);
+            std::erase_if(FInFlight, [&](TInFlight& flight) {
+                if (flight.Arrival > FNow)
+                    return false;
+                for (auto* link : FLinks) {
+                    link->Queue.push_back(flight.Frame);
+                    Signal(*link);
+                }
+                return true;
+            });
+            for (const auto& sleeper : FSleepers)
+                if (!sleeper->Woken && sleeper->Until <= FNow) {
+                    sleeper->Woken = true;
+                    ++sleeper->Pinned;
+                    due.push_back(sleeper);
+                }
+        }
+        for (const auto& sleeper : due) {
+            std::lock_guard guard(*sleeper->Lock);
+            sleeper->Wake->notify_all();
+        }
+        std::lock_guard guard(FLock);
+        for (const auto& sleeper : due)
+            --sleeper->Pinned;
+        FChanged.notify_all();
+    }
+
     std::mutex FLock;
-    std::deque<TRecorded> FQueue;
+    std::condition_variable FChanged;
+    TTime FNow{};
+    int FRunning = 0;
+    std::vector<std::shared_ptr<TSleeper>> FSleepers;
+    std::vector<TLinkState*> FLinks;
+    std::deque<TInFlight> FInFlight;
     std::vector<std::uint32_t> FSent;
     int FBreak = 0;
 };
 
+// One open link: it hears only what reaches the wire while it is open, as a socket does.
 class TReplayLink : public IArpLink {
 public:
-    explicit TReplayLink(std::shared_ptr<TReplayWire> wire) : FWire(std::move(wire)) {}
+    explicit TReplayLink(std::shared_ptr<TReplayWire> wire) : FWire(std::move(wire)) {
+        FState.Readable = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        std::lock_guard guard(FWire->FLock);
+        FWire->FLinks.push_back(&FState);
+        if (FWire->FBreak)
+            FWire->Signal(FState);
+    }
+    ~TReplayLink() override {
+        {
+            std::lock_guard guard(FWire->FLock);
+            std::erase(FWire->FLinks, &FState);
+            FWire->FChanged.notify_all();
+        }
+        close(FState.Readable);
+    }
 
-    int Fd() const override { return FWire->FReadable; }
+    int Fd() const override { return FState.Readable; }
 
     ssize_t Receive(std::span<std::byte> buffer, bool& outgoing) override {
         std::lock_guard guard(FWire->FLock);
-        if (FWire->FBreak) {
+        if (FWire->FBreak) { // not quiet: the listener dies of it rather than waiting again
             errno = FWire->FBreak;
             return -1;
         }
-        if (FWire->FQueue.empty()) {
+        if (FState.Queue.empty()) {
             std::uint64_t count;
-            [[maybe_unused]] const ssize_t got = read(FWire->FReadable, &count, sizeof count);
+            [[maybe_unused]] const ssize_t got = read(FState.Readable, &count, sizeof count);
+            FState.Quiet = true;
+            FWire->FChanged.notify_all();
             errno = EAGAIN;
             return -1;
         }
-        TRecorded frame = std::move(FWire->FQueue.front());
-        FWire->FQueue.pop_front();
+        TRecorded frame = std::move(FState.Queue.front());
+        FState.Queue.pop_front();
         const std::size_t length = std::min(frame.Bytes.size(), buffer.size());
         std::copy_n(frame.Bytes.begin(), length, buffer.begin());
         outgoing = frame.Outgoing;
@@ -137,13 +299,18 @@ public:
             FWire->FSent.push_back(target);
             nth = static_cast<int>(std::count(FWire->FSent.begin(), FWire->FSent.end(), target));
         }
-        if (FWire->Respond)
-            FWire->Push(FWire->Respond(target, nth));
+        if (!FWire->Respond)
+            return true;
+        auto answers = FWire->Respond(target, nth); // may break the wire
+        std::lock_guard guard(FWire->FLock);
+        for (auto& answer : answers)
+            FWire->FInFlight.push_back({FWire->FNow + answer.Delay, std::move(answer)});
         return true;
     }
 
 private:
     std::shared_ptr<TReplayWire> FWire;
+    TReplayWire::TLinkState FState;
 };
 
 // One interface, eth0 at 10.77.0.250/24.
@@ -158,10 +325,13 @@ inline TNetInterfaces ReplayInterfaces() {
     return TNetInterfaces({eth0});
 }
 
-// The fast service on eth0 over the replay wire.
+// The fast service on eth0 over the replay wire, on its clock.
 inline std::unique_ptr<TPacketArpService> ReplayService(std::shared_ptr<TReplayWire> wire) {
+    TReplayWire& clock = *wire;
     return std::make_unique<TPacketArpService>(
-        ReplayInterfaces(), [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
+        ReplayInterfaces(),
+        [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
             return std::make_unique<TReplayLink>(wire);
-        });
+        },
+        clock);
 }

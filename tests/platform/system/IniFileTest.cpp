@@ -72,7 +72,7 @@ protected:
     std::string FPath;
 };
 
-TEST_P(IniFileTest, FindsValuesTheWindowsWay) {
+TEST_P(IniFileTest, FindsValuesByTheIniRules) {
     TIniFile ini(FPath);
     EXPECT_EQ(ini.ReadString(GetParam().Section, GetParam().Key, "<none>"), GetParam().Expected);
 }

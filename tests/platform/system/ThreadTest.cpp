@@ -84,6 +84,9 @@ protected:
 };
 
 TEST(Thread, RunsOnTheStackSizeAskedFor) {
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "the thread sanitizer enlarges small stacks for its own use";
+#endif
     for (const std::size_t asked : {std::size_t(128 * 1024), std::size_t(0)}) {
         TStackThread thread;
         thread.StackSize = asked;

@@ -101,6 +101,49 @@ TEST_F(ScanHistoryTest, RoundTripKeepsMacsNamesAndTimes) {
     EXPECT_FALSE(Recall(*history, "10.0.0.0/24 if 00:00:00:00:00:01").LastRun);
 }
 
+// Runs take less than a second: the previous MAC is the previous run's, not its second's.
+TEST_F(ScanHistoryTest, TwoRunsInOneSecondKeepTheirOwnMacs) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    Record(*history, MakeRun(Home, 1001, {{17, Laptop}}));
+    Record(*history, MakeRun(Home, 1001, {{17, Printer}}));
+    const TNetworkMemory memory = Recall(*history, Home);
+    const TRunHost printer{17, Printer};
+    const TRunHost laptop{17, Laptop};
+    EXPECT_FALSE(CompareWithHistory(memory, 17, &printer).MacChanged);
+    EXPECT_TRUE(CompareWithHistory(memory, 17, &laptop).MacChanged);
+    EXPECT_EQ(CompareWithHistory(memory, 17, &laptop).PreviousMac, Printer);
+}
+
+// A file of the first version (no run per MAC) is taken over, not set aside.
+TEST_F(ScanHistoryTest, FirstVersionFileIsUpgraded) {
+    {
+        auto history = OpenHistory();
+        ASSERT_TRUE(history);
+        Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    }
+    {
+        TSqliteDb db;
+        std::string error;
+        ASSERT_EQ(db.Open(Path(), error), SQLITE_OK) << error;
+        ASSERT_EQ(db.Exec("ALTER TABLE macs DROP COLUMN last_run; PRAGMA user_version = 1", error),
+                  SQLITE_OK)
+            << error;
+    }
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(SetAside("foreign").empty());
+    const TRunHost printer{17, Printer};
+    const TRunHost laptop{17, Laptop};
+    EXPECT_TRUE(CompareWithHistory(Recall(*history, Home), 17, &laptop).MacChanged);
+    Record(*history, MakeRun(Home, 1000, {{17, Laptop}}));
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Runs, 2);
+    EXPECT_TRUE(CompareWithHistory(memory, 17, &printer).MacChanged);
+    EXPECT_FALSE(CompareWithHistory(memory, 17, &laptop).MacChanged);
+}
+
 TEST_F(ScanHistoryTest, NamesAreKeptAsBytes) {
     auto history = OpenHistory();
     ASSERT_TRUE(history);
