@@ -1,4 +1,5 @@
 #include "scan/ScanReport.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
                     "\"gone\"],"
                     "\"conflict_macs\":[]}]}\n"}),
-    [](const testing::TestParamInfo<TFormatCase>& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(CsvField, QuotesOnlyWhatNeedsIt) {
     struct {

@@ -1,4 +1,5 @@
 #include "controls/forms/GrayDialogPaint.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFrameCase{"BottomRightCorner", {19, 11}, {52, 17}},
                       TFrameCase{"ClientBesideTheCorner", {5, 3}, {-1, -1}},
                       TFrameCase{"ClientMiddle", {10, 6}, {-1, -1}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 struct TFitCase {
     const char* Name;
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"TrailByteAtTheCutKeepsTheCharacter", "가나다라", 6, "가..."},
                       TFitCase{"DotsAloneBelowOneByte", "abcde", 4, "..."},
                       TFitCase{"DotsAloneForNegativeLimit", "abc", -1, "..."}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(CaptionLimit, CountsMWidthsRightOfTheIconTruncatingTowardZero) {
     EXPECT_EQ(CaptionLimit(378, 9), 39);

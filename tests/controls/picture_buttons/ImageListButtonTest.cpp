@@ -1,5 +1,6 @@
 #include "controls/picture_buttons/qbImglstBtn.h"
 #include "platform/draw/ImageList.h"
+#include "tests/RowName.h"
 #include "tests/TestApp.h"
 
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{"DisableZeroFallsBackToButton", {3, 2, 1, 0, -1}, Disabled, 3},
         TStateCase{"DisabledWithoutDisableOrClick", {1, -1, -1, -1, -1}, Disabled, 1},
         TStateCase{"IndexBeyondTheListIsPlainColor", {9, 9, 9, 9, -1}, Pressed, -1}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(ImageListButton, SpaceBarHoldsThePressedPicture) {
     SetIndexes(CloseButton);
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TMaskCase{"OnColouredImageIsInside", 0, MaskWhite, true},
                       TMaskCase{"NegativeMaskIsWholeFace", -1, MaskWhite, true},
                       TMaskCase{"MaskNamingNoImageIsWholeFace", 9, MaskWhite, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST_F(ImageListButton, WithoutImageListEveryPressCounts) {
     SetIndexes({0, 1, 2, -1, MaskIndex});

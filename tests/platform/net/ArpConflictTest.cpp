@@ -1,4 +1,5 @@
 #include "platform/net/ArpConflict.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TConflictCase{"VrrpBesideHsrp", Vrrp, Hsrp, false},
                     TConflictCase{"VrrpForIPv6IsADevice", VrrpIPv6, HostA, true},
                     TConflictCase{"NextToHsrpIsADevice", NearHsrp, HostA, true}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(ConflictingMacs, NamesTheDevicesAfterTheFirstThatClash) {
     EXPECT_TRUE(ConflictingMacs(std::vector{HostA}).empty());

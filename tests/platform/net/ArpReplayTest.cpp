@@ -1,6 +1,7 @@
 // The fast path from recorded frames: the real reply listener and probe schedule over a
 // replay wire instead of a packet socket, on a clock that moves only when every probe waits.
 #include "ReplayLink.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(ArpReplay, ArpReplayLate,
                          testing::Values(TLateReply{"HalfASecond", 500ms, TProbeOutcome::Answered},
                                          TLateReply{"AfterTheRunEnds", 600ms,
                                                     TProbeOutcome::NotAnswered}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 // Both probes of .5 wait when its one reply comes; the probe of .6, on the same listener,
 // does not take it.

@@ -1,6 +1,7 @@
 #include "DnsTestBytes.h"
 
 #include "platform/net/MdnsMessage.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 
@@ -181,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return m;
                   },
                   nullptr}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(MdnsAnswerTruncated, EveryShorterCopyIsRefused) {
     const auto whole = Good().Bytes();

@@ -1,4 +1,5 @@
 #include "platform/net/NameService.h"
+#include "tests/RowName.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReverseLookupLength,
                                          TLongNameCase{"AtTheLimit", 4096, true},
                                          TLongNameCase{"PastTheLimit", 4097, false},
                                          TLongNameCase{"Huge", 1 << 20, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         RowName);
 
 TEST(ReverseLookup, AsksWithTheAddressAndStopsGrowingAtTheLimit) {
     std::vector<socklen_t> sizes;

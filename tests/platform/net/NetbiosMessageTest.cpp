@@ -1,6 +1,7 @@
 #include "DnsTestBytes.h"
 
 #include "platform/net/NetbiosMessage.h"
+#include "tests/RowName.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return m.U8(0);
                   },
                   nullptr}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(NodeStatusTruncated, EveryShorterCopyIsRefused) {
     auto whole = Status({{"HOST-PC", 0, Unique}}, 0x8400, 0x21, -1, 0).Bytes();

@@ -1,5 +1,6 @@
 #include "scan/history/ScanHistory.h"
 
+#include "tests/RowName.h"
 #include "tests/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                                SQLITE_OK)
                          << error;
                  }}),
-    [](const testing::TestParamInfo<TBadFile>& info) { return std::string(info.param.Name); });
+    RowName);
 
 TEST(CompareWithHistory, FlagsAgainstThePreviousRun) {
     TNetworkMemory before;
