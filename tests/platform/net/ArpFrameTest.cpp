@@ -1,5 +1,6 @@
 #include "platform/net/ArpFrame.h"
 #include "tests/RowName.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 
@@ -14,10 +15,6 @@ std::vector<std::byte> Bytes(std::initializer_list<int> values) {
     for (int value : values)
         out.push_back(std::byte(value));
     return out;
-}
-
-std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
 }
 
 // A reply from 10.77.0.5 (02:00:00:00:00:05) to 10.77.0.250 (02:00:00:00:00:fa), as on the wire.

@@ -3,16 +3,13 @@
 #include "platform/net/DeviceNames.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
-}
 
 TNetInterface Link(const char* name, unsigned index, const char* address, const char* mask) {
     TNetInterface link;

@@ -1,15 +1,12 @@
 #include "platform/net/LocalAddress.h"
 #include "tests/RowName.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
-}
 
 std::vector<std::uint32_t> Ips(std::initializer_list<const char*> texts) {
     std::vector<std::uint32_t> out;

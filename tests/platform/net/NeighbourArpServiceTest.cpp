@@ -1,6 +1,7 @@
 // The unprivileged probe's state machine, run from recorded rtnetlink messages.
 #include "platform/net/NeighbourArpService.h"
 #include "NeighbourReplay.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 
@@ -17,10 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned LinkIndex = 7;
-
-std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
-}
 
 const std::uint32_t Target = Ip("10.77.0.5");
 const TMacAddress Mac{0x02, 0x4c, 0x56, 0x00, 0x00, 0x05};

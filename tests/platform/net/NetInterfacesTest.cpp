@@ -1,16 +1,13 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/ArpServiceBase.h"
 #include "tests/RowName.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
-}
 
 TNetInterface Link(const char* name, unsigned index, const char* address, const char* mask,
                    bool withMac = true) {

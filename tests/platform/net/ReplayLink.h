@@ -7,6 +7,7 @@
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/ProbeClock.h"
+#include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
@@ -27,10 +28,6 @@
 #include <vector>
 
 using TFrame = std::vector<std::byte>;
-
-inline std::uint32_t Ip(const char* text) {
-    return inet_addr(text);
-}
 
 inline TMacAddress Mac(int last) {
     return {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(last)};
