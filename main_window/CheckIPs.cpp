@@ -38,8 +38,6 @@ QString CacheOnlyLine(const std::vector<TCacheAnswer>& hosts) {
 TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
             .ArpFlushCommand = ArpCacheFlushCommand,
-            .HomePageText = {},
-            .OpenHomePage = {},
             .HistoryPath = DefaultHistoryPath(),
             .NetworkKey = CurrentNetworkKey};
 }
