@@ -2,22 +2,22 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/net/MacText.h"
+#include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
-#include "platform/system/MsgWindow.h"
+#include "platform/system/Process.h"
 #include "platform/system/Thread.h"
-#include "scan/CheckIPs.h"
-#include "scan/FindHostNameThread.h"
+#include "scan/AddressFormat.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
-#include "scan/ResultCells.h"
 #include "scan/ScanReport.h"
-#include "scan/func.h"
+#include "scan/ScanSession.h"
 
 #include <QCoreApplication>
 
-#include <arpa/inet.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -35,24 +35,25 @@ struct TOptions {
     bool Names = true;
     TReportFormat Format = TReportFormat::Plain;
     std::optional<std::string> Address; // an empty one given is refused, not the default
+    std::string Interface;
+    int Rate = 0;
 };
 
 const char* Usage =
-    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [ADDRESS]\n"
+    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
+    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
-    "Probes hosts 1 to 254 of ADDRESS's /24 with ARP (default: the local address)\n"
-    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
+    "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
+    "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
     "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
-    "  --all       also list free addresses\n"
-    "  --no-names  skip the host-name lookups\n"
-    "  --format    tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
+    "  --all        also list free addresses\n"
+    "  --no-names   skip the host-name lookups\n"
+    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
+    "  --interface  scan the directly connected subnet of IFACE\n"
+    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check     probe one address as before assigning it: exit 0 free, 3 in use\n"
     "  --history   what the history of past scans holds (for one address)\n";
-
-void ReportCannotProbe(const std::string& error) {
-    std::fprintf(stderr, "lumvex-scan: the ARP probe cannot work here: %s\n", error.c_str());
-}
 
 std::unique_ptr<TScanHistory> OpenHistory() {
     THistoryOpen open = TScanHistory::Open(DefaultHistoryPath());
@@ -64,11 +65,11 @@ std::unique_ptr<TScanHistory> OpenHistory() {
 }
 
 // Every recorded network of this /24 (one per gateway it was seen behind).
-std::vector<TNetworkMemory> RecallPrefix(TScanHistory& history, const std::string& prefix) {
+std::vector<TNetworkMemory> RecallBlock(TScanHistory& history, const TBlock24& block) {
     std::vector<TNetworkMemory> found;
     std::string error;
     for (const std::string& key : history.Networks(error))
-        if (key.starts_with(prefix + "0/24"))
+        if (key.starts_with(block.Text()))
             if (auto memory = history.Recall(key, error))
                 found.push_back(std::move(*memory));
     if (!error.empty())
@@ -76,95 +77,67 @@ std::vector<TNetworkMemory> RecallPrefix(TScanHistory& history, const std::strin
     return found;
 }
 
-// One scan: the probe run, then the name pass, driven by the same messages the window gets.
-class TScan {
+// One scan, printed once the session has done everything.
+class TScanPrinter : public IScanView {
 public:
-    TScan(const TOptions& options) : FOptions(options) {
-        FWnd = AllocateHWnd([this](TMessage& message) { Handle(message); });
+    explicit TScanPrinter(const TOptions& options) : FOptions(options) {
         FProgress = isatty(STDERR_FILENO);
     }
-    ~TScan() { DeallocateHWnd(FWnd); }
 
-    bool Start() {
-        const TRunStart start = StartCheckIPRun(FWnd);
-        if (!start.Started) {
-            if (start.NotConnected)
-                std::fprintf(stderr, "lumvex-scan: %s\n", start.Error.c_str());
-            else
-                ReportCannotProbe(start.Error);
-            return false;
+    void Attach(const TScanSession& session) { FSession = &session; }
+    bool Failed() const { return FFailed; }
+
+    void ProbeResult(std::size_t) override { Progress("probed", ++FProbed); }
+    void NameFound(std::size_t) override { Progress("named", ++FNamed); }
+
+    void ProbeRunEnded() override {
+        const std::size_t unprobed = FSession->Unprobed();
+        if (unprobed > 0) {
+            FFailed = true;
+            const std::string reason = FSession->UnprobedReason();
+            std::fprintf(stderr, "\nlumvex-scan: %zu addresses could not be probed%s%s\n",
+                         unprobed, reason.empty() ? "" : ": ", reason.c_str());
         }
-        FService = start.Service;
-        return true;
+        ReportCacheOnly();
     }
 
-    const IArpService& Service() const { return *FService; }
-    int ExitCode() const { return FUnprobed > 0 ? 1 : 0; }
+    void Failure(const TError& error) override {
+        std::fprintf(stderr, "lumvex-scan: %s\n", error.Reason.c_str());
+    }
 
-    // Compares the run with the history, prints it, then records it.
-    void Report() const {
-        const TProbeResults results(HostResults, HostCount);
-        const TRunRecord run = MakeRunRecord(CurrentNetworkKey(ScanPrefix, results), HistoryNow(),
-                                             FCells, results, FSources);
-        std::unique_ptr<TScanHistory> history = OpenHistory();
-        std::optional<TNetworkMemory> before;
-        std::string error;
-        if (history && !(before = history->Recall(run.Network, error)))
-            std::fprintf(stderr, "lumvex-scan: history: %s\n", error.c_str());
-        const THostNotesTable notes =
-            NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
-        const TReport report{run.Network, IsoTime(run.Time),
-                             ReportRows(ScanPrefix, FCells, notes, FSources, FOptions.All)};
-        std::fputs(FormatReport(report, FOptions.Format).c_str(), stdout);
-        std::fflush(stdout);
-        // Only a run that probed every address is a record of the network.
-        if (history && FUnprobed == 0 && !history->Record(run, error))
-            std::fprintf(stderr, "lumvex-scan: history not written: %s\n", error.c_str());
+    void Finished() override {
+        if (FProgress)
+            std::fputs("\r\033[K", stderr);
+        Print();
+        QCoreApplication::quit();
     }
 
 private:
-    void Handle(TMessage& message) {
-        if (message.Msg == WM_CHECKIP_RESULT) {
-            FCells.SetProbeResult(static_cast<int>(message.WParam), message.LParam);
-            Progress("probed", ++FProbed);
-        } else if (message.Msg == WM_COPYDATA && message.WParam >= 1 && message.WParam <= 254) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
-            FCells.AppendName(static_cast<int>(message.WParam),
-                              {static_cast<const char*>(data->lpData), data->cbData});
-            FSources[message.WParam - 1] = static_cast<TNameSource>(data->dwData);
-            message.Result = 1;
-            Progress("named", ++FNamed);
-        } else if (message.Msg == WM_CHECKIP_END) {
-            ProbeRunEnded();
-        } else if (message.Msg == WM_FINDHOST_END) {
-            Finish();
-        }
-    }
-
-    // Every result of the run came before this, in the same queue.
-    void ProbeRunEnded() {
-        FUnprobed = CountUnprobedHosts();
-        if (FUnprobed > 0) {
-            const std::string reason = UnprobedReason();
-            std::fprintf(stderr, "\nlumvex-scan: %d addresses could not be probed%s%s\n", FUnprobed,
-                         reason.empty() ? "" : ": ", reason.c_str());
-        }
-        ReportCacheOnly();
-        if (!FOptions.Names) {
-            Finish();
-            return;
-        }
-        FNameWorker = StartFindHostPass(FWnd, FCells);
+    void Print() const {
+        const TScanSession& session = *FSession;
+        const TScanTarget& target = session.Target();
+        const THistoryRecall* recall = session.Recall();
+        // A run of one /24 is known by its history key; a wider or narrower one by its prefix.
+        std::string network = target.Text();
+        if (target.PrefixLength() == 24)
+            network = recall ? recall->Blocks.front().Network
+                             : CurrentNetworkKey(target.Block(0), session.BlockRun(0).Results);
+        const TReport report{
+            network, IsoTime(session.Time()),
+            ReportRows(target, session.Hosts(),
+                       [&](std::size_t i) { return session.NotesOf(i); }, FOptions.All)};
+        std::fputs(FormatReport(report, FOptions.Format).c_str(), stdout);
     }
 
     // Never silent: these count in use, yet no host answered during this scan.
-    static void ReportCacheOnly() {
-        const auto cached = CacheOnlyHosts();
+    void ReportCacheOnly() const {
+        const auto cached = FSession->CacheOnly();
         if (cached.empty())
             return;
         std::string list;
         for (const TCacheAnswer& host : cached)
-            list += (list.empty() ? "" : ", ") + ScanPrefix + std::to_string(host.HostNo) + " (" +
+            list += (list.empty() ? "" : ", ") +
+                    DottedHostOrder(FSession->Target().HostAt(host.Index)) + " (" +
                     std::to_string(host.Age.count() / 1000) + "." +
                     std::to_string(host.Age.count() % 1000 / 100) + " s ago)";
         std::fprintf(stderr,
@@ -173,35 +146,24 @@ private:
                      list.c_str());
     }
 
-    void Finish() {
-        if (FProgress)
-            std::fputs("\r\033[K", stderr);
-        QCoreApplication::quit();
-    }
-
     void Progress(const char* what, int count) {
         if (FProgress)
             std::fprintf(stderr, "\r%s %d", what, count);
     }
 
     TOptions FOptions;
-    HWND FWnd = 0;
-    TResultCells FCells;
-    TNameSources FSources;
-    TThreadRef FNameWorker;
-    std::shared_ptr<IArpService> FService; // held to the end, so no worker frees it under exit
+    const TScanSession* FSession = nullptr;
     bool FProgress = false;
+    bool FFailed = false;
     int FProbed = 0;
     int FNamed = 0;
-    int FUnprobed = 0;
 };
 
-void Describe(const IArpService& service) {
-    const std::uint32_t sample = inet_addr((ScanPrefix + "1").c_str());
-    const auto iface = service.InterfaceFor(sample);
-    const bool fast = service.Method() == TProbeMethod::Fast;
-    std::fprintf(stderr, "lumvex-scan: %s1-254 on %s, %s method\n", ScanPrefix.c_str(),
-                 iface ? iface->c_str() : "no directly connected interface (nothing is sent)",
+void Describe(const TScanSession& session) {
+    const TScanTarget& target = session.Target();
+    const bool fast = session.Method() == TProbeMethod::Fast;
+    std::fprintf(stderr, "lumvex-scan: %s (%zu addresses) on %s, %s method\n",
+                 target.Text().c_str(), target.Count(), session.InterfaceName().c_str(),
                  fast ? "fast" : "unprivileged");
     if (!fast) {
         std::fputs("lumvex-scan: the unprivileged method cannot see address conflicts (the "
@@ -215,18 +177,20 @@ void Describe(const IArpService& service) {
 }
 
 // --check: exit 0 free, 3 in use, 1 the check could not be made.
-int CheckOne(const std::string& address) {
-    const TProbeResult result = CheckAddress(inet_addr(address.c_str()));
+int CheckOne(std::uint32_t address) {
+    const std::string dotted = DottedHostOrder(address);
+    const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
-        std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", address.c_str(),
+        std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", dotted.c_str(),
                      result.Error.c_str());
         return 1;
     }
     std::string seen = "never seen by Lumvex";
-    const int hostNo = std::atoi(address.c_str() + ScanPrefix.size());
+    const TBlock24 block{address & 0xFFFFFF00u};
+    const int hostNo = static_cast<int>(address & 0xFF);
     if (auto history = OpenHistory()) {
         std::optional<THistoryTime> last;
-        for (const TNetworkMemory& memory : RecallPrefix(*history, ScanPrefix))
+        for (const TNetworkMemory& memory : RecallBlock(*history, block))
             if (const auto at = memory.Hosts[hostNo - 1].LastSeen; at && (!last || *at > *last))
                 last = at;
         if (last)
@@ -235,15 +199,15 @@ int CheckOne(const std::string& address) {
     if (result.Outcome == TProbeOutcome::Answered) {
         const std::string mac = result.Mac ? MacText(*result.Mac) : "unknown MAC";
         const auto vendor = result.Mac ? TMacVendors::System().VendorOf(*result.Mac) : std::nullopt;
-        std::printf("%s\tin-use\t%s\t%s\t%s\n", address.c_str(), mac.c_str(),
+        std::printf("%s\tin-use\t%s\t%s\t%s\n", dotted.c_str(), mac.c_str(),
                     EscapeName(vendor.value_or("")).c_str(), seen.c_str());
         return 3;
     }
-    std::printf("%s\tfree\t\t\t%s\n", address.c_str(), seen.c_str());
+    std::printf("%s\tfree\t\t\t%s\n", dotted.c_str(), seen.c_str());
     return 0;
 }
 
-int ShowHistory(const std::optional<std::string>& address) {
+int ShowHistory(const std::optional<std::uint32_t>& address) {
     auto history = OpenHistory();
     if (!history)
         return 1;
@@ -253,11 +217,12 @@ int ShowHistory(const std::optional<std::string>& address) {
             if (auto memory = history->Recall(key, error))
                 std::fputs(FormatNetworkLine(*memory).c_str(), stdout);
     } else {
-        const int hostNo = std::atoi(address->c_str() + ScanPrefix.size());
+        const std::string dotted = DottedHostOrder(*address);
+        const int hostNo = static_cast<int>(*address & 0xFF);
         std::string text;
-        for (const TNetworkMemory& memory : RecallPrefix(*history, ScanPrefix))
-            text += FormatHostHistory(*address, memory, hostNo);
-        std::fputs(text.empty() ? (*address + "\tnever seen\n").c_str() : text.c_str(), stdout);
+        for (const TNetworkMemory& memory : RecallBlock(*history, {*address & 0xFFFFFF00u}))
+            text += FormatHostHistory(dotted, memory, hostNo);
+        std::fputs(text.empty() ? (dotted + "\tnever seen\n").c_str() : text.c_str(), stdout);
     }
     if (!error.empty()) {
         std::fprintf(stderr, "lumvex-scan: history: %s\n", error.c_str());
@@ -266,9 +231,21 @@ int ShowHistory(const std::optional<std::string>& address) {
     return 0;
 }
 
-bool ValidHostAddress(const std::string& address) {
-    const int hostNo = std::atoi(address.c_str() + address.rfind('.') + 1);
-    return hostNo >= 1 && hostNo <= HostCount;
+// A count from the command line: decimal digits only, within bounds.
+std::optional<int> ReadCount(const char* text, int most) {
+    const std::string_view digits(text);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int value = std::stoi(std::string(digits));
+    return value <= most ? std::optional(value) : std::nullopt;
+}
+
+bool InterfaceExists(const std::string& name) {
+    std::string error;
+    const auto interfaces = TNetInterfaces::Snapshot(error);
+    return interfaces && std::any_of(interfaces->Entries().begin(), interfaces->Entries().end(),
+                                     [&](const TNetInterface& entry) { return entry.Name == name; });
 }
 
 } // namespace
@@ -278,6 +255,7 @@ int main(int argc, char** argv) {
     TThread::ShareMallocArenas();
     TOptions options;
     for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
         if (!std::strcmp(argv[i], "--all")) {
             options.All = true;
         } else if (!std::strcmp(argv[i], "--no-names")) {
@@ -286,9 +264,13 @@ int main(int argc, char** argv) {
             options.Action = TAction::Check;
         } else if (!std::strcmp(argv[i], "--history")) {
             options.Action = TAction::History;
-        } else if (!std::strcmp(argv[i], "--format") && i + 1 < argc &&
+        } else if (!std::strcmp(argv[i], "--format") && hasValue &&
                    ParseReportFormat(argv[i + 1])) {
             options.Format = *ParseReportFormat(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--interface") && hasValue && argv[i + 1][0]) {
+            options.Interface = argv[++i];
+        } else if (!std::strcmp(argv[i], "--rate") && hasValue && ReadCount(argv[i + 1], 1000000)) {
+            options.Rate = *ReadCount(argv[++i], 1000000);
         } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(Usage, stdout);
             return 0;
@@ -313,29 +295,50 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const std::string address = Trim(*options.Address);
-    if (CheckIPFormat(address) != 0) {
-        std::fprintf(stderr, "lumvex-scan: not an IPv4 address: %s\n", address.c_str());
+    const std::string text = Trim(*options.Address);
+    if (options.Action != TAction::Scan) {
+        const auto address = ParseHostAddress(text);
+        if (!address) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", address.Reason().c_str());
+            return 2;
+        }
+        const auto hostNo = *address & 0xFF;
+        if (hostNo < 1 || hostNo > HostCount) {
+            std::fprintf(stderr, "lumvex-scan: not a host address of the /24: %s\n", text.c_str());
+            return 2;
+        }
+        return options.Action == TAction::History ? ShowHistory(*address) : CheckOne(*address);
+    }
+    auto target = ParseScanTarget(text);
+    if (!target) {
+        std::fprintf(stderr, "lumvex-scan: %s\n", target.Reason().c_str());
         return 2;
     }
-    DeriveScanPrefix(address);
-    if (options.Action != TAction::Scan && !ValidHostAddress(address)) {
-        std::fprintf(stderr, "lumvex-scan: not a host address of the /24: %s\n", address.c_str());
+    if (!options.Interface.empty() && !InterfaceExists(options.Interface)) {
+        std::fprintf(stderr, "lumvex-scan: no IPv4 interface is called %s\n",
+                     options.Interface.c_str());
         return 2;
     }
-    if (options.Action == TAction::History)
-        return ShowHistory(address);
-    if (options.Action == TAction::Check)
-        return CheckOne(address);
 
     StartProcess(ArpCacheFlushCommand, 0);
 
-    TScan scan(options);
-    if (!scan.Start())
-        return 1;
-    Describe(scan.Service());
+    TScanPrinter printer(options);
+    TScanOptions scanOptions;
+    scanOptions.Names = options.Names;
+    scanOptions.Probe.Rate = options.Rate;
+    scanOptions.Interface = options.Interface;
+    scanOptions.HistoryPath = DefaultHistoryPath();
+    // Held to the end: its workers are not waited for, so it must not go under them at exit.
+    auto* session = new TScanSession(std::move(*target), std::move(scanOptions), printer);
+    printer.Attach(*session);
+    if (const auto started = session->Start(); !started) {
+        std::fprintf(stderr, session->NotConnected() ? "lumvex-scan: %s\n"
+                                                     : "lumvex-scan: the ARP probe cannot work here: %s\n",
+                     started.Reason().c_str());
+        _exit(1);
+    }
+    Describe(*session);
     app.exec();
-    scan.Report();
     // Results that never reached their reader are a failed run, not a quiet success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
@@ -343,5 +346,5 @@ int main(int argc, char** argv) {
         _exit(1);
     }
     // Workers are not waited for; end without running static destructors under them.
-    _exit(scan.ExitCode());
+    _exit(printer.Failed() ? 1 : 0);
 }

@@ -1,11 +1,11 @@
 #include "app/StartUp.h"
 
-#include "app/ProjectInc.h"
+#include "app/ProjectInfo.h"
 #include "main_window/CheckIPs.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
-#include "scan/func.h"
+#include "platform/system/OsVersion.h"
 
 #include <QWidget>
 
@@ -51,8 +51,10 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();
         system.HomePageText = HomePageText;
-        if (PrjInfo)
+        if (PrjInfo) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
+            system.ProbeRate = PrjInfo->GetProbeRate();
+        }
         system.OpenHomePage = [] {
             if (PrjInfo)
                 PrjInfo->OpenHomePage();

@@ -6,15 +6,14 @@
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
-#include "main_window/HistoryThread.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
-#include "scan/CheckIPs.h"
-#include "scan/FindHostNameThread.h"
-#include "scan/func.h"
+#include "platform/system/Process.h"
+#include "scan/AddressFormat.h"
+#include "scan/ScanMessages.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -24,12 +23,12 @@
 namespace {
 // No host answered for these; only the system's ARP cache still held them (it could not be
 // emptied without privilege).
-QString CacheOnlyLine(const std::vector<TCacheAnswer>& hosts) {
+QString CacheOnlyLine(const TScanSession& session) {
     QStringList items;
-    for (const TCacheAnswer& host : hosts)
-        items << QString("%1%2 (%3초 전 확인)")
-                     .arg(QString::fromStdString(ScanPrefix))
-                     .arg(host.HostNo)
+    for (const TCacheAnswer& host : session.CacheOnly())
+        items << QString("%1 (%2초 전 확인)")
+                     .arg(QString::fromStdString(
+                         DottedHostOrder(session.Target().HostAt(host.Index))))
                      .arg(host.Age.count() / 1000.0, 0, 'f', 1);
     return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
 }
@@ -39,7 +38,8 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
     return {.LocalAddress = LocalIPv4Address,
             .ArpFlushCommand = ArpCacheFlushCommand,
             .HistoryPath = DefaultHistoryPath(),
-            .NetworkKey = CurrentNetworkKey};
+            .NetworkKey = CurrentNetworkKey,
+            .OpenArpService = SystemArpServiceOpener()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -50,6 +50,7 @@ TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) 
 }
 
 TfrmCheckIPs::~TfrmCheckIPs() {
+    FSession.reset();
     if (FState != TCheckIPsState::Closed)
         frmQbNoCaptionClose();
 }
@@ -58,7 +59,6 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
     const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
     crt->SetFont(TFontSpec::Of("굴림체", 9));
-    FFindThread = {};
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
     // Written once the console has its font.
     if (!local)
@@ -78,8 +78,11 @@ void TfrmCheckIPs::btnSearchClick() {
         edtIP->setFocus();
         return;
     }
-    DeriveScanPrefix(address);
-    const QString prefix = QString::fromStdString(ScanPrefix);
+    // Read once: the search and everything it shows use these numbers, not the text.
+    const auto target = ParseScanTarget(address);
+    FBlock = target->Block(0);
+    FSearched = true;
+    const QString prefix = QString::fromStdString(FBlock.PrefixText());
     crt->Clear();
     crt->WriteLnColor(clWhite, "IP 검색을 시작합니다. : " + prefix + "1 ~ " + prefix + "254");
     crt->DrawRule(clGreen);
@@ -88,31 +91,35 @@ void TfrmCheckIPs::btnSearchClick() {
     crt->WriteLn("잠시만 기다려 주십시오.");
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
-    ++FScanSerial;
-    FRecalled = FRecordPending = FRunComplete = false;
-    FNameSources = {};
+    FSession.reset();
     ClearGrid();
     btnSearch->setEnabled(false);
     tmrGrid->SetEnabled(true);
     FState = TCheckIPsState::Probing;
-    const TRunStart start = StartCheckIPRun(FMsgWnd);
-    FSeesConflicts = !start.Service || start.Service->Method() == TProbeMethod::Fast;
-    if (!start.Started) {
+    TScanOptions options;
+    options.NamesAfterProbes = false; // the poll timer starts them
+    options.Probe.Rate = FSystem.ProbeRate;
+    options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
+    if (FSystem.NetworkKey)
+        options.NetworkKey = FSystem.NetworkKey;
+    options.OpenService = FSystem.OpenArpService;
+    FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
+    if (const auto started = FSession->Start(); !started) {
         tmrGrid->SetEnabled(false);
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        if (start.NotConnected)
+        if (FSession->NotConnected())
             crt->WriteLnColor(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
                                      "아무 IP 도 확인하지 않았습니다.");
         else
             crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
-                                         QString::fromStdString(start.Error) + ")");
+                                         QString::fromStdString(started.Reason()) + ")");
     }
 }
 
 void TfrmCheckIPs::tmrGridTimer() {
     // Only the running probe run is polled, so the name pass starts once per scan.
-    if (FState != TCheckIPsState::Probing || !IsCheckIPRunComplete())
+    if (FState != TCheckIPsState::Probing || !FSession || !FSession->ProbeRunOver())
         return;
     tmrGrid->SetEnabled(false);
     crt->Clear();
@@ -120,59 +127,56 @@ void TfrmCheckIPs::tmrGridTimer() {
     crt->DrawRule(clSilver);
     crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
     crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
-    const int unprobed = CountUnprobedHosts();
-    if (unprobed > 0) {
+    if (const std::size_t unprobed = FSession->Unprobed(); unprobed > 0) {
         crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
-        if (const std::string reason = UnprobedReason(); !reason.empty())
+        if (const std::string reason = FSession->UnprobedReason(); !reason.empty())
             crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
     }
-    if (const auto cached = CacheOnlyHosts(); !cached.empty())
-        crt->WriteLnColor(clYellow, CacheOnlyLine(cached));
+    if (!FSession->CacheOnly().empty())
+        crt->WriteLnColor(clYellow, CacheOnlyLine(*FSession));
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
-    if (!FSeesConflicts)
+    if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, "권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.");
-    FRunComplete = unprobed == 0;
-    // Every flag is set: the results are final and no worker writes them any more.
-    std::copy(std::begin(HostResults), std::end(HostResults), FRunResults.begin());
-    FRunTime = HistoryNow();
-    StartHistoryRecall();
     FState = TCheckIPsState::Naming;
-    FFindThread = StartFindHostPass(FMsgWnd, FCells);
+    FSession->StartNamePass();
 }
 
-void TfrmCheckIPs::MsgWndProc(TMessage& message) {
-    const bool isHost = message.WParam >= 1 && message.WParam <= HostCount;
-    const int hostNo = static_cast<int>(message.WParam);
-    switch (message.Msg) {
-    case WM_CHECKIP_RESULT:
-        if (isHost) {
-            FCells.SetProbeResult(hostNo, message.LParam);
-            InvalidateHost(hostNo);
-        }
-        break;
-    case WM_COPYDATA:
-        // Other numbers are not names (a later instance's notice carries 0).
-        if (isHost && message.LParam) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
-            FCells.AppendName(hostNo, {static_cast<const char*>(data->lpData), data->cbData});
-            FNameSources[hostNo - 1] = static_cast<TNameSource>(data->dwData);
-            InvalidateHost(hostNo);
-            message.Result = 1;
-        }
-        break;
-    case WM_FINDHOST_END:
-        btnSearch->setEnabled(true);
-        FFindThread = {};
-        FState = TCheckIPsState::Idle;
-        // Recorded after its recall, so the recall never sees this run as a previous one.
-        FRecordPending = FRunComplete;
-        if (FRecalled)
-            StartHistoryRecord();
-        break;
-    case WM_HISTORY_RECALL:
-        TakeHistoryRecall(message);
-        break;
-    }
+// The window's own message window takes no run messages: each search's session has its own.
+void TfrmCheckIPs::MsgWndProc(TMessage&) {
+}
+
+void TfrmCheckIPs::ProbeResult(std::size_t index) {
+    const THostOutcome& host = FSession->Hosts()[index];
+    // A broken mechanism says nothing about the address: its cell stays empty, never free.
+    if (!host.Known())
+        return;
+    const int hostNo = static_cast<int>(index) + 1;
+    FCells.SetProbeResult(hostNo, host.InUse() ? 1 : 2);
+    InvalidateHost(hostNo);
+}
+
+void TfrmCheckIPs::NameFound(std::size_t index) {
+    const int hostNo = static_cast<int>(index) + 1;
+    FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));
+    InvalidateHost(hostNo);
+}
+
+void TfrmCheckIPs::NamesEnded() {
+    btnSearch->setEnabled(true);
+    FState = TCheckIPsState::Idle;
+}
+
+void TfrmCheckIPs::HistoryRecalled() {
+    const THistoryRecall& recall = *FSession->Recall();
+    FNotes = recall.Blocks.front().Notes;
+    if (!recall.Aside.empty())
+        crt->WriteLnColor(clYellow, "검색 기록 파일을 읽을 수 없어 따로 보관했습니다: " +
+                                        QString::fromStdString(recall.Aside));
+    grd->InvalidateGrid();
+}
+
+void TfrmCheckIPs::Failure(const TError& error) {
+    crt->WriteLnColor(clRed, "검색 기록 오류: " + QString::fromStdString(error.Reason));
 }
 
 void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect,
@@ -183,7 +187,8 @@ void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& r
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, ScanPrefix, hostNo, FCells.Text(hostNo));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo,
+               FCells.Text(hostNo));
     if (FNotes && hostNo <= HostCount && !FCells.Text(hostNo).empty())
         WriteCellNotes(*crt, CellNoteLines((*FNotes)[hostNo - 1]));
 }
@@ -229,8 +234,7 @@ void TfrmCheckIPs::closeEvent(QCloseEvent* event) {
 void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
-    if (FFindThread)
-        FFindThread.Terminate();
+    FSession.reset(); // stops the name pass; what the probes still post is dropped
     tmrGrid->SetEnabled(false);
     FState = TCheckIPsState::Closed;
 }
@@ -249,50 +253,5 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     const auto lines = CellNoteLines((*FNotes)[hostNo - 1]);
     return lines.empty()
                ? QString()
-               : CellNoteHint(QString::fromStdString(ScanPrefix) + QString::number(hostNo), lines);
-}
-
-void TfrmCheckIPs::StartHistoryRecall() {
-    if (FSystem.HistoryPath.empty() || !FSystem.NetworkKey)
-        return;
-    auto* worker = new THistoryThread;
-    worker->Mode = THistoryThread::TMode::Recall;
-    worker->FWnd = FMsgWnd;
-    worker->FSerial = FScanSerial;
-    worker->FPath = FSystem.HistoryPath;
-    worker->FPrefix = ScanPrefix;
-    worker->FResults = FRunResults;
-    worker->FRun = MakeRunRecord({}, FRunTime, FCells, FRunResults, FNameSources);
-    worker->FNetworkKey = FSystem.NetworkKey;
-    worker->FreeOnTerminate = true;
-    if (!worker->Resume())
-        delete worker;
-}
-
-void TfrmCheckIPs::TakeHistoryRecall(const TMessage& message) {
-    if (message.WParam != FScanSerial || !message.LParam)
-        return;
-    const auto& recall = *reinterpret_cast<const THistoryRecall*>(message.LParam);
-    FNotes = recall.Notes;
-    FNetwork = recall.Network;
-    FRecalled = true;
-    if (!recall.Aside.empty())
-        crt->WriteLnColor(clYellow, "검색 기록 파일을 읽을 수 없어 따로 보관했습니다: " +
-                                        QString::fromStdString(recall.Aside));
-    grd->InvalidateGrid();
-    if (FState == TCheckIPsState::Idle)
-        StartHistoryRecord();
-}
-
-void TfrmCheckIPs::StartHistoryRecord() {
-    if (!FRecordPending)
-        return;
-    FRecordPending = false;
-    auto* worker = new THistoryThread;
-    worker->Mode = THistoryThread::TMode::Record;
-    worker->FPath = FSystem.HistoryPath;
-    worker->FRun = MakeRunRecord(FNetwork, FRunTime, FCells, FRunResults, FNameSources);
-    worker->FreeOnTerminate = true;
-    if (!worker->Resume())
-        delete worker;
+               : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
 }

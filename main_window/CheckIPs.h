@@ -6,9 +6,11 @@
 #include "platform/system/Thread.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
+#include "scan/ScanSession.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,15 +41,19 @@ struct TCheckIPsSystem {
     // The memory of past scans: its file (none when empty), how the network is told apart,
     // and for how many days a free address counts as recently used.
     std::string HistoryPath;
-    std::function<std::string(const std::string& prefix, TProbeResults)> NetworkKey;
+    TNetworkKeyQuery NetworkKey;
     int RecentDays = 30;
+    // How a search opens its probe mechanism, and the most ARP requests it sends in any one
+    // second (0: as fast as designed).
+    TArpServiceOpener OpenArpService = SystemArpServiceOpener();
+    int ProbeRate = 0;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
 // The program's window: it drives a scan, receives the workers' messages through its hidden
 // message window and shows the results in the grid and the progress on the console. It owns
 // its components: the colour set, the image list and the controls that refer to them.
-class TfrmCheckIPs : public TfrmQbGrayDialog, public TComponent {
+class TfrmCheckIPs : public TfrmQbGrayDialog, public TComponent, public IScanView {
     Q_OBJECT
 
 public:
@@ -84,7 +90,9 @@ public:
     TCheckIPsState State() const { return FState; }
     const TResultCells& Cells() const { return FCells; }
     HWND MsgWnd() const { return FMsgWnd; }
-    TThreadRef FindThread() const { return FFindThread; }
+    TThreadRef FindThread() const { return FSession ? FSession->NameWorker() : TThreadRef(); }
+    // The current or last search; null before the first.
+    const TScanSession* Session() const { return FSession.get(); }
     // What the history and the probe add to each host; empty until the history answered.
     const std::optional<THostNotesTable>& Notes() const { return FNotes; }
     TCellMarks MarksOf(int hostNo) const;
@@ -100,23 +108,20 @@ private:
     void MsgWndProc(TMessage& message);
     void ClearGrid();
     void InvalidateHost(int hostNo);
-    void StartHistoryRecall();
-    void StartHistoryRecord();
-    void TakeHistoryRecall(const TMessage& message);
+
+    // What the search's session reports.
+    void ProbeResult(std::size_t index) override;
+    void NameFound(std::size_t index) override;
+    void NamesEnded() override;
+    void HistoryRecalled() override;
+    void Failure(const TError& error) override;
 
     TCheckIPsSystem FSystem;
     HWND FMsgWnd = 0;
-    TThreadRef FFindThread;
+    std::unique_ptr<TScanSession> FSession;
+    TBlock24 FBlock;      // the /24 of the current or last search
+    bool FSearched = false;
     TResultCells FCells;
     TCheckIPsState FState = TCheckIPsState::Idle;
     std::optional<THostNotesTable> FNotes;
-    std::string FNetwork;        // the key the recall found for this scan
-    WPARAM FScanSerial = 0;      // tells a late recall of an earlier scan from this one's
-    bool FRecalled = false;      // the recall of this scan has answered
-    bool FRecordPending = false; // the run is complete and waits for its recall
-    bool FRunComplete = false;   // every address was probed
-    std::array<TProbeResult, HostCount> FRunResults{};
-    THistoryTime FRunTime = 0;
-    TNameSources FNameSources;
-    bool FSeesConflicts = true; // the run's method sees every MAC that answers
 };

@@ -1,21 +1,20 @@
 #include "scan/CheckIPThread.h"
 
 #include "platform/system/MsgWindow.h"
-#include "scan/CheckIPs.h"
+#include "scan/ScanMessages.h"
+#include "scan/ScanSession.h"
+
+#include <thread>
+
+void TRunProgress::HostFinished() {
+    if (Finished.fetch_add(1, std::memory_order_acq_rel) + 1 == Total)
+        PostMessage(Run->Wnd, WM_CHECKIP_END, 0, 0);
+}
 
 void TCheckIPThread::Execute() {
-    const int index = FHostNo - 1;
-    TProbeResult detail;
-    const bool inUse = IsIPInUse(*FService, ScanPrefix + std::to_string(FHostNo), &detail);
-    const bool failed = detail.Outcome == TProbeOutcome::Failed;
-    HostResults[index] = std::move(detail);
-    if (failed) {
-        // A broken mechanism says nothing about the address: it must not be shown as free.
-        CheckedFlags[index].store(FlagUnprobed, std::memory_order_release);
-    } else {
-        // Posted before the flag is set, so a tick that sees the flag finds the result queued.
-        PostMessage(FWnd, WM_CHECKIP_RESULT, FHostNo, inUse ? 1 : 2);
-        CheckedFlags[index].store(FlagProbed, std::memory_order_release);
-    }
+    std::this_thread::sleep_until(FStartAt);
+    // Posted before the host counts as finished, so the end notice comes after every result.
+    PostMessage(FProgress->Run->Wnd, WM_CHECKIP_RESULT,
+                TProbeEvent{FIndex, FService->Probe(FAddress)});
     FProgress->HostFinished();
 }

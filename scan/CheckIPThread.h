@@ -1,14 +1,30 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
-#include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 
-struct TRunProgress;
+struct TScanRun;
 
-// Probes one host address, posts WM_CHECKIP_RESULT to FWnd, and only then sets its flag.
+// Hosts of one probe run that have finished; each run counts its own, so a worker of an
+// earlier run never counts for a later one.
+struct TRunProgress {
+    TRunProgress(std::shared_ptr<const TScanRun> run, std::size_t total)
+        : Run(std::move(run)), Total(total) {}
+    // Called once per host, after its result was posted; the last one posts WM_CHECKIP_END.
+    void HostFinished();
+
+    const std::shared_ptr<const TScanRun> Run;
+    const std::size_t Total;
+    std::atomic<std::size_t> Finished{0};
+};
+
+// Probes one address on a service that asks one address at a time, posts WM_CHECKIP_RESULT to
+// the run's window, and only then counts itself finished.
 class TCheckIPThread : public TThread {
 public:
     TCheckIPThread() { StackSize = StackBytes; }
@@ -16,10 +32,12 @@ public:
     // ample room, and 254 workers reserve 32 MiB instead of 2 GiB.
     static constexpr std::size_t StackBytes = 128 * 1024;
 
-    HWND FWnd = 0;
-    int FHostNo = 0;
+    std::size_t FIndex = 0;
+    std::uint32_t FAddress = 0; // network byte order
     std::shared_ptr<IArpService> FService; // the run's; kept alive by its workers
     std::shared_ptr<TRunProgress> FProgress;
+    // With a rate, the moment this probe may begin, so the run's requests stay under it.
+    std::chrono::steady_clock::time_point FStartAt{};
 
 protected:
     void Execute() override;

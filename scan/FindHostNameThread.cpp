@@ -2,13 +2,14 @@
 
 #include "platform/net/NameService.h"
 #include "platform/system/MsgWindow.h"
-#include "scan/CheckIPs.h"
-#include "scan/ResultCells.h"
-#include "scan/func.h"
+#include "scan/AddressFormat.h"
+#include "scan/ScanMessages.h"
+#include "scan/ScanSession.h"
 
 #include <arpa/inet.h>
 
 #include <array>
+#include <map>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -34,23 +35,29 @@ public:
         std::optional<std::string> Dns, Mdns, Netbios;
     };
 
-    void SetDns(int host, std::optional<std::string> name) {
+    explicit TNameBoard(const std::vector<TNameHost>& hosts) : FHosts(hosts.size()) {
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            FSlots.emplace(hosts[i].Address, i);
+    }
+
+    void SetDns(std::size_t host, std::optional<std::string> name) {
         std::lock_guard guard(FLock);
-        FHosts[Index(host)].Dns = std::move(name);
-        FHosts[Index(host)].DnsDone = true;
+        FHosts[host].Dns = std::move(name);
+        FHosts[host].DnsDone = true;
         FChanged.notify_all();
     }
     // Trimmed as a DNS name is; a name of blanks alone names nothing.
     void SetDevice(const TDeviceName& name) {
-        const int host = static_cast<int>(ntohl(name.Address) & 0xFF);
+        const auto slot = FSlots.find(name.Address);
         std::string trimmed = Trim(name.Name);
-        if (host < 1 || host > HostCount || trimmed.empty())
+        if (slot == FSlots.end() || trimmed.empty())
             return;
+        const std::size_t host = slot->second;
         std::lock_guard guard(FLock);
-        auto& slot = name.Source == TDeviceNameSource::Mdns ? FHosts[Index(host)].Mdns
-                                                            : FHosts[Index(host)].Netbios;
-        if (!slot)
-            slot = std::move(trimmed);
+        auto& found = name.Source == TDeviceNameSource::Mdns ? FHosts[host].Mdns
+                                                             : FHosts[host].Netbios;
+        if (!found)
+            found = std::move(trimmed);
         FChanged.notify_all();
     }
     void SetDevicesDone() {
@@ -60,7 +67,7 @@ public:
     }
 
     // The host's name and its source once the preference is settled, waiting at most a slice.
-    std::optional<std::pair<std::string, TNameSource>> Decided(int host) {
+    std::optional<std::pair<std::string, TNameSource>> Decided(std::size_t host) {
         std::unique_lock lock(FLock);
         std::optional<std::pair<std::string, TNameSource>> decided;
         FChanged.wait_for(lock, StopCheck, [&] { return (decided = Settle(host)).has_value(); });
@@ -70,10 +77,8 @@ public:
     std::atomic<bool> Abandoned{false};
 
 private:
-    static std::size_t Index(int host) { return static_cast<std::size_t>(host - 1); }
-
     std::optional<std::pair<std::string, TNameSource>> Settle(int host) const {
-        const THost& h = FHosts[Index(host)];
+        const THost& h = FHosts[host];
         if (!h.DnsDone)
             return std::nullopt;
         if (h.Dns)
@@ -89,7 +94,8 @@ private:
 
     std::mutex FLock;
     std::condition_variable FChanged;
-    std::array<THost, HostCount> FHosts{};
+    std::vector<THost> FHosts;
+    std::map<std::uint32_t, std::size_t> FSlots; // address to its place in FHosts
     bool FDevicesDone = false;
 };
 
@@ -105,7 +111,7 @@ std::optional<std::string> DnsName(std::uint32_t address) {
 
 class TReverseLookupThread : public TThread {
 public:
-    TReverseLookupThread(std::shared_ptr<TNameBoard> board, int host, std::uint32_t address)
+    TReverseLookupThread(std::shared_ptr<TNameBoard> board, std::size_t host, std::uint32_t address)
         : FBoard(std::move(board)), FHost(host), FAddress(address) {
         StackSize = LookupStack;
     }
@@ -115,7 +121,7 @@ protected:
 
 private:
     std::shared_ptr<TNameBoard> FBoard;
-    int FHost;
+    std::size_t FHost;
     std::uint32_t FAddress;
 };
 
@@ -146,10 +152,6 @@ bool StartHelper(TThread* helper) {
     return false;
 }
 
-std::uint32_t HostAddress(int host) {
-    return inet_addr((ScanPrefix + std::to_string(host)).c_str());
-}
-
 } // namespace
 
 const char* NameSourceText(TNameSource source) {
@@ -167,63 +169,42 @@ const char* NameSourceText(TNameSource source) {
 }
 
 void TFindHostNameThread::Execute() {
-    auto board = std::make_shared<TNameBoard>();
-    std::array<bool, HostCount> lookHere{}; // no helper could be made: looked up in turn
-    std::vector<int> hosts;
-    for (int n = 1; n <= HostCount; ++n) {
-        if (CheckedFlags[n - 1].load(std::memory_order_acquire) == 0)
-            continue;
-        hosts.push_back(n);
-        lookHere[n - 1] = !StartHelper(new TReverseLookupThread(board, n, HostAddress(n)));
+    auto board = std::make_shared<TNameBoard>(FHosts);
+    TDeviceNameRequest devices;
+    std::vector<bool> lookHere(FHosts.size()); // no helper could be made: looked up in turn
+    for (std::size_t i = 0; i < FHosts.size(); ++i) {
+        devices.InUse.push_back(FHosts[i].Address);
+        if (FHosts[i].Answered)
+            devices.Answered.push_back(FHosts[i].Address);
+        lookHere[i] = !StartHelper(new TReverseLookupThread(board, i, FHosts[i].Address));
     }
-    if (hosts.empty() || !StartHelper(new TDeviceNameThread(board, FDevices)))
+    if (FHosts.empty() || !StartHelper(new TDeviceNameThread(board, std::move(devices))))
         board->SetDevicesDone();
 
-    for (const int n : hosts) {
-        if (lookHere[n - 1] && !Terminated())
-            board->SetDns(n, DnsName(HostAddress(n)));
+    for (std::size_t i = 0; i < FHosts.size(); ++i) {
+        if (lookHere[i] && !Terminated())
+            board->SetDns(i, DnsName(FHosts[i].Address));
         std::optional<std::pair<std::string, TNameSource>> name;
         while (!name && !Terminated())
-            name = board->Decided(n);
+            name = board->Decided(i);
         if (Terminated())
             break;
         if (name->second == TNameSource::Address)
-            name->first = ScanPrefix + std::to_string(n);
-        COPYDATASTRUCT data;
-        data.dwData = static_cast<std::uintptr_t>(name->second);
-        data.cbData = static_cast<std::uint32_t>(name->first.size());
-        data.lpData = name->first.data();
-        // Sent, not posted: the name's bytes stay valid until the window has copied them.
-        SendMessage(FWnd, WM_COPYDATA, n, reinterpret_cast<LPARAM>(&data));
+            name->first = DottedHostOrder(FromWire(FHosts[i].Address));
+        PostMessage(FRun->Wnd, WM_FINDHOST_NAME,
+                    TNameEvent{FHosts[i].Index, std::move(name->first), name->second});
     }
     // Nothing waits for the device questions any more.
     board->Abandoned = true;
     if (!Terminated())
-        PostMessage(FWnd, WM_FINDHOST_END, 0, 0);
+        PostMessage(FRun->Wnd, WM_FINDHOST_END, 0, 0);
 }
 
-TThreadRef StartFindHostPass(HWND wnd, const TResultCells& cells) {
-    TDeviceNameRequest devices;
-    for (int n = 1; n <= HostCount; ++n) {
-        const std::string& text = cells.Text(n);
-        auto& flag = CheckedFlags[n - 1];
-        if (!text.empty())
-            flag.store(text.front() == '*' ? 1 : 0, std::memory_order_relaxed);
-        else if (flag.load(std::memory_order_relaxed) == FlagUnprobed)
-            flag.store(0, std::memory_order_relaxed); // never probed: nothing to name
-        // Otherwise an empty cell keeps its flag: its result is still queued, so it counts
-        // as in use and is looked up.
-        if (flag.load(std::memory_order_relaxed) == 0)
-            continue;
-        devices.InUse.push_back(HostAddress(n));
-        // Only a present-tense answer from the wire puts the host on the scanned link now.
-        const TProbeResult& probe = HostResults[n - 1];
-        if (probe.Outcome == TProbeOutcome::Answered && !probe.CacheAge)
-            devices.Answered.push_back(HostAddress(n));
-    }
+TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TNameHost> hosts) {
+    const HWND wnd = run->Wnd;
     auto* worker = new TFindHostNameThread;
-    worker->FWnd = wnd;
-    worker->FDevices = std::move(devices);
+    worker->FRun = std::move(run);
+    worker->FHosts = std::move(hosts);
     worker->FreeOnTerminate = true;
     TThreadRef ref = worker->Ref();
     if (!worker->Resume()) {

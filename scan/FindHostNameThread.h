@@ -4,32 +4,50 @@
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
-class TResultCells;
+struct TScanRun;
 
 // Where a delivered name came from. The name message carries it in dwData, which the window
 // does not read.
 enum class TNameSource : std::uintptr_t { Address = 0, Dns = 1, Mdns = 2, Netbios = 3 };
 const char* NameSourceText(TNameSource source); // "address", "dns", "mdns", "netbios"
 
-// Names the hosts flagged in use: their reverse lookups through the system resolver and the
-// questions to the devices themselves (multicast DNS, NetBIOS) all run at once, in helpers of
-// their own; this worker sends each name to FWnd with WM_COPYDATA (wParam = host number),
-// strictly ascending, as soon as it and every lower one are known, and waits for each to be
-// taken; then it posts WM_FINDHOST_END. Preference: DNS, mDNS, NetBIOS, the dotted address.
-// A stop request ends it at once; the helpers still under way finish on their own and their
-// answers are dropped.
+// One host's name, settled: its place in the run, the name (the dotted address when nothing
+// named it) and where it came from.
+struct TNameEvent {
+    std::size_t Index = 0;
+    std::string Name;
+    TNameSource Source = TNameSource::Address;
+};
+
+// A host in use to be named: its place in the run and its address (network byte order).
+struct TNameHost {
+    std::size_t Index = 0;
+    std::uint32_t Address = 0;
+    bool Answered = false; // a present-tense answer from the wire: the device is on the link now
+};
+
+// Names the hosts in use: their reverse lookups through the system resolver and the questions
+// to the devices themselves (multicast DNS, NetBIOS) all run at once, in helpers of their own;
+// this worker posts each name to the run's window (WM_FINDHOST_NAME), strictly in the order of
+// the hosts, as soon as it and every one before it are known; then it posts WM_FINDHOST_END.
+// Preference: DNS, mDNS, NetBIOS, the dotted address. A stop request ends it at once; the
+// helpers still under way finish on their own and their answers are dropped.
 class TFindHostNameThread : public TThread {
 public:
-    HWND FWnd = 0;
-    TDeviceNameRequest FDevices; // the hosts to ask, and which of them answered ARP
+    std::shared_ptr<const TScanRun> FRun;
+    std::vector<TNameHost> FHosts; // ascending
 
 protected:
     void Execute() override;
 };
 
-// Rebuilds the in-use flags from the cells and starts the worker. The reference stays safe to
-// Terminate after the worker has ended and freed itself. An empty reference means no worker
-// could be made; the end notice has then been posted so the search still comes back.
-TThreadRef StartFindHostPass(HWND wnd, const TResultCells& cells);
+// Starts the worker. The reference stays safe to Terminate after the worker has ended and freed
+// itself. An empty reference means no worker could be made; the end notice has then been posted
+// so the search still comes back.
+TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TNameHost> hosts);

@@ -1,7 +1,6 @@
 #include "scan/HostNotes.h"
 
 #include "platform/net/Gateway.h"
-#include "platform/net/IPv4Text.h"
 #include "platform/net/MacText.h"
 #include "platform/net/NetInterfaces.h"
 #include "scan/MacVendor.h"
@@ -11,9 +10,9 @@
 
 #include <chrono>
 
-std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddress>& gatewayMac,
+std::string NetworkKey(const TBlock24& block, const std::optional<TMacAddress>& gatewayMac,
                        const std::optional<TMacAddress>& interfaceMac) {
-    const std::string net = prefix + "0/24";
+    const std::string net = block.Text();
     if (gatewayMac)
         return net + " gw " + MacText(*gatewayMac);
     if (interfaceMac)
@@ -21,29 +20,28 @@ std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddres
     return net;
 }
 
-std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results) {
+std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
     std::string error;
     const auto interfaces = TNetInterfaces::Snapshot(error);
     const TNetInterface* link =
-        interfaces ? interfaces->OnLinkInterfaceFor(inet_addr((prefix + "1").c_str())) : nullptr;
+        interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr;
     if (!link)
-        return NetworkKey(prefix, std::nullopt, std::nullopt);
+        return NetworkKey(block, std::nullopt, std::nullopt);
     std::optional<TMacAddress> gatewayMac;
     if (const auto gateway = DefaultGatewayOf(link->Name)) {
-        const std::string dotted = DottedIPv4(*gateway);
-        if (dotted.starts_with(prefix)) {
-            const int hostNo = std::atoi(dotted.c_str() + prefix.size());
-            if (hostNo >= 1 && hostNo <= HostCount)
-                gatewayMac = results[hostNo - 1].Mac;
-        }
+        const std::uint32_t at = FromWire(*gateway);
+        const int hostNo = static_cast<int>(at - block.Base);
+        if (at >= block.Base && hostNo >= 1 && hostNo <= HostCount)
+            gatewayMac = results[hostNo - 1].Mac;
         if (!gatewayMac)
             gatewayMac = NeighbourMacOf(*gateway, link->Name);
     }
-    return NetworkKey(prefix, gatewayMac, link->Mac);
+    return NetworkKey(block, gatewayMac, link->Mac);
 }
 
-TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
-                         TProbeResults results, const TNameSources& sources) {
+TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,
+                         const TResultCells& cells, TProbeResults results,
+                         const TNameSources& sources) {
     TRunRecord run{network, time, {}};
     for (int n = 1; n <= HostCount; ++n) {
         const TCellView cell = ReadCell(cells.Text(n));
@@ -52,7 +50,7 @@ TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TR
         TRunHost host{n, results[n - 1].Mac, results[n - 1].OtherMacs};
         const TNameSource source = sources[n - 1].value_or(TNameSource::Dns);
         if (cell.HasName && source != TNameSource::Address &&
-            cell.Name != ScanPrefix + std::string(cell.Number)) {
+            cell.Name != block.PrefixText() + std::string(cell.Number)) {
             host.Name = cell.Name;
             host.NameSource = NameSourceText(source);
         }

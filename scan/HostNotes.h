@@ -1,11 +1,12 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
-#include "scan/CheckIPs.h"
 #include "scan/FindHostNameThread.h"
+#include "scan/ScanTarget.h"
 #include "scan/history/ScanHistory.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,15 +32,17 @@ using TNameSources = std::array<std::optional<TNameSource>, HostCount>;
 
 // The network of this scan: its /24 and a MAC that tells it from another network with the same
 // addresses: its gateway's, or this machine's on that link when it has no gateway.
-std::string NetworkKey(const std::string& prefix, const std::optional<TMacAddress>& gatewayMac,
+std::string NetworkKey(const TBlock24& block, const std::optional<TMacAddress>& gatewayMac,
                        const std::optional<TMacAddress>& interfaceMac);
 // The same from the system's routing and neighbour tables, and this run's own answers.
-std::string CurrentNetworkKey(const std::string& prefix, TProbeResults results);
+std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results);
+using TNetworkKeyQuery = std::function<std::string(const TBlock24& block, TProbeResults)>;
 
 // The run as the history records it: the addresses in use with their MACs and names (a name
 // that is only the address, as the pass writes where it found none, is no name).
-TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TResultCells& cells,
-                         TProbeResults results, const TNameSources& sources);
+TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,
+                         const TResultCells& cells, TProbeResults results,
+                         const TNameSources& sources);
 
 // before: the history up to this run; null when none could be read.
 THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,

@@ -62,37 +62,41 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells& cells,
-                                   const THostNotesTable& notes, const TNameSources& sources,
-                                   bool all) {
+std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
+                                   const TNotesLookup& notes, bool all) {
     std::vector<TReportRow> rows;
-    for (int n = 1; n <= HostCount; ++n) {
-        const TCellView cell = ReadCell(cells.Text(n));
-        const bool inUse = cell.State == TCellState::InUse;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const THostOutcome& host = hosts[i];
+        const bool inUse = host.InUse();
         if (!all && !inUse)
             continue;
-        const THostNotes& host = notes[n - 1];
         TReportRow row;
-        row.Address = prefix + std::to_string(n);
-        row.State = inUse ? "in-use" : cell.State == TCellState::Free ? "free" : "unknown";
-        if (inUse && host.Mac && *host.Mac != TMacAddress{})
-            row.Mac = MacText(*host.Mac);
-        row.Name = EscapeName(cell.Name);
-        if (sources[n - 1])
-            row.Source = NameSourceText(*sources[n - 1]);
-        row.Vendor = EscapeName(host.Vendor.value_or(""));
-        if (host.LastSeen)
-            row.Seen = IsoTime(*host.LastSeen);
-        for (const TMacAddress& mac : host.ConflictMacs)
-            row.ConflictMacs.push_back(MacText(mac));
-        if (!host.ConflictMacs.empty())
+        row.Address = DottedHostOrder(target.HostAt(i));
+        row.State = inUse ? "in-use" : host.Known() ? "free" : "unknown";
+        const auto& mac = host.Probe.Mac;
+        if (inUse && mac && *mac != TMacAddress{})
+            row.Mac = MacText(*mac);
+        row.Name = EscapeName(host.Name.value_or(""));
+        if (host.Source)
+            row.Source = NameSourceText(*host.Source);
+        if (inUse && !host.Probe.OtherMacs.empty()) {
             row.Flags.push_back("conflict");
-        if (host.Change.New)
-            row.Flags.push_back("new");
-        if (host.Change.MacChanged)
-            row.Flags.push_back("changed");
-        if (host.Change.Gone)
-            row.Flags.push_back("gone");
+            if (mac)
+                row.ConflictMacs.push_back(MacText(*mac));
+            for (const TMacAddress& other : host.Probe.OtherMacs)
+                row.ConflictMacs.push_back(MacText(other));
+        }
+        if (const THostNotes* note = notes ? notes(i) : nullptr) {
+            row.Vendor = EscapeName(note->Vendor.value_or(""));
+            if (note->LastSeen)
+                row.Seen = IsoTime(*note->LastSeen);
+            if (note->Change.New)
+                row.Flags.push_back("new");
+            if (note->Change.MacChanged)
+                row.Flags.push_back("changed");
+            if (note->Change.Gone)
+                row.Flags.push_back("gone");
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -2,6 +2,10 @@
 
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
+#include "scan/ScanSession.h"
+
+#include <functional>
+#include <span>
 
 #include <optional>
 #include <string>
@@ -32,10 +36,12 @@ struct TReport {
     std::vector<TReportRow> Rows;
 };
 
-// One row per host, ascending; free hosts only when all.
-std::vector<TReportRow> ReportRows(const std::string& prefix, const TResultCells& cells,
-                                   const THostNotesTable& notes, const TNameSources& sources,
-                                   bool all);
+// What the history adds to the address at an index of the run; null when it adds nothing.
+using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
+
+// One row per address of the run, ascending; free and unknown ones only when all.
+std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
+                                   const TNotesLookup& notes, bool all);
 
 std::string FormatReport(const TReport& report, TReportFormat format);
 

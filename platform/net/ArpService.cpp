@@ -4,27 +4,50 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/PacketArpService.h"
 
-TArpServiceOpen OpenArpService(TProbeMethod method) {
-    TArpServiceOpen open;
-    if (method == TProbeMethod::Fast && !TPacketArpService::Available(open.Error))
-        return open;
-    // Read at every open: a service answers for the network as it was when opened.
-    auto interfaces = TNetInterfaces::Snapshot(open.Error);
+#include <algorithm>
+
+namespace {
+// Read at every open: a service answers for the network as it was when opened.
+TResult<TNetInterfaces> ScopedInterfaces(const TArpServiceScope& scope) {
+    std::string error;
+    auto interfaces = TNetInterfaces::Snapshot(error);
     if (!interfaces)
-        return open;
+        return Error(error);
+    if (scope.Interface.empty())
+        return std::move(*interfaces);
+    std::vector<TNetInterface> kept;
+    std::copy_if(interfaces->Entries().begin(), interfaces->Entries().end(),
+                 std::back_inserter(kept),
+                 [&](const TNetInterface& entry) { return entry.Name == scope.Interface; });
+    if (kept.empty())
+        return Error("no IPv4 interface is called " + scope.Interface);
+    return TNetInterfaces(std::move(kept));
+}
+} // namespace
+
+TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
+                                                     const TArpServiceScope& scope) {
+    std::string error;
+    if (method == TProbeMethod::Fast && !TPacketArpService::Available(error))
+        return Error(error);
+    auto interfaces = ScopedInterfaces(scope);
+    if (!interfaces)
+        return interfaces.Err();
     if (method == TProbeMethod::Fast)
-        open.Service = std::make_unique<TPacketArpService>(std::move(*interfaces));
-    else
-        open.Service = TNeighbourArpService::Open(std::move(*interfaces), open.Error);
-    return open;
+        return std::unique_ptr<IArpService>(
+            std::make_unique<TPacketArpService>(std::move(*interfaces)));
+    auto service = TNeighbourArpService::Open(std::move(*interfaces), error);
+    if (!service)
+        return Error(error);
+    return std::unique_ptr<IArpService>(std::move(service));
 }
 
-TArpServiceOpen OpenArpService() {
-    TArpServiceOpen fast = OpenArpService(TProbeMethod::Fast);
-    if (fast.Service)
+TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& scope) {
+    auto fast = OpenArpService(TProbeMethod::Fast, scope);
+    if (fast)
         return fast;
-    TArpServiceOpen unprivileged = OpenArpService(TProbeMethod::Unprivileged);
-    if (!unprivileged.Service)
-        unprivileged.Error = fast.Error + "; " + unprivileged.Error;
+    auto unprivileged = OpenArpService(TProbeMethod::Unprivileged, scope);
+    if (!unprivileged)
+        return Error(fast.Reason() + "; " + unprivileged.Reason());
     return unprivileged;
 }

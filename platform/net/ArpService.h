@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include <array>
+#include <functional>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -30,6 +33,15 @@ struct TProbeResult {
     std::vector<TMacAddress> OtherMacs;
 };
 
+// A run of many probes handed to one engine at once.
+struct TProbeRunOptions {
+    int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
+};
+
+// Called once per address (network byte order) as soon as it is settled, from the engine's
+// thread.
+using TProbeSink = std::function<void(std::uint32_t address, TProbeResult result)>;
+
 enum class TProbeMethod {
     Fast,         // ARP requests on a packet socket (needs CAP_NET_RAW)
     Unprivileged, // kernel neighbour resolution, read back over rtnetlink
@@ -44,16 +56,29 @@ public:
     virtual TProbeMethod Method() const = 0;
     // Name of the interface whose directly connected subnet holds the address, if any.
     virtual std::optional<std::string> InterfaceFor(std::uint32_t address) const = 0;
+    // ARP requests one probe may cost on the wire: what a rate has to budget for each.
+    virtual int RequestsPerProbe() const { return 1; }
+    // Probes every address on the service's own engine, when it has one: each is reported to
+    // sink as it settles, then done is called; the run stops when the handle is dropped. An
+    // error when the service has no engine: each address is then probed with Probe.
+    virtual TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
+                                                   const TProbeRunOptions& options,
+                                                   TProbeSink sink, std::function<void()> done) {
+        (void)addresses, (void)options, (void)sink, (void)done;
+        return Error("this method probes one address at a time");
+    }
 };
 
-struct TArpServiceOpen {
-    std::unique_ptr<IArpService> Service; // null when neither method can work here
-    std::string Error;                    // why, when Service is null
+// Which interfaces a service may use: every one, or the one named.
+struct TArpServiceScope {
+    std::string Interface; // empty: every interface
 };
 
-// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise. The service
-// reads the interfaces once, when it opens: open one per run.
-TArpServiceOpen OpenArpService();
+// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise; the reason
+// when neither can work here. The service reads the interfaces once, when it opens: open one
+// per run.
+TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& scope = {});
 
-// The given method only; a null Service with an Error when it cannot work here.
-TArpServiceOpen OpenArpService(TProbeMethod method);
+// The given method only.
+TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
+                                                     const TArpServiceScope& scope = {});

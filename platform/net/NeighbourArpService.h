@@ -54,6 +54,9 @@ public:
                                                       TNeighbourSystem system, std::string& error);
 
     TProbeMethod Method() const override { return TProbeMethod::Unprivileged; }
+    // The kernel's solicitations of one resolution (its default count; a second apart), and one
+    // more for an entry it confirms again.
+    int RequestsPerProbe() const override { return ArpTimings::DefaultMcastSolicit + 1; }
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <cstdint>
 
 // Window-message vocabulary shared by the workers and the windows that receive their results.
@@ -17,7 +18,14 @@ struct TMessage {
     WPARAM WParam = 0;
     LPARAM LParam = 0;
     LRESULT Result = 0;
+    std::any Payload; // a value posted with the message, read back by its type
 };
+
+// The message's payload when it is a T, else null.
+template <typename T>
+const T* PayloadOf(const TMessage& message) {
+    return std::any_cast<T>(&message.Payload);
+}
 
 // Payload of WM_COPYDATA: the receiver copies cbData bytes at lpData before it returns.
 struct COPYDATASTRUCT {

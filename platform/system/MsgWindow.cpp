@@ -150,6 +150,11 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return window && Post(*window, TMessage{msg, wParam, lParam, 0}, nullptr);
 }
 
+bool PostMessage(HWND wnd, UINT msg, std::any payload) {
+    auto window = Find(wnd);
+    return window && Post(*window, TMessage{msg, 0, 0, 0, std::move(payload)}, nullptr);
+}
+
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto window = Find(wnd);
     if (!window)

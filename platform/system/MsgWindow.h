@@ -15,6 +15,8 @@ void DeallocateHWnd(HWND wnd);
 
 // Returns at once; false when the window does not exist.
 bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The same with a value of its own, which the handler reads with PayloadOf.
+bool PostMessage(HWND wnd, UINT msg, std::any payload);
 // Blocks until the window's thread has handled the message and returns its answer; 0 at once
 // when the window does not exist or is destroyed while the sender waits.
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);

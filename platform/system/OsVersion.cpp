@@ -24,3 +24,9 @@ bool GetVersionEx(TOSVersionInfo& info) {
 void SetPlatformIdForTest(std::optional<std::uint32_t> platformId) {
     PlatformIdOverride = platformId;
 }
+
+bool IsWindowsNT() {
+    TOSVersionInfo info;
+    GetVersionEx(info); // the family is filled in even when the version numbers are not
+    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}

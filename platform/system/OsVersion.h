@@ -22,3 +22,6 @@ bool GetVersionEx(TOSVersionInfo& info);
 
 // Test seam: the family to report instead of the real one; std::nullopt restores it.
 void SetPlatformIdForTest(std::optional<std::uint32_t> platformId);
+
+// True when the platform is of the NT family, the only one the program runs on.
+bool IsWindowsNT();

@@ -18,3 +18,7 @@ std::uint32_t StartHiddenProcess(const std::string& commandLine) {
         return 0;
     return static_cast<std::uint32_t>(pid);
 }
+
+std::uint32_t StartProcess(const std::string& commandLine, std::uint16_t) {
+    return StartHiddenProcess(commandLine);
+}

@@ -3,7 +3,7 @@
 #include "tests/PrivateRuntimeDir.h"
 #include "tests/TestApp.h"
 
-#include "app/ProjectInc.h"
+#include "app/ProjectInfo.h"
 #include "app/VersionResource.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Shell.h"

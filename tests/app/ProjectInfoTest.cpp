@@ -1,6 +1,6 @@
 #include "ProjectInfoFixture.h"
 
-#include "app/ProjectInc.h"
+#include "app/ProjectInfo.h"
 #include "platform/draw/Canvas.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/ProcessWindow.h"

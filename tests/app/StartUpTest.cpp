@@ -1,6 +1,6 @@
 #include "ProjectInfoFixture.h"
 
-#include "app/ProjectInc.h"
+#include "app/ProjectInfo.h"
 #include "app/StartUp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/system/OsVersion.h"

@@ -70,9 +70,9 @@ std::array<TProbeResult, 254> ProbeAll(IArpService& service) {
 }
 
 std::unique_ptr<IArpService> Open(TProbeMethod method) {
-    TArpServiceOpen open = OpenArpService(method);
-    EXPECT_TRUE(open.Service) << open.Error;
-    return std::move(open.Service);
+    auto open = OpenArpService(method);
+    EXPECT_TRUE(open) << open.Reason();
+    return open ? std::move(*open) : nullptr;
 }
 
 std::string MethodName(const testing::TestParamInfo<TProbeMethod>& info) {
@@ -181,13 +181,13 @@ TEST(LabArpConflict, TwoStacksAnsweringForOneAddressAreBothKept) {
 TEST(LabArpOpen, DefaultMethodFollowsPrivilege) {
     const std::string expected = Env("LUMVEX_EXPECT_METHOD");
     ASSERT_FALSE(expected.empty()) << "set LUMVEX_EXPECT_METHOD to Fast or Unprivileged";
-    TArpServiceOpen open = OpenArpService();
-    ASSERT_TRUE(open.Service) << open.Error;
-    EXPECT_EQ(open.Service->Method() == TProbeMethod::Fast ? "Fast" : "Unprivileged", expected);
+    auto open = OpenArpService();
+    ASSERT_TRUE(open) << open.Reason();
+    EXPECT_EQ((*open)->Method() == TProbeMethod::Fast ? "Fast" : "Unprivileged", expected);
     if (expected == "Unprivileged") {
-        const TArpServiceOpen fast = OpenArpService(TProbeMethod::Fast);
-        EXPECT_FALSE(fast.Service);
-        EXPECT_FALSE(fast.Error.empty());
+        const auto fast = OpenArpService(TProbeMethod::Fast);
+        ASSERT_FALSE(fast);
+        EXPECT_FALSE(fast.Reason().empty());
     }
 }
 

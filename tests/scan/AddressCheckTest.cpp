@@ -1,5 +1,5 @@
-#include "scan/CheckIPs.h"
-#include "scan/func.h"
+#include "scan/ScanTarget.h"
+#include "scan/AddressFormat.h"
 #include "tests/RowName.h"
 
 #include <gtest/gtest.h>
@@ -77,42 +77,79 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"DollarBadDigit", "$g", false, 0}),
     RowName);
 
-struct TPrefixCase {
+struct TTargetCase {
     const char* Name;
     std::string Text;
-    const char* Prefix;
+    const char* Network; // the target as text, or empty when refused
 };
 
-class DeriveScanPrefixTest : public testing::TestWithParam<TPrefixCase> {};
+class ParseScanTargetTest : public testing::TestWithParam<TTargetCase> {};
 
-// The prefix is the network the check read, in dotted decimal, whatever the text's spelling.
-TEST_P(DeriveScanPrefixTest, IsTheNetworkTheCheckRead) {
-    ScanPrefix = "previous.";
-    DeriveScanPrefix(GetParam().Text);
-    EXPECT_EQ(ScanPrefix, GetParam().Prefix);
+// The target is the network the check read, whatever the text's spelling: every later use
+// takes these numbers, never the text.
+TEST_P(ParseScanTargetTest, IsTheNetworkTheCheckRead) {
+    const auto target = ParseScanTarget(GetParam().Text);
+    if (*GetParam().Network == '\0') {
+        ASSERT_FALSE(target) << target->Text();
+        EXPECT_FALSE(target.Reason().empty());
+    } else {
+        ASSERT_TRUE(target) << target.Reason();
+        EXPECT_EQ(target->Text(), GetParam().Network);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DeriveScanPrefixTest,
-    testing::Values(TPrefixCase{"Plain", "192.168.0.10", "192.168.0."},
-                    TPrefixCase{"LeadingZerosAreDecimal", "010.077.000.005", "10.77.0."},
-                    TPrefixCase{"OctalLookingPieces", "012.0115.0.5", "12.115.0."},
-                    TPrefixCase{"TrailingDot", "10.0.0.7.", "10.0.0."},
-                    TPrefixCase{"LeadingDot", ".10.0.0.7", "10.0.0."},
-                    TPrefixCase{"EmptyPieceBetweenDots", "10.0..0.7", "10.0.0."},
-                    TPrefixCase{"MinusZero", "10.-0.0.7", "10.0.0."},
-                    TPrefixCase{"PlusZero", "10.+0.0.7", "10.0.0."},
-                    TPrefixCase{"DollarHex", "10.$0a.0.7", "10.10.0."},
-                    TPrefixCase{"XHex", "10.xa.0.7", "10.10.0."},
-                    TPrefixCase{"ZeroXHex", "0x0A.0XFF.0.7", "10.255.0."},
-                    TPrefixCase{"BlankBeforePiece", "10. 0.0.7", "10.0.0."},
-                    TPrefixCase{"HundredThousandLeadingZeros",
-                                std::string(100000, '0') + "10.1.2.3", "10.1.2."},
-                    TPrefixCase{"RefusedPieceKeepsThePrevious", "192.168.0.256", "previous."},
-                    TPrefixCase{"ThreePiecesKeepThePrevious", "10.0.7", "previous."},
-                    TPrefixCase{"EmptyKeepsThePrevious", "", "previous."},
-                    TPrefixCase{"NoDotsKeepThePrevious", "nodots", "previous."}),
+    Cases, ParseScanTargetTest,
+    testing::Values(TTargetCase{"Plain", "192.168.0.10", "192.168.0.0/24"},
+                    TTargetCase{"LeadingZerosAreDecimal", "010.077.000.005", "10.77.0.0/24"},
+                    TTargetCase{"OctalLookingPieces", "012.0115.0.5", "12.115.0.0/24"},
+                    TTargetCase{"TrailingDot", "10.0.0.7.", "10.0.0.0/24"},
+                    TTargetCase{"LeadingDot", ".10.0.0.7", "10.0.0.0/24"},
+                    TTargetCase{"EmptyPieceBetweenDots", "10.0..0.7", "10.0.0.0/24"},
+                    TTargetCase{"MinusZero", "10.-0.0.7", "10.0.0.0/24"},
+                    TTargetCase{"PlusZero", "10.+0.0.7", "10.0.0.0/24"},
+                    TTargetCase{"DollarHex", "10.$0a.0.7", "10.10.0.0/24"},
+                    TTargetCase{"XHex", "10.xa.0.7", "10.10.0.0/24"},
+                    TTargetCase{"ZeroXHex", "0x0A.0XFF.0.7", "10.255.0.0/24"},
+                    TTargetCase{"BlankBeforePiece", "10. 0.0.7", "10.0.0.0/24"},
+                    TTargetCase{"HundredThousandLeadingZeros",
+                                std::string(100000, '0') + "10.1.2.3", "10.1.2.0/24"},
+                    TTargetCase{"Slash16", "10.77.3.5/16", "10.77.0.0/16"},
+                    TTargetCase{"Slash30", "10.77.0.7/30", "10.77.0.4/30"},
+                    TTargetCase{"Slash25UpperHalf", "10.77.0.200/25", "10.77.0.128/25"},
+                    TTargetCase{"LeadingZerosWithLength", "010.077.000.005/016", ""},
+                    TTargetCase{"Slash15Refused", "10.77.0.5/15", ""},
+                    TTargetCase{"Slash31Refused", "10.77.0.5/31", ""},
+                    TTargetCase{"EmptyLengthRefused", "10.77.0.5/", ""},
+                    TTargetCase{"SignedLengthRefused", "10.77.0.5/+24", ""},
+                    TTargetCase{"RefusedPiece", "192.168.0.256", ""},
+                    TTargetCase{"ThreePieces", "10.0.7", ""},
+                    TTargetCase{"Empty", "", ""},
+                    TTargetCase{"NoDots", "nodots", ""}),
     RowName);
+
+TEST(ScanTarget, SixteenHasEveryHostAndTwoHundredFiftySixBlocks) {
+    const TScanTarget target = *ParseScanTarget("10.77.3.5/16");
+    EXPECT_EQ(target.Count(), 65534u);
+    EXPECT_EQ(DottedHostOrder(target.HostAt(0)), "10.77.0.1");
+    EXPECT_EQ(DottedHostOrder(target.HostAt(target.Count() - 1)), "10.77.255.254");
+    EXPECT_EQ(target.IndexOf(*ParseHostAddress("10.77.1.0")), 255u);
+    EXPECT_FALSE(target.IndexOf(*ParseHostAddress("10.77.0.0")));
+    EXPECT_FALSE(target.IndexOf(*ParseHostAddress("10.77.255.255")));
+    EXPECT_FALSE(target.IndexOf(*ParseHostAddress("10.78.0.1")));
+    ASSERT_EQ(target.BlockCount(), 256u);
+    EXPECT_EQ(target.Block(255).Text(), "10.77.255.0/24");
+    EXPECT_TRUE(target.Covers(target.Block(7)));
+}
+
+TEST(ScanTarget, NarrowerThanATwentyFourCoversNoBlock) {
+    const TScanTarget target = *ParseScanTarget("10.77.0.7/30");
+    EXPECT_EQ(target.Count(), 2u);
+    EXPECT_EQ(DottedHostOrder(target.HostAt(1)), "10.77.0.6");
+    ASSERT_EQ(target.BlockCount(), 1u);
+    EXPECT_EQ(target.Block(0).PrefixText(), "10.77.0.");
+    EXPECT_FALSE(target.Covers(target.Block(0)));
+}
 
 TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds) {
     EXPECT_EQ(Trim("  \t192.168.0.10 \r\n"), "192.168.0.10");

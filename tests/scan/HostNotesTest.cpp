@@ -12,13 +12,12 @@ constexpr TMacAddress Own{0x02, 0x00, 0x00, 0x00, 0x00, 0x09};
 } // namespace
 
 TEST(NetworkKey, GatewayMacThenInterfaceMac) {
-    EXPECT_EQ(NetworkKey("192.168.1.", Gateway, Own), "192.168.1.0/24 gw 00:11:22:33:44:55");
-    EXPECT_EQ(NetworkKey("192.168.1.", std::nullopt, Own), "192.168.1.0/24 if 02:00:00:00:00:09");
-    EXPECT_EQ(NetworkKey("192.168.1.", std::nullopt, std::nullopt), "192.168.1.0/24");
+    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, Gateway, Own), "192.168.1.0/24 gw 00:11:22:33:44:55");
+    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, std::nullopt, Own), "192.168.1.0/24 if 02:00:00:00:00:09");
+    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, std::nullopt, std::nullopt), "192.168.1.0/24");
 }
 
 TEST(MakeRunRecord, InUseHostsWithTheirMacsAndRealNames) {
-    ScanPrefix = "10.0.0.";
     TResultCells cells;
     cells.SetProbeResult(3, 1);
     cells.AppendName(3, "printer01");
@@ -32,7 +31,7 @@ TEST(MakeRunRecord, InUseHostsWithTheirMacsAndRealNames) {
     TNameSources sources{};
     sources[2] = TNameSource::Mdns;
     sources[3] = TNameSource::Address;
-    const TRunRecord run = MakeRunRecord("key", 77, cells, results, sources);
+    const TRunRecord run = MakeRunRecord("key", 77, TBlock24{0x0A000000}, cells, results, sources);
     EXPECT_EQ(run.Network, "key");
     EXPECT_EQ(run.Time, 77);
     ASSERT_EQ(run.InUse.size(), 2u);

@@ -1,6 +1,6 @@
 #include "ScanFixture.h"
 #include "scan/FindHostNameThread.h"
-#include "scan/func.h"
+#include "scan/AddressFormat.h"
 #include "tests/RowName.h"
 
 #include <algorithm>
@@ -188,33 +188,5 @@ TEST_F(NamePass, HostileNamesArriveByteForByte) {
     EXPECT_EQ(Names(), (TNames{{1, longName}, {2, invalid}, {3, controls}}));
     EXPECT_EQ(Cells.Text(2), "*2," + invalid);
 }
-
-struct THostNameCase {
-    const char* Name;
-    const char* Text;
-    const char* Expected;
-};
-
-class GetHostNameOfTest : public NamePass, public testing::WithParamInterface<THostNameCase> {};
-
-TEST_P(GetHostNameOfTest, Gives) {
-    Resolver->Names[Addr("10.9.8.1")] = " \thost01.lab  ";
-    Resolver->Names[Addr("10.9.8.2")] = " \r\n ";
-    Resolver->Forwards["alias"] = TForwardAnswer{Addr("10.9.8.1"), "  host01.lab\n"};
-    Resolver->Forwards["blank"] = TForwardAnswer{Addr("10.9.8.4"), "   "};
-    Resolver->Forwards["255.255.255.255"] = TForwardAnswer{0xFFFFFFFFu, "broadcast"};
-    EXPECT_EQ(GetHostNameOf(GetParam().Text), GetParam().Expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GetHostNameOfTest,
-    testing::Values(THostNameCase{"NameTrimmed", "10.9.8.1", "host01.lab"},
-                    THostNameCase{"NoNameGivesTheAddress", "10.9.8.3", "10.9.8.3"},
-                    THostNameCase{"BlankNameGivesTheAddress", "10.9.8.2", "10.9.8.2"},
-                    THostNameCase{"AliasGivesItsName", "alias", "host01.lab"},
-                    THostNameCase{"BlankAliasNameGivesItsAddress", "blank", "10.9.8.4"},
-                    THostNameCase{"Unknown", "unknown", ""},
-                    THostNameCase{"Broadcast", "255.255.255.255", ""}),
-    RowName);
 
 } // namespace

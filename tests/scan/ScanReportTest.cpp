@@ -86,22 +86,23 @@ TEST(JsonString, EscapesQuotesBackslashesAndControls) {
 }
 
 TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
-    TResultCells cells;
-    cells.SetProbeResult(7, 1);
-    cells.AppendName(7, "bad\tname");
-    cells.SetProbeResult(8, 2);
+    const TScanTarget target = *ParseScanTarget("10.0.0.9");
+    std::vector<THostOutcome> hosts(target.Count());
+    hosts[6] = {true, {TProbeOutcome::Answered, TMacAddress{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30}},
+                "bad\tname", TNameSource::Netbios};
+    hosts[7] = {true, {TProbeOutcome::NotAnswered, std::nullopt}};
+    hosts[9].Settled = true;
+    hosts[9].Probe = {TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, 10}};
+    hosts[9].Probe.OtherMacs = {TMacAddress{2, 0, 0, 0, 1, 10}};
     THostNotesTable notes;
-    notes[6].InUse = true;
-    notes[6].Mac = TMacAddress{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30};
     notes[6].Vendor = "Apple, Inc.";
     notes[6].LastSeen = 0;
     notes[6].Change.MacChanged = true;
     notes[7].Change.Gone = true;
+    const TNotesLookup lookup = [&](std::size_t i) { return &notes[i]; };
 
-    TNameSources sources{};
-    sources[6] = TNameSource::Netbios;
-    const auto inUse = ReportRows("10.0.0.", cells, notes, sources, false);
-    ASSERT_EQ(inUse.size(), 1u);
+    const auto inUse = ReportRows(target, hosts, lookup, false);
+    ASSERT_EQ(inUse.size(), 2u);
     EXPECT_EQ(inUse[0].Address, "10.0.0.7");
     EXPECT_EQ(inUse[0].Mac, "3c:22:fb:10:20:30");
     EXPECT_EQ(inUse[0].Name, "bad\\x09name");
@@ -109,8 +110,11 @@ TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
     EXPECT_EQ(inUse[0].Vendor, "Apple, Inc.");
     EXPECT_EQ(inUse[0].Seen, "1970-01-01T00:00:00Z");
     EXPECT_EQ(inUse[0].Flags, std::vector<std::string>{"changed"});
+    EXPECT_EQ(inUse[1].Flags, std::vector<std::string>{"conflict"});
+    EXPECT_EQ(inUse[1].ConflictMacs,
+              (std::vector<std::string>{"02:00:00:00:00:0a", "02:00:00:00:01:0a"}));
 
-    const auto all = ReportRows("10.0.0.", cells, notes, sources, true);
+    const auto all = ReportRows(target, hosts, lookup, true);
     ASSERT_EQ(all.size(), 254u);
     EXPECT_EQ(all[7].State, "free");
     EXPECT_EQ(all[7].Flags, std::vector<std::string>{"gone"});

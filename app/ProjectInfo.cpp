@@ -1,4 +1,4 @@
-#include "app/_ProjectInc.h"
+#include "app/ProjectInfo.h"
 
 #include "app/VersionResource.h"
 #include "platform/system/IniFile.h"
@@ -81,6 +81,11 @@ int TqbPrj_Info::GetRecentlyUsedDays() const {
     return days >= 0 ? days : DefaultDays;
 }
 
+int TqbPrj_Info::GetProbeRate() const {
+    const int rate = TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "ProbeRate", 0);
+    return rate > 0 ? rate : 0;
+}
+
 void TqbPrj_Info::OpenURL(const std::string& address) const {
     if (!address.empty())
         ShellOpen(address);
@@ -146,3 +151,5 @@ bool TqbPrj_Info::IsInstanceNotice(const TMessage& message) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(message.LParam);
     return data->cbData == 1 && data->lpData && static_cast<const char*>(data->lpData)[0] == 0;
 }
+
+TqbPrjInfo* PrjInfo = nullptr;

@@ -1,11 +1,4 @@
-#include "scan/func.h"
-
-#include "platform/net/IPv4Text.h"
-#include "platform/net/NameService.h"
-#include "platform/system/OsVersion.h"
-#include "platform/system/Process.h"
-
-#include <arpa/inet.h>
+#include "scan/AddressFormat.h"
 
 #include <cstdint>
 #include <vector>
@@ -118,32 +111,4 @@ std::string Trim(std::string_view text) {
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return std::string(text.substr(begin, end - begin));
-}
-
-std::uint32_t StartProcess(const std::string& commandLine, std::uint16_t showWindow) {
-    (void)showWindow; // started without a terminal or window of its own in every case
-    return StartHiddenProcess(commandLine);
-}
-
-std::string GetHostNameOf(const std::string& address) {
-    in_addr_t addr = inet_addr(address.c_str());
-    std::string name;
-    if (addr == INADDR_NONE) {
-        if (const auto forward = Resolver().Forward(address)) {
-            addr = forward->Address;
-            name = Trim(forward->OfficialName);
-        }
-    } else if (const auto reverse = Resolver().Reverse(addr)) {
-        name = Trim(*reverse);
-    }
-    if (addr == INADDR_NONE)
-        return {};
-    // A name that is nothing but blanks would leave the address unnamed: show it dotted.
-    return name.empty() ? DottedIPv4(addr) : name;
-}
-
-bool IsWindowsNT() {
-    TOSVersionInfo info;
-    GetVersionEx(info); // the family is filled in even when the version numbers are not
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }

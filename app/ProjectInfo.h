@@ -48,6 +48,9 @@ public:
     int GetBootMode() const;
     // For how many days a free address that was in use counts as recently used (0: never).
     int GetRecentlyUsedDays() const;
+    // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
+    // a negative value) for as fast as designed.
+    int GetProbeRate() const;
     void OpenURL(const std::string& address) const;
     void OpenHomePage() const;
 
@@ -70,3 +73,9 @@ private:
     std::unique_ptr<TMappedHwnd> FMappedHwnd;
     std::unique_ptr<TProcessWindow> FPublished;
 };
+
+// This program's project information; all of it is the generic class's.
+class TqbPrjInfo : public TqbPrj_Info {};
+
+// The one project-information object, from just after start-up until the program ends.
+extern TqbPrjInfo* PrjInfo;

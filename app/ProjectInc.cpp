@@ -1,3 +1,0 @@
-#include "app/ProjectInc.h"
-
-TqbPrjInfo* PrjInfo = nullptr;

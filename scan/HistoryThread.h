@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/system/Thread.h"
+#include "scan/HostNotes.h"
+#include "scan/ResultCells.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TScanRun;
+
+// One /24 of a run as the history sees it.
+struct TBlockRun {
+    TBlock24 Block;
+    bool Whole = false; // the run covered every host of it, each probed: a record of the /24
+    TResultCells Cells;
+    std::array<TProbeResult, HostCount> Results{};
+    TNameSources Sources{};
+};
+
+// What the history held before this run, per /24 of it, in the run's order.
+struct TBlockRecall {
+    std::string Network; // the key the history knows the /24 by
+    THostNotesTable Notes;
+};
+
+struct THistoryRecall {
+    std::vector<TBlockRecall> Blocks;
+    bool Known = false; // the history could be read
+    std::string Aside;   // a damaged or foreign file was moved here
+    std::string Warning; // where to, and why
+    std::string Error;   // why it could not be read
+};
+
+// The history work of one scan, off the UI thread: Recall compares the probe run with the
+// history and posts the notes (WM_HISTORY_RECALL); Record writes every whole /24 of the
+// finished run and posts the outcome (WM_HISTORY_RECORDED).
+class THistoryThread : public TThread {
+public:
+    enum class TMode { Recall, Record };
+
+    TMode Mode = TMode::Recall;
+    std::shared_ptr<const TScanRun> FRun;
+    std::string FPath;
+    THistoryTime FTime = 0;
+    std::vector<TBlockRun> FBlocks;
+    std::vector<std::string> FNetworks; // Record: the keys the recall found, one per block
+    TNetworkKeyQuery FNetworkKey;
+
+protected:
+    void Execute() override;
+
+private:
+    void DoRecall();
+    void DoRecord();
+};
+
+// Starts a free-on-terminate worker; false when no thread could be made.
+bool StartHistoryThread(THistoryThread* worker);

@@ -1,0 +1,290 @@
+#include "scan/ScanSession.h"
+
+#include "platform/system/MsgWindow.h"
+#include "scan/CheckIPThread.h"
+#include "scan/ScanMessages.h"
+
+#include <algorithm>
+
+TArpServiceOpener SystemArpServiceOpener() {
+    return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
+        auto open = OpenArpService(scope);
+        if (!open)
+            return open.Err();
+        return std::shared_ptr<IArpService>(std::move(*open));
+    };
+}
+
+TScanSession::TScanSession(TScanTarget target, TScanOptions options, IScanView& view)
+    : FOptions(std::move(options)), FView(view),
+      FRun(std::make_shared<TScanRun>(TScanRun{std::move(target), 0})) {
+    FRun->Wnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
+    FHosts.resize(FRun->Target.Count());
+}
+
+// The workers are neither told nor waited for, but the name pass: what they still post is lost
+// with the message window, and they end on their own.
+TScanSession::~TScanSession() {
+    DeallocateHWnd(FRun->Wnd);
+    if (FNameWorker)
+        FNameWorker.Terminate();
+}
+
+TResult<void> TScanSession::Start() {
+    auto service = FOptions.OpenService(TArpServiceScope{FOptions.Interface});
+    if (!service)
+        return service.Err();
+    const TScanTarget& target = FRun->Target;
+    // Nothing may be sent to a network on no directly connected subnet, so nothing is known of
+    // it: the run is refused rather than shown as all unknown.
+    std::optional<std::string> link;
+    for (std::size_t i = 0; i < target.Count() && !link; ++i)
+        link = (*service)->InterfaceFor(ToWire(target.HostAt(i)));
+    if (!link) {
+        FNotConnected = true;
+        return Error(target.Text() + " is not directly connected to " +
+                     (FOptions.Interface.empty() ? "this machine" : FOptions.Interface) +
+                     ": nothing was probed");
+    }
+    FRun->Target.Interface = *link;
+    FMethod = (*service)->Method();
+    return StartProbes(std::move(*service));
+}
+
+TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
+    const TScanTarget& target = FRun->Target;
+    std::vector<std::uint32_t> addresses(target.Count());
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        addresses[i] = ToWire(target.HostAt(i));
+    const HWND wnd = FRun->Wnd;
+    // The engine's sink runs on its thread: it reaches the session only through the window.
+    const std::uint32_t first = target.HostAt(0);
+    auto engineRun = service->StartRun(
+        addresses, FOptions.Probe,
+        [wnd, first](std::uint32_t address, TProbeResult result) {
+            PostMessage(wnd, WM_CHECKIP_RESULT,
+                        TProbeEvent{FromWire(address) - first, std::move(result)});
+        },
+        [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
+    FStage = TScanStage::Probing;
+    if (engineRun) {
+        FEngineRun = std::move(*engineRun);
+        return {};
+    }
+    // One worker per address, as the window's /24 has it: no more than that many threads.
+    if (addresses.size() > static_cast<std::size_t>(HostCount)) {
+        FStage = TScanStage::Created;
+        return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): " +
+                     engineRun.Reason());
+    }
+    const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size());
+    const auto start = std::chrono::steady_clock::now();
+    // A rate spreads the probes' starts so that their requests stay under it.
+    const auto spacing =
+        FOptions.Probe.Rate > 0
+            ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(service->RequestsPerProbe() /
+                                                static_cast<double>(FOptions.Probe.Rate)))
+            : std::chrono::steady_clock::duration::zero();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        auto* worker = new TCheckIPThread;
+        worker->FIndex = i;
+        worker->FAddress = addresses[i];
+        worker->FService = service;
+        worker->FProgress = progress;
+        worker->FStartAt = start + spacing * static_cast<long>(i);
+        worker->FreeOnTerminate = true;
+        if (!worker->Resume()) {
+            delete worker;
+            // Counted as finished so the run still completes and the search comes back.
+            TProbeResult none{TProbeOutcome::Failed, std::nullopt};
+            none.Error = "no thread could be started for the probe";
+            PostMessage(wnd, WM_CHECKIP_RESULT, TProbeEvent{i, std::move(none)});
+            progress->HostFinished();
+        }
+    }
+    return {};
+}
+
+void TScanSession::MsgWndProc(TMessage& message) {
+    switch (message.Msg) {
+    case WM_CHECKIP_RESULT:
+        if (const auto* event = PayloadOf<TProbeEvent>(message);
+            event && event->Index < FHosts.size() && !FHosts[event->Index].Settled) {
+            FHosts[event->Index].Settled = true;
+            FHosts[event->Index].Probe = event->Result;
+            FView.ProbeResult(event->Index);
+        }
+        break;
+    case WM_CHECKIP_END:
+        ProbeRunEnded();
+        break;
+    case WM_FINDHOST_NAME:
+        if (const auto* event = PayloadOf<TNameEvent>(message);
+            event && event->Index < FHosts.size()) {
+            FHosts[event->Index].Name = event->Name;
+            FHosts[event->Index].Source = event->Source;
+            FView.NameFound(event->Index);
+        }
+        break;
+    case WM_FINDHOST_END:
+        NamesEnded();
+        break;
+    case WM_HISTORY_RECALL:
+        if (auto* recall = std::any_cast<THistoryRecall>(&message.Payload))
+            TakeRecall(std::move(*recall));
+        break;
+    case WM_HISTORY_RECORDED:
+        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome)
+            FView.Failure(Error("history not written: " + outcome->Reason()));
+        FRecordPending = false;
+        FinishWhenDone();
+        break;
+    }
+}
+
+void TScanSession::ProbeRunEnded() {
+    if (FStage != TScanStage::Probing)
+        return;
+    FEngineRun.reset();
+    FStage = TScanStage::Naming;
+    FTime = HistoryNow();
+    FView.ProbeRunEnded();
+    if (!FOptions.HistoryPath.empty()) {
+        auto* worker = new THistoryThread;
+        worker->Mode = THistoryThread::TMode::Recall;
+        worker->FRun = FRun;
+        worker->FPath = FOptions.HistoryPath;
+        worker->FTime = FTime;
+        for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
+            worker->FBlocks.push_back(BlockRun(b));
+        worker->FNetworkKey = FOptions.NetworkKey;
+        FRecallPending = StartHistoryThread(worker);
+        if (!FRecallPending)
+            FView.Failure(Error("history: no thread could be started"));
+    }
+    if (FOptions.NamesAfterProbes)
+        StartNamePass();
+}
+
+void TScanSession::StartNamePass() {
+    if (!ProbeRunOver() || FNamesStarted)
+        return;
+    FNamesStarted = true;
+    std::vector<TNameHost> hosts;
+    if (FOptions.Names) {
+        for (std::size_t i = 0; i < FHosts.size(); ++i)
+            if (FHosts[i].InUse())
+                hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
+                                 !FHosts[i].Probe.CacheAge.has_value()});
+    }
+    if (hosts.empty()) {
+        NamesEnded();
+        return;
+    }
+    FNameWorker = StartFindHostPass(FRun, std::move(hosts));
+}
+
+void TScanSession::NamesEnded() {
+    if (FNamesDone)
+        return;
+    FNamesDone = true;
+    FNameWorker = {};
+    FStage = TScanStage::Done;
+    FView.NamesEnded();
+    // Recorded after its recall, so the recall never sees this run as a previous one.
+    StartRecord();
+    FinishWhenDone();
+}
+
+void TScanSession::TakeRecall(THistoryRecall recall) {
+    FRecallPending = false;
+    FRecall = std::move(recall);
+    if (!FRecall->Warning.empty())
+        FView.Failure(Error(FRecall->Warning));
+    if (!FRecall->Error.empty())
+        FView.Failure(Error("history: " + FRecall->Error));
+    FView.HistoryRecalled();
+    StartRecord();
+    FinishWhenDone();
+}
+
+void TScanSession::StartRecord() {
+    // A history that could not be read is not written either: the failure was told once.
+    if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
+        return;
+    FRecordStarted = true;
+    auto* worker = new THistoryThread;
+    worker->Mode = THistoryThread::TMode::Record;
+    worker->FRun = FRun;
+    worker->FPath = FOptions.HistoryPath;
+    worker->FTime = FTime;
+    for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
+        worker->FBlocks.push_back(BlockRun(b));
+    for (const TBlockRecall& block : FRecall->Blocks)
+        worker->FNetworks.push_back(block.Network);
+    FRecordPending = StartHistoryThread(worker);
+    if (!FRecordPending)
+        FView.Failure(Error("history not written: no thread could be started"));
+}
+
+void TScanSession::FinishWhenDone() {
+    if (FFinished || !FNamesDone || FRecallPending || FRecordPending)
+        return;
+    FFinished = true;
+    FView.Finished();
+}
+
+std::size_t TScanSession::Unprobed() const {
+    return static_cast<std::size_t>(
+        std::count_if(FHosts.begin(), FHosts.end(), [](const auto& h) { return !h.Known(); }));
+}
+
+std::string TScanSession::UnprobedReason() const {
+    for (const THostOutcome& host : FHosts)
+        if (host.Settled && !host.Known() && !host.Probe.Error.empty())
+            return host.Probe.Error;
+    return {};
+}
+
+std::vector<TCacheAnswer> TScanSession::CacheOnly() const {
+    std::vector<TCacheAnswer> hosts;
+    for (std::size_t i = 0; i < FHosts.size(); ++i)
+        if (FHosts[i].InUse() && FHosts[i].Probe.CacheAge)
+            hosts.push_back({i, *FHosts[i].Probe.CacheAge});
+    return hosts;
+}
+
+const THostNotes* TScanSession::NotesOf(std::size_t index) const {
+    if (!FRecall || index >= FHosts.size())
+        return nullptr;
+    const std::uint32_t address = FRun->Target.HostAt(index);
+    const std::size_t block = (address - FRun->Target.Block(0).Base) >> 8;
+    const int hostNo = static_cast<int>(address & 0xFF);
+    if (block >= FRecall->Blocks.size() || hostNo < 1 || hostNo > HostCount)
+        return nullptr;
+    return &FRecall->Blocks[block].Notes[hostNo - 1];
+}
+
+TBlockRun TScanSession::BlockRun(std::size_t b) const {
+    const TScanTarget& target = FRun->Target;
+    TBlockRun run;
+    run.Block = target.Block(b);
+    bool whole = target.Covers(run.Block);
+    for (int n = 1; n <= HostCount; ++n) {
+        const auto index = target.IndexOf(run.Block.Base + static_cast<std::uint32_t>(n));
+        if (!index)
+            continue;
+        const THostOutcome& host = FHosts[*index];
+        whole = whole && host.Known();
+        if (!host.Known())
+            continue;
+        run.Results[n - 1] = host.Probe;
+        run.Cells.SetProbeResult(n, host.InUse() ? 1 : 2);
+        if (host.Name)
+            run.Cells.AppendName(n, *host.Name);
+        run.Sources[n - 1] = host.Source;
+    }
+    run.Whole = whole;
+    return run;
+}

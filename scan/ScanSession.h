@@ -1,0 +1,149 @@
+#pragma once
+
+#include "platform/net/ArpService.h"
+#include "platform/system/Messages.h"
+#include "platform/system/Thread.h"
+#include "scan/FindHostNameThread.h"
+#include "scan/HistoryThread.h"
+#include "scan/ScanTarget.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a run's workers share with its session: the target and where to report. Fixed before
+// the first worker starts, so any thread may read it.
+struct TScanRun {
+    TScanTarget Target;
+    HWND Wnd = 0;
+};
+
+// One address settled: its place in the run and what the probe found.
+struct TProbeEvent {
+    std::size_t Index = 0;
+    TProbeResult Result;
+};
+
+// What the run knows of one of its addresses.
+struct THostOutcome {
+    bool Settled = false;
+    TProbeResult Probe;
+    std::optional<std::string> Name; // set by the name pass; the dotted address when none
+    std::optional<TNameSource> Source;
+
+    bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
+    // Probed, with a statement about the address (a broken mechanism makes none).
+    bool Known() const { return Settled && Probe.Outcome != TProbeOutcome::Failed; }
+};
+
+// A host counted in use only from a neighbour entry that nothing of this run confirmed.
+struct TCacheAnswer {
+    std::size_t Index = 0;
+    std::chrono::milliseconds Age{}; // since the entry's last confirmation
+};
+
+// What a session tells its view, on the UI thread: results as they settle, the probe run's
+// end, the names in the order of the addresses, their end, what the history held (once the
+// probe run ended), every failure, and the end of everything.
+class IScanView {
+public:
+    virtual ~IScanView() = default;
+    virtual void ProbeResult(std::size_t index) { (void)index; }
+    virtual void ProbeRunEnded() {}
+    virtual void NameFound(std::size_t index) { (void)index; }
+    virtual void NamesEnded() {}
+    virtual void HistoryRecalled() {}
+    virtual void Failure(const TError& error) = 0;
+    // Names, recall and record are all done; nothing more comes.
+    virtual void Finished() {}
+};
+
+using TArpServiceOpener =
+    std::function<TResult<std::shared_ptr<IArpService>>(const TArpServiceScope& scope)>;
+// The system's: the fast method with CAP_NET_RAW, the unprivileged one otherwise.
+TArpServiceOpener SystemArpServiceOpener();
+
+struct TScanOptions {
+    bool Names = true;
+    // The name pass starts as the probe run ends; without, it waits for StartNamePass.
+    bool NamesAfterProbes = true;
+    TProbeRunOptions Probe;
+    std::string Interface;   // empty: the one whose directly connected subnet holds the network
+    std::string HistoryPath; // empty: no history
+    TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
+    TArpServiceOpener OpenService = SystemArpServiceOpener();
+};
+
+enum class TScanStage { Created, Probing, Naming, Done };
+
+// One run: it owns its target, the probe results, the name pass and the history step, and
+// reports to its view. Made, used and destroyed on the UI thread. Destroying it stops the run:
+// what its workers still post is dropped, and nothing waits for them.
+class TScanSession {
+public:
+    TScanSession(TScanTarget target, TScanOptions options, IScanView& view);
+    ~TScanSession();
+    TScanSession(const TScanSession&) = delete;
+    TScanSession& operator=(const TScanSession&) = delete;
+
+    // Opens the probe mechanism on the interfaces as they are now and starts the probes; the
+    // reason when nothing was started.
+    TResult<void> Start();
+
+    // Once the probe run has ended; a second call does nothing.
+    void StartNamePass();
+
+    const TScanTarget& Target() const { return FRun->Target; }
+    TScanStage Stage() const { return FStage; }
+    // Start failed because no address of the network lies on a directly connected subnet.
+    bool NotConnected() const { return FNotConnected; }
+    TProbeMethod Method() const { return FMethod; }
+    // The method sees every MAC that answers (the neighbour table keeps one per address).
+    bool SeesConflicts() const { return FMethod == TProbeMethod::Fast; }
+    const std::string& InterfaceName() const { return FRun->Target.Interface; }
+
+    const std::vector<THostOutcome>& Hosts() const { return FHosts; }
+    bool ProbeRunOver() const { return FStage == TScanStage::Naming || FStage == TScanStage::Done; }
+    TThreadRef NameWorker() const { return FNameWorker; }
+    std::size_t Unprobed() const;      // once the probe run ended
+    std::string UnprobedReason() const; // why the first unprobed address has no result
+    std::vector<TCacheAnswer> CacheOnly() const;
+    THistoryTime Time() const { return FTime; }
+
+    // What the history held, once it answered; null before, or without a history.
+    const THistoryRecall* Recall() const { return FRecall ? &*FRecall : nullptr; }
+    const THostNotes* NotesOf(std::size_t index) const;
+    // The /24 block of the run, as the grid and the history see it.
+    TBlockRun BlockRun(std::size_t block) const;
+
+private:
+    void MsgWndProc(TMessage& message);
+    TResult<void> StartProbes(std::shared_ptr<IArpService> service);
+    void ProbeRunEnded();
+    void NamesEnded();
+    void TakeRecall(THistoryRecall recall);
+    void StartRecord();
+    void FinishWhenDone();
+
+    TScanOptions FOptions;
+    IScanView& FView;
+    std::shared_ptr<TScanRun> FRun;
+    TScanStage FStage = TScanStage::Created;
+    TProbeMethod FMethod = TProbeMethod::Fast;
+    bool FNotConnected = false;
+    std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
+    std::vector<THostOutcome> FHosts;
+    TThreadRef FNameWorker;
+    THistoryTime FTime = 0;
+    std::optional<THistoryRecall> FRecall;
+    bool FRecallPending = false;
+    bool FNamesStarted = false;
+    bool FNamesDone = false;
+    bool FRecordPending = false;
+    bool FRecordStarted = false;
+    bool FFinished = false;
+};
