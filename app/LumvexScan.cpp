@@ -328,6 +328,7 @@ int main(int argc, char** argv) {
     scanOptions.Probe.Rate = options.Rate;
     scanOptions.Interface = options.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
+    scanOptions.OpenService = SystemArpServiceOpener();
     // Held to the end: its workers are not waited for, so it must not go under them at exit.
     auto* session = new TScanSession(std::move(*target), std::move(scanOptions), printer);
     printer.Attach(*session);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <utility>
+
 namespace {
 // No host answered for these; only the system's ARP cache still held them (it could not be
 // emptied without privilege).
@@ -138,6 +140,8 @@ void TfrmCheckIPs::tmrGridTimer() {
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, "권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.");
     FState = TCheckIPsState::Naming;
+    for (const TError& error : std::exchange(FPendingFailures, {}))
+        Failure(error);
     FSession->StartNamePass();
 }
 
@@ -176,6 +180,11 @@ void TfrmCheckIPs::HistoryRecalled() {
 }
 
 void TfrmCheckIPs::Failure(const TError& error) {
+    // The end of the probe run clears the console: what comes before it is written after.
+    if (FState == TCheckIPsState::Probing) {
+        FPendingFailures.push_back(error);
+        return;
+    }
     crt->WriteLnColor(clRed, "검색 기록 오류: " + QString::fromStdString(error.Reason));
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -43,9 +44,9 @@ struct TCheckIPsSystem {
     std::string HistoryPath;
     TNetworkKeyQuery NetworkKey;
     int RecentDays = 30;
-    // How a search opens its probe mechanism, and the most ARP requests it sends in any one
-    // second (0: as fast as designed).
-    TArpServiceOpener OpenArpService = SystemArpServiceOpener();
+    // How a search opens its probe mechanism (none: a search cannot probe), and the most ARP
+    // requests it sends in any one second (0: as fast as designed).
+    TArpServiceOpener OpenArpService;
     int ProbeRate = 0;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
@@ -124,4 +125,5 @@ private:
     TResultCells FCells;
     TCheckIPsState FState = TCheckIPsState::Idle;
     std::optional<THostNotesTable> FNotes;
+    std::vector<TError> FPendingFailures; // reported while probing, written once it ends
 };

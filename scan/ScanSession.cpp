@@ -31,6 +31,8 @@ TScanSession::~TScanSession() {
 }
 
 TResult<void> TScanSession::Start() {
+    if (!FOptions.OpenService)
+        return Error("no probe mechanism was given");
     auto service = FOptions.OpenService(TArpServiceScope{FOptions.Interface});
     if (!service)
         return service.Err();
@@ -178,8 +180,9 @@ void TScanSession::StartNamePass() {
                 hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
                                  !FHosts[i].Probe.CacheAge.has_value()});
     }
+    // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
-        NamesEnded();
+        PostMessage(FRun->Wnd, WM_FINDHOST_END, 0, 0);
         return;
     }
     FNameWorker = StartFindHostPass(FRun, std::move(hosts));

@@ -75,7 +75,7 @@ struct TScanOptions {
     std::string Interface;   // empty: the one whose directly connected subnet holds the network
     std::string HistoryPath; // empty: no history
     TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
-    TArpServiceOpener OpenService = SystemArpServiceOpener();
+    TArpServiceOpener OpenService; // none: the run cannot probe
 };
 
 enum class TScanStage { Created, Probing, Naming, Done };

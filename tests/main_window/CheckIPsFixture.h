@@ -6,7 +6,6 @@
 #include "platform/net/NameService.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
-#include "scan/CheckIPs.h"
 #include "tests/Sync.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
@@ -20,7 +19,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 // A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
 // and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.
@@ -66,15 +67,29 @@ protected:
         auto arp = std::make_shared<TStubArpService>(
             std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}, fail);
         arp->OnProbe = [this](std::uint32_t) { ProbeGate.Wait(); };
-        SetArpService(arp);
+        InstallArp(arp);
         return arp.get();
+    }
+    // Every later search opens this service; a null one fails to open with the error.
+    void InstallArp(std::shared_ptr<IArpService> arp, std::string error = {}) {
+        std::lock_guard guard(*ArpLock);
+        *Arp = std::move(arp);
+        *ArpError = std::move(error);
     }
 
     void Open(std::optional<std::string> local) {
         Window.reset();
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
-        system.ArpFlushCommand = "touch " + FlushMark.string();
+        system.ArpFlushCommand = FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
+        system.OpenArpService = [lock = ArpLock, arp = Arp, error = ArpError, probes = Probes](
+                                    const TArpServiceScope&)
+            -> TResult<std::shared_ptr<IArpService>> {
+            std::lock_guard guard(*lock);
+            if (!*arp)
+                return Error(*error);
+            return std::shared_ptr<IArpService>(std::make_shared<TCountedArp>(*arp, probes));
+        };
         Configure(system);
         Window = std::make_unique<TfrmCheckIPs>(system);
         Window->tmrGrid->SetInterval(FakeClock);
@@ -87,9 +102,13 @@ protected:
         Window->btnSearch->click();
         ProbeWorkersRun = ProbeWorkersRun || Window->State() == TCheckIPsState::Probing;
     }
-    // The flags say so only until the name pass reuses them.
+    // Every probe worker of the search has returned and its result has been handled.
     bool ProbingComplete() {
-        ProbeWorkersRun = !ProcessEventsUntil(IsCheckIPRunComplete);
+        ProbeWorkersRun = !ProcessEventsUntil([this] {
+            return Probes->Running == 0 && (!Window || Window->State() == TCheckIPsState::Closed ||
+                                            !Window->Session() ||
+                                            Window->Session()->ProbeRunOver());
+        });
         return !ProbeWorkersRun;
     }
     void Tick() { Window->tmrGrid->Tick(); }
@@ -119,6 +138,36 @@ protected:
         return TReferenceConsole().Play(script).Matches(*Window->crt);
     }
 
+    // Counts the probes under way, so a test ends only once its workers have.
+    struct TProbeCount {
+        std::atomic<int> Running{0};
+    };
+    class TCountedArp : public IArpService {
+    public:
+        TCountedArp(std::shared_ptr<IArpService> arp, std::shared_ptr<TProbeCount> count)
+            : FArp(std::move(arp)), FCount(std::move(count)) {}
+        TProbeResult Probe(std::uint32_t address) override {
+            ++FCount->Running;
+            TProbeResult result = FArp->Probe(address);
+            --FCount->Running;
+            return result;
+        }
+        TProbeMethod Method() const override { return FArp->Method(); }
+        std::optional<std::string> InterfaceFor(std::uint32_t address) const override {
+            return FArp->InterfaceFor(address);
+        }
+
+    private:
+        std::shared_ptr<IArpService> FArp;
+        std::shared_ptr<TProbeCount> FCount;
+    };
+
+    std::shared_ptr<std::mutex> ArpLock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::shared_ptr<IArpService>> Arp =
+        std::make_shared<std::shared_ptr<IArpService>>();
+    std::shared_ptr<std::string> ArpError = std::make_shared<std::string>();
+    std::shared_ptr<TProbeCount> Probes = std::make_shared<TProbeCount>();
+    std::string FlushCommand; // empty: one that leaves FlushMark
     TGate ProbeGate;
     TStubResolver* Resolver = nullptr;
     TStubDeviceNames* Devices = nullptr;

@@ -261,7 +261,6 @@ protected:
 };
 
 TEST_F(GridReport, BeforeTheFirstScanTheNumberFollowsIP) {
-    ScanPrefix.clear(); // as at start-up
     ClickHost(17);
     ClickHost(255);
     EXPECT_TRUE(ConsoleShows(

@@ -31,23 +31,6 @@ protected:
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
         return picture.Canvas().Pixel(cell.Right - 2, cell.Bottom - 2);
     }
-    // Sends a name as the name worker does, from its own thread; the window's answer.
-    LRESULT SendName(WPARAM host, const std::string& name) {
-        COPYDATASTRUCT data;
-        data.cbData = static_cast<std::uint32_t>(name.size());
-        data.lpData = const_cast<char*>(name.data());
-        std::atomic<LRESULT> answer{-1};
-        std::thread sender([&] {
-            answer =
-                SendMessage(Window->MsgWnd(), WM_COPYDATA, host, reinterpret_cast<LPARAM>(&data));
-        });
-        EXPECT_TRUE(ProcessEventsUntil([&] {
-            DeliverPostedMessages();
-            return answer != -1;
-        })) << "no answer to WM_COPYDATA";
-        sender.join();
-        return answer.load();
-    }
     bool Idle() {
         return Window->State() == State::Idle && Window->btnSearch->isEnabled() &&
                !Window->tmrGrid->Enabled();
@@ -80,7 +63,7 @@ TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
     EXPECT_EQ(Window->State(), State::Probing);
     EXPECT_FALSE(Window->btnSearch->isEnabled());
     EXPECT_TRUE(Window->tmrGrid->Enabled());
-    EXPECT_EQ(ScanPrefix, "192.0.2.");
+    EXPECT_EQ(Window->Session()->Target().Text(), "192.0.2.0/24");
     EXPECT_TRUE(ConsoleShows(StartLines("192.0.2.")));
     EXPECT_TRUE(ProcessEventsUntil([this] { return std::filesystem::exists(FlushMark); }));
 
@@ -110,11 +93,8 @@ TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
 }
 
 TEST_F(CheckIPs, CacheCommandThatCannotStartLeavesTheScanUnchanged) {
-    TCheckIPsSystem system;
-    system.LocalAddress = [] { return std::optional<std::string>("192.0.2.10"); };
-    system.ArpFlushCommand = "no-such-command-lumvex -4 neigh flush all";
-    Window = std::make_unique<TfrmCheckIPs>(system);
-    Window->tmrGrid->SetInterval(FakeClock);
+    FlushCommand = "no-such-command-lumvex -4 neigh flush all";
+    Open(Local);
     Scan();
     EXPECT_TRUE(Idle());
     EXPECT_EQ(Window->Cells().Text(3), "*3,three.test");
@@ -162,7 +142,7 @@ TEST_F(CheckIPs, NoSecondSearchWhileProbingOrNaming) {
         Window->edtIP->setText("198.51.100.7");
         Window->btnSearch->click();
         Window->btnSearchClick();
-        EXPECT_EQ(ScanPrefix, "192.0.2.");
+        EXPECT_EQ(Window->Session()->Target().Text(), "192.0.2.0/24");
     };
     tryAgain();
     EXPECT_TRUE(ConsoleShows(StartLines("192.0.2.")));
@@ -196,7 +176,7 @@ TEST_P(RefusedAddress, LeavesGridPrefixAndStateOfTheLastScan) {
         ConsoleShows({ClearConsole(), Line(clRed, "로컬 IP 가 옳바르지 않습니다."), Rule(clYellow),
                       Line(clSilver, "로컬 IP 주소를 다시 입력하여 주십시오.")}));
     EXPECT_TRUE(Idle());
-    EXPECT_EQ(ScanPrefix, "192.0.2.");
+    EXPECT_EQ(Window->Session()->Target().Text(), "192.0.2.0/24");
     for (int host = 1; host <= 255; ++host)
         EXPECT_EQ(Window->Cells().Text(host), before.Text(host));
     EXPECT_TRUE(ProcessEventsUntil([this] { return Window->edtIP->hasFocus(); }));
@@ -214,12 +194,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddress,
 TEST_F(CheckIPs, AcceptedAddressIsTrimmed) {
     Window->edtIP->setText("\t 198.51.100.9 \r\n");
     Search();
-    EXPECT_EQ(ScanPrefix, "198.51.100.");
+    EXPECT_EQ(Window->Session()->Target().Text(), "198.51.100.0/24");
     EXPECT_TRUE(ConsoleShows(StartLines("198.51.100.")));
 }
 
 TEST_F(CheckIPs, WholeRunThatCannotWorkSaysSoAndStaysIdle) {
-    SetArpService(nullptr, "no packet socket");
+    InstallArp(nullptr, "no packet socket");
     Search();
     EXPECT_TRUE(
         ConsoleShows(StartLines("192.0.2.") +
@@ -233,7 +213,7 @@ TEST_F(CheckIPs, WholeRunThatCannotWorkSaysSoAndStaysIdle) {
 TEST_F(CheckIPs, NetworkNotDirectlyConnectedSaysSoAndLeavesTheCellsEmpty) {
     auto arp = std::make_shared<TStubArpService>(std::set{Addr("192.0.2.3")});
     arp->Link = std::nullopt;
-    SetArpService(arp);
+    InstallArp(arp);
     Search();
     EXPECT_TRUE(
         ConsoleShows(StartLines("192.0.2.") +
@@ -269,47 +249,23 @@ TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     EXPECT_TRUE(Resolver->Asked().empty());
 }
 
-struct TCodeCase {
-    const char* Name;
-    LPARAM Code;
-    const char* Text;
-    TColor Fill;
-};
-
-class ProbeResultCode : public CheckIPs, public ::testing::WithParamInterface<TCodeCase> {};
-
-TEST_P(ProbeResultCode, OnlyOneMeansInUse) {
-    Window->Cells(); // the cell starts empty
-    ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 42, GetParam().Code));
-    ASSERT_TRUE(ProcessEventsUntil([this] { return !Window->Cells().Text(42).empty(); }));
-    EXPECT_EQ(Window->Cells().Text(42), GetParam().Text);
-    EXPECT_EQ(CellFill(42), GetParam().Fill);
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, ProbeResultCode,
-                         ::testing::Values(TCodeCase{"One", 1, "*42", Orange},
-                                           TCodeCase{"Two", 2, "42", LightGreen},
-                                           TCodeCase{"Zero", 0, "42", LightGreen},
-                                           TCodeCase{"Three", 3, "42", LightGreen},
-                                           TCodeCase{"MinusOne", -1, "42", LightGreen}),
-                         RowName);
-
-TEST_F(CheckIPs, NamesFromAnotherThreadAreAppendedAndAnswered) {
-    ASSERT_TRUE(PostMessage(Window->MsgWnd(), WM_CHECKIP_RESULT, 9, 1));
+TEST_F(CheckIPs, NamesArriveByteForByte) {
     const std::string longName(1024, 'x');
-    EXPECT_EQ(SendName(9, longName), 1);
-    EXPECT_EQ(SendName(200, std::string("a\0b", 3)), 1); // even on an empty cell
-    EXPECT_EQ(SendName(0, std::string(1, '\0')), 0);     // a later instance's notice is no name
-    EXPECT_EQ(SendName(255, "far"), 0);
-    EXPECT_EQ(Window->Cells().Text(9), "*9," + longName);
-    EXPECT_EQ(Window->Cells().Text(200), std::string(",a\0b", 4));
-    EXPECT_EQ(Window->Cells().Text(255), "");
-    EXPECT_EQ(CellFill(9), Orange);
+    Resolver->Names[Addr("192.0.2.3")] = longName;
+    Resolver->Names[Addr("192.0.2.100")] = std::string("a\0b", 3);
+    Scan();
+    EXPECT_EQ(Window->Cells().Text(3), "*3," + longName);
+    EXPECT_EQ(Window->Cells().Text(100), std::string("*100,a\0b", 8));
+    EXPECT_EQ(CellFill(3), Orange);
 }
 
 TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
+    Resolver->Names[Addr("192.0.2.100")] = "hundred.test";
+    Resolver->Gate = Addr("192.0.2.100");
     TPaintRecorder recorder(*Window->grd);
     Window->show();
+    ToNaming();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(17) == "*17,printer,17.test"; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
     std::set<int> drawn;
     Window->grd->OnDrawCell = [&, draw = Window->grd->OnDrawCell](TCanvas& canvas, int col, int row,
@@ -318,22 +274,26 @@ TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
         drawn.insert(TResultCells::HostAt(col, row));
         draw(canvas, col, row, rect, state);
     };
+    QCoreApplication::processEvents();
     recorder.Reset();
-    EXPECT_EQ(SendName(17, "printer.test"), 1);
+    drawn.clear();
+    Resolver->Open();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(100) == "*100,hundred.test"; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
-    const TRect cell = Window->grd->CellRect(TResultCells::ColOf(17), TResultCells::RowOf(17));
+    const TRect cell = Window->grd->CellRect(TResultCells::ColOf(100), TResultCells::RowOf(100));
     EXPECT_EQ(recorder.Painted, QRegion(ToQRect(cell)));
-    EXPECT_EQ(drawn, std::set<int>{17});
+    EXPECT_EQ(drawn, std::set<int>{100});
+    ASSERT_TRUE(NamingDone());
 }
 
 TEST_F(CheckIPs, ClosingWhileProbingDropsTheRestWithoutWaiting) {
     ProbeGate.Close();
     Search();
-    const HWND wnd = Window->MsgWnd();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Probes->Running > 0; }));
     Window->close(); // returns while every probe worker is still held
     EXPECT_EQ(Window->State(), State::Closed);
     EXPECT_FALSE(Window->tmrGrid->Enabled());
-    EXPECT_FALSE(PostMessage(wnd, WM_CHECKIP_RESULT, 1, 1));
+    EXPECT_FALSE(Window->Session());
     ProbeGate.Open();
     ASSERT_TRUE(ProbingComplete());
     QCoreApplication::processEvents();

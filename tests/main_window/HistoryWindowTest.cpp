@@ -36,7 +36,7 @@ protected:
     }
     void Configure(TCheckIPsSystem& system) override {
         system.HistoryPath = HistoryPath;
-        system.NetworkKey = [](const std::string&, TProbeResults) { return Network; };
+        system.NetworkKey = [](const TBlock24&, TProbeResults) { return Network; };
         system.RecentDays = RecentDays;
     }
 
@@ -73,6 +73,7 @@ protected:
         void TestBody() override {}
         using ScratchDir::PathOf;
         using ScratchDir::SetUp;
+        using ScratchDir::WriteFile;
         using ScratchDir::TearDown;
     } Scratch;
     std::string HistoryPath;
@@ -101,10 +102,10 @@ TEST_F(HistoryWindow, RecentDaysZeroShowsNoPalerCell) {
 }
 
 TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
-    auto arp = std::make_unique<TStubArpService>(
+    auto arp = std::make_shared<TStubArpService>(
         std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")});
     arp->OtherMacs[Addr("192.0.2.17")] = {Intruder};
-    SetArpService(std::move(arp));
+    InstallArp(std::move(arp));
     Scan();
     ASSERT_TRUE(Recalled()) << "the history never answered";
     EXPECT_EQ(CellPixel(17, -1, 0), clRed);
@@ -129,6 +130,21 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
     EXPECT_TRUE(HintOver(3).startsWith("192.0.2.3\nMAC: 02:00:00:00:00:03"))
         << HintOver(3).toStdString();
     EXPECT_TRUE(Window->CellHint(255).isEmpty());
+}
+
+// It used to be silent: the search went on and nothing said the history was not kept.
+TEST_F(HistoryWindow, HistoryThatCannotBeOpenedIsSaidOnTheConsole) {
+    HistoryPath = Scratch.WriteFile("not-a-folder", "x") + "/history.sqlite3";
+    const std::string reason = TScanHistory::Open(HistoryPath).Error;
+    ASSERT_FALSE(reason.empty());
+    Open(Local);
+    Scan();
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return ConsoleShows(NamingLines() +
+                            TConsoleScript{Line(clRed, "검색 기록 오류: history: " +
+                                                           QString::fromStdString(reason))});
+    }));
+    EXPECT_EQ(Window->Cells().Text(3), "*3,three.test"); // the search itself is whole
 }
 
 TEST_F(HistoryWindow, CompleteRunIsRecordedOnce) {
