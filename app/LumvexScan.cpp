@@ -102,7 +102,14 @@ public:
     }
 
     void Failure(const TError& error) override {
+        FFailed = true;
         std::fprintf(stderr, "lumvex-scan: %s\n", error.Reason.c_str());
+    }
+
+    // A damaged or foreign history was moved aside and a new one started: said, not a failure.
+    void HistoryRecalled() override {
+        if (const std::string& warning = FSession->Recall()->Warning; !warning.empty())
+            std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
     }
 
     void Finished() override {

@@ -203,8 +203,6 @@ void TScanSession::NamesEnded() {
 void TScanSession::TakeRecall(THistoryRecall recall) {
     FRecallPending = false;
     FRecall = std::move(recall);
-    if (!FRecall->Warning.empty())
-        FView.Failure(Error(FRecall->Warning));
     if (!FRecall->Error.empty())
         FView.Failure(Error("history: " + FRecall->Error));
     FView.HistoryRecalled();

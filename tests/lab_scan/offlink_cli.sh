@@ -9,7 +9,7 @@ counters() {
         ip netns exec "$LAB_ROUTER_NS" nft list counter netdev lvx "$counter" | grep -o 'packets [0-9]*'
     done
 }
-unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all --)
+. "$(dirname "$0")/../unprivileged.sh"
 for method in fast unprivileged; do
     run=("$scan" --all --no-names "${LAB_PREFIX}1")
     [ "$method" = unprivileged ] && run=("${unprivileged[@]}" "${run[@]}")

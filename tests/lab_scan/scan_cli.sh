@@ -7,7 +7,8 @@ set -euo pipefail
 scan=$1 method=$2 names=${3:-}
 run=("$scan" --all ${names:+"$names"})
 if [ "$method" = unprivileged ]; then
-  run=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all -- "${run[@]}")
+  . "$(dirname "$0")/../unprivileged.sh"
+  run=("${unprivileged[@]}" "${run[@]}")
 fi
 out=$("${run[@]}" 2>/tmp/lumvex-scan-err.$$) || { cat /tmp/lumvex-scan-err.$$; exit 1; }
 err=$(cat /tmp/lumvex-scan-err.$$); rm -f /tmp/lumvex-scan-err.$$

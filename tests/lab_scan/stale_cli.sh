@@ -8,7 +8,7 @@
 #         reply is an answer of the present; where they are not, it is named.
 set -u
 scan=$1 mode=$2
-unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all --)
+. "$(dirname "$0")/../unprivileged.sh"
 fail=0
 err=/tmp/lumvex-stale-err.$$
 trap 'rm -f "$err"' EXIT
