@@ -56,24 +56,30 @@ const char* Usage =
     "  --history   what the history of past scans holds (for one address)\n";
 
 std::unique_ptr<TScanHistory> OpenHistory() {
-    THistoryOpen open = TScanHistory::Open(DefaultHistoryPath());
-    if (!open.Warning.empty())
-        std::fprintf(stderr, "lumvex-scan: %s\n", open.Warning.c_str());
-    if (!open.History)
-        std::fprintf(stderr, "lumvex-scan: no history: %s\n", open.Error.c_str());
-    return std::move(open.History);
+    auto open = TScanHistory::Open(DefaultHistoryPath());
+    if (!open) {
+        std::fprintf(stderr, "lumvex-scan: no history: %s\n", open.Reason().c_str());
+        return nullptr;
+    }
+    if (!open->Warning.empty())
+        std::fprintf(stderr, "lumvex-scan: %s\n", open->Warning.c_str());
+    return std::move(open->History);
 }
 
 // Every recorded network of this /24 (one per gateway it was seen behind).
-std::vector<TNetworkMemory> RecallBlock(TScanHistory& history, const TBlock24& block) {
+TResult<std::vector<TNetworkMemory>> RecallBlock(TScanHistory& history, const TBlock24& block) {
+    auto keys = history.Networks();
+    if (!keys)
+        return keys.Err();
     std::vector<TNetworkMemory> found;
-    std::string error;
-    for (const std::string& key : history.Networks(error))
-        if (key.starts_with(block.Text()))
-            if (auto memory = history.Recall(key, error))
-                found.push_back(std::move(*memory));
-    if (!error.empty())
-        std::fprintf(stderr, "lumvex-scan: history: %s\n", error.c_str());
+    for (const std::string& key : *keys) {
+        if (!key.starts_with(block.Text()))
+            continue;
+        auto memory = history.Recall(key);
+        if (!memory)
+            return memory.Err();
+        found.push_back(std::move(*memory));
+    }
     return found;
 }
 
@@ -196,8 +202,11 @@ int CheckOne(std::uint32_t address) {
     const TBlock24 block{address & 0xFFFFFF00u};
     const int hostNo = static_cast<int>(address & 0xFF);
     if (auto history = OpenHistory()) {
+        const auto memories = RecallBlock(*history, block);
+        if (!memories)
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", memories.Reason().c_str());
         std::optional<THistoryTime> last;
-        for (const TNetworkMemory& memory : RecallBlock(*history, block))
+        for (const TNetworkMemory& memory : memories ? *memories : std::vector<TNetworkMemory>{})
             if (const auto at = memory.Hosts[hostNo - 1].LastSeen; at && (!last || *at > *last))
                 last = at;
         if (last)
@@ -218,21 +227,34 @@ int ShowHistory(const std::optional<std::uint32_t>& address) {
     auto history = OpenHistory();
     if (!history)
         return 1;
-    std::string error;
+    std::string text;
+    TResult<void> read;
     if (!address) {
-        for (const std::string& key : history->Networks(error))
-            if (auto memory = history->Recall(key, error))
-                std::fputs(FormatNetworkLine(*memory).c_str(), stdout);
+        auto keys = history->Networks();
+        for (const std::string& key : keys ? *keys : std::vector<std::string>{}) {
+            auto memory = history->Recall(key);
+            if (!memory) {
+                read = memory.Err();
+                break;
+            }
+            text += FormatNetworkLine(*memory);
+        }
+        if (!keys)
+            read = keys.Err();
     } else {
         const std::string dotted = DottedHostOrder(*address);
         const int hostNo = static_cast<int>(*address & 0xFF);
-        std::string text;
-        for (const TNetworkMemory& memory : RecallBlock(*history, {*address & 0xFFFFFF00u}))
+        const auto memories = RecallBlock(*history, {*address & 0xFFFFFF00u});
+        for (const TNetworkMemory& memory : memories ? *memories : std::vector<TNetworkMemory>{})
             text += FormatHostHistory(dotted, memory, hostNo);
-        std::fputs(text.empty() ? (dotted + "\tnever seen\n").c_str() : text.c_str(), stdout);
+        if (!memories)
+            read = memories.Err();
+        else if (text.empty())
+            text = dotted + "\tnever seen\n";
     }
-    if (!error.empty()) {
-        std::fprintf(stderr, "lumvex-scan: history: %s\n", error.c_str());
+    std::fputs(text.c_str(), stdout);
+    if (!read) {
+        std::fprintf(stderr, "lumvex-scan: history: %s\n", read.Reason().c_str());
         return 1;
     }
     return 0;

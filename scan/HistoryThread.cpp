@@ -14,20 +14,27 @@ void THistoryThread::Execute() {
 
 void THistoryThread::DoRecall() {
     THistoryRecall recall;
-    THistoryOpen open = TScanHistory::Open(FPath);
-    recall.Aside = open.Aside;
-    recall.Warning = open.Warning;
-    recall.Error = open.History ? std::string() : open.Error;
-    recall.Known = open.History != nullptr;
+    auto open = TScanHistory::Open(FPath);
+    TScanHistory* history = open ? open->History.get() : nullptr;
+    if (open) {
+        recall.Aside = open->Aside;
+        recall.Warning = open->Warning;
+    } else {
+        recall.Error = open.Reason();
+    }
+    recall.Known = history != nullptr;
     for (const TBlockRun& block : FBlocks) {
         TBlockRecall& out = recall.Blocks.emplace_back();
         out.Network = FNetworkKey(block.Block, block.Results);
         std::optional<TNetworkMemory> before;
-        std::string error;
-        if (open.History && !(before = open.History->Recall(out.Network, error))) {
-            recall.Known = false;
-            if (recall.Error.empty())
-                recall.Error = error;
+        if (history) {
+            if (auto memory = history->Recall(out.Network)) {
+                before = std::move(*memory);
+            } else {
+                recall.Known = false;
+                if (recall.Error.empty())
+                    recall.Error = memory.Reason();
+            }
         }
         const TRunRecord run = MakeRunRecord(out.Network, FTime, block.Block, block.Cells,
                                              block.Results, block.Sources);
@@ -38,20 +45,19 @@ void THistoryThread::DoRecall() {
 }
 
 void THistoryThread::DoRecord() {
-    THistoryOpen open = TScanHistory::Open(FPath);
+    auto open = TScanHistory::Open(FPath);
     TResult<void> outcome;
-    if (!open.History) {
-        outcome = Error(open.Error);
+    if (!open) {
+        outcome = open.Err();
     } else {
         for (std::size_t i = 0; i < FBlocks.size() && i < FNetworks.size(); ++i) {
             const TBlockRun& block = FBlocks[i];
             if (!block.Whole)
                 continue;
-            std::string error;
             const TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
                                                  block.Results, block.Sources);
-            if (!open.History->Record(run, error) && outcome)
-                outcome = Error(error);
+            if (auto recorded = open->History->Record(run); !recorded && outcome)
+                outcome = recorded;
         }
     }
     PostMessage(FRun->Wnd, WM_HISTORY_RECORDED, std::move(outcome));

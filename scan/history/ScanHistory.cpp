@@ -169,21 +169,26 @@ bool SetUpSchema(TSqliteDb& db, std::string& error) {
 
 } // namespace
 
-THistoryOpen TScanHistory::Open(const std::string& path) {
-    THistoryOpen result;
+TResult<THistoryOpened> TScanHistory::Open(const std::string& path) {
+    THistoryOpened result;
+    std::string error;
+    // A failure after a file was set aside says so too.
+    const auto failed = [&]() -> TResult<THistoryOpened> {
+        return Error(result.Warning.empty() ? error : error + "; " + result.Warning);
+    };
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto inode = InodeOf(path);
         TSqliteDb db;
-        if (db.Open(path, result.Error) != SQLITE_OK)
-            return result;
+        if (db.Open(path, error) != SQLITE_OK)
+            return failed();
         sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
         std::string reason;
         const TFileCheck check = CheckFile(db, reason);
         if (check == TFileCheck::Failed) {
-            result.Error = reason;
-            return result;
+            error = reason;
+            return failed();
         }
         if (check == TFileCheck::Damaged || check == TFileCheck::Foreign) {
             db.Close();
@@ -197,25 +202,27 @@ THistoryOpen TScanHistory::Open(const std::string& path) {
             continue;
         }
         // The log lets readers go on while another instance writes.
-        if (db.Exec("PRAGMA journal_mode=WAL", result.Error) != SQLITE_OK)
-            return result;
-        if ((check == TFileCheck::Empty || check == TFileCheck::Older) &&
-            !SetUpSchema(db, result.Error))
-            return result;
+        if (db.Exec("PRAGMA journal_mode=WAL", error) != SQLITE_OK)
+            return failed();
+        if ((check == TFileCheck::Empty || check == TFileCheck::Older) && !SetUpSchema(db, error))
+            return failed();
         result.History.reset(new TScanHistory(std::move(db)));
         return result;
     }
-    result.Error = "history " + path + " cannot be set aside";
-    return result;
+    error = "history " + path + " cannot be set aside";
+    return failed();
 }
 
-bool TScanHistory::Record(const TRunRecord& run, std::string& error, const THistoryHooks& hooks) {
+TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
     TTransaction transaction(FDb);
+    std::string error;
     if (!transaction.Begin(error) || !WriteRun(run, error))
-        return false;
+        return Error(error);
     if (hooks.BeforeCommit)
         hooks.BeforeCommit();
-    return transaction.Commit(error);
+    if (!transaction.Commit(error))
+        return Error(error);
+    return {};
 }
 
 bool TScanHistory::WriteRun(const TRunRecord& run, std::string& error) {
@@ -263,7 +270,16 @@ bool TScanHistory::WriteRun(const TRunRecord& run, std::string& error) {
     return true;
 }
 
-std::optional<TNetworkMemory> TScanHistory::Recall(const std::string& network, std::string& error) {
+TResult<TNetworkMemory> TScanHistory::Recall(const std::string& network) {
+    std::string error;
+    auto memory = ReadMemory(network, error);
+    if (!memory)
+        return Error(error);
+    return std::move(*memory);
+}
+
+std::optional<TNetworkMemory> TScanHistory::ReadMemory(const std::string& network,
+                                                       std::string& error) {
     // One read transaction, so a run recorded meanwhile by another instance is seen whole or
     // not at all.
     if (FDb.Exec("BEGIN", error) != SQLITE_OK)
@@ -328,12 +344,16 @@ std::optional<TNetworkMemory> TScanHistory::Recall(const std::string& network, s
     return memory;
 }
 
-std::vector<std::string> TScanHistory::Networks(std::string& error) {
+TResult<std::vector<std::string>> TScanHistory::Networks() {
     std::vector<std::string> keys;
     TSqliteStatement query(FDb, "SELECT key FROM networks ORDER BY id");
+    std::string error;
     int rc = SQLITE_OK;
     while ((rc = Step(query, error, FDb)) == SQLITE_ROW)
         keys.push_back(query.Text(0));
+    // A list cut short is no list: what was read so far is not all the history holds.
+    if (rc != SQLITE_DONE)
+        return Error(error);
     return keys;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
 #include "scan/history/Sqlite.h"
 
@@ -69,9 +70,8 @@ struct THistoryHooks {
 
 class TScanHistory;
 
-struct THistoryOpen {
-    std::unique_ptr<TScanHistory> History; // null when no database can be used
-    std::string Error;                     // why, when History is null
+struct THistoryOpened {
+    std::unique_ptr<TScanHistory> History;
     std::string Warning; // a damaged or foreign file was moved aside: where to, and why
     std::string Aside;   // the name it has now, when one was
 };
@@ -82,17 +82,18 @@ class TScanHistory {
 public:
     // Creates the file (and its folder) when missing; a file that is damaged or belongs to
     // something else is renamed aside and a new one is started.
-    static THistoryOpen Open(const std::string& path);
+    static TResult<THistoryOpened> Open(const std::string& path);
 
     // Records one run in one transaction: all of it or, on failure, none of it.
-    bool Record(const TRunRecord& run, std::string& error, const THistoryHooks& hooks = {});
-    std::optional<TNetworkMemory> Recall(const std::string& network, std::string& error);
+    TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
+    TResult<TNetworkMemory> Recall(const std::string& network);
     // The keys of every recorded network, in the order they were first recorded.
-    std::vector<std::string> Networks(std::string& error);
+    TResult<std::vector<std::string>> Networks();
 
 private:
     explicit TScanHistory(TSqliteDb db) : FDb(std::move(db)) {}
     bool WriteRun(const TRunRecord& run, std::string& error);
+    std::optional<TNetworkMemory> ReadMemory(const std::string& network, std::string& error);
 
     TSqliteDb FDb;
 };

@@ -274,3 +274,23 @@ TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
         EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
     }
 }
+
+TEST_F(ProjectInfoTest, ProbeRateFromTheIni) {
+    struct {
+        const char* Ini; // nullptr: no file
+        int Rate;
+    } cases[] = {
+        {nullptr, 0},
+        {"[PROGRAM]\nProbeRate=12\n", 12},
+        {"[PROGRAM]\nProbeRate=0\n", 0},
+        {"[PROGRAM]\nProbeRate=-3\n", 0},
+        {"[PROGRAM]\nProbeRate=slow\n", 0},
+        {"[OTHER]\nProbeRate=12\n", 0},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (c.Ini)
+            WriteIni(c.Ini);
+        EXPECT_EQ(TqbPrjInfo().GetProbeRate(), c.Rate) << (c.Ini ? c.Ini : "no file");
+    }
+}

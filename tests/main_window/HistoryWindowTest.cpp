@@ -20,14 +20,14 @@ protected:
     void SetUp() override {
         Scratch.SetUp();
         HistoryPath = Scratch.PathOf("history.sqlite3");
-        THistoryOpen open = TScanHistory::Open(HistoryPath);
-        ASSERT_TRUE(open.History) << open.Error;
-        std::string error;
+        auto open = TScanHistory::Open(HistoryPath);
+        ASSERT_TRUE(open) << open.Reason();
         const TRunRecord before{
             Network,
             HistoryNow() - 24 * 3600,
             {{3, TMacAddress{0x02, 0, 0, 0, 0, 3}}, {50, TMacAddress{0x02, 0, 0, 0, 0, 50}}}};
-        ASSERT_TRUE(open.History->Record(before, error)) << error;
+        const auto recorded = open->History->Record(before);
+        ASSERT_TRUE(recorded) << recorded.Reason();
         CheckIPsFixture::SetUp();
     }
     void TearDown() override {
@@ -44,9 +44,10 @@ protected:
         return ProcessEventsUntil([this] { return Window->Notes().has_value(); });
     }
     int RunsRecorded() {
-        THistoryOpen open = TScanHistory::Open(HistoryPath);
-        std::string error;
-        const auto memory = open.History ? open.History->Recall(Network, error) : std::nullopt;
+        auto open = TScanHistory::Open(HistoryPath);
+        if (!open)
+            return -1;
+        const auto memory = open->History->Recall(Network);
         return memory ? memory->Runs : -1;
     }
     // A pixel of the host's cell as painted now; negative offsets count from its far edges.
@@ -135,7 +136,7 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
 // It used to be silent: the search went on and nothing said the history was not kept.
 TEST_F(HistoryWindow, HistoryThatCannotBeOpenedIsSaidOnTheConsole) {
     HistoryPath = Scratch.WriteFile("not-a-folder", "x") + "/history.sqlite3";
-    const std::string reason = TScanHistory::Open(HistoryPath).Error;
+    const std::string reason = TScanHistory::Open(HistoryPath).Reason();
     ASSERT_FALSE(reason.empty());
     Open(Local);
     Scan();

@@ -35,20 +35,21 @@ std::string ReadAll(const std::string& path) {
 class ScanHistoryTest : public ScratchDir {
 protected:
     std::unique_ptr<TScanHistory> OpenHistory() {
-        THistoryOpen open = TScanHistory::Open(Path());
-        EXPECT_TRUE(open.History) << open.Error;
-        EXPECT_EQ(open.Warning, "");
-        return std::move(open.History);
+        auto open = TScanHistory::Open(Path());
+        EXPECT_TRUE(open) << open.Reason();
+        if (!open)
+            return nullptr;
+        EXPECT_EQ(open->Warning, "");
+        return std::move(open->History);
     }
     void Record(TScanHistory& history, const TRunRecord& run) {
-        std::string error;
-        ASSERT_TRUE(history.Record(run, error)) << error;
+        const auto recorded = history.Record(run);
+        ASSERT_TRUE(recorded) << recorded.Reason();
     }
     TNetworkMemory Recall(TScanHistory& history, const std::string& network) {
-        std::string error;
-        auto memory = history.Recall(network, error);
-        EXPECT_TRUE(memory) << error;
-        return memory.value_or(TNetworkMemory{});
+        auto memory = history.Recall(network);
+        EXPECT_TRUE(memory) << memory.Reason();
+        return memory ? std::move(*memory) : TNetworkMemory{};
     }
     std::string Path() const { return PathOf("state/lumvex/history.sqlite3"); }
     // Files beside the history whose name starts with the history's and then kind.
@@ -97,8 +98,7 @@ TEST_F(ScanHistoryTest, RoundTripKeepsMacsNamesAndTimes) {
     EXPECT_EQ(laptop.LastSeen, 1000); // the other network's .20 is not this one's
     EXPECT_FALSE(memory.Hosts[0].LastSeen);
 
-    std::string error;
-    EXPECT_EQ(history->Networks(error), (std::vector<std::string>{Home, Neighbours}));
+    EXPECT_EQ(*history->Networks(), (std::vector<std::string>{Home, Neighbours}));
     EXPECT_FALSE(Recall(*history, "10.0.0.0/24 if 00:00:00:00:00:01").LastRun);
 }
 
@@ -161,12 +161,11 @@ TEST_F(ScanHistoryTest, TwoWritersAtOnceLoseNothing) {
         writers[w] = fork();
         ASSERT_GE(writers[w], 0);
         if (writers[w] == 0) {
-            THistoryOpen open = TScanHistory::Open(Path());
-            int failures = open.History ? 0 : 1;
-            for (int i = 0; open.History && i < RunsEach; ++i) {
-                std::string error;
+            auto open = TScanHistory::Open(Path());
+            int failures = open ? 0 : 1;
+            for (int i = 0; open && i < RunsEach; ++i) {
                 const int host = 1 + w * 100 + i;
-                failures += !open.History->Record(MakeRun(Home, 1000 + i, {{host, Laptop}}), error);
+                failures += !open->History->Record(MakeRun(Home, 1000 + i, {{host, Laptop}}));
             }
             _exit(failures);
         }
@@ -195,10 +194,9 @@ TEST_F(ScanHistoryTest, KilledDuringTheWriteLeavesThePreviousRecord) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-        THistoryOpen open = TScanHistory::Open(Path());
-        std::string error;
-        if (open.History)
-            open.History->Record(MakeRun(Home, 2000, {{18, Laptop}}), error,
+        auto open = TScanHistory::Open(Path());
+        if (open)
+            (void)open->History->Record(MakeRun(Home, 2000, {{18, Laptop}}),
                                  {.BeforeCommit = [] { raise(SIGKILL); }});
         _exit(3); // not killed: the hook was never reached
     }
@@ -228,17 +226,17 @@ TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
     GetParam().Make(Path());
     const std::string before = ReadAll(Path());
 
-    THistoryOpen open = TScanHistory::Open(Path());
-    ASSERT_TRUE(open.History) << open.Error;
-    EXPECT_NE(open.Warning.find(GetParam().Kind), std::string::npos) << open.Warning;
+    auto open = TScanHistory::Open(Path());
+    ASSERT_TRUE(open) << open.Reason();
+    EXPECT_NE(open->Warning.find(GetParam().Kind), std::string::npos) << open->Warning;
     const auto aside = SetAside(GetParam().Kind);
     ASSERT_EQ(aside.size(), 1u) << "the file set aside";
-    EXPECT_NE(open.Warning.find(aside[0]), std::string::npos) << open.Warning;
+    EXPECT_NE(open->Warning.find(aside[0]), std::string::npos) << open->Warning;
     EXPECT_EQ(ReadAll(aside[0]), before) << "the file set aside is kept as it was";
 
-    std::string error;
-    ASSERT_TRUE(open.History->Record(MakeRun(Home, 1000, {{17, Printer}}), error)) << error;
-    open.History.reset();
+    const auto recorded = open->History->Record(MakeRun(Home, 1000, {{17, Printer}}));
+    ASSERT_TRUE(recorded) << recorded.Reason();
+    open->History.reset();
     EXPECT_EQ(Recall(*OpenHistory(), Home).Runs, 1) << "the new file works";
 }
 
@@ -252,13 +250,12 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"DamagedPage", "damaged",
                  [](const std::string& path) {
                      {
-                         THistoryOpen open = TScanHistory::Open(path);
-                         std::string error;
-                         ASSERT_TRUE(open.History);
+                         auto open = TScanHistory::Open(path);
+                         ASSERT_TRUE(open) << open.Reason();
                          std::vector<TRunHost> hosts;
                          for (int n = 1; n <= 254; ++n)
                              hosts.push_back({n, Laptop, {}, std::string(200, 'n'), "dns"});
-                         ASSERT_TRUE(open.History->Record(MakeRun(Home, 1000, hosts), error));
+                         ASSERT_TRUE(open->History->Record(MakeRun(Home, 1000, hosts)));
                      } // closing folds the log back into the file
                      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
                      file.seekp(4096); // the pages after the header page
