@@ -271,8 +271,7 @@ std::optional<int> ReadCount(const char* text, int most) {
 }
 
 bool InterfaceExists(const std::string& name) {
-    std::string error;
-    const auto interfaces = TNetInterfaces::Snapshot(error);
+    const auto interfaces = TNetInterfaces::Snapshot();
     return interfaces && std::any_of(interfaces->Entries().begin(), interfaces->Entries().end(),
                                      [&](const TNetInterface& entry) { return entry.Name == name; });
 }

@@ -21,8 +21,7 @@ std::string NetworkKey(const TBlock24& block, const std::optional<TMacAddress>& 
 }
 
 std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
-    std::string error;
-    const auto interfaces = TNetInterfaces::Snapshot(error);
+    const auto interfaces = TNetInterfaces::Snapshot();
     const TNetInterface* link =
         interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr;
     if (!link)

@@ -57,9 +57,11 @@ TProbeResult CheckAddress(std::uint32_t address) {
         failed.Error = "the check needs the fast method (CAP_NET_RAW): " + failed.Error;
         return failed;
     }
-    auto interfaces = TNetInterfaces::Snapshot(failed.Error);
-    if (!interfaces)
+    auto interfaces = TNetInterfaces::Snapshot();
+    if (!interfaces) {
+        failed.Error = interfaces.Reason();
         return failed;
+    }
     TAddressCheckService service(std::move(*interfaces));
     const TProbeResult result = service.Probe(address);
     if (result.Outcome == TProbeOutcome::NotAnswered && !service.InterfaceFor(address))

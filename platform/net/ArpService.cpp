@@ -9,12 +9,9 @@
 namespace {
 // Read at every open: a service answers for the network as it was when opened.
 TResult<TNetInterfaces> ScopedInterfaces(const TArpServiceScope& scope) {
-    std::string error;
-    auto interfaces = TNetInterfaces::Snapshot(error);
-    if (!interfaces)
-        return Error(error);
-    if (scope.Interface.empty())
-        return std::move(*interfaces);
+    auto interfaces = TNetInterfaces::Snapshot();
+    if (!interfaces || scope.Interface.empty())
+        return interfaces;
     std::vector<TNetInterface> kept;
     std::copy_if(interfaces->Entries().begin(), interfaces->Entries().end(),
                  std::back_inserter(kept),

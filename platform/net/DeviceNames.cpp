@@ -135,8 +135,7 @@ public:
     void Query(const TDeviceNameRequest& request,
                const std::function<void(const TDeviceName&)>& found,
                const std::atomic<bool>& stop) override {
-        std::string error;
-        const auto interfaces = TNetInterfaces::Snapshot(error);
+        const auto interfaces = TNetInterfaces::Snapshot();
         if (!interfaces)
             return;
         const auto plan = PlanDeviceQuery(*interfaces, request);

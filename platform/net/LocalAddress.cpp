@@ -86,8 +86,7 @@ std::optional<std::string> DefaultRouteInterface(std::string_view procNetRoute) 
 std::optional<std::string> LocalIPv4Address() {
     TLocalAddressCandidates candidates;
     candidates.HostName = HostNameAddresses();
-    std::string errorText;
-    if (auto interfaces = TNetInterfaces::Snapshot(errorText)) {
+    if (auto interfaces = TNetInterfaces::Snapshot()) {
         const auto routeInterface = DefaultRouteInterface(ReadFile("/proc/net/route"));
         for (const TNetInterface& entry : interfaces->Entries()) {
             if (!entry.Up || entry.Loopback)

@@ -46,11 +46,10 @@ std::map<std::string, TLinkInfo> LinkInfos(const ifaddrs* list) {
 
 } // namespace
 
-std::optional<TNetInterfaces> TNetInterfaces::Snapshot(std::string& errorText) {
+TResult<TNetInterfaces> TNetInterfaces::Snapshot() {
     ifaddrs* raw = nullptr;
     if (getifaddrs(&raw) != 0) {
-        errorText = std::string("getifaddrs: ") + std::strerror(errno);
-        return std::nullopt;
+        return Error(std::string("getifaddrs: ") + std::strerror(errno));
     }
     TIfAddrsPtr list(raw, &freeifaddrs);
     const auto links = LinkInfos(list.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
 
 #include <cstdint>
@@ -24,8 +25,8 @@ class TNetInterfaces {
 public:
     explicit TNetInterfaces(std::vector<TNetInterface> entries) : FEntries(std::move(entries)) {}
 
-    // Reads the system's interfaces; nullopt (with errorText set) when they cannot be listed.
-    static std::optional<TNetInterfaces> Snapshot(std::string& errorText);
+    // Reads the system's interfaces; the reason when they cannot be listed.
+    static TResult<TNetInterfaces> Snapshot();
 
     // The UP, non-loopback, ARP-capable interface whose directly connected subnet holds the
     // address, the longest prefix when several do. The subnet's own network and broadcast
