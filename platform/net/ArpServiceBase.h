@@ -14,6 +14,11 @@ public:
     std::optional<std::string> InterfaceFor(std::uint32_t address) const override;
 
 protected:
+    // The answer that needs no probe (this machine's own address, or one on no directly
+    // connected subnet); otherwise none, with link set to the interface to ask on.
+    std::optional<TProbeResult> AnswerWithoutProbe(std::uint32_t address,
+                                                   const TNetInterface*& link) const;
+
     // Only called for an address on the directly connected subnet of link.
     virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
 
