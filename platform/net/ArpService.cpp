@@ -33,10 +33,10 @@ TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
     if (method == TProbeMethod::Fast)
         return std::unique_ptr<IArpService>(
             std::make_unique<TPacketArpService>(std::move(*interfaces)));
-    auto service = TNeighbourArpService::Open(std::move(*interfaces), error);
+    auto service = TNeighbourArpService::Open(std::move(*interfaces));
     if (!service)
-        return Error(error);
-    return std::unique_ptr<IArpService>(std::move(service));
+        return service.Err();
+    return std::unique_ptr<IArpService>(std::move(*service));
 }
 
 TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& scope) {

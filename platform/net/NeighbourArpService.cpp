@@ -323,26 +323,23 @@ TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,
       FSystem(std::move(system)) {
 }
 
-std::unique_ptr<TNeighbourArpService> TNeighbourArpService::Open(TNetInterfaces interfaces,
-                                                                 std::string& error) {
-    if (!TFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)).Valid()) {
-        error = std::string("UDP socket: ") + std::strerror(errno);
-        return nullptr;
-    }
-    auto socket = OpenNeighbourSocket(error);
+TResult<std::unique_ptr<TNeighbourArpService>> TNeighbourArpService::Open(TNetInterfaces interfaces) {
+    if (!TFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)).Valid())
+        return Error(std::string("UDP socket: ") + std::strerror(errno));
+    auto socket = OpenNeighbourSocket();
     if (!socket)
-        return nullptr;
-    return Open(std::move(interfaces), std::move(socket), KernelNeighbourSystem(), error);
+        return socket.Err();
+    return Open(std::move(interfaces), std::move(*socket), KernelNeighbourSystem());
 }
 
-std::unique_ptr<TNeighbourArpService>
+TResult<std::unique_ptr<TNeighbourArpService>>
 TNeighbourArpService::Open(TNetInterfaces interfaces, std::unique_ptr<INeighbourSocket> socket,
-                           TNeighbourSystem system, std::string& error) {
-    auto monitor = TNeighbourMonitor::Open(std::move(socket), error);
+                           TNeighbourSystem system) {
+    auto monitor = TNeighbourMonitor::Open(std::move(socket));
     if (!monitor)
-        return nullptr;
-    return std::unique_ptr<TNeighbourArpService>(
-        new TNeighbourArpService(std::move(interfaces), std::move(monitor), std::move(system)));
+        return monitor.Err();
+    return std::unique_ptr<TNeighbourArpService>(new TNeighbourArpService(
+        std::move(interfaces), std::move(*monitor), std::move(system)));
 }
 
 TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {

@@ -45,13 +45,12 @@ TNeighbourSystem KernelNeighbourSystem();
 // neighbour entry's outcome is read back over one rtnetlink socket shared by every probe.
 class TNeighbourArpService : public TArpServiceBase {
 public:
-    // Null, with the reason in error, when the method cannot work here.
-    static std::unique_ptr<TNeighbourArpService> Open(TNetInterfaces interfaces,
-                                                      std::string& error);
+    // The reason when the method cannot work here.
+    static TResult<std::unique_ptr<TNeighbourArpService>> Open(TNetInterfaces interfaces);
     // The same on a given socket and system (recorded messages in tests).
-    static std::unique_ptr<TNeighbourArpService> Open(TNetInterfaces interfaces,
-                                                      std::unique_ptr<INeighbourSocket> socket,
-                                                      TNeighbourSystem system, std::string& error);
+    static TResult<std::unique_ptr<TNeighbourArpService>>
+    Open(TNetInterfaces interfaces, std::unique_ptr<INeighbourSocket> socket,
+         TNeighbourSystem system);
 
     TProbeMethod Method() const override { return TProbeMethod::Unprivileged; }
     // The kernel's solicitations of one resolution (its default count; a second apart), and one

@@ -62,12 +62,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<INeighbourSocket> OpenNeighbourSocket(std::string& error) {
+TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket() {
     TFileDescriptor fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-    if (!fd.Valid()) {
-        error = Failure("rtnetlink socket", errno);
-        return nullptr;
-    }
+    if (!fd.Valid())
+        return Error(Failure("rtnetlink socket", errno));
     // All 254 entries change within a few milliseconds of each other; a larger queue keeps
     // the burst whole (an unprivileged process gets what the system's maximum allows).
     const int queue = 1 << 20;
@@ -75,26 +73,22 @@ std::unique_ptr<INeighbourSocket> OpenNeighbourSocket(std::string& error) {
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_NEIGH;
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-        error = Failure("bind rtnetlink socket", errno);
-        return nullptr;
-    }
+    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+        return Error(Failure("bind rtnetlink socket", errno));
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!stop.Valid()) {
-        error = Failure("eventfd", errno);
-        return nullptr;
-    }
-    return std::make_unique<TNetlinkSocket>(std::move(fd), std::move(stop));
+    if (!stop.Valid())
+        return Error(Failure("eventfd", errno));
+    return std::unique_ptr<INeighbourSocket>(
+        std::make_unique<TNetlinkSocket>(std::move(fd), std::move(stop)));
 }
 
-std::unique_ptr<TNeighbourMonitor> TNeighbourMonitor::Open(std::unique_ptr<INeighbourSocket> socket,
-                                                           std::string& error) {
+TResult<std::unique_ptr<TNeighbourMonitor>>
+TNeighbourMonitor::Open(std::unique_ptr<INeighbourSocket> socket) {
     std::unique_ptr<TNeighbourMonitor> monitor(new TNeighbourMonitor(std::move(socket)));
     try {
         monitor->FThread = std::thread(&TNeighbourMonitor::Run, monitor.get());
     } catch (const std::system_error& e) {
-        error = std::string("neighbour monitor thread: ") + e.what();
-        return nullptr;
+        return ::Error(std::string("neighbour monitor thread: ") + e.what());
     }
     return monitor;
 }

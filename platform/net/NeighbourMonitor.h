@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/Result.h"
+
 #include "platform/net/NeighbourMessages.h"
 
 #include <chrono>
@@ -27,17 +29,16 @@ public:
     virtual void Stop() = 0;
 };
 
-// A socket bound to the kernel's neighbour notices; null, with the reason in error, when
-// rtnetlink cannot be opened here.
-std::unique_ptr<INeighbourSocket> OpenNeighbourSocket(std::string& error);
+// A socket bound to the kernel's neighbour notices; the reason when rtnetlink cannot be opened
+// here.
+TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket();
 
 // One rtnetlink socket per run, read by one thread that hands each probe the notices and
 // query answers for its own entry, as the packet path's listener hands out replies.
 class TNeighbourMonitor {
 public:
-    // Null, with the reason in error, when the thread cannot be made.
-    static std::unique_ptr<TNeighbourMonitor> Open(std::unique_ptr<INeighbourSocket> socket,
-                                                   std::string& error);
+    // The reason when the thread cannot be made.
+    static TResult<std::unique_ptr<TNeighbourMonitor>> Open(std::unique_ptr<INeighbourSocket> socket);
     ~TNeighbourMonitor(); // stops the socket and waits for the thread
     TNeighbourMonitor(const TNeighbourMonitor&) = delete;
     TNeighbourMonitor& operator=(const TNeighbourMonitor&) = delete;

@@ -82,9 +82,9 @@ protected:
             return std::make_unique<TFakeDatagram>(HostReplies);
         };
         system.Times = [this](const TNetInterface&) { return Times; };
-        std::string error;
-        Service = TNeighbourArpService::Open(Machine(), std::move(socket), system, error);
-        ASSERT_TRUE(Service) << error;
+        auto open = TNeighbourArpService::Open(Machine(), std::move(socket), system);
+        ASSERT_TRUE(open) << open.Reason();
+        Service = std::move(*open);
     }
 
     TProbeResult Probe(std::uint32_t address = Target) { return Service->Probe(address); }
