@@ -328,4 +328,25 @@ TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
     EXPECT_TRUE(engine->Probed().empty());
 }
 
+// Regression: the session kept only the engine's run handle, so the service it had opened went
+// at once while its engine still ran.
+TEST_F(ProbeRun, EngineServiceLivesUntilItsRunEnds) {
+    std::weak_ptr<TStubEngineService> opened;
+    TScanOptions options = Options(nullptr);
+    options.OpenService = [&](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+        auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
+        opened = engine;
+        return std::shared_ptr<IArpService>(engine);
+    };
+    ASSERT_TRUE(Start(std::move(options)).Ok()); // the opener keeps no reference
+    std::function<void()> done;
+    if (auto engine = opened.lock())
+        done = engine->Done;
+    ASSERT_TRUE(done) << "the service went while its engine runs";
+    std::thread(done).join();
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }))
+        << "the service outlived its run";
+}
+
 } // namespace
