@@ -71,6 +71,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     FStage = TScanStage::Probing;
     if (engineRun) {
         FEngineRun = std::move(*engineRun);
+        FEngineService = std::move(service);
         return {};
     }
     // One worker per address, as the window's /24 has it: no more than that many threads.
@@ -149,6 +150,7 @@ void TScanSession::ProbeRunEnded() {
     if (FStage != TScanStage::Probing)
         return;
     FEngineRun.reset();
+    FEngineService.reset();
     FStage = TScanStage::Naming;
     FTime = HistoryNow();
     FView.ProbeRunEnded();

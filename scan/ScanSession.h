@@ -135,6 +135,8 @@ private:
     TScanStage FStage = TScanStage::Created;
     TProbeMethod FMethod = TProbeMethod::Fast;
     bool FNotConnected = false;
+    // The service of the engine run: declared before it, so it goes only after the run.
+    std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
     std::vector<THostOutcome> FHosts;
     TThreadRef FNameWorker;

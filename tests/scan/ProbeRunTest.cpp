@@ -1,224 +1,352 @@
 #include "ScanFixture.h"
-#include "platform/system/Thread.h"
+#include "tests/RowName.h"
 
-#include <QDeadlineTimer>
-
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
-class ProbeRun : public ScanFixture {
-protected:
-    TStubArpService* Install(std::set<std::uint32_t> inUse, bool fail = false) {
-        auto stub = std::make_unique<TStubArpService>(std::move(inUse), fail);
-        auto* raw = stub.get();
-        SetArpService(std::move(stub));
-        return raw;
-    }
-    void TearDown() override {
-        TThread::SetStartFailureHook(nullptr);
-        SetArpServiceOpener(nullptr);
-        ScanFixture::TearDown();
-    }
-    bool RunToCompletion() {
-        return ProcessEventsUntil([] { return IsCheckIPRunComplete(); });
-    }
-};
+using namespace std::chrono_literals;
+using C = TViewCall;
 
-TEST_F(ProbeRun, ProbesHostsOneTo254AndPostsOneResultEach) {
-    auto* stub = Install({Addr("10.9.8.1"), Addr("10.9.8.77"), Addr("10.9.8.254")});
-    const TRunStart start = StartCheckIPRun(FWnd);
-    ASSERT_TRUE(start.Started);
-    EXPECT_EQ(start.Unstarted, 0);
-    ASSERT_TRUE(RunToCompletion());
-    DeliverPostedMessages();
+using ProbeRun = ScanFixture;
+
+TEST_F(ProbeRun, ProbesHostsOneTo254AndReportsOneResultEach) {
+    auto stub = Stub(HostsOf({1, 77, 254}));
+    ASSERT_TRUE(Start(Options(stub)).Ok());
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
 
     std::set<std::uint32_t> expected;
     for (int n = 1; n <= 254; ++n)
         expected.insert(Addr("10.9.8." + std::to_string(n)));
     EXPECT_EQ(stub->Probed(), expected); // never .0 or .255
-    ASSERT_EQ(Count(WM_CHECKIP_RESULT), 254);
-    for (int n = 1; n <= 254; ++n) {
-        const bool inUse = n == 1 || n == 77 || n == 254;
-        EXPECT_EQ(Cells.Text(n), (inUse ? "*" : "") + std::to_string(n));
-    }
-    EXPECT_EQ(HostResults[76].Mac, (TMacAddress{0x02, 0, 0, 0, 0, 77}));
-    EXPECT_EQ(CountUnprobedHosts(), 0);
+    const auto reported = View.Indices(C::ProbeResult);
+    EXPECT_EQ(std::set(reported.begin(), reported.end()).size(), 254u) << "an address twice";
+    EXPECT_EQ(reported.size(), 254u);
+    EXPECT_EQ(*std::max_element(reported.begin(), reported.end()), 253u);
+    EXPECT_EQ(InUse(), (std::vector<std::size_t>{0, 76, 253}));
+    EXPECT_EQ(Session->Hosts()[76].Probe.Mac, (TMacAddress{0x02, 0, 0, 0, 0, 77}));
+    EXPECT_EQ(Session->Unprobed(), 0u);
+    const TBlockRun block = Session->BlockRun(0);
+    EXPECT_TRUE(block.Whole);
+    EXPECT_EQ(block.Cells.Text(77), "*77");
+    EXPECT_EQ(block.Cells.Text(78), "78");
 }
 
-TEST_F(ProbeRun, EveryFlagSeenSetHasItsResultAlreadyPosted) {
-    Install({Addr("10.9.8.3")});
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-    bool complete = false;
-    const QDeadlineTimer deadline(10000);
-    while (!complete) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the run did not complete";
-        bool seen[HostCount];
-        complete = true;
-        for (int i = 0; i < HostCount; ++i) {
-            seen[i] = CheckedFlags[i].load() != 0;
-            complete = complete && seen[i];
-        }
-        DeliverPostedMessages();
-        std::set<WPARAM> delivered;
-        for (const auto& r : Received)
-            delivered.insert(r.WParam);
-        for (int i = 0; i < HostCount; ++i)
-            if (seen[i]) {
-                ASSERT_TRUE(delivered.count(i + 1))
-                    << "flag of host " << i + 1 << " before its result";
-            }
-    }
+struct TWidthCase {
+    const char* Name;
+    const char* Target;
+    const char* First; // its first host address
+    std::size_t Count;
+};
+
+class ProbeRunWidth : public ScanFixture, public testing::WithParamInterface<TWidthCase> {};
+
+// The stub answers for the first and last host, the network's own and broadcast addresses, and
+// one address just outside: only the two hosts are the run's.
+TEST_P(ProbeRunWidth, ProbesExactlyItsOwnAddressesAndNamesOnlyThoseInUse) {
+    const std::uint32_t first = ParseHostAddress(GetParam().First).Value();
+    const std::uint32_t last = first + static_cast<std::uint32_t>(GetParam().Count) - 1;
+    auto stub =
+        Stub({ToWire(first), ToWire(last), ToWire(first - 1), ToWire(last + 1), ToWire(last + 2)});
+    ASSERT_TRUE(Start(Options(stub), GetParam().Target).Ok());
+    ASSERT_TRUE(Reaches(C::Finished));
+
+    std::set<std::uint32_t> own;
+    for (std::uint32_t a = first; a <= last; ++a)
+        own.insert(ToWire(a));
+    EXPECT_EQ(stub->Probed(), own);
+    EXPECT_EQ(View.Count(C::ProbeResult), static_cast<int>(GetParam().Count));
+    EXPECT_EQ(InUse(), (std::vector<std::size_t>{0, GetParam().Count - 1}));
+    const auto asked = Resolver->Asked();
+    EXPECT_EQ(std::set(asked.begin(), asked.end()), (std::set{ToWire(first), ToWire(last)}));
+    EXPECT_EQ(View.Indices(C::NameFound), (std::vector<std::size_t>{0, GetParam().Count - 1}));
 }
 
-TEST_F(ProbeRun, LeftoverFlagsAreResetAndTheRunWaitsForItsSlowestWorker) {
-    for (auto& flag : CheckedFlags)
-        flag = FlagProbed; // as an earlier scan left them
-    TGate gate(false);
-    auto* stub = Install({});
-    stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-    for (const auto& flag : CheckedFlags)
-        EXPECT_EQ(flag.load(), 0);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(IsCheckIPRunComplete());
-    gate.Open();
-    ASSERT_TRUE(RunToCompletion());
-    stub->OnProbe = nullptr;
-}
+INSTANTIATE_TEST_SUITE_P(ProbeRun, ProbeRunWidth,
+                         testing::Values(TWidthCase{"Slash24", "10.9.8.77/24", "10.9.8.1", 254},
+                                         TWidthCase{"Slash25UpperHalf", "10.9.8.200/25",
+                                                    "10.9.8.129", 126},
+                                         TWidthCase{"Slash30", "10.9.8.6/30", "10.9.8.5", 2}),
+                         RowName);
 
 TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
-    Install({Addr("10.9.8.2"), Addr("10.9.8.3")});
+    auto stub = Stub(HostsOf({2, 3}));
     std::atomic<int> attempt{0};
-    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; }); // hosts 3, 6, 9, ...
-    const TRunStart start = StartCheckIPRun(FWnd);
+    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; }); // hosts 3, 6, ..., 252
+    const auto started = Start(Options(stub));
     TThread::SetStartFailureHook(nullptr);
-    EXPECT_EQ(start.Unstarted, 84);
-    ASSERT_TRUE(RunToCompletion());
-    DeliverPostedMessages();
-    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
-    EXPECT_EQ(CountUnprobedHosts(), 84);
-    EXPECT_EQ(Cells.Text(2), "*2");
-    EXPECT_EQ(Cells.Text(3), ""); // not probed is not free
+    ASSERT_TRUE(started.Ok()) << started.Reason();
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+
+    EXPECT_EQ(stub->Probed().size(), 254u - 84);
+    EXPECT_EQ(View.Count(C::ProbeResult), 254);
+    EXPECT_EQ(Session->Unprobed(), 84u);
+    EXPECT_EQ(Session->UnprobedReason(), "no thread could be started for the probe");
+    EXPECT_EQ(InUse(), std::vector<std::size_t>{1}); // host 3 answers, but was never asked
+    const TBlockRun block = Session->BlockRun(0);
+    EXPECT_EQ(block.Cells.Text(3), ""); // not probed is not free
+    EXPECT_FALSE(block.Whole);
 }
 
-// The end is learnt from the workers, hosts without a worker included: one message, and
-// every result is before it.
-TEST_F(ProbeRun, RunEndIsPostedOnceAfterEveryResult) {
-    Install({Addr("10.9.8.2")});
-    std::atomic<int> attempt{0};
-    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; });
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-    TThread::SetStartFailureHook(nullptr);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_CHECKIP_END) > 0; }));
-    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 254 - 84);
-    EXPECT_EQ(Received.back().Msg, WM_CHECKIP_END);
+// The end is learnt from the workers: one call, after every result, and not before the
+// slowest of them has reported.
+TEST_F(ProbeRun, EndComesOnceAfterEveryResultAndWaitsForTheSlowestWorker) {
+    TGate gate(false);
+    auto stub = Stub(HostsOf({100}));
+    stub->OnProbe = [&](std::uint32_t address) {
+        if (address == Addr("10.9.8.100"))
+            gate.Wait();
+    };
+    ASSERT_TRUE(Start(Options(stub)).Ok());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View.Count(C::ProbeResult) == 253; }))
+        << "the unhindered probes did not all report";
     DeliverPostedMessages();
-    EXPECT_EQ(Count(WM_CHECKIP_END), 1);
+    EXPECT_EQ(View.Count(C::ProbeRunEnded), 0) << "the run ended before its slowest worker";
+    EXPECT_FALSE(Session->ProbeRunOver());
+
+    gate.Open();
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    DeliverPostedMessages();
+    EXPECT_EQ(View.Count(C::ProbeRunEnded), 1);
+    EXPECT_EQ(View.Count(C::ProbeResult), 254);
+    EXPECT_GT(View.First(C::ProbeRunEnded), View.Last(C::ProbeResult));
+    EXPECT_EQ(InUse(), std::vector<std::size_t>{99});
 }
 
 TEST_F(ProbeRun, BrokenMechanismReportsNoAddressAsFree) {
-    Install({}, /*fail=*/true);
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-    ASSERT_TRUE(RunToCompletion());
-    DeliverPostedMessages();
-    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
-    EXPECT_EQ(CountUnprobedHosts(), 254);
-    EXPECT_EQ(UnprobedReason(), "stub mechanism broken");
+    ASSERT_TRUE(Start(Options(Stub({}, /*fail=*/true))).Ok());
+    ASSERT_TRUE(Reaches(C::Finished));
+    EXPECT_EQ(Session->Unprobed(), 254u);
+    EXPECT_EQ(Session->UnprobedReason(), "stub mechanism broken");
+    const TBlockRun block = Session->BlockRun(0);
+    EXPECT_FALSE(block.Whole);
+    for (int n = 1; n <= HostCount; ++n)
+        ASSERT_EQ(block.Cells.Text(n), "") << "host " << n << " shown as probed";
+    EXPECT_TRUE(Resolver->Asked().empty());
 }
 
-TEST_F(ProbeRun, MissingMechanismStartsNoWorker) {
-    SetArpService(nullptr, "no rtnetlink");
-    for (auto& flag : CheckedFlags)
-        flag = FlagProbed;
-    const TRunStart start = StartCheckIPRun(FWnd);
-    EXPECT_FALSE(start.Started);
-    EXPECT_EQ(start.Error, "no rtnetlink");
-    EXPECT_EQ(CheckedFlags[0].load(), FlagProbed); // untouched
-    TProbeResult detail;
-    EXPECT_FALSE(IsIPInUse("10.9.8.1", &detail));
-    EXPECT_EQ(detail.Outcome, TProbeOutcome::Failed);
+TEST_F(ProbeRun, MissingMechanismStartsNothingAndSaysWhy) {
+    TScanOptions options = Options(nullptr);
+    options.OpenService = [](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+        return Error("no rtnetlink");
+    };
+    const auto started = Start(std::move(options));
+    ASSERT_FALSE(started.Ok());
+    EXPECT_EQ(started.Reason(), "no rtnetlink");
+    EXPECT_FALSE(Session->NotConnected());
+    EXPECT_EQ(Session->Stage(), TScanStage::Created);
+    DeliverPostedMessages();
+    EXPECT_TRUE(View.Events.empty());
 }
+
+struct TOffLinkCase {
+    const char* Name;
+    const char* Interface;
+    const char* Reason;
+};
+
+class ProbeRunOffLink : public ScanFixture, public testing::WithParamInterface<TOffLinkCase> {};
 
 // Nothing may be sent to a network that is not directly connected, so nothing is known of
-// it: no worker starts, and no address is reported free.
-TEST_F(ProbeRun, NetworkNotDirectlyConnectedStartsNoWorkerAndSaysWhy) {
-    auto* stub = Install({Addr("10.9.8.1")});
+// it: nothing starts, and no address is reported free.
+TEST_P(ProbeRunOffLink, NetworkNotDirectlyConnectedStartsNothingAndSaysWhy) {
+    auto stub = Stub(HostsOf({1}));
     stub->Link = std::nullopt;
-    for (auto& flag : CheckedFlags)
-        flag = FlagProbed;
-    const TRunStart start = StartCheckIPRun(FWnd);
-    EXPECT_FALSE(start.Started);
-    EXPECT_TRUE(start.NotConnected);
-    EXPECT_EQ(start.Error,
-              "10.9.8.0/24 is not directly connected to this machine: nothing was probed");
+    std::string scoped = "(not opened)";
+    TScanOptions options = Options(stub);
+    options.Interface = GetParam().Interface;
+    options.OpenService =
+        [&](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
+        scoped = scope.Interface;
+        return std::shared_ptr<IArpService>(stub);
+    };
+    const auto started = Start(std::move(options));
+    ASSERT_FALSE(started.Ok());
+    EXPECT_TRUE(Session->NotConnected());
+    EXPECT_EQ(started.Reason(), GetParam().Reason);
+    EXPECT_EQ(scoped, GetParam().Interface);
+    EXPECT_EQ(Session->Stage(), TScanStage::Created);
+    DeliverPostedMessages();
     EXPECT_TRUE(stub->Probed().empty());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Count(WM_CHECKIP_RESULT), 0);
+    EXPECT_TRUE(View.Events.empty());
 }
 
-TEST_F(ProbeRun, CacheOnlyAnswersAreListedAscendingWithTheirAge) {
-    using namespace std::chrono_literals;
-    auto* stub = Install({Addr("10.9.8.4"), Addr("10.9.8.20"), Addr("10.9.8.200")});
+INSTANTIATE_TEST_SUITE_P(
+    ProbeRun, ProbeRunOffLink,
+    testing::Values(
+        TOffLinkCase{"AnyInterface", "",
+                     "10.9.8.0/24 is not directly connected to this machine: nothing was probed"},
+        TOffLinkCase{"NamedInterface", "lab7",
+                     "10.9.8.0/24 is not directly connected to lab7: nothing was probed"}),
+    RowName);
+
+TEST_F(ProbeRun, CacheOnlyAnswersAreListedInOrderWithTheirAge) {
+    auto stub = Stub(HostsOf({4, 20, 200}));
     stub->CacheAges = {{Addr("10.9.8.200"), 2500ms}, {Addr("10.9.8.4"), 31000ms}};
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-    ASSERT_TRUE(RunToCompletion());
-    const auto cached = CacheOnlyHosts();
+    ASSERT_TRUE(Start(Options(stub)).Ok());
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    const auto cached = Session->CacheOnly();
     ASSERT_EQ(cached.size(), 2u);
-    EXPECT_EQ(cached[0].HostNo, 4);
+    EXPECT_EQ(cached[0].Index, 3u);
     EXPECT_EQ(cached[0].Age, 31000ms);
-    EXPECT_EQ(cached[1].HostNo, 200);
+    EXPECT_EQ(cached[1].Index, 199u);
     EXPECT_EQ(cached[1].Age, 2500ms);
-}
-
-TEST_F(ProbeRun, MalformedAddressIsProbedAsAllOnes) {
-    auto* stub = Install({});
-    EXPECT_FALSE(IsIPInUse("10.0..0.7"));
-    EXPECT_EQ(stub->Probed(), std::set<std::uint32_t>{0xFFFFFFFFu});
 }
 
 // Each run reads the network anew: the interfaces change (DHCP, VPN, docking), and a
 // mechanism that could not open may work at the next try.
 TEST_F(ProbeRun, EveryRunOpensItsOwnServiceAndAFailedOpenIsTriedAgain) {
-    std::vector<std::set<std::uint32_t>> networks{{}, {Addr("10.9.8.7")}, {Addr("10.9.8.9")}};
-    int opens = 0;
-    SetArpServiceOpener([&](std::string& error) -> std::shared_ptr<IArpService> {
-        if (opens == 0) {
-            ++opens;
-            error = "getifaddrs: no memory";
-            return nullptr;
-        }
-        return std::make_shared<TStubArpService>(networks[opens++]);
-    });
-    const TRunStart refused = StartCheckIPRun(FWnd);
-    EXPECT_FALSE(refused.Started);
-    EXPECT_EQ(refused.Error, "getifaddrs: no memory");
-    for (const char* expected : {"*7", "*9"}) {
-        Received.clear();
-        ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-        ASSERT_TRUE(RunToCompletion());
-        DeliverPostedMessages();
-        EXPECT_EQ(Cells.Text(expected[1] - '0'), expected);
+    const std::vector<std::set<std::uint32_t>> networks{{}, HostsOf({7}), HostsOf({9})};
+    std::size_t opens = 0;
+    TScanOptions options = Options(nullptr);
+    options.OpenService = [&](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+        if (opens++ == 0)
+            return Error("getifaddrs: no memory");
+        return std::shared_ptr<IArpService>(Stub(networks[opens - 1]));
+    };
+    const auto refused = Start(options);
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Reason(), "getifaddrs: no memory");
+    for (const std::size_t inUse : {6u, 8u}) {
+        ASSERT_TRUE(Start(options).Ok());
+        ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+        EXPECT_EQ(InUse(), std::vector<std::size_t>{inUse}); // this network's answer alone
     }
-    EXPECT_EQ(Cells.Text(7), "7"); // the second network's answer, not the first's
-    EXPECT_EQ(opens, 3);
+    EXPECT_EQ(opens, 3u);
 }
 
 TEST_F(ProbeRun, RunServiceLivesUntilItsLastWorkerEnds) {
     std::weak_ptr<IArpService> opened;
     TGate gate(false);
-    SetArpServiceOpener([&](std::string&) {
-        auto stub = std::make_shared<TStubArpService>(std::set<std::uint32_t>{});
+    TScanOptions options = Options(nullptr);
+    options.OpenService = [&](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+        auto stub = Stub({});
         stub->OnProbe = [&](std::uint32_t) { gate.Wait(); };
         opened = stub;
-        return stub;
-    });
-    ASSERT_TRUE(StartCheckIPRun(FWnd).Started); // the caller drops its reference at once
-    SetArpServiceOpener(nullptr);
-    EXPECT_FALSE(opened.expired());
+        return std::shared_ptr<IArpService>(stub);
+    };
+    ASSERT_TRUE(Start(std::move(options)).Ok()); // the opener keeps no reference
+    EXPECT_FALSE(opened.expired()) << "the service went while its workers probe";
     gate.Open();
-    ASSERT_TRUE(RunToCompletion());
-    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }));
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }))
+        << "the service outlived the run's workers";
+}
+
+struct TWideCase {
+    const char* Name;
+    const char* Target;
+};
+
+class ProbeRunWide : public ScanFixture, public testing::WithParamInterface<TWideCase> {};
+
+// One worker per address is at most a /24's worth of threads.
+TEST_P(ProbeRunWide, TargetWiderThanA24WithoutAnEngineIsRefused) {
+    auto stub = Stub(HostsOf({1}));
+    const auto started = Start(Options(stub), GetParam().Target);
+    ASSERT_FALSE(started.Ok());
+    EXPECT_NE(started.Reason().find("needs the fast method"), std::string::npos)
+        << started.Reason();
+    EXPECT_FALSE(Session->NotConnected());
+    EXPECT_EQ(Session->Stage(), TScanStage::Created);
+    DeliverPostedMessages();
+    EXPECT_TRUE(View.Events.empty());
+    EXPECT_TRUE(stub->Probed().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ProbeRun, ProbeRunWide,
+                         testing::Values(TWideCase{"Slash23", "10.9.8.0/23"},
+                                         TWideCase{"Slash16", "10.9.0.0/16"}),
+                         RowName);
+
+// Without a rate nothing holds a probe back: every worker is inside its probe at once.
+TEST_F(ProbeRun, WithoutARateEveryProbeRunsAtOnce) {
+    auto stub = Stub({});
+    std::atomic<int> inside{0};
+    std::atomic<bool> allMet{true};
+    stub->OnProbe = [&](std::uint32_t) {
+        ++inside;
+        if (!WaitUntil([&] { return inside.load() == HostCount; }, 5s))
+            allMet = false;
+    };
+    ASSERT_TRUE(Start(Options(stub)).Ok());
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_TRUE(allMet) << "only " << inside.load() << " probes ran at once";
+}
+
+// The spacing itself follows the steady clock, which this test does not step: it checks that a
+// rate leaves every address probed and the run complete.
+TEST_F(ProbeRun, RateStillProbesEveryAddressAndEnds) {
+    auto stub = Stub(HostsOf({3}));
+    TScanOptions options = Options(stub);
+    options.Probe.Rate = 2000;
+    ASSERT_TRUE(Start(std::move(options), "10.9.8.0/28").Ok());
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_EQ(stub->Probed().size(), 14u);
+    EXPECT_EQ(View.Count(C::ProbeResult), 14);
+    EXPECT_EQ(InUse(), std::vector<std::size_t>{2});
+    EXPECT_EQ(Session->Unprobed(), 0u);
+}
+
+TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
+    auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
+    TScanOptions options = Options(engine);
+    options.Probe.Rate = 12;
+    ASSERT_TRUE(Start(std::move(options), "10.9.8.0/23").Ok());
+    ASSERT_EQ(engine->Runs, 1);
+    ASSERT_EQ(engine->Addresses.size(), 510u);
+    EXPECT_EQ(engine->Addresses.front(), Addr("10.9.8.1"));
+    EXPECT_EQ(engine->Addresses.back(), Addr("10.9.9.254"));
+    EXPECT_EQ(std::adjacent_find(engine->Addresses.begin(), engine->Addresses.end(),
+                                 [](auto a, auto b) { return FromWire(a) >= FromWire(b); }),
+              engine->Addresses.end())
+        << "not strictly ascending";
+    EXPECT_EQ(engine->Options.Rate, 12);
+
+    std::thread([&] {
+        engine->Sink(Addr("10.9.9.9"),
+                     TProbeResult{TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, 9}});
+        TProbeResult broken{TProbeOutcome::Failed, std::nullopt};
+        broken.Error = "engine lost its socket";
+        engine->Sink(Addr("10.9.8.255"), broken);
+    }).join();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View.Count(C::ProbeResult) == 2; }))
+        << "the engine's reports did not arrive";
+    EXPECT_EQ(View.Indices(C::ProbeResult), (std::vector<std::size_t>{264, 254}));
+    EXPECT_FALSE(Session->ProbeRunOver());
+    EXPECT_FALSE(*engine->Stopped);
+
+    std::thread([&] { engine->Done(); }).join();
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_EQ(InUse(), std::vector<std::size_t>{264});
+    EXPECT_EQ(Session->Unprobed(), 509u); // the broken one and those never reported
+    EXPECT_EQ(Session->UnprobedReason(), "engine lost its socket");
+    EXPECT_TRUE(*engine->Stopped) << "the engine's run was kept after its end";
+    EXPECT_TRUE(engine->Probed().empty());
+}
+
+// Regression: the session kept only the engine's run handle, so the service it had opened went
+// at once while its engine still ran.
+TEST_F(ProbeRun, EngineServiceLivesUntilItsRunEnds) {
+    std::weak_ptr<TStubEngineService> opened;
+    TScanOptions options = Options(nullptr);
+    options.OpenService = [&](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+        auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
+        opened = engine;
+        return std::shared_ptr<IArpService>(engine);
+    };
+    ASSERT_TRUE(Start(std::move(options)).Ok()); // the opener keeps no reference
+    std::function<void()> done;
+    if (auto engine = opened.lock())
+        done = engine->Done;
+    ASSERT_TRUE(done) << "the service went while its engine runs";
+    std::thread(done).join();
+    ASSERT_TRUE(Reaches(C::ProbeRunEnded));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }))
+        << "the service outlived its run";
 }
 
 } // namespace

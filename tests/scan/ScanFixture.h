@@ -1,66 +1,200 @@
 #pragma once
 
 #include "platform/system/MsgWindow.h"
-#include "scan/CheckIPs.h"
-#include "scan/FindHostNameThread.h"
-#include "scan/ResultCells.h"
+#include "platform/system/Thread.h"
+#include "scan/ScanSession.h"
+#include "tests/ScratchDir.h"
 #include "tests/TestApp.h"
 #include "tests/scan/ScanStubs.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-struct TReceived {
-    UINT Msg;
-    WPARAM WParam;
-    LPARAM LParam;
-    std::string Bytes;
-    TNameSource Source = TNameSource::Address; // a name message's dwData
+enum class TViewCall {
+    ProbeResult,
+    ProbeRunEnded,
+    NameFound,
+    NamesEnded,
+    HistoryRecalled,
+    Failure,
+    Finished
 };
 
-// A receiving window that records what the workers deliver and keeps the cells as the main
-// window does.
-class ScanFixture : public testing::Test {
+struct TViewEvent {
+    TViewCall Call;
+    std::size_t Index = 0; // ProbeResult and NameFound: the address's place in the run
+};
+
+// Every call a session makes, in the order it made them.
+class TRecordingView : public IScanView {
+public:
+    void ProbeResult(std::size_t index) override {
+        Events.push_back({TViewCall::ProbeResult, index});
+    }
+    void ProbeRunEnded() override { Events.push_back({TViewCall::ProbeRunEnded}); }
+    void NameFound(std::size_t index) override { Events.push_back({TViewCall::NameFound, index}); }
+    void NamesEnded() override { Events.push_back({TViewCall::NamesEnded}); }
+    void HistoryRecalled() override { Events.push_back({TViewCall::HistoryRecalled}); }
+    void Failure(const TError& error) override {
+        Failures.push_back(error.Reason);
+        Events.push_back({TViewCall::Failure});
+    }
+    void Finished() override {
+        Events.push_back({TViewCall::Finished});
+        if (OnFinished)
+            OnFinished();
+    }
+
+    // Where the calls of a kind are in Events.
+    std::vector<int> Places(TViewCall call) const {
+        std::vector<int> places;
+        for (std::size_t i = 0; i < Events.size(); ++i)
+            if (Events[i].Call == call)
+                places.push_back(static_cast<int>(i));
+        return places;
+    }
+    int Count(TViewCall call) const { return static_cast<int>(Places(call).size()); }
+    // -1 when there is none.
+    int First(TViewCall call) const {
+        const auto places = Places(call);
+        return places.empty() ? -1 : places.front();
+    }
+    int Last(TViewCall call) const {
+        const auto places = Places(call);
+        return places.empty() ? -1 : places.back();
+    }
+    std::vector<std::size_t> Indices(TViewCall call) const {
+        std::vector<std::size_t> indices;
+        for (const TViewEvent& e : Events)
+            if (e.Call == call)
+                indices.push_back(e.Index);
+        return indices;
+    }
+
+    std::vector<TViewEvent> Events;
+    std::vector<std::string> Failures;
+    std::function<void()> OnFinished;
+};
+
+// In the order of TViewCall, for the failure messages.
+inline constexpr const char* CallNames[] = {"ProbeResult", "ProbeRunEnded",   "NameFound",
+                                            "NamesEnded",  "HistoryRecalled", "Failure",
+                                            "Finished"};
+
+// The addresses 10.9.8.n of the given host numbers, as the services take them.
+inline std::set<std::uint32_t> HostsOf(std::initializer_list<int> hostNos) {
+    std::set<std::uint32_t> addresses;
+    for (const int n : hostNos)
+        addresses.insert(Addr("10.9.8." + std::to_string(n)));
+    return addresses;
+}
+
+// The threads of this process.
+inline std::size_t ThreadCount() {
+    std::error_code error;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return count;
+}
+
+// One session at a time on stub services, with a recording view. Names are always looked up
+// through stubs, so no test reaches the system's resolver or asks a device on the network.
+class ScanFixture : public ScratchDir {
 protected:
     void SetUp() override {
+        ScratchDir::SetUp();
         TestApp();
-        ScanPrefix = "10.9.8.";
-        FWnd = AllocateHWnd([this](TMessage& m) {
-            TReceived r{m.Msg, m.WParam, m.LParam, {}, {}};
-            if (m.Msg == WM_COPYDATA) {
-                const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
-                r.Bytes.assign(static_cast<const char*>(data->lpData), data->cbData);
-                r.Source = static_cast<TNameSource>(data->dwData);
-                Cells.AppendName(static_cast<int>(m.WParam), r.Bytes);
-                m.Result = 1;
-            } else if (m.Msg == WM_CHECKIP_RESULT) {
-                Cells.SetProbeResult(static_cast<int>(m.WParam), m.LParam);
-            }
-            Received.push_back(std::move(r));
-        });
+        FThreads = ThreadCount();
+        auto resolver = std::make_unique<TStubResolver>();
+        Resolver = resolver.get();
+        SetResolver(std::move(resolver));
+        auto devices = std::make_unique<TStubDeviceNames>();
+        Devices = devices.get();
+        SetDeviceNameService(std::move(devices));
     }
-    void TearDown() override { DeallocateHWnd(FWnd); }
-
-    int Count(UINT msg) const {
-        int count = 0;
-        for (const auto& r : Received)
-            count += r.Msg == msg;
-        return count;
+    void TearDown() override {
+        TThread::SetStartFailureHook(nullptr);
+        Session.reset();
+        Resolver->Open(); // a stopped pass leaves its lookups to end by themselves
+        // Whatever the run still does must not reach the next test's stubs or hook.
+        EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= FThreads; }))
+            << ThreadCount() - FThreads << " threads of the test still run";
+        // Replaced, not restored: a lookup still under way must not reach the system's.
+        SetResolver(std::make_unique<TStubResolver>());
+        SetDeviceNameService(std::make_unique<TStubDeviceNames>());
+        ScratchDir::TearDown();
     }
 
-    // The names delivered, in the order they came.
-    std::vector<std::pair<int, std::string>> Names() const {
-        std::vector<std::pair<int, std::string>> names;
-        for (const auto& r : Received)
-            if (r.Msg == WM_COPYDATA)
-                names.emplace_back(static_cast<int>(r.WParam), r.Bytes);
+    static std::shared_ptr<TStubArpService> Stub(std::set<std::uint32_t> inUse, bool fail = false) {
+        return std::make_shared<TStubArpService>(std::move(inUse), fail);
+    }
+
+    // Options that touch nothing of this machine: every run opens this service, the network key is
+    // fixed, and there is no history.
+    static TScanOptions Options(std::shared_ptr<IArpService> service) {
+        TScanOptions options;
+        options.OpenService =
+            [service](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
+            return service;
+        };
+        options.NetworkKey = [](const TBlock24&, TProbeResults) {
+            return std::string("stub network");
+        };
+        return options;
+    }
+
+    // A new session on target, the previous one and what its view saw dropped first.
+    TResult<void> Start(TScanOptions options, const char* target = "10.9.8.0/24") {
+        Session.reset();
+        View.Events.clear();
+        View.Failures.clear();
+        Session = std::make_unique<TScanSession>(ParseScanTarget(target).Value(),
+                                                 std::move(options), View);
+        return Session->Start();
+    }
+
+    // Delivers the session's messages until the view has had the call.
+    testing::AssertionResult Reaches(TViewCall call) {
+        if (ProcessEventsUntil([&] { return View.Count(call) > 0; }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure()
+               << "no " << CallNames[static_cast<int>(call)] << " within the wait; "
+               << View.Events.size() << " calls came";
+    }
+
+    // The places of the hosts in use.
+    std::vector<std::size_t> InUse() const {
+        std::vector<std::size_t> indices;
+        for (std::size_t i = 0; i < Session->Hosts().size(); ++i)
+            if (Session->Hosts()[i].InUse())
+                indices.push_back(i);
+        return indices;
+    }
+
+    std::string AddressAt(std::size_t index) const {
+        return DottedHostOrder(Session->Target().HostAt(index));
+    }
+
+    // The names delivered, with their addresses, in the order they came.
+    std::vector<std::pair<std::string, std::string>> Names() const {
+        std::vector<std::pair<std::string, std::string>> names;
+        for (const std::size_t i : View.Indices(TViewCall::NameFound))
+            names.emplace_back(AddressAt(i), Session->Hosts()[i].Name.value_or("(none)"));
         return names;
     }
 
-    HWND FWnd = 0;
-    TResultCells Cells;
-    std::vector<TReceived> Received;
+    std::size_t FThreads = 0; // before the test
+    TStubResolver* Resolver = nullptr;
+    TStubDeviceNames* Devices = nullptr;
+    TRecordingView View;
+    std::unique_ptr<TScanSession> Session;
 };

@@ -8,12 +8,14 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 inline std::uint32_t Addr(const std::string& dotted) {
     return inet_addr(dotted.c_str());
@@ -66,6 +68,32 @@ private:
     bool FFail;
     std::mutex FLock;
     std::set<std::uint32_t> FProbed;
+};
+
+// A service with an engine of its own: the test plays the engine, reporting through the sink
+// and ending the run with done when it likes.
+class TStubEngineService : public TStubArpService {
+public:
+    using TStubArpService::TStubArpService;
+
+    TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
+                                            const TProbeRunOptions& options, TProbeSink sink,
+                                            std::function<void()> done) override {
+        ++Runs;
+        Addresses = std::move(addresses);
+        Options = options;
+        Sink = std::move(sink);
+        Done = std::move(done);
+        return std::shared_ptr<void>(nullptr, [stopped = Stopped](void*) { *stopped = true; });
+    }
+
+    int Runs = 0;
+    std::vector<std::uint32_t> Addresses;
+    TProbeRunOptions Options;
+    TProbeSink Sink;
+    std::function<void()> Done;
+    // Set when the run's handle is dropped; shared, so it outlives the service.
+    std::shared_ptr<std::atomic<bool>> Stopped = std::make_shared<std::atomic<bool>>(false);
 };
 
 // Reverse names from a table; a lookup of Gate's address blocks until Open() is called.
