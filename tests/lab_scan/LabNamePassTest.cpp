@@ -7,15 +7,27 @@
 
 namespace {
 
+// A real probe run of the lab's /24 through the system's services, names held until asked.
 class LabScan : public ScanFixture {
 protected:
     void SetUp() override {
         ScanFixture::SetUp();
-        ScanPrefix = Env("LAB_PREFIX");
-        ASSERT_FALSE(ScanPrefix.empty()) << "runs inside the lab only";
-        ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-        ASSERT_TRUE(ProcessEventsUntil([] { return IsCheckIPRunComplete(); }));
-        DeliverPostedMessages();
+        // The lab's own resolver and devices, not the fixture's stubs.
+        SetResolver(nullptr);
+        SetDeviceNameService(nullptr);
+        ASSERT_FALSE(Prefix().empty()) << "runs inside the lab only";
+        TScanOptions options;
+        options.OpenService = SystemArpServiceOpener();
+        options.NamesAfterProbes = false;
+        ASSERT_TRUE(Start(std::move(options), (Prefix() + "0/24").c_str()));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
+    }
+    static std::string Prefix() { return Env("LAB_PREFIX"); }
+    static int ScannerHost() {
+        return std::stoi(Env("LAB_SCANNER_IP").substr(Prefix().size()));
+    }
+    bool NamesDone() {
+        return ProcessEventsUntil([&] { return View.Count(TViewCall::NamesEnded) > 0; }, 30000);
     }
 };
 
@@ -25,10 +37,10 @@ using LabNamePass = LabScan;
 // the pass asks no device there: nothing reaches the router.
 TEST(LabNamePassRouted, AsksNoDeviceOffTheLink) {
     ASSERT_FALSE(Env("LAB_ROUTER_NS").empty()) << "run with tools/lab/lab run --gateway";
-    ScanPrefix = Env("LAB_PREFIX");
+    const std::string prefix = Env("LAB_PREFIX");
     TDeviceNameRequest request;
     for (int n : LabHosts()) {
-        request.InUse.push_back(inet_addr((ScanPrefix + std::to_string(n)).c_str()));
+        request.InUse.push_back(inet_addr((prefix + std::to_string(n)).c_str()));
         request.Answered.push_back(request.InUse.back());
     }
     const auto before = RouterPackets("ip_from_scanner");
@@ -42,43 +54,42 @@ TEST(LabNamePassRouted, AsksNoDeviceOffTheLink) {
 using LabSilentDns = LabScan;
 
 TEST_F(LabNamePass, GivesTheLabsNamesAndDottedFallbacksAscendingThenTheEnd) {
-    TThreadRef worker = StartFindHostPass(FWnd, Cells);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_FINDHOST_END) > 0; }, 30000));
-    EXPECT_EQ(Received.back().Msg, WM_FINDHOST_END);
+    Session->StartNamePass();
+    ASSERT_TRUE(NamesDone());
+    EXPECT_EQ(View.Events.back().Call, TViewCall::Finished);
 
     const auto names = LabNames();
-    const int scanner = std::stoi(Env("LAB_SCANNER_IP").substr(ScanPrefix.size()));
-    std::vector<std::pair<int, std::string>> expected;
+    std::vector<std::pair<std::string, std::string>> expected;
     for (int n : LabHosts()) {
         auto it = names.find(n);
-        const std::string dotted = ScanPrefix + std::to_string(n);
-        expected.emplace_back(n, n == scanner        ? Env("LAB_SCANNER_NAME")
-                                 : it != names.end() ? it->second
-                                                     : dotted);
+        const std::string dotted = Prefix() + std::to_string(n);
+        expected.emplace_back(dotted, n == ScannerHost()  ? Env("LAB_SCANNER_NAME")
+                                      : it != names.end() ? it->second
+                                                          : dotted);
     }
     EXPECT_EQ(Names(), expected);
-    for (const auto& [n, name] : expected)
-        EXPECT_EQ(Cells.Text(n), "*" + std::to_string(n) + "," + name);
 }
 
 TEST_F(LabSilentDns, StopRequestAbandonsTheLookupsUnderWay) {
-    TThreadRef worker = StartFindHostPass(FWnd, Cells);
+    Session->StartNamePass();
+    TThreadRef worker = Session->NameWorker();
+    ASSERT_TRUE(worker);
     // Every lookup now waits for the silent resolver's time-out; the worker does not.
     worker.Terminate();
     ASSERT_TRUE(ProcessEventsUntil([&] { return worker.Finished(); }, 30000));
-    DeliverPostedMessages();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Names().empty());
-    EXPECT_EQ(Count(WM_FINDHOST_END), 0);
+    EXPECT_EQ(View.Count(TViewCall::NamesEnded), 0u);
 }
 
 TEST_F(LabSilentDns, EveryHostGetsItsDottedAddressAscending) {
-    TThreadRef worker = StartFindHostPass(FWnd, Cells);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Count(WM_FINDHOST_END) > 0; }, 30000));
-    const int scanner = std::stoi(Env("LAB_SCANNER_IP").substr(ScanPrefix.size()));
-    std::vector<std::pair<int, std::string>> expected;
-    for (int n : LabHosts())
-        expected.emplace_back(n, n == scanner ? Env("LAB_SCANNER_NAME")
-                                              : ScanPrefix + std::to_string(n));
+    Session->StartNamePass();
+    ASSERT_TRUE(NamesDone());
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int n : LabHosts()) {
+        const std::string dotted = Prefix() + std::to_string(n);
+        expected.emplace_back(dotted, n == ScannerHost() ? Env("LAB_SCANNER_NAME") : dotted);
+    }
     EXPECT_EQ(Names(), expected);
 }
 

@@ -12,17 +12,21 @@ bool Shell(const std::string& command) {
 
 class LabNetworkChange : public ScanFixture {
 protected:
+    // A whole run of the /24 through the system's services, each a session of its own.
     void Run(const std::string& prefix) {
-        ScanPrefix = prefix;
-        Cells.Clear();
-        ASSERT_TRUE(StartCheckIPRun(FWnd).Started);
-        ASSERT_TRUE(ProcessEventsUntil([] { return IsCheckIPRunComplete(); }, 20000));
-        DeliverPostedMessages();
+        TScanOptions options;
+        options.OpenService = SystemArpServiceOpener();
+        options.Names = false;
+        ASSERT_TRUE(Start(std::move(options), (prefix + "0/24").c_str()));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
     }
     // Every host shows its truth: in use for the given numbers, free for all others.
     void ExpectInUseExactly(const std::set<int>& inUse) {
-        for (int n = 1; n <= HostCount; ++n)
-            EXPECT_EQ(Cells.Text(n), (inUse.contains(n) ? "*" : "") + std::to_string(n)) << n;
+        for (int n = 1; n <= HostCount; ++n) {
+            const THostOutcome& host = Session->Hosts()[n - 1];
+            EXPECT_TRUE(host.Known()) << n;
+            EXPECT_EQ(host.InUse(), inUse.contains(n)) << n;
+        }
     }
 };
 
@@ -41,7 +45,7 @@ TEST_F(LabNetworkChange, NextRunSeesTheScannersNewNetwork) {
     ASSERT_TRUE(Shell("ip addr add 10.78.0.250/24 dev " + iface));
     Run("10.78.0.");
     ExpectInUseExactly({1, 250});
-    EXPECT_EQ(HostResults[0].Mac, (TMacAddress{0x02, 0x6c, 0x76, 0, 0, 1}));
+    EXPECT_EQ(Session->Hosts()[0].Probe.Mac, (TMacAddress{0x02, 0x6c, 0x76, 0, 0, 1}));
 }
 
 } // namespace

@@ -13,11 +13,10 @@ using ScanSession = ScanFixture;
 
 // Runs the history knows for the network; none when it cannot be read.
 std::optional<int> RecordedRuns(const std::string& path, const std::string& network) {
-    THistoryOpen open = TScanHistory::Open(path);
-    std::string error;
-    if (!open.History)
+    auto open = TScanHistory::Open(path);
+    if (!open)
         return std::nullopt;
-    const auto memory = open.History->Recall(network, error);
+    const auto memory = open->History->Recall(network);
     return memory ? std::optional(memory->Runs) : std::nullopt;
 }
 
