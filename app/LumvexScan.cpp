@@ -223,6 +223,15 @@ int CheckOne(std::uint32_t address) {
     return 0;
 }
 
+// Output that never reached its reader is a failed run, not a quiet success.
+bool OutputWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
+                 std::strerror(errno));
+    return false;
+}
+
 int ShowHistory(const std::optional<std::uint32_t>& address) {
     auto history = OpenHistory();
     if (!history)
@@ -253,11 +262,12 @@ int ShowHistory(const std::optional<std::uint32_t>& address) {
             text = dotted + "\tnever seen\n";
     }
     std::fputs(text.c_str(), stdout);
+    const bool written = OutputWritten();
     if (!read) {
         std::fprintf(stderr, "lumvex-scan: history: %s\n", read.Reason().c_str());
         return 1;
     }
-    return 0;
+    return written ? 0 : 1;
 }
 
 // A count from the command line: decimal digits only, within bounds.
@@ -368,12 +378,8 @@ int main(int argc, char** argv) {
     }
     Describe(*session);
     app.exec();
-    // Results that never reached their reader are a failed run, not a quiet success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "lumvex-scan: the results could not be written: %s\n",
-                     std::strerror(errno));
+    if (!OutputWritten())
         _exit(1);
-    }
     // Workers are not waited for; end without running static destructors under them.
     _exit(printer.Failed() ? 1 : 0);
 }

@@ -2,11 +2,14 @@
 
 #include "scan/NameText.h"
 
+#include <QList>
+
 QString NetworkText(std::string_view bytes) {
-    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    // Every unsafe character lies in the basic plane, so no surrogate half is one.
-    for (QChar& ch : text)
-        if (IsUnsafeInName(ch.unicode()))
-            ch = QChar::ReplacementCharacter;
-    return text;
+    const QString decoded = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // By code point: a tag or a musical format character lies past the basic plane.
+    QList<uint> codes = decoded.toUcs4();
+    for (uint& code : codes)
+        if (IsUnsafeInName(code))
+            code = QChar::ReplacementCharacter;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
 }

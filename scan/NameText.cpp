@@ -1,6 +1,10 @@
 #include "scan/NameText.h"
 
+#include <QChar>
+
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -43,6 +47,19 @@ TSequence Utf8SequenceAt(std::string_view bytes, std::size_t i) {
     return {length, code};
 }
 
+// Default_Ignorable_Code_Point of Unicode's DerivedCoreProperties.txt, version 14.0 (that of
+// Qt 6.4's character tables), adjacent ranges joined. Most are format characters as well.
+struct TCodeRange {
+    char32_t First;
+    char32_t Last;
+};
+constexpr TCodeRange DefaultIgnorable[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
 void AppendEscaped(std::string& out, unsigned char byte) {
     char hex[5];
     std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -52,9 +69,17 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 } // namespace
 
 bool IsUnsafeInName(char32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x200B && code <= 0x200F) ||
-           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) ||
-           code == 0xFEFF;
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return std::any_of(
+            std::begin(DefaultIgnorable), std::end(DefaultIgnorable),
+            [&](TCodeRange range) { return code >= range.First && code <= range.Last; });
+    }
 }
 
 std::string EscapeName(std::string_view bytes) {

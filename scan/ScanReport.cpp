@@ -122,10 +122,14 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
 }
 
 std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
+    std::string field(text);
+    // A spreadsheet runs a field that starts like a formula; one leading ' makes it text.
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string::npos)
+        field.insert(0, 1, '\'');
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (const char c : field) {
         if (c == '"')
             quoted += '"';
         quoted += c;

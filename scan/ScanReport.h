@@ -45,7 +45,9 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 
 std::string FormatReport(const TReport& report, TReportFormat format);
 
-// A field quoted when it holds a comma, a quote or a line break (RFC 4180).
+// A field quoted when it holds a comma, a quote or a line break (RFC 4180), after a ' is put
+// before one that begins with =, +, -, @, a tab or a carriage return, so that a spreadsheet
+// shows it as text instead of running it as a formula.
 std::string CsvField(std::string_view text);
 // A JSON string literal with its quotes.
 std::string JsonString(std::string_view text);

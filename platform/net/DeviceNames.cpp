@@ -55,11 +55,10 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
                                                 std::span<const std::byte> bytes) {
     std::optional<TDeviceName> name;
     if (socket == TDeviceSocket::Mdns) {
-        const auto answer = ParseMdnsReverseAnswer(bytes);
         // Only a device's word about its own address counts.
-        if (fromPort == MdnsProtocol::Port && answer && answer->Address == from &&
-            FMulticast.count(from))
-            name = TDeviceName{from, TDeviceNameSource::Mdns, answer->Name};
+        auto answer = ParseMdnsReverseAnswer(bytes, from);
+        if (fromPort == MdnsProtocol::Port && answer && FMulticast.count(from))
+            name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
     } else {
         const auto status = ParseNodeStatusResponse(bytes);
         const auto id = FNetbiosIds.find(from);

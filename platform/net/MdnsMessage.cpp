@@ -78,7 +78,8 @@ std::vector<std::byte> BuildMdnsReverseQuery(std::uint32_t address, std::uint16_
     return out;
 }
 
-std::optional<TMdnsReverseAnswer> ParseMdnsReverseAnswer(std::span<const std::byte> message) {
+std::optional<std::string> ParseMdnsReverseAnswer(std::span<const std::byte> message,
+                                                  std::uint32_t address) {
     const auto start = DnsWire::ReadResponseStart(message);
     if (!start)
         return std::nullopt;
@@ -93,14 +94,13 @@ std::optional<TMdnsReverseAnswer> ParseMdnsReverseAnswer(std::span<const std::by
         // A TTL of 0 is a goodbye: the name is being withdrawn.
         if (record->Type != TypePtr || (record->Class & ~CacheFlush) != ClassIn || record->Ttl == 0)
             continue;
-        const auto address = ReverseAddress(record->Owner.Labels);
-        if (!address)
+        if (ReverseAddress(record->Owner.Labels) != address)
             continue;
         const auto target = DnsWire::ReadName(message, record->DataOffset);
         if (!target || target->Next != record->Next)
             continue;
         if (auto name = HostNameText(target->Labels))
-            return TMdnsReverseAnswer{*address, std::move(*name)};
+            return name;
     }
     return std::nullopt;
 }

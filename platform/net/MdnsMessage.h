@@ -24,13 +24,12 @@ constexpr std::size_t MaxNameText = 253;          // a name as dotted text
 std::vector<std::byte> BuildMdnsReverseQuery(std::uint32_t address, std::uint16_t id,
                                              bool unicastResponse);
 
-struct TMdnsReverseAnswer {
-    std::uint32_t Address = 0; // the address the PTR record names, network byte order
-    std::string Name;          // the labels joined with dots, the final ".local" kept
-};
-
-// The first live PTR record of a response (answer, authority or additional section) whose
-// owner is the reverse name of an IPv4 address and whose target is a usable host name: labels
-// without control characters or dots, at most 253 characters in all. Anything malformed gives
-// nullopt.
-std::optional<TMdnsReverseAnswer> ParseMdnsReverseAnswer(std::span<const std::byte> message);
+// The name given by the first live PTR record about address (network byte order) in a
+// response (answer, authority or additional section): its owner is the reverse name of
+// address, its target a usable host name (labels without control characters or dots, at most
+// 253 characters in all), given as the labels joined with dots, the final ".local" kept.
+// Records about other addresses are passed over: one response may carry several (a host with
+// more than one address, a proxy answering for sleeping hosts). Anything malformed on the way
+// gives nullopt.
+std::optional<std::string> ParseMdnsReverseAnswer(std::span<const std::byte> message,
+                                                  std::uint32_t address);

@@ -166,7 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TTextCase{"ZeroWidthSpace", "a\xe2\x80\x8b", "a" + R},
                       TTextCase{"RightToLeftMark", "\xe2\x80\x8fx", R + "x"},
                       TTextCase{"WordJoiner", "a\xe2\x81\xa0", "a" + R},
-                      TTextCase{"ByteOrderMark", "x\xef\xbb\xbfy", "x" + R + "y"}),
+                      TTextCase{"ByteOrderMark", "x\xef\xbb\xbfy", "x" + R + "y"},
+                      TTextCase{"SoftHyphen", "a\xc2\xad", "a" + R},
+                      TTextCase{"LanguageTagIsOneReplacement", "a\xf3\xa0\x80\x81z", "a" + R + "z"},
+                      TTextCase{"AccentedLatin", "Caf\xc3\xa9-\xc3\x85",
+                                QString::fromUtf8("Café-Å")}),
     RowName);
 
 TEST(NetworkText, KeepsALongNameWhole) {

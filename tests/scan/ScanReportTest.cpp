@@ -21,8 +21,17 @@ TReport Sample() {
     return report;
 }
 
+// A device whose name and vendor a spreadsheet would run as formulas.
+TReport Formulas() {
+    const TReportRow row{
+        "10.0.0.7", "in-use",  "02:00:00:00:00:07", "=HYPERLINK(\"http://x\",\"y\")",
+        "mdns",     "@SUM(A1)"};
+    return {"10.0.0.0/24", "2026-03-01T14:05:09Z", {row}};
+}
+
 struct TFormatCase {
     const char* Name;
+    TReport (*Report)();
     TReportFormat Format;
     const char* Expected;
 };
@@ -32,25 +41,25 @@ class FormatReportTest : public testing::TestWithParam<TFormatCase> {};
 } // namespace
 
 TEST_P(FormatReportTest, PrintsTheRun) {
-    EXPECT_EQ(FormatReport(Sample(), GetParam().Format), GetParam().Expected);
+    EXPECT_EQ(FormatReport(GetParam().Report(), GetParam().Format), GetParam().Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatReportTest,
     testing::Values(
-        TFormatCase{"Plain", TReportFormat::Plain,
+        TFormatCase{"Plain", Sample, TReportFormat::Plain,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\n"
                     "192.168.1.8\tfree\t\t\t\n"},
-        TFormatCase{"Tsv", TReportFormat::Tsv,
+        TFormatCase{"Tsv", Sample, TReportFormat::Tsv,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
                     "Corp.\t2026-03-01T14:05:09Z\tconflict,new\n"
                     "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\n"},
-        TFormatCase{"Csv", TReportFormat::Csv,
+        TFormatCase{"Csv", Sample, TReportFormat::Csv,
                     "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
                     "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
                     "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
                     "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n"},
-        TFormatCase{"Json", TReportFormat::Json,
+        TFormatCase{"Json", Sample, TReportFormat::Json,
                     "{\"network\":\"192.168.1.0/24 gw 00:11:22:33:44:55\",\"time\":"
                     "\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
@@ -61,22 +70,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
                     "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
                     "\"gone\"],"
-                    "\"conflict_macs\":[]}]}\n"}),
+                    "\"conflict_macs\":[]}]}\n"},
+        TFormatCase{"CsvRunsNoFormula", Formulas, TReportFormat::Csv,
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+                    "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+                    "mdns,'@SUM(A1),,\r\n"},
+        TFormatCase{"TsvKeepsFormulaTextExact", Formulas, TReportFormat::Tsv,
+                    "10.0.0.7\tin-use\t02:00:00:00:00:07\t=HYPERLINK(\"http://x\",\"y\")\tmdns\t"
+                    "@SUM(A1)\t\t\n"},
+        TFormatCase{
+            "JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
+            "{\"network\":\"10.0.0.0/24\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+            "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
+            "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
+            "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[]}]}\n"}),
     RowName);
 
-TEST(CsvField, QuotesOnlyWhatNeedsIt) {
-    struct {
-        const char* Row;
-        const char* Text;
-        const char* Field;
-    } cases[] = {
-        {"plain", "printer01", "printer01"}, {"empty", "", ""},
-        {"comma", "a,b", "\"a,b\""},         {"quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"line break", "a\nb", "\"a\nb\""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CsvField(c.Text), c.Field) << c.Row;
+struct TCsvCase {
+    const char* Name;
+    const char* Text;
+    const char* Field;
+};
+
+class CsvFieldTest : public testing::TestWithParam<TCsvCase> {};
+
+TEST_P(CsvFieldTest, QuotesWhatNeedsItAndDisarmsFormulas) {
+    EXPECT_EQ(CsvField(GetParam().Text), GetParam().Field);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvFieldTest,
+    testing::Values(TCsvCase{"Plain", "printer01", "printer01"}, TCsvCase{"Empty", "", ""},
+                    TCsvCase{"Comma", "a,b", "\"a,b\""},
+                    TCsvCase{"Quote", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                    TCsvCase{"LineBreak", "a\nb", "\"a\nb\""},
+                    TCsvCase{"LeadingEqualsRunsNoFormula", "=1+2", "'=1+2"},
+                    TCsvCase{"LeadingPlusRunsNoFormula", "+1", "'+1"},
+                    TCsvCase{"LeadingMinusRunsNoFormula", "-1+2", "'-1+2"},
+                    TCsvCase{"LeadingAtRunsNoFormula", "@SUM(A1)", "'@SUM(A1)"},
+                    TCsvCase{"LeadingTabRunsNoFormula", "\t=1", "'\t=1"},
+                    TCsvCase{"LeadingCarriageReturnRunsNoFormula", "\r=1", "\"'\r=1\""},
+                    TCsvCase{"FormulaWithQuotesIsMarkedThenQuoted", "=\"a\"", "\"'=\"\"a\"\"\""},
+                    TCsvCase{"SignsPastTheStartStay", "a-b=c+d@e", "a-b=c+d@e"},
+                    TCsvCase{"LeadingSpaceStays", " =1", " =1"}),
+    RowName);
 
 TEST(JsonString, EscapesQuotesBackslashesAndControls) {
     EXPECT_EQ(JsonString("plain"), "\"plain\"");
@@ -88,8 +125,10 @@ TEST(JsonString, EscapesQuotesBackslashesAndControls) {
 TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
     const TScanTarget target = *ParseScanTarget("10.0.0.9");
     std::vector<THostOutcome> hosts(target.Count());
-    hosts[6] = {true, {TProbeOutcome::Answered, TMacAddress{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30}},
-                "bad\tname", TNameSource::Netbios};
+    hosts[6] = {true,
+                {TProbeOutcome::Answered, TMacAddress{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30}},
+                "bad\tname",
+                TNameSource::Netbios};
     hosts[7] = {true, {TProbeOutcome::NotAnswered, std::nullopt}};
     hosts[9].Settled = true;
     hosts[9].Probe = {TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, 10}};

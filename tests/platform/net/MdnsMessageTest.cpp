@@ -28,6 +28,9 @@ TWireBytes Good() {
     return Ptr({"5", "0", "77", "10", "in-addr", "arpa"}, {"host05", "local"});
 }
 
+// The address every message is asked about.
+const std::uint32_t Host05 = inet_addr("10.77.0.5");
+
 struct TMdnsCase {
     const char* Name;
     std::function<TWireBytes()> Message;
@@ -37,14 +40,13 @@ struct TMdnsCase {
 class MdnsAnswer : public testing::TestWithParam<TMdnsCase> {};
 
 TEST_P(MdnsAnswer, Parses) {
-    const auto answer = ParseMdnsReverseAnswer(GetParam().Message().Bytes());
+    const auto name = ParseMdnsReverseAnswer(GetParam().Message().Bytes(), Host05);
     if (!GetParam().Expected) {
-        EXPECT_FALSE(answer.has_value()) << answer->Name;
+        EXPECT_FALSE(name.has_value()) << *name;
         return;
     }
-    ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->Name, GetParam().Expected);
-    EXPECT_EQ(answer->Address, inet_addr("10.77.0.5"));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, GetParam().Expected);
 }
 
 const std::string Label63(63, 'a');
@@ -78,6 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                       return m.U16(12).U16(1).U32(120).U16(11).Name({"nas", "local"});
                   },
                   "nas.local"},
+        TMdnsCase{"OwnNameAfterAPtrAboutAnotherAddress",
+                  [] {
+                      TWireBytes m;
+                      m.Header(0, Response, 0, 2).Name({"9", "0", "77", "10", "in-addr", "arpa"});
+                      m.U16(12).U16(CacheFlushIn).U32(120).U16(13).Name({"other", "local"});
+                      m.Name({"5", "0", "77", "10", "in-addr", "arpa"});
+                      return m.U16(12).U16(CacheFlushIn).U32(120).U16(14).Name({"host05", "local"});
+                  },
+                  "host05.local"},
+        TMdnsCase{"OnlyAnotherAddress",
+                  [] {
+                      return Ptr({"9", "0", "77", "10", "in-addr", "arpa"}, {"h", "local"});
+                  },
+                  nullptr},
         TMdnsCase{"Query",
                   [] {
                       return Ptr({"5", "0", "77", "10", "in-addr", "arpa"}, {"h"}, 0);
@@ -186,9 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MdnsAnswerTruncated, EveryShorterCopyIsRefused) {
     const auto whole = Good().Bytes();
-    ASSERT_TRUE(ParseMdnsReverseAnswer(whole).has_value());
+    ASSERT_TRUE(ParseMdnsReverseAnswer(whole, Host05).has_value());
     for (std::size_t length = 0; length < whole.size(); ++length)
-        EXPECT_FALSE(ParseMdnsReverseAnswer(std::span(whole).first(length)).has_value()) << length;
+        EXPECT_FALSE(ParseMdnsReverseAnswer(std::span(whole).first(length), Host05).has_value())
+            << length;
 }
 
 TEST(MdnsQuery, AsksForThePtrOfTheReverseName) {
