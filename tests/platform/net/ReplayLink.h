@@ -283,6 +283,7 @@ public:
         return static_cast<ssize_t>(length);
     }
 
+    // Never waits for room, so both sends are one.
     bool SendBroadcast(std::span<const std::byte> frame) override {
         if (FWire->SendFails) {
             errno = ENOBUFS;
@@ -303,6 +304,9 @@ public:
         for (auto& answer : answers)
             FWire->FInFlight.push_back({FWire->FNow + answer.Delay, std::move(answer)});
         return true;
+    }
+    bool TrySendBroadcast(std::span<const std::byte> frame) override {
+        return SendBroadcast(frame);
     }
 
 private:
