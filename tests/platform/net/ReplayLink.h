@@ -4,12 +4,14 @@
 // when everything waits on it: a responder answers each request with frames of its choice,
 // the real reply listener receives them, and the probes' schedule runs in steps instead of in
 // real time, so no outcome depends on how the threads are scheduled.
+#include "platform/net/FileDescriptor.h"
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/ProbeClock.h"
 #include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +100,38 @@ public:
         lock.lock();
     }
 
+    // As the engine's wait: a wake-up of its own beside the descriptors, so the descriptors
+    // become ready only when frames arrive, and the time comes only when the wire moves it.
+    int Poll(std::span<pollfd> fds, TTime until) override {
+        if (const int ready = poll(fds.data(), fds.size(), 0); ready != 0)
+            return ready;
+        auto sleeper = std::make_shared<TSleeper>();
+        sleeper->Until = until;
+        sleeper->Fd = TFileDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        {
+            std::lock_guard guard(FLock);
+            if (FNow >= until)
+                return 0;
+            FSleepers.push_back(sleeper);
+            FChanged.notify_all();
+        }
+        std::vector<pollfd> all(fds.begin(), fds.end());
+        all.push_back({sleeper->Fd.Get(), POLLIN, 0});
+        const int ready = poll(all.data(), all.size(), 30'000);
+        if (ready == 0)
+            ADD_FAILURE() << "a poll on the replay wire waited 30 s of real time";
+        {
+            std::lock_guard guard(FLock);
+            std::erase(FSleepers, sleeper);
+            FChanged.notify_all();
+        }
+        std::copy_n(all.begin(), fds.size(), fds.begin());
+        if (ready < 0)
+            return ready;
+        return static_cast<int>(
+            std::count_if(fds.begin(), fds.end(), [](const pollfd& fd) { return fd.revents; }));
+    }
+
     // Every receive fails with this errno, as on a socket with a pending error; 0 mends it.
     void Break(int error) {
         std::lock_guard guard(FLock);
@@ -154,12 +188,14 @@ public:
 private:
     friend class TReplayLink;
 
+    // Woken through Wake under Lock, or for a poll by a write to Fd.
     struct TSleeper {
-        std::condition_variable* Wake;
-        std::mutex* Lock;
+        std::condition_variable* Wake = nullptr;
+        std::mutex* Lock = nullptr;
         TTime Until;
         bool Woken = false;
         int Pinned = 0;
+        TFileDescriptor Fd;
     };
     struct TLinkState {
         int Readable;
@@ -220,6 +256,11 @@ private:
                 }
         }
         for (const auto& sleeper : due) {
+            if (!sleeper->Wake) {
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const ssize_t written = write(sleeper->Fd.Get(), &one, sizeof one);
+                continue;
+            }
             std::lock_guard guard(*sleeper->Lock);
             sleeper->Wake->notify_all();
         }
