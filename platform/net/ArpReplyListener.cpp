@@ -1,7 +1,5 @@
 #include "platform/net/ArpReplyListener.h"
 
-#include "platform/net/ArpFrame.h"
-
 #include <poll.h>
 #include <sys/eventfd.h>
 
@@ -60,25 +58,11 @@ void TArpReplyListener::Listen() {
 }
 
 std::string TArpReplyListener::ReceiveAll() {
-    std::byte buffer[128];
-    for (;;) {
-        bool outgoing = false;
-        const ssize_t got = FLink->Receive(buffer, outgoing);
-        if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return {};
-            if (errno == EINTR)
-                continue;
-            // A pending socket error (the interface went down) ends the listener: what it
-            // would hear from now on says nothing trustworthy about this run.
-            return std::string("receive: ") + std::strerror(errno);
-        }
-        if (outgoing)
-            continue; // this machine's own replies to others
-        const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-        if (packet && packet->Op == ArpProtocol::OpReply)
-            Deliver(packet->SenderIp, packet->SenderMac);
-    }
+    // A failed link ends the listener: what it would hear from now on says nothing
+    // trustworthy about this run.
+    const TResult<void> received = ReceiveArpReplies(
+        *FLink, [this](std::uint32_t sender, const TMacAddress& mac) { Deliver(sender, mac); });
+    return received ? std::string() : received.Reason();
 }
 
 void TArpReplyListener::Deliver(std::uint32_t sender, const TMacAddress& mac) {

@@ -13,11 +13,33 @@ using namespace std::chrono_literals;
 inline constexpr std::array FastSendTimes{0ms, 50ms, 100ms, 150ms};
 // A reply is taken until this long after the last request, so a host that answers 500 ms late
 // still counts even when only the last request reached it; the 10 ms cover the scheduling of
-// 254 probe threads.
+// the thread that waits for it.
 inline constexpr auto FastReplyWindow = 510ms;
 // The end of every probe on the fast path, answered or silent, and so of the whole run of 254
 // parallel probes: 660 ms.
 inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow;
+
+// Probe engine, one thread for a whole run: the same four tries per address (a reason above),
+// sent in rounds across the targets, and the same reply window after each address's last.
+inline constexpr int EngineTries = static_cast<int>(FastSendTimes.size());
+// An address's next try waits at least this long after its previous one. A LAN host answers
+// within a millisecond or two, so an answer to one try normally arrives before the next is
+// due and no request goes out in vain; on a large run a round takes longer than this anyway.
+// Four tries end 60 ms after the first, a sparse /24 about 570 ms after it starts.
+inline constexpr auto EngineRetryGap = 20ms;
+// Unpaced requests leave this far apart on average, 250 000 a second, at most EngineBurst of
+// them back to back, so the thread sleeps once per burst rather than once per frame. That is a
+// little faster than 100 Mbit/s carries 64-byte frames (5.12 us each): a /16 of four tries
+// takes about a second to send. A slower link holds the frames in the socket's send buffer
+// until it is full, and the socket then says so (EAGAIN), which pauses the sends.
+inline constexpr auto EngineFrameGap = 4us;
+inline constexpr int EngineBurst = 16;
+// A full send queue is tried again after this pause (and once the socket has room): the
+// interface's queue (ENOBUFS) gives no sign when it has drained.
+inline constexpr auto EngineSendRetry = 1ms;
+// A queue that has taken no frame for this long is not draining (a link without carrier):
+// the requests left are given up, and an address none of whose requests went out is failed.
+inline constexpr auto EngineSendStall = 1000ms;
 
 // Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
 // spent; this margin past the kernel's resolution time only guards against a lost notice.

@@ -3,13 +3,12 @@
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
+#include "platform/net/DestroyAside.h"
 #include "platform/net/NetRawCapability.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);
@@ -35,14 +34,7 @@ void TPacketArpService::Release(unsigned ifindex, std::shared_ptr<TArpReplyListe
     std::shared_ptr<TArpReplyListener> last = std::move(entry->second);
     FListeners.erase(entry);
     guard.unlock();
-    // Closing a packet socket waits for a network grace period (tens of milliseconds). On a
-    // thread of its own it delays no probe, and a process that ends after it is done does not
-    // wait for it at exit, as it would for a socket still open.
-    try {
-        std::thread([closing = std::move(last)]() mutable { closing.reset(); }).detach();
-    } catch (const std::system_error&) {
-        // no thread: it closes here
-    }
+    DestroyAside(std::move(last));
 }
 
 TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {

@@ -35,6 +35,12 @@ bool AttachReplyFilter(int fd) {
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
+// Room for the replies of a whole round while its requests are still going out: a full /24
+// answers within a millisecond, and the kernel counts each reply at about 830 bytes, so 253 of
+// them fill the default buffer (208 KiB). The kernel caps the size at net.core.rmem_max; a
+// smaller buffer is no reason to fail.
+constexpr int ReceiveBufferBytes = 4 << 20;
+
 std::string Failure(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
@@ -55,16 +61,21 @@ public:
         return got;
     }
 
-    bool SendBroadcast(std::span<const std::byte> frame) override {
+    bool SendBroadcast(std::span<const std::byte> frame) override { return Send(frame, 0); }
+    bool TrySendBroadcast(std::span<const std::byte> frame) override {
+        return Send(frame, MSG_DONTWAIT);
+    }
+
+private:
+    bool Send(std::span<const std::byte> frame, int flags) {
         sockaddr_ll broadcast = LinkAddress(FIfIndex);
         broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
         std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
-        return sendto(FSocket.Get(), frame.data(), frame.size(), 0,
+        return sendto(FSocket.Get(), frame.data(), frame.size(), flags,
                       reinterpret_cast<const sockaddr*>(&broadcast),
                       sizeof broadcast) == static_cast<ssize_t>(frame.size());
     }
 
-private:
     TFileDescriptor FSocket;
     unsigned FIfIndex;
 };
@@ -87,10 +98,34 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
         error = Failure("reply filter");
         return nullptr;
     }
+    setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
     const sockaddr_ll address = LinkAddress(ifindex);
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         error = Failure("bind packet socket");
         return nullptr;
     }
     return std::make_unique<TPacketLink>(std::move(fd), ifindex);
+}
+
+TResult<void>
+ReceiveArpReplies(IArpLink& link,
+                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver) {
+    std::byte buffer[128];
+    for (;;) {
+        bool outgoing = false;
+        const ssize_t got = link.Receive(buffer, outgoing);
+        if (got < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return {};
+            if (errno == EINTR)
+                continue;
+            // A pending socket error: the interface went down.
+            return Error(std::string("receive: ") + std::strerror(errno));
+        }
+        if (outgoing)
+            continue; // this machine's own replies to others
+        const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
+        if (packet && packet->Op == ArpProtocol::OpReply)
+            deliver(packet->SenderIp, packet->SenderMac);
+    }
 }

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/base/Result.h"
+#include "platform/net/ArpService.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,15 +17,26 @@
 class IArpLink {
 public:
     virtual ~IArpLink() = default;
-    // Polled for POLLIN: readable when a frame waits or the link has failed.
+    // Polled for POLLIN: readable when a frame waits or the link has failed. POLLOUT: the send
+    // queue has room.
     virtual int Fd() const = 0;
     // Takes one frame without blocking, as recvfrom does: its length, or -1 with errno
     // (EAGAIN when none waits). outgoing: a frame this machine sent.
     virtual ssize_t Receive(std::span<std::byte> buffer, bool& outgoing) = 0;
     // Broadcasts one frame on the link; false, with errno, when it was not taken.
     virtual bool SendBroadcast(std::span<const std::byte> frame) = 0;
+    // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
+    // ENOBUFS (the interface's queue is) when the frame could go a moment later.
+    virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
 };
 
 // A packet socket on one interface that receives ARP replies only. Null, with the reason in
 // error, when it cannot be opened.
 std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
+
+// Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
+// waits. Frames this machine sent and anything that is not a whole ARP reply are skipped. An
+// error when the link has failed: what it would hear from now on says nothing trustworthy.
+TResult<void>
+ReceiveArpReplies(IArpLink& link,
+                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver);

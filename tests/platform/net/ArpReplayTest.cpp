@@ -84,13 +84,7 @@ TEST(ArpReplay, EveryWaiterForTheSenderGetsTheReplyAndNoOtherDoes) {
 // The address's owner answers every request; another device answers the third only: both
 // are kept, the owner first, the repeats once.
 TEST(ArpReplay, ASecondSenderInTheWindowIsAConflict) {
-    auto wire = std::make_shared<TReplayWire>();
-    wire->Respond = [](std::uint32_t, int nth) {
-        std::vector<TRecorded> replies{{Reply(Mac(5), "10.77.0.5")}};
-        if (nth == 3)
-            replies.push_back({Reply(Mac(0x55), "10.77.0.5"), false, 2ms});
-        return replies;
-    };
+    auto wire = TwinAnswers(3, 2ms);
     const TProbeResult result = ProbeOne(wire, "10.77.0.5");
     ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(result.Mac, Mac(5));
@@ -114,7 +108,7 @@ TEST(ArpReplay, OwnRepliesRequestsAndRuntsAreNoAnswer) {
 
 TEST(ArpReplay, NothingSentIsAFailureWithItsReason) {
     auto wire = AnswersRequest(1);
-    wire->SendFails = true;
+    wire->FailSends(ENOBUFS);
     const TProbeResult result = ProbeOne(wire, "10.77.0.5");
     EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
     EXPECT_NE(result.Error.find(std::strerror(ENOBUFS)), std::string::npos) << result.Error;

@@ -1,0 +1,294 @@
+// The probe engine from recorded frames: its one thread, link and table over a replay wire, on
+// a clock that moves only when the engine waits. Every run also checks that each target is
+// settled exactly once and done comes once, after them (RunEngine).
+#include "ReplayLink.h"
+#include "tests/RowName.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::uint32_t> Ips(std::initializer_list<const char*> addresses) {
+    std::vector<std::uint32_t> ips;
+    for (const char* address : addresses)
+        ips.push_back(Ip(address));
+    return ips;
+}
+
+// .5 answers every request at once, .7 only its second one, .6 nothing.
+std::shared_ptr<TReplayWire> SmallLan() {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+        if (target == Ip("10.77.0.5"))
+            return {{Reply(Mac(5), "10.77.0.5")}};
+        if (target == Ip("10.77.0.7") && nth == 2)
+            return {{Reply(Mac(7), "10.77.0.7")}};
+        return {};
+    };
+    return wire;
+}
+
+struct TRetries {
+    const char* Name;
+    int Rate;
+    int ToAnsweringFirst;  // requests to .5
+    int ToAnsweringSecond; // requests to .7
+};
+
+void PrintTo(const TRetries& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineRetries : public testing::TestWithParam<TRetries> {};
+
+TEST_P(PacketProbeEngineRetries, FourTriesUntilAnAnswerAndAtMostOneAfterIt) {
+    auto wire = SmallLan();
+    const TEngineRun run =
+        RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), {GetParam().Rate});
+    ASSERT_EQ(run.Settled.size(), 3u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
+    EXPECT_EQ(run.Of("10.77.0.6")->Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(run.Of("10.77.0.7")->Mac, Mac(7));
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), GetParam().ToAnsweringFirst);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), 4);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.7")), GetParam().ToAnsweringSecond);
+    EXPECT_EQ(run.FramesSent, wire->SendTimes().size());
+}
+
+// Unpaced, every owner of an address gets one more broadcast after the first answer; with a
+// rate, an answer ends the address's requests.
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineRetries,
+                         testing::Values(TRetries{"Unpaced", 0, 2, 3},
+                                         TRetries{"Rate12", 12, 1, 2}),
+                         RowName);
+
+// Only the last request reaches .5, which answers it this late; .6 shares the run, so with a
+// rate .5's last request goes out seconds after the start.
+struct TLateReply {
+    const char* Name;
+    int Rate;
+    std::chrono::milliseconds Delay;
+    TProbeOutcome Outcome;
+};
+
+void PrintTo(const TLateReply& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineLate : public testing::TestWithParam<TLateReply> {};
+
+TEST_P(PacketProbeEngineLate, AReplyCountsUntilTheWindowAfterTheLastRequestCloses) {
+    auto wire = std::make_shared<TReplayWire>();
+    const auto delay = GetParam().Delay;
+    wire->Respond = [delay](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+        if (target == Ip("10.77.0.5") && nth == 4)
+            return {{Reply(Mac(5), "10.77.0.5"), false, delay}};
+        return {};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), {GetParam().Rate});
+    ASSERT_EQ(run.Settled.size(), 2u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Outcome, GetParam().Outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineLate,
+    testing::Values(TLateReply{"HalfASecond", 0, 500ms, TProbeOutcome::Answered},
+                    TLateReply{"AfterTheWindow", 0, 520ms, TProbeOutcome::NotAnswered},
+                    TLateReply{"HalfASecondPaced", 2, 500ms, TProbeOutcome::Answered},
+                    TLateReply{"AfterTheWindowPaced", 2, 520ms, TProbeOutcome::NotAnswered}),
+    RowName);
+
+// The owner answers every request; a second device for the address lost the first one and
+// answers the request that follows the owner's answer, late.
+TEST(PacketProbeEngine, ASecondOwnerAnsweringTheRequestAfterTheAnswerIsAConflict) {
+    auto wire = TwinAnswers(2, 300ms);
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5"}));
+    ASSERT_EQ(run.Settled.size(), 1u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
+    EXPECT_EQ(run.Of("10.77.0.5")->OtherMacs, std::vector{Mac(0x55)});
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 2);
+}
+
+// The link fails as the second round goes out: the answer heard in the first stands, and the
+// silent addresses are failed with the reason, not taken for free.
+TEST(PacketProbeEngine, ADeadLinkFailsTheUnansweredAndKeepsTheAnswers) {
+    auto wire = SmallLan();
+    wire->Respond = [&wire, respond = wire->Respond](std::uint32_t target, int nth) {
+        if (target == Ip("10.77.0.6") && nth == 2)
+            wire->Break(ENETDOWN);
+        return respond(target, nth);
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}));
+    ASSERT_EQ(run.Settled.size(), 3u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
+    for (const char* silent : {"10.77.0.6", "10.77.0.7"}) {
+        const TProbeResult& result = *run.Of(silent);
+        EXPECT_EQ(result.Outcome, TProbeOutcome::Failed) << silent;
+        EXPECT_NE(result.Error.find(std::strerror(ENETDOWN)), std::string::npos) << result.Error;
+    }
+}
+
+// Sends that fail: a queue full for a while costs no try; a queue that never drains, or a
+// link that takes no frame, fails the address with the reason instead of calling it free.
+struct TSendFailure {
+    const char* Name;
+    int Error;
+    int Count; // failed sends, -1 for every one
+    TProbeOutcome Outcome;
+    int Requests;
+};
+
+void PrintTo(const TSendFailure& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineSendFailure : public testing::TestWithParam<TSendFailure> {};
+
+TEST_P(PacketProbeEngineSendFailure, AFullQueueCostsNoTryAndNothingSentIsAFailure) {
+    const TSendFailure& row = GetParam();
+    auto wire = std::make_shared<TReplayWire>();
+    wire->FailSends(row.Error, row.Count);
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.6", "10.77.0.9"}));
+    ASSERT_EQ(run.Settled.size(), 2u);
+    for (const auto& [address, result] : run.Settled) {
+        EXPECT_EQ(result.Outcome, row.Outcome) << DottedIPv4(address);
+        EXPECT_EQ(wire->Requests(address), row.Requests) << DottedIPv4(address);
+        if (row.Outcome == TProbeOutcome::Failed) {
+            EXPECT_NE(result.Error.find(std::strerror(row.Error)), std::string::npos)
+                << result.Error;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineSendFailure,
+    testing::Values(TSendFailure{"QueueFullAWhile", EAGAIN, 40, TProbeOutcome::NotAnswered, 4},
+                    TSendFailure{"QueueNeverDrains", ENOBUFS, -1, TProbeOutcome::Failed, 0},
+                    TSendFailure{"LinkTakesNoFrame", ENETDOWN, -1, TProbeOutcome::Failed, 0}),
+    RowName);
+
+// Twenty silent addresses at 12 requests a second: all 80 requests go out, and no one-second
+// window holds more than 12 of them.
+TEST(PacketProbeEngine, ARateBoundsEveryOneSecondWindowAndKeepsEveryTry) {
+    auto wire = std::make_shared<TReplayWire>();
+    std::vector<std::uint32_t> targets;
+    for (int host = 1; host <= 20; ++host)
+        targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
+    RunEngine(wire, targets, {12});
+    const auto times = wire->SendTimes();
+    ASSERT_EQ(times.size(), 80u);
+    std::size_t busiest = 0;
+    for (const auto start : times)
+        busiest =
+            std::max<std::size_t>(busiest, std::count_if(times.begin(), times.end(), [&](auto t) {
+                                      return t >= start && t < start + 1s;
+                                  }));
+    EXPECT_EQ(busiest, 12u); // the rate is kept, and used
+    for (const std::uint32_t target : targets)
+        EXPECT_EQ(wire->Requests(target), 4) << DottedIPv4(target);
+}
+
+// Every host of a /16 but this machine's own, three of them answering.
+TEST(PacketProbeEngine, AWholeSixteenBitSubnetRunsInOneTable) {
+    const TNetInterface link = ReplayInterface("255.255.0.0");
+    const auto answering = Ips({"10.77.0.1", "10.77.128.0", "10.77.255.254"});
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&](std::uint32_t target, int) -> std::vector<TRecorded> {
+        if (std::find(answering.begin(), answering.end(), target) == answering.end())
+            return {};
+        return {{ArpFrame(2, Mac(1), DottedIPv4(target).c_str(), "10.77.0.250")}};
+    };
+    std::vector<std::uint32_t> targets;
+    for (std::uint32_t host = 1; host < 0xffff; ++host)
+        if (const std::uint32_t address = htonl(ntohl(Ip("10.77.0.0")) + host);
+            address != link.Address)
+            targets.push_back(address);
+    ASSERT_EQ(targets.size(), 65533u);
+    const TEngineRun run = RunEngine(wire, targets, {}, link);
+    const auto answered = std::count_if(run.Settled.begin(), run.Settled.end(), [](auto& entry) {
+        return entry.second.Outcome == TProbeOutcome::Answered;
+    });
+    EXPECT_EQ(answered, 3);
+    for (const std::uint32_t address : answering)
+        EXPECT_EQ(run.Of(DottedIPv4(address).c_str())->Mac, Mac(1)) << DottedIPv4(address);
+    EXPECT_EQ(run.FramesSent, 4u * 65530 + 2u * 3);
+}
+
+struct TRefusal {
+    const char* Name;
+    std::vector<const char*> Targets;
+    const char* Reason; // a part of it
+};
+
+void PrintTo(const TRefusal& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineRefusal : public testing::TestWithParam<TRefusal> {};
+
+TEST_P(PacketProbeEngineRefusal, ATargetOffTheSubnetIsRefusedBeforeAnythingOpens) {
+    std::vector<std::uint32_t> targets;
+    for (const char* target : GetParam().Targets)
+        targets.push_back(Ip(target));
+    int opened = 0;
+    const auto engine = TPacketProbeEngine::Start(
+        ReplayInterface(), targets, {}, [](std::uint32_t, TProbeResult) {}, [] {},
+        [&](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
+            ++opened;
+            return nullptr;
+        });
+    ASSERT_FALSE(engine);
+    EXPECT_NE(engine.Reason().find(GetParam().Reason), std::string::npos) << engine.Reason();
+    EXPECT_EQ(opened, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineRefusal,
+    testing::Values(TRefusal{"OtherSubnet", {"10.77.0.5", "10.78.0.5"}, "10.78.0.5"},
+                    TRefusal{"BroadcastAddress", {"10.77.0.255"}, "10.77.0.255"},
+                    TRefusal{"OwnAddress", {"10.77.0.250"}, "own address"},
+                    TRefusal{"Twice", {"10.77.0.5", "10.77.0.6", "10.77.0.5"}, "twice"}),
+    RowName);
+
+TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
+    const auto engine = TPacketProbeEngine::Start(
+        ReplayInterface(), Ips({"10.77.0.5"}), {}, [](std::uint32_t, TProbeResult) {}, [] {},
+        [](unsigned, std::string& error) -> std::unique_ptr<IArpLink> {
+            error = "packet socket: Operation not permitted";
+            return nullptr;
+        });
+    ASSERT_FALSE(engine);
+    EXPECT_EQ(engine.Reason(), "packet socket: Operation not permitted");
+}
+
+// The sink destroys the engine at the first result: nothing more is handed over, done
+// included, and the destruction does not wait for its own thread.
+TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
+    auto wire = SmallLan();
+    std::unique_ptr<TPacketProbeEngine> engine;
+    int calls = 0;
+    wire->Drive(1, [&] {
+        auto started = TPacketProbeEngine::Start(
+            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {},
+            [&](std::uint32_t, TProbeResult) {
+                ++calls;
+                engine.reset();
+                wire->Finished();
+            },
+            [&] { ++calls; }, ReplayOpener(wire), *wire);
+        if (!started) {
+            ADD_FAILURE() << started.Reason();
+            return wire->Finished();
+        }
+        engine = std::move(*started);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(engine, nullptr);
+}
+
+} // namespace
