@@ -80,10 +80,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: probe-engine ADDRESS/LEN IFACE [--rate N]\n");
         return 2;
     }
-    std::string error;
-    const auto interfaces = TNetInterfaces::Snapshot(error);
+    const auto interfaces = TNetInterfaces::Snapshot();
     if (!interfaces) {
-        std::fprintf(stderr, "probe-engine: %s\n", error.c_str());
+        std::fprintf(stderr, "probe-engine: %s\n", interfaces.Reason().c_str());
         return 1;
     }
     // The interface's address whose subnet holds the whole range asked for.

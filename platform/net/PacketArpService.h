@@ -25,6 +25,10 @@ public:
     static bool Available(std::string& errorText);
 
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
+    // One engine per interface the addresses lie on (one socket and one thread each).
+    TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
+                                            const TProbeRunOptions& options, TProbeSink sink,
+                                            std::function<void()> done) override;
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;

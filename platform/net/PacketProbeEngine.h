@@ -13,14 +13,6 @@
 #include <thread>
 #include <vector>
 
-// The outcome of one target, handed over as soon as it is settled. address: IPv4 in network
-// byte order.
-using TProbeSink = std::function<void(std::uint32_t address, TProbeResult result)>;
-
-struct TProbeRunOptions {
-    int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
-};
-
 // Probes a whole run of addresses of one interface with one packet socket and one thread: up
 // to four requests per address, in rounds across the targets, and each address's replies taken
 // until a reply window after its last request. The state of an address is one small entry of
