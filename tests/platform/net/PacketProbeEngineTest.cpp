@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -292,3 +294,44 @@ TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
 }
 
 } // namespace
+
+// The service's run: this machine's own address and an off-link one are answered without a
+// frame, the rest go to the engine, and done comes once, after every address.
+TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
+    auto wire = SmallLan();
+    auto service = ReplayService(wire);
+    std::mutex lock;
+    std::vector<std::pair<std::uint32_t, TProbeResult>> settled;
+    int done = 0;
+    std::shared_ptr<void> run;
+    wire->Drive(1, [&] {
+        auto started = service->StartRun(
+            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {},
+            [&](std::uint32_t address, TProbeResult result) {
+                std::lock_guard guard(lock);
+                EXPECT_EQ(done, 0) << "settled after done: " << DottedIPv4(address);
+                settled.emplace_back(address, std::move(result));
+            },
+            [&] {
+                {
+                    std::lock_guard guard(lock);
+                    ++done;
+                }
+                wire->Finished();
+            });
+        ASSERT_TRUE(started) << started.Reason();
+        run = std::move(*started);
+    });
+    run.reset();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(done, 1);
+    ASSERT_EQ(settled.size(), 4u);
+    std::map<std::uint32_t, TProbeResult> by(settled.begin(), settled.end());
+    EXPECT_EQ(by[Ip("10.77.0.250")].Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(by[Ip("10.77.0.250")].Mac, Mac(0xfa));
+    EXPECT_EQ(by[Ip("10.78.0.5")].Outcome, TProbeOutcome::Failed);
+    EXPECT_EQ(by[Ip("10.77.0.5")].Mac, Mac(5));
+    EXPECT_EQ(by[Ip("10.77.0.6")].Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.250")), 0);
+    EXPECT_EQ(wire->Requests(Ip("10.78.0.5")), 0);
+}
