@@ -5,6 +5,8 @@
 set -euo pipefail
 . "$(dirname "$0")/../processes.sh"
 chmod 755 "$work"
+# Its history is its own: a history it cannot write fails the run.
+mkdir -p "$XDG_STATE_HOME" && chown 65534:65534 "$XDG_STATE_HOME"
 cp "$1" "$work/lumvex-scan"
 setcap cap_net_raw+p "$work/lumvex-scan"
 # The bounding set is kept: file capabilities need it.
