@@ -21,20 +21,6 @@ public:
                 return getnameinfo(sa, length, host, size, nullptr, 0, NI_NAMEREQD);
             });
     }
-
-    std::optional<TForwardAnswer> Forward(const std::string& name) override {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_flags = AI_CANONNAME;
-        addrinfo* list = nullptr;
-        if (getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list)
-            return std::nullopt;
-        std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> owner(list, freeaddrinfo);
-        TForwardAnswer answer;
-        answer.Address = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
-        answer.OfficialName = list->ai_canonname ? list->ai_canonname : name;
-        return answer;
-    }
 };
 
 TReplaceable<IResolver>& Current() {

@@ -9,11 +9,6 @@
 #include <optional>
 #include <string>
 
-struct TForwardAnswer {
-    std::uint32_t Address = 0; // first IPv4 address, network byte order
-    std::string OfficialName;
-};
-
 // Name lookups; implementations are safe to call from any thread.
 class IResolver {
 public:
@@ -21,7 +16,6 @@ public:
     // The official name of an IPv4 address (network byte order), untrimmed, as the resolver
     // gave it; nullopt when the lookup fails.
     virtual std::optional<std::string> Reverse(std::uint32_t address) = 0;
-    virtual std::optional<TForwardAnswer> Forward(const std::string& name) = 0;
 };
 
 // getnameinfo's shape, host buffer only: a seam for the buffer growth below.
@@ -36,7 +30,7 @@ constexpr std::size_t MaxReverseName = 4096;
 // is longer.
 std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoCall& call);
 
-// The system resolver (getnameinfo/getaddrinfo) unless a test installed another.
+// The system resolver (getnameinfo) unless a test installed another.
 IResolver& Resolver();
 // Replaces the resolver for the rest of the process; nullptr restores the system one. The
 // replaced one is kept alive, since a worker may still be inside it.

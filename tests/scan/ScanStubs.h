@@ -100,7 +100,6 @@ public:
 class TStubResolver : public IResolver {
 public:
     std::map<std::uint32_t, std::string> Names;
-    std::map<std::string, TForwardAnswer> Forwards;
     std::uint32_t Gate = 0;
 
     std::optional<std::string> Reverse(std::uint32_t address) override {
@@ -112,10 +111,6 @@ public:
             FGate.Wait();
         auto it = Names.find(address);
         return it == Names.end() ? std::nullopt : std::optional(it->second);
-    }
-    std::optional<TForwardAnswer> Forward(const std::string& name) override {
-        auto it = Forwards.find(name);
-        return it == Forwards.end() ? std::nullopt : std::optional(it->second);
     }
 
     bool WasAsked(std::uint32_t address) {
