@@ -143,15 +143,6 @@ private:
     TDeviceNameRequest FRequest;
 };
 
-// Starts a free-on-terminate helper; false when no thread could be made.
-bool StartHelper(TThread* helper) {
-    helper->FreeOnTerminate = true;
-    if (helper->Resume())
-        return true;
-    delete helper;
-    return false;
-}
-
 } // namespace
 
 const char* NameSourceText(TNameSource source) {
@@ -176,9 +167,9 @@ void TFindHostNameThread::Execute() {
         devices.InUse.push_back(FHosts[i].Address);
         if (FHosts[i].Answered)
             devices.Answered.push_back(FHosts[i].Address);
-        lookHere[i] = !StartHelper(new TReverseLookupThread(board, i, FHosts[i].Address));
+        lookHere[i] = !StartFreeOnTerminate(new TReverseLookupThread(board, i, FHosts[i].Address));
     }
-    if (FHosts.empty() || !StartHelper(new TDeviceNameThread(board, std::move(devices))))
+    if (FHosts.empty() || !StartFreeOnTerminate(new TDeviceNameThread(board, std::move(devices))))
         board->SetDevicesDone();
 
     for (std::size_t i = 0; i < FHosts.size(); ++i) {
@@ -205,10 +196,8 @@ TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TN
     auto* worker = new TFindHostNameThread;
     worker->FRun = std::move(run);
     worker->FHosts = std::move(hosts);
-    worker->FreeOnTerminate = true;
     TThreadRef ref = worker->Ref();
-    if (!worker->Resume()) {
-        delete worker;
+    if (!StartFreeOnTerminate(worker)) {
         PostMessage(wnd, WM_FINDHOST_END, 0, 0);
         return {};
     }

@@ -62,11 +62,3 @@ void THistoryThread::DoRecord() {
     }
     PostMessage(FRun->Wnd, WM_HISTORY_RECORDED, std::move(outcome));
 }
-
-bool StartHistoryThread(THistoryThread* worker) {
-    worker->FreeOnTerminate = true;
-    if (worker->Resume())
-        return true;
-    delete worker;
-    return false;
-}

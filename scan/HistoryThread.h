@@ -56,6 +56,3 @@ private:
     void DoRecall();
     void DoRecord();
 };
-
-// Starts a free-on-terminate worker; false when no thread could be made.
-bool StartHistoryThread(THistoryThread* worker);

@@ -163,7 +163,7 @@ void TScanSession::ProbeRunEnded() {
         for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
             worker->FBlocks.push_back(BlockRun(b));
         worker->FNetworkKey = FOptions.NetworkKey;
-        FRecallPending = StartHistoryThread(worker);
+        FRecallPending = StartFreeOnTerminate(worker);
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
     }
@@ -226,7 +226,7 @@ void TScanSession::StartRecord() {
         worker->FBlocks.push_back(BlockRun(b));
     for (const TBlockRecall& block : FRecall->Blocks)
         worker->FNetworks.push_back(block.Network);
-    FRecordPending = StartHistoryThread(worker);
+    FRecordPending = StartFreeOnTerminate(worker);
     if (!FRecordPending)
         FView.Failure(Error("history not written: no thread could be started"));
 }

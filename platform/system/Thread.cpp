@@ -108,3 +108,11 @@ void TThread::Run(bool freeOnTerminate) {
         delete this;
     state->Finished = true;
 }
+
+bool StartFreeOnTerminate(TThread* worker) {
+    worker->FreeOnTerminate = true;
+    if (worker->Resume())
+        return true;
+    delete worker;
+    return false;
+}

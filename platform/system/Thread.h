@@ -68,3 +68,7 @@ private:
     std::unique_ptr<TJoin> FJoin;
     bool FStarted = false;
 };
+
+// Starts a worker that frees itself when it ends; false, with the worker deleted, when no
+// thread could be made.
+bool StartFreeOnTerminate(TThread* worker);

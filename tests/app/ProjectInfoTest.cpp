@@ -256,41 +256,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"OtherMessage", WM_USER, 0, std::string(1, '\0'), false}),
     RowName);
 
-TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
-    struct {
-        const char* Ini; // nullptr: no file
-        int Days;
-    } cases[] = {
-        {nullptr, 30},
-        {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
-        {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
-        {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
-        {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(PathOf("Lumvex.ini"));
-        if (c.Ini)
-            WriteIni(c.Ini);
-        EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
+struct TSettingCase {
+    const char* Ini; // nullptr: no file
+    int Value;
+};
+
+class ProjectInfoSettings : public ProjectInfoTest {
+protected:
+    // Each ini file in turn, and what the getter reads from it.
+    void ExpectReads(int (TqbPrj_Info::*get)() const, std::initializer_list<TSettingCase> cases) {
+        for (const auto& c : cases) {
+            std::filesystem::remove(PathOf("Lumvex.ini"));
+            if (c.Ini)
+                WriteIni(c.Ini);
+            EXPECT_EQ((TqbPrjInfo().*get)(), c.Value) << (c.Ini ? c.Ini : "no file");
+        }
     }
+};
+
+TEST_F(ProjectInfoSettings, RecentlyUsedDaysFromTheIni) {
+    ExpectReads(&TqbPrj_Info::GetRecentlyUsedDays, {{nullptr, 30},
+                                                     {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
+                                                     {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
+                                                     {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
+                                                     {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30}});
 }
 
-TEST_F(ProjectInfoTest, ProbeRateFromTheIni) {
-    struct {
-        const char* Ini; // nullptr: no file
-        int Rate;
-    } cases[] = {
-        {nullptr, 0},
-        {"[PROGRAM]\nProbeRate=12\n", 12},
-        {"[PROGRAM]\nProbeRate=0\n", 0},
-        {"[PROGRAM]\nProbeRate=-3\n", 0},
-        {"[PROGRAM]\nProbeRate=slow\n", 0},
-        {"[OTHER]\nProbeRate=12\n", 0},
-    };
-    for (const auto& c : cases) {
-        std::filesystem::remove(PathOf("Lumvex.ini"));
-        if (c.Ini)
-            WriteIni(c.Ini);
-        EXPECT_EQ(TqbPrjInfo().GetProbeRate(), c.Rate) << (c.Ini ? c.Ini : "no file");
-    }
+TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {
+    ExpectReads(&TqbPrj_Info::GetProbeRate, {{nullptr, 0},
+                                              {"[PROGRAM]\nProbeRate=12\n", 12},
+                                              {"[PROGRAM]\nProbeRate=0\n", 0},
+                                              {"[PROGRAM]\nProbeRate=-3\n", 0},
+                                              {"[PROGRAM]\nProbeRate=slow\n", 0},
+                                              {"[OTHER]\nProbeRate=12\n", 0}});
 }
