@@ -52,12 +52,34 @@ public:
 
     int Fd() const override { return FSocket.Get(); }
 
-    ssize_t Receive(std::span<std::byte> buffer, bool& outgoing) override {
+    ssize_t Receive(std::span<std::byte> buffer, TFrameOrigin& origin) override {
         sockaddr_ll from{};
-        socklen_t fromLength = sizeof from;
-        const ssize_t got = recvfrom(FSocket.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
-        outgoing = got >= 0 && from.sll_pkttype == PACKET_OUTGOING;
+        iovec data{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(tpacket_auxdata))];
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t got = recvmsg(FSocket.Get(), &message, MSG_DONTWAIT);
+        if (got < 0)
+            return got;
+        origin = {};
+        origin.Outgoing = from.sll_pkttype == PACKET_OUTGOING;
+        origin.OtherHost = from.sll_pkttype == PACKET_OTHERHOST;
+        // The kernel takes the 802.1Q tag off before the frame reaches a socket bound to ARP;
+        // only the auxiliary data still says which VLAN it came from.
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != SOL_PACKET || c->cmsg_type != PACKET_AUXDATA ||
+                c->cmsg_len < CMSG_LEN(sizeof(tpacket_auxdata)))
+                continue;
+            tpacket_auxdata aux;
+            std::memcpy(&aux, CMSG_DATA(c), sizeof aux);
+            if (aux.tp_status & TP_STATUS_VLAN_VALID)
+                origin.VlanId = aux.tp_vlan_tci & 0x0fff;
+        }
         return got;
     }
 
@@ -99,6 +121,11 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
         return nullptr;
     }
     setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
+    const int withAuxData = 1;
+    if (setsockopt(fd.Get(), SOL_PACKET, PACKET_AUXDATA, &withAuxData, sizeof withAuxData) != 0) {
+        error = Failure("packet auxiliary data");
+        return nullptr;
+    }
     const sockaddr_ll address = LinkAddress(ifindex);
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         error = Failure("bind packet socket");
@@ -112,8 +139,8 @@ ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver) {
     std::byte buffer[128];
     for (;;) {
-        bool outgoing = false;
-        const ssize_t got = link.Receive(buffer, outgoing);
+        TFrameOrigin origin;
+        const ssize_t got = link.Receive(buffer, origin);
         if (got < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return {};
@@ -122,8 +149,10 @@ ReceiveArpReplies(IArpLink& link,
             // A pending socket error: the interface went down.
             return Error(std::string("receive: ") + std::strerror(errno));
         }
-        if (outgoing)
-            continue; // this machine's own replies to others
+        // This machine's own replies to others; replies meant for another station; replies on
+        // another VLAN, whose addresses are another network's even where they look like ours.
+        if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
+            continue;
         const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
         if (packet && packet->Op == ArpProtocol::OpReply)
             deliver(packet->SenderIp, packet->SenderMac);

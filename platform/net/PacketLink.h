@@ -9,8 +9,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+
+// Where a received frame came from, as the packet socket tells it.
+struct TFrameOrigin {
+    bool Outgoing = false;  // this machine sent it
+    bool OtherHost = false; // addressed to another station's MAC (a promiscuous or flooding link)
+    // The 802.1Q tag it carried; none for an untagged frame. VID 0 is a priority tag only.
+    std::optional<std::uint16_t> VlanId;
+};
 
 // What the ARP reply listener needs of its packet socket, so that recorded frames can stand
 // in for the wire.
@@ -21,8 +30,8 @@ public:
     // queue has room.
     virtual int Fd() const = 0;
     // Takes one frame without blocking, as recvfrom does: its length, or -1 with errno
-    // (EAGAIN when none waits). outgoing: a frame this machine sent.
-    virtual ssize_t Receive(std::span<std::byte> buffer, bool& outgoing) = 0;
+    // (EAGAIN when none waits), and where it came from.
+    virtual ssize_t Receive(std::span<std::byte> buffer, TFrameOrigin& origin) = 0;
     // Broadcasts one frame on the link; false, with errno, when it was not taken.
     virtual bool SendBroadcast(std::span<const std::byte> frame) = 0;
     // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
@@ -35,8 +44,9 @@ public:
 std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
 
 // Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
-// waits. Frames this machine sent and anything that is not a whole ARP reply are skipped. An
-// error when the link has failed: what it would hear from now on says nothing trustworthy.
+// waits. Frames this machine sent, frames for another station, frames of another VLAN than
+// the link's own and anything that is not a whole ARP reply are skipped. An error when the
+// link has failed: what it would hear from now on says nothing trustworthy.
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver);

@@ -335,3 +335,41 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     EXPECT_EQ(wire->Requests(Ip("10.77.0.250")), 0);
     EXPECT_EQ(wire->Requests(Ip("10.78.0.5")), 0);
 }
+
+struct TOriginCase {
+    const char* Name;
+    TFrameOrigin Origin;
+    bool Counts;
+};
+
+void PrintTo(const TOriginCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineOrigin : public testing::TestWithParam<TOriginCase> {};
+
+// A reply tagged for another VLAN used to count: a free address shown in use.
+TEST_P(PacketProbeEngineOrigin, OnlyRepliesForThisStationOnItsOwnLanCount) {
+    auto wire = std::make_shared<TReplayWire>();
+    const TFrameOrigin origin = GetParam().Origin;
+    wire->Respond = [origin](std::uint32_t target, int) -> std::vector<TRecorded> {
+        if (target != Ip("10.77.0.5"))
+            return {};
+        TRecorded reply{Reply(Mac(5), "10.77.0.5")};
+        reply.Origin = origin;
+        return {reply};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5"}));
+    EXPECT_EQ(run.Of("10.77.0.5")->Outcome,
+              GetParam().Counts ? TProbeOutcome::Answered : TProbeOutcome::NotAnswered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineOrigin,
+    testing::Values(TOriginCase{"Untagged", {}, true},
+                    TOriginCase{"PriorityTagVid0", {.VlanId = 0}, true},
+                    TOriginCase{"OtherVlan", {.VlanId = 5}, false},
+                    TOriginCase{"OtherVlanMaxVid", {.VlanId = 4094}, false},
+                    TOriginCase{"ForAnotherStation", {.OtherHost = true}, false},
+                    TOriginCase{"SentByThisMachine", {.Outgoing = true}, false}),
+    RowName);

@@ -66,6 +66,7 @@ struct TRecorded {
     // How long after the request it reaches the links: never at the same instant, as on a
     // real wire.
     std::chrono::milliseconds Delay{1};
+    TFrameOrigin Origin; // besides Outgoing: another station's frame, a VLAN tag
 };
 
 // Shared between a test and the links the service opens; also the service's clock.
@@ -347,7 +348,7 @@ public:
 
     int Fd() const override { return FState.Readable; }
 
-    ssize_t Receive(std::span<std::byte> buffer, bool& outgoing) override {
+    ssize_t Receive(std::span<std::byte> buffer, TFrameOrigin& origin) override {
         std::lock_guard guard(FWire->FLock);
         if (FWire->FBreak) { // not quiet: the listener dies of it rather than waiting again
             errno = FWire->FBreak;
@@ -365,7 +366,8 @@ public:
         FState.Queue.pop_front();
         const std::size_t length = std::min(frame.Bytes.size(), buffer.size());
         std::copy_n(frame.Bytes.begin(), length, buffer.begin());
-        outgoing = frame.Outgoing;
+        origin = frame.Origin;
+        origin.Outgoing = origin.Outgoing || frame.Outgoing;
         return static_cast<ssize_t>(length);
     }
 
