@@ -3,52 +3,60 @@
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpReplyListener.h"
 #include "platform/net/PacketArpService.h"
-#include "platform/net/PacketLink.h"
 
 namespace {
 
-class TAddressCheckService : public TArpServiceBase {
-public:
-    using TArpServiceBase::TArpServiceBase;
-    TProbeMethod Method() const override { return TProbeMethod::Fast; }
-
-protected:
-    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override {
-        TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-        auto packetLink = OpenPacketLink(link.Index, failed.Error);
-        const auto listener =
-            packetLink
-                ? TArpReplyListener::Start(std::move(packetLink), SteadyProbeClock(), failed.Error)
-                : nullptr;
-        if (!listener)
+TProbeResult CheckOnLink(const TNetInterface& link, std::uint32_t address,
+                         const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock) {
+    TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
+    auto packetLink = openLink(link.Index, failed.Error);
+    // Any packet the address sends is an answer: a device that only announces itself does so
+    // in requests (gratuitous ARP), and it is in use all the same.
+    const auto listener = packetLink ? TArpReplyListener::Start(std::move(packetLink), clock,
+                                                                failed.Error, TArpPackets::All)
+                                     : nullptr;
+    if (!listener)
+        return failed;
+    // Asked both ways: the conflict probe (sender 0.0.0.0) teaches no neighbour a mapping, and
+    // the ordinary request reaches devices that answer only senders they can see.
+    const TArpFrameBytes probe = BuildArpProbe(*link.Mac, address);
+    const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
+    TArpReplyListener::TExpectation reply(*listener, address);
+    const auto start = listener->Clock().Now();
+    bool anySent = false;
+    for (int i = 1; i <= AddressCheckTimings::ProbeCount; ++i) {
+        anySent |= listener->SendBroadcast(probe);
+        anySent |= listener->SendBroadcast(request);
+        if (!reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval, failed.Error))
             return failed;
-        const TArpFrameBytes probe = BuildArpProbe(*link.Mac, address);
-        // The holder answers with the address as its sender, like any reply.
-        TArpReplyListener::TExpectation reply(*listener, address);
-        const auto start = listener->Clock().Now();
-        bool anySent = false;
-        for (int i = 1; i <= AddressCheckTimings::ProbeCount; ++i) {
-            anySent |= listener->SendBroadcast(probe);
-            if (!reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval, failed.Error))
-                return failed;
-            if (const auto macs = reply.Macs(); !macs.empty()) {
-                TProbeResult answered{TProbeOutcome::Answered, macs.front()};
-                answered.OtherMacs = ConflictingMacs(macs);
-                return answered;
-            }
+        if (const auto macs = reply.Macs(); !macs.empty()) {
+            TProbeResult answered{TProbeOutcome::Answered, macs.front()};
+            answered.OtherMacs = ConflictingMacs(macs);
+            return answered;
         }
-        if (!anySent) {
-            failed.Error = "no probe could be sent";
-            return failed;
-        }
-        return {TProbeOutcome::NotAnswered, std::nullopt};
     }
-};
+    if (!anySent) {
+        failed.Error = "no probe could be sent";
+        return failed;
+    }
+    return {TProbeOutcome::NotAnswered, std::nullopt};
+}
 
 } // namespace
 
 TArpFrameBytes BuildArpProbe(const TMacAddress& senderMac, std::uint32_t targetIp) {
     return BuildArpRequest(senderMac, 0, targetIp);
+}
+
+TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t address,
+                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock) {
+    // This machine's own address is in use, though the wire never answers for it.
+    if (const TNetInterface* owner = interfaces.OwnerOf(address))
+        return {TProbeOutcome::Answered, owner->Mac};
+    if (const TNetInterface* link = interfaces.OnLinkInterfaceFor(address))
+        return CheckOnLink(*link, address, openLink, clock);
+    return {TProbeOutcome::Failed, std::nullopt,
+            "the address lies on no directly connected subnet (nothing was sent)"};
 }
 
 TProbeResult CheckAddress(std::uint32_t address) {
@@ -62,10 +70,5 @@ TProbeResult CheckAddress(std::uint32_t address) {
         failed.Error = interfaces.Reason();
         return failed;
     }
-    TAddressCheckService service(std::move(*interfaces));
-    const TProbeResult result = service.Probe(address);
-    if (result.Outcome == TProbeOutcome::NotAnswered && !service.InterfaceFor(address))
-        return {TProbeOutcome::Failed, std::nullopt,
-                "the address lies on no directly connected subnet (nothing was sent)"};
-    return result;
+    return CheckAddressOn(*interfaces, address, OpenAllArpLink, SteadyProbeClock());
 }

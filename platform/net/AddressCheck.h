@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/net/ArpFrame.h"
-#include "platform/net/ArpServiceBase.h"
+#include "platform/net/NetInterfaces.h"
+#include "platform/net/PacketArpService.h"
 
 #include <chrono>
 
-// The check before an address is assigned, as the address-conflict probe makes it: ARP requests
-// whose sender address is 0.0.0.0, so that no host learns a mapping from them and even one that
-// ignores requests from senders it does not know answers.
+// The check before an address is assigned: each second the address-conflict probe (sender
+// 0.0.0.0, so that no host learns a mapping from it) and an ordinary request from this
+// machine's own address (for devices that answer only senders they can see). Any ARP packet
+// the address sends means it is in use, requests included.
 namespace AddressCheckTimings {
 using namespace std::chrono_literals;
 inline constexpr int ProbeCount = 3;
@@ -21,3 +23,6 @@ TArpFrameBytes BuildArpProbe(const TMacAddress& senderMac, std::uint32_t targetI
 // Needs CAP_NET_RAW: Failed, with the reason, without it, and for an address on no directly
 // connected subnet (nothing is sent there). address: network byte order.
 TProbeResult CheckAddress(std::uint32_t address);
+// The same on given interfaces, links and clock (recorded frames in tests).
+TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t address,
+                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock);

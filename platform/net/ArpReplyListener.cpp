@@ -9,7 +9,8 @@
 #include <system_error>
 
 std::unique_ptr<TArpReplyListener>
-TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std::string& error) {
+TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std::string& error,
+                         TArpPackets packets) {
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid()) {
         error = std::string("eventfd: ") + std::strerror(errno);
@@ -17,7 +18,7 @@ TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std
     }
     try {
         return std::unique_ptr<TArpReplyListener>(
-            new TArpReplyListener(std::move(link), clock, std::move(stop)));
+            new TArpReplyListener(std::move(link), clock, std::move(stop), packets));
     } catch (const std::system_error& e) {
         error = std::string("listener thread: ") + e.what();
         return nullptr;
@@ -25,8 +26,8 @@ TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std
 }
 
 TArpReplyListener::TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock& clock,
-                                     TFileDescriptor stop)
-    : FLink(std::move(link)), FClock(clock), FStop(std::move(stop)),
+                                     TFileDescriptor stop, TArpPackets packets)
+    : FLink(std::move(link)), FClock(clock), FPackets(packets), FStop(std::move(stop)),
       FThread(&TArpReplyListener::Listen, this) {
 }
 
@@ -61,7 +62,8 @@ std::string TArpReplyListener::ReceiveAll() {
     // A failed link ends the listener: what it would hear from now on says nothing
     // trustworthy about this run.
     const TResult<void> received = ReceiveArpReplies(
-        *FLink, [this](std::uint32_t sender, const TMacAddress& mac) { Deliver(sender, mac); });
+        *FLink, [this](std::uint32_t sender, const TMacAddress& mac) { Deliver(sender, mac); },
+        FPackets);
     return received ? std::string() : received.Reason();
 }
 

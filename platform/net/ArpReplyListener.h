@@ -21,8 +21,10 @@
 class TArpReplyListener {
 public:
     // Null, with the reason in error, when the listener thread cannot be made.
+    // packets: what counts as an answer from an address (any packet it sent, or its replies).
     static std::unique_ptr<TArpReplyListener> Start(std::unique_ptr<IArpLink> link,
-                                                    IProbeClock& clock, std::string& error);
+                                                    IProbeClock& clock, std::string& error,
+                                                    TArpPackets packets = TArpPackets::Replies);
     ~TArpReplyListener(); // stops the listener thread and waits for it
     TArpReplyListener(const TArpReplyListener&) = delete;
     TArpReplyListener& operator=(const TArpReplyListener&) = delete;
@@ -54,7 +56,8 @@ public:
     IProbeClock& Clock() const { return FClock; }
 
 private:
-    TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock& clock, TFileDescriptor stop);
+    TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock& clock, TFileDescriptor stop,
+                      TArpPackets packets);
     void Listen();
     // The reason the listener stops, or empty when it may go on.
     std::string ReceiveAll();
@@ -63,6 +66,7 @@ private:
 
     std::unique_ptr<IArpLink> FLink;
     IProbeClock& FClock;
+    TArpPackets FPackets;
     TFileDescriptor FStop; // eventfd that ends the listener thread
     mutable std::mutex FLock;
     std::multimap<std::uint32_t, TExpectation*> FWaiting;

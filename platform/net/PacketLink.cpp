@@ -23,15 +23,18 @@ sockaddr_ll LinkAddress(unsigned ifindex) {
     return address;
 }
 
-// Passes ARP replies only; requests and everything else stay in the kernel.
-bool AttachReplyFilter(int fd) {
-    sock_filter code[] = {
+// Passes ARP replies only, or every ARP packet; everything else stays in the kernel.
+bool AttachReplyFilter(int fd, TArpPackets packets) {
+    sock_filter all[] = {BPF_STMT(BPF_RET | BPF_K, 0xffff)};
+    sock_filter replies[] = {
         BPF_STMT(BPF_LD | BPF_H | BPF_ABS, ArpProtocol::OpOffset),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ArpProtocol::OpReply, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, 0xffff),
         BPF_STMT(BPF_RET | BPF_K, 0),
     };
-    sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    sock_fprog program = packets == TArpPackets::All
+                             ? sock_fprog{static_cast<unsigned short>(std::size(all)), all}
+                             : sock_fprog{static_cast<unsigned short>(std::size(replies)), replies};
     return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) == 0;
 }
 
@@ -104,7 +107,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
+namespace {
+std::unique_ptr<IArpLink> OpenLink(unsigned ifindex, std::string& error, TArpPackets packets) {
     // Opened with protocol 0 the socket receives nothing, so no frame gets past before the
     // filter is attached; bind then sets the protocol and the one interface.
     TFileDescriptor fd;
@@ -116,7 +120,7 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
         error = Failure("packet socket");
         return nullptr;
     }
-    if (!AttachReplyFilter(fd.Get())) {
+    if (!AttachReplyFilter(fd.Get(), packets)) {
         error = Failure("reply filter");
         return nullptr;
     }
@@ -133,10 +137,20 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
     }
     return std::make_unique<TPacketLink>(std::move(fd), ifindex);
 }
+} // namespace
+
+std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
+    return OpenLink(ifindex, error, TArpPackets::Replies);
+}
+
+std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error) {
+    return OpenLink(ifindex, error, TArpPackets::All);
+}
 
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
-                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver) {
+                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
+                  TArpPackets packets) {
     std::byte buffer[128];
     for (;;) {
         TFrameOrigin origin;
@@ -154,7 +168,7 @@ ReceiveArpReplies(IArpLink& link,
         if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
             continue;
         const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-        if (packet && packet->Op == ArpProtocol::OpReply)
+        if (packet && (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
             deliver(packet->SenderIp, packet->SenderMac);
     }
 }

@@ -39,9 +39,15 @@ public:
     virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
 };
 
+// Which ARP packets a link hands over: replies only, or requests as well (a device that only
+// announces itself says so in requests).
+enum class TArpPackets { Replies, All };
+
 // A packet socket on one interface that receives ARP replies only. Null, with the reason in
 // error, when it cannot be opened.
 std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
+// The same receiving every ARP packet, requests too.
+std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error);
 
 // Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
 // waits. Frames this machine sent, frames for another station, frames of another VLAN than
@@ -49,4 +55,5 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
 // link has failed: what it would hear from now on says nothing trustworthy.
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
-                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver);
+                  const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
+                  TArpPackets packets = TArpPackets::Replies);

@@ -6,6 +6,7 @@
 // instead of in real time, so no outcome depends on how the threads are scheduled.
 #include "platform/net/FileDescriptor.h"
 #include "platform/net/IPv4Text.h"
+#include "platform/net/ArpFrame.h"
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/PacketProbeEngine.h"
@@ -74,6 +75,8 @@ class TReplayWire : public IProbeClock {
 public:
     // Called for each request sent, with its target and its number for that target (from 1).
     std::function<std::vector<TRecorded>(std::uint32_t target, int nth)> Respond;
+    // Instead of Respond where a responder looks at the whole request (its sender, say).
+    std::function<std::vector<TRecorded>(const TArpPacket& request)> RespondToPacket;
 
     // The next count sends (every one, for -1) are not taken and fail with error: EAGAIN or
     // ENOBUFS as from a full queue, anything else as from a link that refuses frames.
@@ -387,9 +390,11 @@ public:
             nth = ++FWire->FRequests[target];
             FWire->FSendTimes.push_back(FWire->FNow);
         }
-        if (!FWire->Respond)
+        if (!FWire->Respond && !FWire->RespondToPacket)
             return true;
-        auto answers = FWire->Respond(target, nth); // may break the wire
+        // May break the wire.
+        auto answers = FWire->RespondToPacket ? FWire->RespondToPacket(*ParseArpPacket(frame))
+                                              : FWire->Respond(target, nth);
         std::lock_guard guard(FWire->FLock);
         for (auto& answer : answers)
             FWire->FInFlight.push_back({FWire->FNow + answer.Delay, std::move(answer)});
