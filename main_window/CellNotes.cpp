@@ -2,6 +2,7 @@
 
 #include "controls/console/qbCrt.h"
 #include "main_window/NetworkText.h"
+#include "platform/net/ArpConflict.h"
 #include "platform/net/MacText.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
         for (const TMacAddress& mac : notes.ConflictMacs)
             macs << Mac(mac);
         lines.push_back({clRed, "  IP 충돌: " + macs.join(", ") + " 이(가) 함께 응답했습니다."});
+        if (AnyVirtualRouter(notes.ConflictMacs))
+            lines.push_back({clYellow, "  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. "
+                                       "라우터 이중화이면 충돌이 아닙니다."});
     }
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "scan/ScanReport.h"
 
+#include "platform/net/ArpConflict.h"
 #include "platform/net/MacText.h"
 #include "scan/NameText.h"
 
@@ -85,6 +86,9 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
                 row.ConflictMacs.push_back(MacText(*mac));
             for (const TMacAddress& other : host.Probe.OtherMacs)
                 row.ConflictMacs.push_back(MacText(other));
+            // Router redundancy answers this way too: say so beside the conflict.
+            if (AnyVirtualRouter(host.Probe.OtherMacs) || (mac && IsVirtualRouterMac(*mac)))
+                row.Flags.push_back("virtual-router");
         }
         if (const THostNotes* note = notes ? notes(i) : nullptr) {
             row.Vendor = EscapeName(note->Vendor.value_or(""));

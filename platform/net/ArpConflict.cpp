@@ -11,15 +11,17 @@ bool IsVirtualRouterMac(const TMacAddress& mac) {
 }
 
 bool IsAddressConflict(const TMacAddress& a, const TMacAddress& b) {
-    return a != b && !IsVirtualRouterMac(a) && !IsVirtualRouterMac(b);
+    return a != b;
 }
 
 std::vector<TMacAddress> ConflictingMacs(std::span<const TMacAddress> answered) {
     std::vector<TMacAddress> conflicting;
     for (std::size_t i = 1; i < answered.size(); ++i)
-        if (std::any_of(answered.begin(), answered.end(), [&](const TMacAddress& other) {
-                return IsAddressConflict(answered[i], other);
-            }))
+        if (IsAddressConflict(answered[i], answered.front()))
             conflicting.push_back(answered[i]);
     return conflicting;
+}
+
+bool AnyVirtualRouter(std::span<const TMacAddress> macs) {
+    return std::any_of(macs.begin(), macs.end(), IsVirtualRouterMac);
 }

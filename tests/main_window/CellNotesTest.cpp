@@ -46,6 +46,19 @@ TEST_F(CellNoteLinesTest, InUseWithVendorPreviousMacAndConflict) {
     EXPECT_EQ(lines[2].Color, clRed);
 }
 
+TEST_F(CellNoteLinesTest, ConflictWithAVirtualRouterMacSaysWhatItMayBe) {
+    THostNotes notes;
+    notes.InUse = true;
+    notes.Mac = Printer;
+    notes.ConflictMacs = {Printer, TMacAddress{0x00, 0x00, 0x5e, 0x00, 0x01, 0x0a}};
+    const auto lines = CellNoteLines(notes);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].Color, clRed);
+    EXPECT_EQ(lines[2].Text, "  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. "
+                             "라우터 이중화이면 충돌이 아닙니다.");
+    EXPECT_EQ(lines[2].Color, clYellow);
+}
+
 TEST_F(CellNoteLinesTest, GoneHostTellsWhenItWasLastInUse) {
     THostNotes notes;
     notes.LastSeen = March1;

@@ -152,6 +152,9 @@ TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
     EXPECT_EQ(inUse[1].Flags, std::vector<std::string>{"conflict"});
     EXPECT_EQ(inUse[1].ConflictMacs,
               (std::vector<std::string>{"02:00:00:00:00:0a", "02:00:00:00:01:0a"}));
+    hosts[9].Probe.OtherMacs = {TMacAddress{0x00, 0x00, 0x5e, 0x00, 0x01, 0x0a}};
+    EXPECT_EQ(ReportRows(target, hosts, lookup, false)[1].Flags,
+              (std::vector<std::string>{"conflict", "virtual-router"}));
 
     const auto all = ReportRows(target, hosts, lookup, true);
     ASSERT_EQ(all.size(), 254u);

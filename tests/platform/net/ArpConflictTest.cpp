@@ -32,19 +32,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AddressConflict,
     testing::Values(TConflictCase{"TwoDevices", HostA, HostB, true},
                     TConflictCase{"RepeatFromOneDevice", HostA, HostA, false},
-                    TConflictCase{"VrrpBesideTheRouter", Vrrp, HostA, false},
-                    TConflictCase{"HsrpBesideTheRouter", HostB, Hsrp, false},
-                    TConflictCase{"VrrpBesideHsrp", Vrrp, Hsrp, false},
+                    // Hidden before: a device that took the gateway's address beside its
+                    // virtual MAC went unseen.
+                    TConflictCase{"VrrpBesideAnotherMac", Vrrp, HostA, true},
+                    TConflictCase{"HsrpBesideAnotherMac", HostB, Hsrp, true},
+                    TConflictCase{"VrrpBesideHsrp", Vrrp, Hsrp, true},
                     TConflictCase{"VrrpForIPv6IsADevice", VrrpIPv6, HostA, true},
                     TConflictCase{"NextToHsrpIsADevice", NearHsrp, HostA, true}),
     RowName);
 
-TEST(ConflictingMacs, NamesTheDevicesAfterTheFirstThatClash) {
+TEST(ConflictingMacs, NamesEveryMacAfterTheFirst) {
     EXPECT_TRUE(ConflictingMacs(std::vector{HostA}).empty());
-    EXPECT_TRUE(ConflictingMacs(std::vector{HostA, Vrrp}).empty());
-    EXPECT_EQ(ConflictingMacs(std::vector{HostA, Vrrp, HostB}), std::vector{HostB});
-    // The virtual address came first: the two devices behind it still clash.
+    EXPECT_EQ(ConflictingMacs(std::vector{HostA, Vrrp}), std::vector{Vrrp});
     EXPECT_EQ(ConflictingMacs(std::vector{Vrrp, HostA, HostB}), (std::vector{HostA, HostB}));
+}
+
+TEST(AnyVirtualRouter, SeesVrrpAndHsrpOnly) {
+    EXPECT_TRUE(AnyVirtualRouter(std::vector{HostA, Vrrp}));
+    EXPECT_TRUE(AnyVirtualRouter(std::vector{Hsrp, HostB}));
+    EXPECT_FALSE(AnyVirtualRouter(std::vector{HostA, HostB, VrrpIPv6, NearHsrp}));
 }
 
 } // namespace
