@@ -13,6 +13,12 @@ std::optional<TProbeResult> TArpServiceBase::AnswerWithoutProbe(std::uint32_t ad
     return unknown;
 }
 
+const TNetInterface* TArpServiceBase::OwnArpLinkOf(std::uint32_t address) const {
+    const TNetInterface* owner = FInterfaces.OwnerOf(address);
+    return owner && owner->Mac && !owner->NoArp && !owner->Loopback && owner->Index != 0 ? owner
+                                                                                       : nullptr;
+}
+
 TProbeResult TArpServiceBase::Probe(std::uint32_t address) {
     const TNetInterface* link = nullptr;
     if (auto answer = AnswerWithoutProbe(address, link))

@@ -19,6 +19,9 @@ protected:
     std::optional<TProbeResult> AnswerWithoutProbe(std::uint32_t address,
                                                    const TNetInterface*& link) const;
 
+    // The ARP-capable interface that carries the address as its own, if any.
+    const TNetInterface* OwnArpLinkOf(std::uint32_t address) const;
+
     // Only called for an address on the directly connected subnet of link.
     virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
 

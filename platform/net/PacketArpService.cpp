@@ -112,7 +112,12 @@ TResult<std::shared_ptr<void>> TPacketArpService::StartRun(std::vector<std::uint
     std::map<unsigned, std::pair<const TNetInterface*, std::vector<std::uint32_t>>> links;
     for (const std::uint32_t address : addresses) {
         const TNetInterface* link = nullptr;
-        if (auto answer = AnswerWithoutProbe(address, link))
+        auto answer = AnswerWithoutProbe(address, link);
+        // This machine's own address on an ARP link is asked too: another device answering for
+        // it is a conflict.
+        if (answer && answer->Outcome == TProbeOutcome::Answered)
+            link = OwnArpLinkOf(address);
+        if (answer && !link)
             sink(address, std::move(*answer));
         else
             links[link->Index].first = link, links[link->Index].second.push_back(address);

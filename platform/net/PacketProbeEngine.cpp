@@ -63,8 +63,6 @@ TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint3
         if ((target & link.Mask) != (link.Address & link.Mask) || notHost)
             return Error(DottedIPv4(target) + " is no host address of the subnet of " + link.Name +
                          ": nothing sent");
-        if (target == link.Address)
-            return Error(DottedIPv4(target) + " is this machine's own address on " + link.Name);
     }
     TTable table;
     if (targets.empty())
@@ -228,7 +226,11 @@ TTime TPacketProbeEngine::TRun::SendDue() {
             // Back once the bucket is full again: one wake-up per burst, not per request.
             return std::max(retryAt, FNextSend + (FPaceBurst - 1) * FPaceInterval);
         }
-        const TArpFrameBytes request = BuildArpRequest(FSenderMac, FSenderIp, AddressOf(*index));
+        // This machine's own address is asked as the conflict probe asks (sender 0.0.0.0): the
+        // kernel's own answer is an outgoing frame, so whatever comes in is another device's.
+        const std::uint32_t target = AddressOf(*index);
+        const TArpFrameBytes request =
+            BuildArpRequest(FSenderMac, target == FSenderIp ? 0 : FSenderIp, target);
         if (FLink->TrySendBroadcast(request)) {
             FNextSend = std::max(FNextSend, now - (FPaceBurst - 1) * FPaceInterval) + FPaceInterval;
             Tried(*index, now, true);
@@ -288,6 +290,15 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
     TSlot& slot = FTable.Slots[index];
     if (!(slot.Flags & Target) || (slot.Flags & Settled))
         return;
+    if (sender == FSenderIp) {
+        // Another device answering for this machine's own address: a conflict.
+        if (mac == FSenderMac)
+            return;
+        auto& others = FOtherMacs[index];
+        if (std::find(others.begin(), others.end(), mac) == others.end())
+            others.push_back(mac);
+        return;
+    }
     if (!(slot.Flags & Answered)) {
         slot.Mac = mac;
         slot.Flags |= Answered;
@@ -318,7 +329,13 @@ void TPacketProbeEngine::TRun::MaybeSettle(std::uint32_t index, TTime now) {
         return;
     if ((slot.Flags & Sent) && now < slot.LastTry + FastReplyWindow)
         return; // its deadline is queued
-    if (slot.Flags & Answered) {
+    if (AddressOf(index) == FSenderIp) {
+        // In use by this machine whatever the wire said, with the MACs that claimed it too.
+        TProbeResult own{TProbeOutcome::Answered, FSenderMac};
+        if (const auto others = FOtherMacs.find(index); others != FOtherMacs.end())
+            own.OtherMacs = others->second;
+        Settle(index, std::move(own));
+    } else if (slot.Flags & Answered) {
         Settle(index, Answer(index));
     } else if (slot.Flags & Sent) {
         Settle(index, {TProbeOutcome::NotAnswered, std::nullopt});

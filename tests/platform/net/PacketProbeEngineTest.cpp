@@ -253,7 +253,6 @@ INSTANTIATE_TEST_SUITE_P(
     PacketProbeEngine, PacketProbeEngineRefusal,
     testing::Values(TRefusal{"OtherSubnet", {"10.77.0.5", "10.78.0.5"}, "10.78.0.5"},
                     TRefusal{"BroadcastAddress", {"10.77.0.255"}, "10.77.0.255"},
-                    TRefusal{"OwnAddress", {"10.77.0.250"}, "own address"},
                     TRefusal{"Twice", {"10.77.0.5", "10.77.0.6", "10.77.0.5"}, "twice"}),
     RowName);
 
@@ -295,8 +294,9 @@ TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
 
 } // namespace
 
-// The service's run: this machine's own address and an off-link one are answered without a
-// frame, the rest go to the engine, and done comes once, after every address.
+// The service's run: an off-link address is answered without a frame, the rest go to the
+// engine (this machine's own address too, asked as the conflict probe asks), and done comes
+// once, after every address.
 TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     auto wire = SmallLan();
     auto service = ReplayService(wire);
@@ -332,8 +332,31 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     EXPECT_EQ(by[Ip("10.78.0.5")].Outcome, TProbeOutcome::Failed);
     EXPECT_EQ(by[Ip("10.77.0.5")].Mac, Mac(5));
     EXPECT_EQ(by[Ip("10.77.0.6")].Outcome, TProbeOutcome::NotAnswered);
-    EXPECT_EQ(wire->Requests(Ip("10.77.0.250")), 0);
+    EXPECT_TRUE(by[Ip("10.77.0.250")].OtherMacs.empty());
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.250")), 4);
     EXPECT_EQ(wire->Requests(Ip("10.78.0.5")), 0);
+}
+
+// Another device answering for this machine's own address went unseen: the address was
+// answered from the interface list alone.
+TEST(PacketProbeEngine, AnotherDeviceAnsweringForThisMachinesAddressIsAConflict) {
+    auto wire = std::make_shared<TReplayWire>();
+    std::vector<std::uint32_t> senders;
+    wire->RespondToPacket = [&](const TArpPacket& request) -> std::vector<TRecorded> {
+        senders.push_back(request.SenderIp);
+        if (request.TargetIp != Ip("10.77.0.250"))
+            return {};
+        // Its own kernel's answer leaves as an outgoing frame; the intruder's comes in.
+        return {{Reply(Mac(0xfa), "10.77.0.250"), true}, {Reply(Mac(9), "10.77.0.250")}};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.250"}));
+    const TProbeResult* own = run.Of("10.77.0.250");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(own->Mac, Mac(0xfa));
+    EXPECT_EQ(own->OtherMacs, std::vector<TMacAddress>{Mac(9)});
+    // Asked as the conflict probe asks, so no neighbour learns a mapping from it.
+    EXPECT_EQ(std::count(senders.begin(), senders.end(), 0u), static_cast<long>(senders.size()));
 }
 
 struct TOriginCase {
