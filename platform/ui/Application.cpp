@@ -3,6 +3,11 @@
 #include "platform/ui/DestroyedWindowWatch.h"
 
 #include <QApplication>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <QWidget>
 
 #include <unistd.h>
@@ -41,7 +46,7 @@ std::string TApplication::ExeName() const {
 
 void TApplication::Initialize(int& argc, char** argv) {
     if (!QApplication::instance())
-        FOwnApp = std::make_unique<QApplication>(argc, argv);
+        FOwnApp = NewGuiApplication(argc, argv);
     if (!FWatch) {
         FWatch = std::make_unique<TDestroyedWindowWatch>();
         QCoreApplication::instance()->installNativeEventFilter(FWatch.get());
@@ -72,4 +77,19 @@ void SetForegroundWindow(QWidget& window) {
     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window.raise();
     window.activateWindow();
+}
+
+std::unique_ptr<QApplication> NewGuiApplication(int& argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        // Qt sets the locale again from the environment, so the environment says it: every
+        // other category stays as it was.
+        if (const char* all = std::getenv("LC_ALL"); all && *all) {
+            setenv("LANG", all, 1);
+            unsetenv("LC_ALL");
+        }
+        setenv("LC_CTYPE", "C.UTF-8", 1);
+        std::setlocale(LC_ALL, "");
+    }
+    return std::make_unique<QApplication>(argc, argv);
 }

@@ -45,3 +45,9 @@ extern TApplication Application;
 
 // Brings a shown window to the front and gives it the focus; a hidden window stays hidden.
 void SetForegroundWindow(QWidget& window);
+
+class QApplication;
+// The Qt application of a GUI start. Without a UTF-8 locale (LANG=C, a fresh login) Xlib
+// would hand window titles to older window managers as UTF-8 bytes labelled Latin-1, so the
+// character type is switched to C.UTF-8 first.
+std::unique_ptr<QApplication> NewGuiApplication(int& argc, char** argv);

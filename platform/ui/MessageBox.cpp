@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -34,7 +36,7 @@ int MessageBox(const std::string& text, const std::string& caption, UINT type) {
         static int argc = 1;
         static char name[] = "lumvex";
         static char* argv[] = {name, nullptr};
-        ownApp = std::make_unique<QApplication>(argc, argv);
+        ownApp = NewGuiApplication(argc, argv);
     }
     QMessageBox box(
         IconOf(type), QString::fromStdString(caption),
