@@ -59,5 +59,25 @@ if forwarded() <= before:
 PY
 [[ -z $(leftovers "$work/prefix3") ]] || fail "gateway lab left something behind"
 
+# Options a lab cannot have are refused before anything is built: status 2 and the reason.
+while IFS='|' read -r options reason; do
+  rc=0
+  # shellcheck disable=SC2086 # the options are words
+  "$lab" run $options -- true 2>"$work/refusal" || rc=$?
+  ((rc == 2)) && grep -qF -- "$reason" "$work/refusal" ||
+    fail "lab run $options: status $rc, '$(cat "$work/refusal")', expected 2 and '$reason'"
+done <<'CASES'
+--hosts 3.100|is not on the lab /24
+--prefix-len 16 --hosts 255.255|not a host address of 10.77.0.0/16
+--prefix-len 20|--prefix-len takes 16 or 24
+--prefix-len 16 --gateway|not in a wide lab (--prefix-len 16): --gateway
+--prefix-len 16 --name 5=five.lab|not in a wide lab (--prefix-len 16): --dns
+--prefix-len 16 --twin 5|not in a wide lab (--prefix-len 16): --twin
+--prefix-len 16 --second-link 5|not in a wide lab (--prefix-len 16): --second-link
+--second-link 5 --gateway|--second-link needs the scanner on the lab /24
+--second-link 249|second-link host 249
+--second-link 5 --hosts 249|host 249 is the scanner's eth1
+CASES
+
 ((failures == 0)) || exit 1
 echo "lifecycle checks passed"
