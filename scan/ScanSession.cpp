@@ -1,5 +1,6 @@
 #include "scan/ScanSession.h"
 
+#include "platform/net/NetInterfaces.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
 #include "scan/ScanMessages.h"
@@ -33,7 +34,16 @@ TScanSession::~TScanSession() {
 TResult<void> TScanSession::Start() {
     if (!FOptions.OpenService)
         return Error("no probe mechanism was given");
-    auto service = FOptions.OpenService(TArpServiceScope{FOptions.Interface});
+    // One interface per run: the one asked for, else the one the given address belongs to, so
+    // that where two links carry the same network only the chosen one is asked and only its
+    // own address counts as this machine's.
+    std::string interface = FOptions.Interface;
+    if (interface.empty() && FRun->Target.Anchor()) {
+        if (const auto interfaces = TNetInterfaces::Snapshot())
+            if (const TNetInterface* home = interfaces->HomeOf(ToWire(FRun->Target.Anchor())))
+                interface = home->Name;
+    }
+    auto service = FOptions.OpenService(TArpServiceScope{interface});
     if (!service)
         return service.Err();
     const TScanTarget& target = FRun->Target;

@@ -40,7 +40,7 @@ TResult<TScanTarget> TScanTarget::Of(std::uint32_t address, int prefixLength) {
                      " to /" + std::to_string(MaxPrefixLength) + ", not /" +
                      std::to_string(prefixLength));
     const std::uint32_t mask = ~std::uint32_t{0} << (32 - prefixLength);
-    return TScanTarget(address & mask, prefixLength);
+    return TScanTarget(address & mask, prefixLength, address);
 }
 
 std::optional<std::size_t> TScanTarget::IndexOf(std::uint32_t address) const {

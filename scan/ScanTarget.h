@@ -50,14 +50,18 @@ public:
     bool Covers(const TBlock24& block) const { return FLength <= 24 && Contains(block.Base); }
     bool Contains(std::uint32_t address) const;
     std::string Text() const; // "10.77.0.0/16"
+    // The address it was read from (host byte order): its interface is the run's by default.
+    std::uint32_t Anchor() const { return FAnchor; }
 
     // The interface whose directly connected subnet is scanned; empty until the run picks it.
     std::string Interface;
 
 private:
-    TScanTarget(std::uint32_t network, int length) : FNetwork(network), FLength(length) {}
+    TScanTarget(std::uint32_t network, int length, std::uint32_t anchor)
+        : FNetwork(network), FLength(length), FAnchor(anchor) {}
     std::uint32_t FNetwork = 0;
     int FLength = DefaultPrefixLength;
+    std::uint32_t FAnchor = 0;
 };
 
 // "ADDRESS" or "ADDRESS/LEN" with the address check's rules (CheckIPFormat): the network of

@@ -34,6 +34,12 @@ public:
     const TNetInterface* OnLinkInterfaceFor(std::uint32_t address) const;
     // The UP interface that carries this address as its own, if any.
     const TNetInterface* OwnerOf(std::uint32_t address) const;
+    // The interface an address belongs to: the one that carries it, else the one whose directly
+    // connected subnet holds it.
+    const TNetInterface* HomeOf(std::uint32_t address) const {
+        const TNetInterface* owner = OwnerOf(address);
+        return owner ? owner : OnLinkInterfaceFor(address);
+    }
 
     const std::vector<TNetInterface>& Entries() const { return FEntries; }
 

@@ -8,15 +8,18 @@ lumvex=$1 rate=$2
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/../recorder.sh"
 . "$(dirname "$0")/cli_checks.sh"
-prefix=$LAB_SCANNER_IP/24
+# A /27 keeps the paced run short (its 30 addresses at up to four requests each, PPS a second)
+# while it still spans several seconds of requests.
+prefix=${LAB_PREFIX}1/27
+hosts=30
 
 record_start paced || exit 1
-scan paced --all --no-names --rate "$rate" "$LAB_SCANNER_IP"
+scan paced --all --no-names --rate "$rate" "$prefix"
 record_stop paced
 listed paced "$prefix" "$LAB_ADDRESSES" "$LAB_MAC_PREFIX" --all
 sent=$(record_field paced requests) most=$(record_field paced max_in_one_second)
-# Every host address but the scanner's own is asked at least once.
-[ "${sent:-0}" -ge 253 ] || { echo "--rate $rate: only ${sent:-no} requests recorded"; fail=1; }
+# Every host address is asked at least once.
+[ "${sent:-0}" -ge "$hosts" ] || { echo "--rate $rate: only ${sent:-no} requests recorded"; fail=1; }
 [ "${most:-$((rate + 1))}" -le "$rate" ] ||
     { echo "--rate $rate: ${most:-?} requests within one second"; fail=1; }
 [ "$(record_field paced dropped)" = 0 ] ||
