@@ -23,6 +23,9 @@ void THistoryThread::DoRecall() {
         recall.Error = open.Reason();
     }
     recall.Known = history != nullptr;
+    // A /16 has 256 blocks of some 40 KB each: grown one by one they would be copied over and
+    // over, each copy held beside the last.
+    recall.Blocks.reserve(FBlocks.size());
     for (const TBlockRun& block : FBlocks) {
         TBlockRecall& out = recall.Blocks.emplace_back();
         out.Network = FNetworkKey(block.Block, block.Results);

@@ -71,11 +71,19 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     const HWND wnd = FRun->Wnd;
     // The engine's sink runs on its thread: it reaches the session only through the window.
     const std::uint32_t first = target.HostAt(0);
+    auto batch = std::make_shared<TProbeBatch>();
     auto engineRun = service->StartRun(
         addresses, FOptions.Probe,
-        [wnd, first](std::uint32_t address, TProbeResult result) {
-            PostMessage(wnd, WM_CHECKIP_RESULT,
-                        TProbeEvent{FromWire(address) - first, std::move(result)});
+        [wnd, first, batch](std::uint32_t address, TProbeResult result) {
+            bool wasEmpty;
+            {
+                std::lock_guard guard(batch->Lock);
+                wasEmpty = batch->Pending.empty();
+                batch->Pending.push_back({FromWire(address) - first, std::move(result)});
+            }
+            // Only the first of a batch is announced; the session takes them all at once.
+            if (wasEmpty)
+                PostMessage(wnd, WM_CHECKIP_RESULT, batch);
         },
         [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
     FStage = TScanStage::Probing;
@@ -122,11 +130,16 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
 void TScanSession::MsgWndProc(TMessage& message) {
     switch (message.Msg) {
     case WM_CHECKIP_RESULT:
-        if (const auto* event = PayloadOf<TProbeEvent>(message);
-            event && event->Index < FHosts.size() && !FHosts[event->Index].Settled) {
-            FHosts[event->Index].Settled = true;
-            FHosts[event->Index].Probe = event->Result;
-            FView.ProbeResult(event->Index);
+        if (const auto* event = PayloadOf<TProbeEvent>(message))
+            TakeProbeResult(*event);
+        if (const auto* batch = PayloadOf<std::shared_ptr<TProbeBatch>>(message)) {
+            std::vector<TProbeEvent> taken;
+            {
+                std::lock_guard guard((*batch)->Lock);
+                taken.swap((*batch)->Pending);
+            }
+            for (const TProbeEvent& event : taken)
+                TakeProbeResult(event);
         }
         break;
     case WM_CHECKIP_END:
@@ -156,6 +169,14 @@ void TScanSession::MsgWndProc(TMessage& message) {
     }
 }
 
+void TScanSession::TakeProbeResult(const TProbeEvent& event) {
+    if (event.Index >= FHosts.size() || FHosts[event.Index].Settled)
+        return;
+    FHosts[event.Index].Settled = true;
+    FHosts[event.Index].Probe = event.Result;
+    FView.ProbeResult(event.Index);
+}
+
 void TScanSession::ProbeRunEnded() {
     if (FStage != TScanStage::Probing)
         return;
@@ -170,6 +191,7 @@ void TScanSession::ProbeRunEnded() {
         worker->FRun = FRun;
         worker->FPath = FOptions.HistoryPath;
         worker->FTime = FTime;
+        worker->FBlocks.reserve(FRun->Target.BlockCount());
         for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
             worker->FBlocks.push_back(BlockRun(b));
         worker->FNetworkKey = FOptions.NetworkKey;
@@ -232,6 +254,7 @@ void TScanSession::StartRecord() {
     worker->FRun = FRun;
     worker->FPath = FOptions.HistoryPath;
     worker->FTime = FTime;
+    worker->FBlocks.reserve(FRun->Target.BlockCount());
     for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
         worker->FBlocks.push_back(BlockRun(b));
     for (const TBlockRecall& block : FRecall->Blocks)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ struct TScanRun {
 struct TProbeEvent {
     std::size_t Index = 0;
     TProbeResult Result;
+};
+
+// Results an engine has settled and the session has not taken yet. An engine settles tens of
+// thousands of addresses in a /16: one message per batch, not per address, keeps the queue of
+// the UI thread (and the memory it holds) small.
+struct TProbeBatch {
+    std::mutex Lock;
+    std::vector<TProbeEvent> Pending; // under Lock
 };
 
 // What the run knows of one of its addresses.
@@ -122,6 +131,7 @@ public:
 
 private:
     void MsgWndProc(TMessage& message);
+    void TakeProbeResult(const TProbeEvent& event);
     TResult<void> StartProbes(std::shared_ptr<IArpService> service);
     void ProbeRunEnded();
     void NamesEnded();
