@@ -1,9 +1,17 @@
+#include "app/DesktopSession.h"
 #include "app/StartUp.h"
+#include "app/WindowCommandLine.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Thread.h"
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
     TThread::ShareMallocArenas();
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+        return *answered;
+    if (const std::optional<std::string> missing = MissingDesktopSession()) {
+        ReportNoDesktopSession(*missing);
+        return NoDesktopSessionStatus;
+    }
     return RunLumvex(DefaultStartUpSteps(argc, argv));
 }

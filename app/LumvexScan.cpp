@@ -44,6 +44,7 @@ const char* Usage =
     "                   [--rate PPS] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
     "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
     "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
@@ -52,8 +53,13 @@ const char* Usage =
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
-    "  --check     probe one address as before assigning it: exit 0 free, 3 in use\n"
-    "  --history   what the history of past scans holds (for one address)\n";
+    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
+    "  --history    what the history of past scans holds (for one address)\n"
+    "  --help       print this help\n"
+    "  --version    print the version\n"
+    "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
+    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
+    "See lumvex-scan(1).\n";
 
 std::unique_ptr<TScanHistory> OpenHistory() {
     auto open = TScanHistory::Open(DefaultHistoryPath());
@@ -292,37 +298,103 @@ int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
     TThread::ShareMallocArenas();
     TOptions options;
+    // A refusal names what it refuses; the usage is for --help alone.
+    const auto refuse = [](const std::string& what) {
+        std::fprintf(stderr, "lumvex-scan: %s\nTry 'lumvex-scan --help' for more information.\n",
+                     what.c_str());
+        return 2;
+    };
+    enum class TName { All, NoNames, Check, History, Format, Interface, Rate, Help, Version };
+    struct TKnown {
+        std::string_view Name;
+        TName Id;
+        bool TakesValue;
+        bool ScanOnly; // refused with --check and --history, which would ignore it
+    };
+    static constexpr TKnown Known[] = {
+        {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
+        {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
+        {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
+        {"--history", TName::History, false, false}, {"--help", TName::Help, false, false},
+        {"-h", TName::Help, false, false},           {"--version", TName::Version, false, false},
+    };
+    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--all")) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
+            if (options.Address)
+                return refuse("one ADDRESS only, not also '" + std::string(arg) + "'");
+            options.Address = arg; // an empty one too: it is refused as no address
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const std::string_view name = arg.substr(0, equals);
+        const auto known = std::find_if(std::begin(Known), std::end(Known),
+                                        [&](const TKnown& entry) { return entry.Name == name; });
+        if (known == std::end(Known))
+            return refuse("unknown option '" + std::string(name) + "'");
+        std::string value;
+        if (equals != std::string_view::npos) {
+            if (!known->TakesValue)
+                return refuse("option '" + std::string(name) + "' takes no value");
+            value = arg.substr(equals + 1);
+        } else if (known->TakesValue) {
+            if (i + 1 == argc)
+                return refuse("option '" + std::string(name) + "' needs a value");
+            value = argv[++i];
+        }
+        if (known->ScanOnly && !scanOnly)
+            scanOnly = name;
+        switch (known->Id) {
+        case TName::All:
             options.All = true;
-        } else if (!std::strcmp(argv[i], "--no-names")) {
+            break;
+        case TName::NoNames:
             options.Names = false;
-        } else if (!std::strcmp(argv[i], "--check")) {
-            options.Action = TAction::Check;
-        } else if (!std::strcmp(argv[i], "--history")) {
-            options.Action = TAction::History;
-        } else if (!std::strcmp(argv[i], "--format") && hasValue &&
-                   ParseReportFormat(argv[i + 1])) {
-            options.Format = *ParseReportFormat(argv[++i]);
-        } else if (!std::strcmp(argv[i], "--interface") && hasValue && argv[i + 1][0]) {
-            options.Interface = argv[++i];
-        } else if (!std::strcmp(argv[i], "--rate") && hasValue && ReadCount(argv[i + 1], 1000000)) {
-            options.Rate = *ReadCount(argv[++i], 1000000);
-        } else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            break;
+        case TName::Check:
+        case TName::History: {
+            const TAction action = known->Id == TName::Check ? TAction::Check : TAction::History;
+            if (options.Action != TAction::Scan && options.Action != action)
+                return refuse("--check and --history do not go together");
+            options.Action = action;
+            break;
+        }
+        case TName::Format:
+            if (!ParseReportFormat(value))
+                return refuse("--format takes tsv, csv or json, not '" + value + "'");
+            options.Format = *ParseReportFormat(value);
+            break;
+        case TName::Interface:
+            if (value.empty())
+                return refuse("--interface needs an interface name");
+            options.Interface = value;
+            break;
+        case TName::Rate:
+            if (!ReadCount(value.c_str(), 1000000))
+                return refuse("--rate takes requests per second, 0 to 1000000, not '" + value +
+                              "'");
+            options.Rate = *ReadCount(value.c_str(), 1000000);
+            break;
+        case TName::Help:
             std::fputs(Usage, stdout);
             return 0;
-        } else if (argv[i][0] == '-' || options.Address) {
-            std::fputs(Usage, stderr);
-            return 2;
-        } else {
-            options.Address = argv[i];
+        case TName::Version:
+            std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
+            return 0;
         }
     }
-    if (options.Action == TAction::Check && !options.Address) {
-        std::fputs(Usage, stderr);
-        return 2;
-    }
+    if (options.Action != TAction::Scan && scanOnly)
+        return refuse(std::string(*scanOnly) + " is for a scan; " +
+                      (options.Action == TAction::Check ? "--check" : "--history") +
+                      " does not use it");
+    if (options.Action == TAction::Check && !options.Address)
+        return refuse("--check needs an ADDRESS");
     QCoreApplication app(argc, argv);
     if (options.Action == TAction::History && !options.Address)
         return ShowHistory(std::nullopt);

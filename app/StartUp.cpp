@@ -1,11 +1,12 @@
 #include "app/StartUp.h"
 
+#include "app/DesktopSession.h"
 #include "app/ProjectInfo.h"
 #include "main_window/CheckIPs.h"
 #include "platform/system/MsgWindow.h"
+#include "platform/system/OsVersion.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/system/OsVersion.h"
 
 #include <QWidget>
 
@@ -47,7 +48,9 @@ private:
 
 TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     TStartUpSteps steps;
-    steps.InitializeApplication = [&argc, argv] { Application.Initialize(argc, argv); };
+    steps.InitializeApplication = [&argc, argv] {
+        StartWithoutPlatformAbort([&argc, argv] { Application.Initialize(argc, argv); });
+    };
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();
         system.HomePageText = HomePageText;

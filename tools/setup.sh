@@ -15,8 +15,9 @@ packages=(
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
   # end-to-end tests with real windows
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
-  # the install test checks the desktop entry
-  desktop-file-utils
+  # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
+  # manuals, the AppStream entry
+  desktop-file-utils dpkg-dev file man-db appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -72,10 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"NoResource", std::nullopt, ""}),
     RowName);
 
+// The caption and --version show one version, the project's MAJOR.MINOR.PATCH.TWEAK: the caption
+// as MAJOR.MINOR release PATCH.
 TEST_F(ProjectInfoTest, BuildGivesTheProjectVersion) {
     SetVersionResourceHook(nullptr);
     const std::string text = TqbPrjInfo().GetVersionText();
-    EXPECT_TRUE(std::regex_match(text, std::regex("[0-9]+\\.[0-9]+ release [0-9]+"))) << text;
+    const std::string version = LUMVEX_VERSION;
+    std::smatch number;
+    ASSERT_TRUE(
+        std::regex_match(version, number, std::regex("([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.[0-9]+")))
+        << version;
+    EXPECT_EQ(text, number[1].str() + "." + number[2].str() + " release " + number[3].str());
 }
 
 TEST_F(ProjectInfoTest, IniFileLiesBesideTheExecutable) {

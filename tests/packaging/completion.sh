@@ -1,0 +1,42 @@
+#!/bin/bash
+# The bash completion of lumvex-scan, loaded in a bash without the bash-completion package: it
+# registers itself and completes the options, the formats (after a space and after '='), and
+# the machine's interfaces.
+# Usage: completion.sh COMPLETION_FILE
+set -u
+fail=0
+# shellcheck source=/dev/null
+. "$1" || { echo "FAIL: $1 does not load"; exit 1; }
+[ "$(complete -p lumvex-scan)" = "complete -F _lumvex_scan lumvex-scan" ] ||
+    { echo "FAIL: not registered: $(complete -p lumvex-scan 2>&1)"; fail=1; }
+complete_words() { # the words of the line, the last one being completed: sets COMPREPLY
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _lumvex_scan lumvex-scan "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+}
+completes() { # expected-offer words...
+    local want=$1
+    shift
+    complete_words "$@"
+    [ "${COMPREPLY[*]}" = "$want" ] ||
+        { echo "FAIL: '$*' offers '${COMPREPLY[*]}', expected '$want'"; fail=1; }
+}
+completes "--format" lumvex-scan --for
+completes "tsv csv json" lumvex-scan --format ""
+completes "csv" lumvex-scan --all --format c
+# bash splits "--format=j" at the '=' into three words.
+completes "tsv csv json" lumvex-scan --format =
+completes "json" lumvex-scan --format = j
+completes "--history --help" lumvex-scan --h
+completes "--rate" lumvex-scan --no-names --r
+completes "" lumvex-scan --all --check
+completes "" lumvex-scan --check -
+completes "" lumvex-scan --rate ""
+complete_words lumvex-scan --interface ""
+[[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
+for interface in "${COMPREPLY[@]}"; do
+    [ -e "/sys/class/net/$interface" ] || { echo "FAIL: --interface offers '$interface'"; fail=1; }
+done
+[ "$fail" = 0 ] && echo "PASS"
+exit "$fail"
