@@ -25,8 +25,8 @@ inline constexpr int EngineTries = static_cast<int>(FastSendTimes.size());
 // An address's next try waits at least this long after its previous one. A LAN host answers
 // within a millisecond or two, so an answer to one try normally arrives before the next is
 // due and no request goes out in vain; on a large run a round takes longer than this anyway.
-// Four tries end 60 ms after the first, a sparse /24 about 570 ms after it starts.
-inline constexpr auto EngineRetryGap = 20ms;
+// Four tries end 30 ms after the first, a sparse /24 about 540 ms after it starts.
+inline constexpr auto EngineRetryGap = 10ms;
 // Unpaced requests leave this far apart on average, 250 000 a second, at most EngineBurst of
 // them back to back, so the thread sleeps once per burst rather than once per frame. That is a
 // little faster than 100 Mbit/s carries 64-byte frames (5.12 us each): a /16 of four tries
