@@ -4,9 +4,12 @@
 #   scan:  type the address, search; the button looks disabled during the scan and enabled
 #          after it; a second start makes no second window; every cell shows the lab's truth.
 #   close: closing during the probes and during the name lookups ends the process at once.
-#   frame: the skinned frame: its rounded corners show the desktop, a right-button drag on the
-#          caption moves the window, the caption text greys while another window is active,
-#          Escape leaves the window open, the frame's close button ends the program.
+#   frame: the skinned frame: its rounded corners show the desktop, a drag on the caption with
+#          the left or the right button moves the window by exactly the pointer's travel, the
+#          caption text greys while another window is active, Escape leaves the window open,
+#          the frame's close button (where the window is now) ends the program.
+#   drag:  the frame's caption drags alone, then its close button, where the window is now (for
+#          managers that paint over the desktop, which the frame's corners show).
 #   frame2x: at a device pixel ratio of 2 the window is twice the size, its corners show the
 #          desktop, the close button's picture is made of sharp 2 x 2 blocks, and the caption
 #          text is drawn with the screen's own pixels.
@@ -15,10 +18,13 @@
 #          is kept in the build folder (e2e/window-after-scan.png).
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
 #           the conflict host has its red corner, and its click report a red line.
-# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x|look|memory
+# MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
+# Usage (by "lab run", in the scanner namespace):
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory [MANAGER]
 set -u
 lumvex=$1
 mode=$2
+manager=${3:-none}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../processes.sh"
 fail() {
@@ -35,6 +41,24 @@ pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
+
+# The manager has taken the screen once the root names its check window and that window exists.
+manager_runs() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$') &&
+        xwininfo -id "$check" >/dev/null 2>&1
+}
+case $manager in
+none) ;;
+openbox) openbox >"$work/manager.log" 2>&1 & pids+=($!) ;;
+metacity) metacity --compositor=none --sm-disable >"$work/manager.log" 2>&1 & pids+=($!) ;;
+# xfwm4 reads its settings over D-Bus, so it gets a session bus of its own.
+xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/manager.log" 2>&1 &
+    pids+=($!) ;;
+*) fail "unknown window manager $manager" ;;
+esac
+[ "$manager" = none ] || await 100 manager_runs ||
+    fail "$manager did not start: $(cat "$work/manager.log")"
 
 scale=1  # device pixels per window pixel
 frame=3 # the window's own frame around its client area, on every side
@@ -93,6 +117,22 @@ ends_cleanly() {
     timeout 3 tail --pid="$app" -f /dev/null || fail "$1: the process did not end at once"
     wait "$app" || rc=$?
     [ "$rc" = 0 ] || fail "$1: exit status $rc"
+}
+
+# A drag on the caption moves the window's corner by exactly the pointer's travel: with the left
+# button, as a person drags, then with the right one (any button drags).
+caption_drags() {
+    drag_by 1 40 30
+    drag_by 3 80 60
+}
+drag_by() {
+    local button=$1 dx=$2 dy=$3 from_x=$X from_y=$Y
+    xdotool mousemove $((X + 300)) $((Y + 10)) mousedown "$button" \
+        mousemove $((X + 300 + dx / 2)) $((Y + 10 + dy / 2)) \
+        mousemove $((X + 300 + dx)) $((Y + 10 + dy)) mouseup "$button"
+    moved() { locate; [ "$X,$Y" = "$((from_x + dx)),$((from_y + dy))" ]; }
+    await 50 moved ||
+        fail "a drag with button $button by $dx,$dy moved the window from $from_x,$from_y to $X,$Y"
 }
 
 search=(809 50) # btnSearch, in window coordinates
@@ -203,11 +243,7 @@ frame)
     caption_is() { [ "$(caption_pixels "$1")" -gt 0 ] && [ "$(caption_pixels "$2")" = 0 ]; }
     await 50 caption_is $near_white $grey || fail "the active window's caption is not near white"
 
-    before_x=$X before_y=$Y
-    xdotool mousemove $((X + 300)) $((Y + 10)) mousedown 3 mousemove $((X + 340)) $((Y + 40)) \
-        mousemove $((X + 380)) $((Y + 70)) mouseup 3
-    moved() { locate; [ "$X,$Y" = "$((before_x + 80)),$((before_y + 60))" ]; }
-    await 50 moved || fail "a right-button drag by 80,60 moved the window from $before_x,$before_y to $X,$Y"
+    caption_drags
 
     xmessage -geometry +0+0 other 2>>"$work/lumvex.log" &
     pids+=($!)
@@ -225,6 +261,12 @@ frame)
 
     click_at "${close_frame[@]}"
     ends_cleanly "the frame's close button"
+    ;;
+drag)
+    start
+    caption_drags
+    click_at "${close_frame[@]}"
+    ends_cleanly "the frame's close button after the drags"
     ;;
 frame2x)
     root=00ff00
@@ -294,9 +336,12 @@ look)
     console_changed() { [ "$(console)" != "$before" ]; }
     await 20 console_changed || fail "a click on a cell reported nothing"
     shot end
-    mkdir -p "$LUMVEX_BUILD/e2e"
-    convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
-        "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
+    # The picture is the bare X server's.
+    if [ "$manager" = none ]; then
+        mkdir -p "$LUMVEX_BUILD/e2e"
+        convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
+            "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
+    fi
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
