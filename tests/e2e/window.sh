@@ -18,9 +18,11 @@
 #          is kept in the build folder (e2e/window-after-scan.png).
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
 #           the conflict host has its red corner, and its click report a red line.
+#   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
+#          window beside the pointer; moving on to a free cell takes it away.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -342,6 +344,43 @@ look)
         convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
             "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
     fi
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+hint)
+    start
+    type_address "$LAB_SCANNER_IP"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the scan did not end"
+    # The program's shown windows besides the main one.
+    tips() { xdotool search --onlyvisible --pid "$app" | grep -vx "$window"; }
+    # Rests the pointer on the middle of a host's cell.
+    rest_on() {
+        px=$((X + ($1 - 1) % 15 * 61 + 30)) py=$((Y + 171 + ($1 - 1) / 15 * 33 + 16))
+        xdotool mousemove "$px" "$py"
+    }
+    # One tooltip, just below and right of the pointer, two lines (the address and the MAC) high,
+    # with text in it.
+    tip_beside_pointer() {
+        tip=$(tips) && [ "$(wc -l <<<"$tip")" = 1 ] &&
+            eval "$(xdotool getwindowgeometry --shell "$tip" | sed 's/^/TIP_/')" &&
+            [ "$TIP_X" -ge "$px" ] && [ "$TIP_X" -le $((px + 40)) ] &&
+            [ "$TIP_Y" -ge "$py" ] && [ "$TIP_Y" -le $((py + 40)) ] && [ "$TIP_HEIGHT" -gt 20 ]
+    }
+    for host in ${LAB_HOSTS//,/ }; do
+        rest_on "$host"
+        await 50 tip_beside_pointer || fail "no tooltip beside the pointer at $px,$py on host" \
+            "$host: ${tip:-none} at ${TIP_X:-},${TIP_Y:-}"
+        shot tip
+        ink=$("$here/pixels.py" count "$work/tip.ppm" "$TIP_X" "$TIP_Y" "$TIP_WIDTH" "$TIP_HEIGHT" \
+            000000)
+        [ "$ink" -gt 0 ] || fail "host $host's tooltip shows no text"
+    done
+    # A free cell has nothing to tell.
+    rest_on 2
+    await 50 eval '! tips >/dev/null' || fail "a tooltip stays over the free host 2"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
