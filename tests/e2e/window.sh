@@ -20,9 +20,11 @@
 #           the conflict host has its red corner, and its click report a red line.
 #   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
 #          window beside the pointer; moving on to a free cell takes it away.
+#   console: click reports push rows out of the console; the real wheel and Page Up bring them
+#          back exactly as they were shown, and Page Down and the wheel return to the newest.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -86,6 +88,15 @@ search_button_look() {
     "$here/pixels.py" region "$work/button.ppm" $((X + 756)) $((Y + 29)) 106 43
 }
 search_button_looks() { [ "$(search_button_look)" = "$1" ]; }
+# Searches the lab's network and waits for the search to end.
+search_lab() {
+    type_address "$LAB_SCANNER_IP"
+    local enabled
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the scan did not end"
+}
 type_address() {
     click_at 690 60
     xdotool key --clearmodifiers ctrl+a
@@ -349,11 +360,7 @@ look)
     ;;
 hint)
     start
-    type_address "$LAB_SCANNER_IP"
-    enabled=$(search_button_look)
-    click_at "${search[@]}"
-    away
-    await 600 search_button_looks "$enabled" || fail "the scan did not end"
+    search_lab
     # The program's shown windows besides the main one.
     tips() { xdotool search --onlyvisible --pid "$app" | grep -vx "$window"; }
     # Rests the pointer on the middle of a host's cell.
@@ -381,6 +388,41 @@ hint)
     # A free cell has nothing to tell.
     rest_on 2
     await 50 eval '! tips >/dev/null' || fail "a tooltip stays over the free host 2"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+console)
+    start
+    search_lab
+    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it.
+    top=60 whole=90
+    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 "$1"; }
+    console_is() { [ "$(console "$1")" = "$2" ]; }
+    console_is_not() { [ "$(console "$1")" != "$2" ]; }
+    # Each click on a free host writes one line, which pushes the oldest row out of view.
+    report_free_host() {
+        local before
+        before=$(console $whole)
+        click_at $((($1 - 1) % 15 * 61 + 30)) $((171 + ($1 - 1) / 15 * 33 + 16))
+        await 20 console_is_not $whole "$before" || fail "a click on host $1 reported nothing"
+    }
+    newest_but_four=$(console $top)
+    report_free_host 2
+    newest_but_three=$(console $top)
+    for host in 3 4 6; do report_free_host "$host"; done
+    newest=$(console $whole)
+    # The real wheel over the console: a notch shows the rows three lines back, exactly as they
+    # were shown then, and turning it back shows the newest again.
+    xdotool mousemove $((X + 450)) $((Y + 120)) click 4
+    await 20 console_is $top "$newest_but_three" || fail "the wheel did not bring back three rows"
+    xdotool click 5
+    await 20 console_is $whole "$newest" || fail "the wheel did not return to the newest rows"
+    # A click gives the console the focus; a page is one row less than the five it shows.
+    click_at 450 120
+    xdotool key Prior
+    await 20 console_is $top "$newest_but_four" || fail "Page Up did not bring back four rows"
+    xdotool key Next
+    await 20 console_is $whole "$newest" || fail "Page Down did not return to the newest rows"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
