@@ -22,9 +22,11 @@
 #          window beside the pointer; moving on to a free cell takes it away.
 #   console: click reports push rows out of the console; the real wheel and Page Up bring them
 #          back exactly as they were shown, and Page Down and the wheel return to the newest.
+#   link:  from the build tree the header's link opens the build's copy of the page (an opener
+#          that notes what it is asked); without any opener a red console line says so.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -423,6 +425,48 @@ console)
     await 20 console_is $top "$newest_but_four" || fail "Page Up did not bring back four rows"
     xdotool key Next
     await 20 console_is $whole "$newest" || fail "Page Down did not return to the newest rows"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+link)
+    link=(610 32) # the header's link, in window coordinates
+    console_reds() {
+        shot console
+        "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
+    }
+    console_says_so() { [ "$(console_reds)" -gt 0 ]; }
+    # The program, started with PATH set to $1 and no browser named, so it finds only the
+    # openers there.
+    with_path() {
+        printf '#!/bin/sh\nunset BROWSER DEFAULT_BROWSER\nPATH=%s exec %s\n' "$1" "$lumvex" \
+            >"$work/lumvex-with-path"
+        chmod +x "$work/lumvex-with-path"
+        local program=$lumvex
+        lumvex=$work/lumvex-with-path
+        start
+        lumvex=$program
+    }
+    # An opener that notes what it is asked to open. From a build tree the link opens the build's
+    # copy of the page, beside the program, unless the configured page is installed.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    want="file://$(dirname "$lumvex")/docs/index.html"
+    case $LUMVEX_HOME_PAGE in
+    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
+    *) want=$LUMVEX_HOME_PAGE ;;
+    esac
+    with_path "$work/bin:$PATH"
+    click_at "${link[@]}"
+    await 50 test -s "$work/opened" || fail "the link opened nothing"
+    [ "$(cat "$work/opened")" = "$want" ] || fail "the link opened $(cat "$work/opened"), not $want"
+    [ "$(console_reds)" = 0 ] || fail "a red console line although the page opened"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    # No opener at all: one red console line says the page cannot be opened.
+    with_path "$work/none"
+    click_at "${link[@]}"
+    await 50 console_says_so || fail "nothing says that the page cannot be opened"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
