@@ -1,5 +1,6 @@
 #include "app/ProjectInfo.h"
 
+#include "app/HomePage.h"
 #include "app/VersionResource.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/ProcessWindow.h"
@@ -86,13 +87,16 @@ int TqbPrj_Info::GetProbeRate() const {
     return rate > 0 ? rate : 0;
 }
 
-void TqbPrj_Info::OpenURL(const std::string& address) const {
-    if (!address.empty())
-        ShellOpen(address);
+bool TqbPrj_Info::OpenURL(const std::string& address) const {
+    return !address.empty() && ShellOpen(address);
 }
 
-void TqbPrj_Info::OpenHomePage() const {
-    OpenURL(HomePageAddress);
+std::string TqbPrj_Info::GetHomePage() const {
+    return HomePageFor(HomePageAddress, FExeFolder);
+}
+
+bool TqbPrj_Info::OpenHomePage() const {
+    return OpenURL(GetHomePage());
 }
 
 bool TqbPrj_Info::CheckInstance() {

@@ -51,8 +51,11 @@ public:
     // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
     // a negative value) for as fast as designed.
     int GetProbeRate() const;
-    void OpenURL(const std::string& address) const;
-    void OpenHomePage() const;
+    // False when the address is empty or cannot be opened (see ShellOpen).
+    bool OpenURL(const std::string& address) const;
+    // HomePageAddress, or from a build tree the build's copy of the page (see HomePageFor).
+    std::string GetHomePage() const;
+    bool OpenHomePage() const;
 
     // True: go on starting. False: another instance runs and has been notified; end now.
     bool CheckInstance();

@@ -54,14 +54,12 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();
         system.HomePageText = HomePageText;
+        system.HomePageAddress = PrjInfo ? PrjInfo->GetHomePage() : HomePageAddress;
         if (PrjInfo) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
         }
-        system.OpenHomePage = [] {
-            if (PrjInfo)
-                PrjInfo->OpenHomePage();
-        };
+        system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };
         return std::make_unique<TfrmCheckIPs>(std::move(system));
     };
     steps.RunMessageLoop = [] { return Application.Run(); };

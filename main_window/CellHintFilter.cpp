@@ -17,9 +17,13 @@ bool TCellHintFilter::eventFilter(QObject* watched, QEvent* event) {
     int col = 0, row = 0;
     const QString hint =
         FGrid->MouseToCell(help->pos().x(), help->pos().y(), col, row) ? FHintOf(col, row) : "";
-    if (hint.isEmpty())
+    if (hint.isEmpty()) {
         QToolTip::hideText();
-    else
-        QToolTip::showText(help->globalPos(), hint, FGrid);
+        return true;
+    }
+    // The tip goes as soon as the pointer leaves the cell it tells about.
+    const TRect cell = FGrid->CellRect(col, row);
+    QToolTip::showText(help->globalPos(), hint, FGrid,
+                       QRect(cell.Left, cell.Top, cell.Width(), cell.Height()));
     return true;
 }

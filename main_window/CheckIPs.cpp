@@ -224,8 +224,9 @@ void TfrmCheckIPs::pnlTarnwickMouseLeave() {
 }
 
 void TfrmCheckIPs::pnlTarnwickClick() {
-    if (FSystem.OpenHomePage)
-        FSystem.OpenHomePage();
+    if (FSystem.OpenHomePage && !FSystem.OpenHomePage())
+        crt->WriteLnColor(clRed, "도움말 페이지를 열 수 없습니다: " +
+                                     QString::fromStdString(FSystem.HomePageAddress));
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {

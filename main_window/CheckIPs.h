@@ -36,9 +36,11 @@ enum class TCheckIPsState { Idle, Probing, Naming, Closed };
 struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::string ArpFlushCommand;
-    // The home-page link: its caption and what a click does (the start-up gives the product's).
+    // The home-page link: its caption, what a click opens, and how (false: it could not be
+    // opened). The start-up gives the product's.
     std::string HomePageText;
-    std::function<void()> OpenHomePage;
+    std::string HomePageAddress;
+    std::function<bool()> OpenHomePage;
     // The memory of past scans: its file (none when empty), how the network is told apart,
     // and for how many days a free address counts as recently used.
     std::string HistoryPath;

@@ -13,8 +13,9 @@ packages=(
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
-  # end-to-end tests with real windows
-  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick
+  # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
+  # reads its settings over a D-Bus session of its own)
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry
   desktop-file-utils dpkg-dev file man-db appstream

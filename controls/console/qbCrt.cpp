@@ -160,26 +160,27 @@ void TqbCrt::PutText(const QString& text) {
 void TqbCrt::DrawChunk(QStringView piece) {
     if (piece.isEmpty())
         return;
-    TCanvas& canvas = FBuffer.Canvas();
-    canvas.Font.Color = FColorText;
-    canvas.Brush = {FColorBack, bsSolid};
-    canvas.TextOut(FCursorX * FCharWidth + 3, FCursorY * FLineHeight + 4, piece.toString());
-    MarkChanged();
+    DrawRun({.Kind = TCrtRun::TKind::Text,
+             .Left = FCursorX * FCharWidth + CrtTextLeft,
+             .Text = piece.toString(),
+             .Font = FFont,
+             .Ink = FColorText,
+             .Back = FColorBack});
 }
 
 void TqbCrt::DrawRuleLine() {
     TOutputScope scope(*this);
-    TCanvas& canvas = FBuffer.Canvas();
-    canvas.Pen = {FColorText, psSolid};
-    const int y = FLineHeight / 6 + FCursorY * FLineHeight + 4;
-    const int left = FCursorX * FCharWidth + 3;
+    const int left = FCursorX * FCharWidth + CrtTextLeft;
     const int right = FCharWidth * FColumns;
     // A row already full has no room left for a rule.
-    if (left < right) {
-        canvas.MoveTo(left, y);
-        canvas.LineTo(right, y);
-        MarkChanged();
-    }
+    if (left < right)
+        DrawRun({.Kind = TCrtRun::TKind::Rule, .Left = left, .Right = right, .Ink = FColorText});
     FCursorX = 0;
     SetCursorY(FCursorY + 1);
+}
+
+void TqbCrt::DrawRun(const TCrtRun& run) {
+    DrawCrtRun(FBuffer.Canvas(), RowTop(FCursorY), FLineHeight, run);
+    MarkChanged();
+    RunDrawn(FCursorY, run);
 }

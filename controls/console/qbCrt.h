@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/console/CrtRun.h"
 #include "platform/draw/Canvas.h"
 
 #include <QRect>
@@ -16,7 +17,7 @@ class TqbCrt : public QWidget {
 public:
     explicit TqbCrt(QWidget* parent = nullptr);
 
-    void Clear();
+    virtual void Clear();
     void Write(const QString& text);
     void WriteLn(const QString& text);
     void WriteColor(TColor color, const QString& text);
@@ -66,6 +67,8 @@ protected:
     };
 
     virtual void PutText(const QString& text);
+    // After a run has been drawn on a cursor row (which may lie outside the picture).
+    virtual void RunDrawn(int /*row*/, const TCrtRun& /*run*/) {}
 
     TBitmap& DrawingBuffer() { return FBuffer; }
     void StoreCursorY(int value) { FCursorY = value; }
@@ -87,6 +90,8 @@ private:
     void BoundsChanged();
     void DrawChunk(QStringView piece);
     void DrawRuleLine();
+    void DrawRun(const TCrtRun& run);
+    int RowTop(int row) const { return row * FLineHeight + CrtTextTop; }
     void Invalidate();
 
     TColor FColorBack = clBlack;

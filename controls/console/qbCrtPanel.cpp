@@ -1,5 +1,23 @@
 #include "controls/console/qbCrtPanel.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+TqbCrtPanel::TqbCrtPanel(QWidget* parent) : TqbCrt(parent) {
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TqbCrtPanel::Clear() {
+    TOutputScope scope(*this);
+    // The new page begins below the last row drawn, so the cleared one stays above it.
+    FTopRow = std::max(FTopRow, FRows.End());
+    NewOutput();
+    TqbCrt::Clear();
+}
+
 void TqbCrtPanel::SetCursorY(int value) {
     TOutputScope scope(*this);
     TqbCrt::SetCursorY(value);
@@ -16,6 +34,8 @@ void TqbCrtPanel::PutText(const QString& text) {
     const long long scrolls = (long long)CursorY() - VisibleRows() + 1;
     if (scrolls * LineHeight() >= Buffer().Height()) {
         EraseAll();
+        FTopRow += scrolls;
+        NewOutput();
         StoreCursorY(VisibleRows() - 1);
     }
     while (CursorY() >= VisibleRows())
@@ -23,8 +43,16 @@ void TqbCrtPanel::PutText(const QString& text) {
     TqbCrt::PutText(text);
 }
 
+// Output drawn below the last row is not shown, so it is not kept either.
+void TqbCrtPanel::RunDrawn(int row, const TCrtRun& run) {
+    if (row < 0 || row >= VisibleRows())
+        return;
+    FRows.Add(FTopRow + row, run);
+    NewOutput();
+}
+
 // Rows lie at y = 4 + row * LineHeight, so moving the picture up by one row height moves every
-// row up by one.
+// row up by one; what moved into the top margin is the bottom of the row scrolled out.
 void TqbCrtPanel::ScrollUp() {
     TBitmap& buffer = DrawingBuffer();
     TCanvas& canvas = buffer.Canvas();
@@ -35,7 +63,10 @@ void TqbCrtPanel::ScrollUp() {
     canvas.Pen = {Color(), psSolid};
     canvas.Brush = {Color(), bsSolid};
     canvas.Rectangle(0, h - lh, w, h);
+    canvas.Rectangle(0, 0, w, CrtTextTop);
     MarkChanged();
+    ++FTopRow;
+    NewOutput();
     SetCursorY(CursorY() - 1);
 }
 
@@ -45,4 +76,53 @@ void TqbCrtPanel::EraseAll() {
     canvas.Brush = {Color(), bsSolid};
     canvas.Rectangle(0, 0, Buffer().Width(), Buffer().Height());
     MarkChanged();
+}
+
+void TqbCrtPanel::NewOutput() {
+    if (FScrolledBack != 0) {
+        FScrolledBack = 0;
+        MarkChanged();
+    }
+    FRows.DropBefore(FTopRow + VisibleRows() - 1 - ScrollBackRows);
+}
+
+void TqbCrtPanel::ScrollBack(int rows) {
+    const long long oldest = FRows.Empty() ? FTopRow : std::min(FRows.First(), FTopRow);
+    const int back = static_cast<int>(
+        std::clamp<long long>((long long)FScrolledBack + rows, 0, FTopRow - oldest));
+    if (back == FScrolledBack)
+        return;
+    FScrolledBack = back;
+    update();
+}
+
+void TqbCrtPanel::paintEvent(QPaintEvent* event) {
+    if (FScrolledBack == 0) {
+        TqbCrt::paintEvent(event);
+        return;
+    }
+    FView.SetSize(Buffer().Width(), Buffer().Height());
+    PaintCrtRows(FView, Color(), LineHeight(), FRows, FTopRow - FScrolledBack, VisibleRows());
+    DrawBitmapOn(*this, 0, 0, FView);
+}
+
+// A notch is 15 degrees; a wheel that turns finer sends parts of one, which add up.
+void TqbCrtPanel::wheelEvent(QWheelEvent* event) {
+    constexpr int Notch = 15 * 8;
+    FWheelAngle += event->angleDelta().y();
+    const int notches = FWheelAngle / Notch;
+    FWheelAngle -= notches * Notch;
+    ScrollBack(notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+// A page keeps one row of the last in view.
+void TqbCrtPanel::keyPressEvent(QKeyEvent* event) {
+    const int page = std::max(VisibleRows() - 1, 1);
+    if (event->key() == Qt::Key_PageUp)
+        ScrollBack(page);
+    else if (event->key() == Qt::Key_PageDown)
+        ScrollBack(-page);
+    else
+        TqbCrt::keyPressEvent(event);
 }

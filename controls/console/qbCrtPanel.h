@@ -1,26 +1,51 @@
 #pragma once
 
+#include "controls/console/CrtRows.h"
 #include "controls/console/qbCrt.h"
 
 // The console that scrolls like a terminal: when output would go past the last row, the picture
 // moves up one row, the bottom row is cleared to the console colour and the cursor stays on the
-// last row.
+// last row; nothing of the row scrolled out stays in the top margin. It keeps the rows that
+// scrolled out, and those a Clear took away, for scrolling back: the wheel and Page Up and Page
+// Down (once a click gave it the focus) show older rows, and new output shows the newest again.
 class TqbCrtPanel : public TqbCrt {
     Q_OBJECT
 
 public:
-    using TqbCrt::TqbCrt;
+    // How many rows above the bottom one are kept.
+    static constexpr int ScrollBackRows = 1000;
 
+    explicit TqbCrtPanel(QWidget* parent = nullptr);
+
+    // The rows shown stay in the scroll-back; the cleared page follows them.
+    void Clear() override;
     // A value equal to the row count scrolls once; a negative one stores 0; a larger one is
     // kept, and the next write scrolls it back into view.
     void SetCursorY(int value) override;
 
+    // How many rows the view lies above the newest output; positive rows scroll further back,
+    // no further than the oldest row kept.
+    int ScrolledBack() const { return FScrolledBack; }
+    void ScrollBack(int rows);
+
 protected:
     void PutText(const QString& text) override;
+    void RunDrawn(int row, const TCrtRun& run) override;
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ScrollUp();
     void EraseAll();
+    // The newest output is shown again, and rows beyond the scroll-back are dropped.
+    void NewOutput();
     // A panel too low for one row writes as if it had one.
     int VisibleRows() const { return std::max(Rows(), 1); }
+
+    TCrtRows FRows;
+    long long FTopRow = 0; // the row at the top of the newest output
+    int FScrolledBack = 0;
+    int FWheelAngle = 0; // the wheel's turn not scrolled yet, in eighths of a degree
+    TBitmap FView;       // the rows scrolled back to
 };

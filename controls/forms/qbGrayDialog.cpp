@@ -5,6 +5,7 @@
 #include "platform/draw/ImageList.h"
 #include "platform/ui/PaintBox.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -104,13 +105,21 @@ void TfrmQbGrayDialog::imgCaptionPaint() {
 }
 
 void TfrmQbGrayDialog::imgCaptionMouseDown(QMouseEvent& event) {
-    // The desktop's own move where the window system runs one; a bare X server has no window
-    // manager to do it, so the window follows the pointer itself until the button is released.
-    if (windowHandle() && windowHandle()->startSystemMove())
+    // A Wayland client cannot place its window, so there the compositor moves it. Elsewhere the
+    // window follows the pointer itself until the button is released: on X11 the manager's move
+    // is not reliable (openbox adds the window's own position to the drag) and a bare X server
+    // has none.
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")) && windowHandle() &&
+        windowHandle()->startSystemMove())
         return;
     FDragging = true;
     FDragStart = event.globalPosition().toPoint();
-    FDragWindowStart = pos();
+    // Where the window is, from the press itself: its place on the screen less its place in the
+    // window. Qt's own position can be stale under a manager that places the window (openbox
+    // leaves it at 0,0). move() takes the frame's corner, which lies the frame's margins above
+    // and to the left of the window.
+    const QPoint windowOrigin = FDragStart - imgCaption->mapTo(this, event.position().toPoint());
+    FDragWindowStart = windowOrigin - (geometry().topLeft() - pos());
 }
 
 void TfrmQbGrayDialog::DragTo(QPoint globalPosition) {

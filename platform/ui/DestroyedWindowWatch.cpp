@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -14,9 +15,13 @@ bool TDestroyedWindowWatch::nativeEventFilter(const QByteArray& eventType, void*
     if ((event->response_type & ~0x80) != XCB_DESTROY_NOTIFY)
         return false;
     const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-    // A window Qt destroyed itself is no longer any widget's by the time its notice comes.
+    // A window Qt destroyed itself is no longer any widget's by the time its notice comes. The
+    // live id is the window handle's: Qt may replace a widget's X window as it shows it (a
+    // tooltip's), and the widget's own id still names the old one.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->internalWinId() == destroyed->window && widget->isVisible()) {
+        const QWindow* handle = widget->windowHandle();
+        if (handle && handle->handle() && handle->winId() == destroyed->window &&
+            widget->isVisible()) {
             QMetaObject::invokeMethod(widget, &QWidget::close, Qt::QueuedConnection);
             break;
         }

@@ -1,20 +1,31 @@
 #include "platform/ui/Shell.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
-std::function<void(const std::string&)> Hook;
+std::function<bool(const std::string&)> Hook;
+
+QUrl UrlOf(const std::string& address) {
+    return QUrl::fromUserInput(QString::fromStdString(address));
+}
+} // namespace
+
+bool IsMissingLocalFile(const std::string& address) {
+    const QUrl url = UrlOf(address);
+    return url.isLocalFile() && !QFileInfo::exists(url.toLocalFile());
 }
 
-void ShellOpen(const std::string& address) {
-    if (Hook) {
-        Hook(address);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(address)));
+bool ShellOpen(const std::string& address) {
+    // The handler would start and fail out of sight.
+    if (IsMissingLocalFile(address))
+        return false;
+    if (Hook)
+        return Hook(address);
+    return QDesktopServices::openUrl(UrlOf(address));
 }
 
-void SetShellOpenHook(std::function<void(const std::string&)> hook) {
+void SetShellOpenHook(std::function<bool(const std::string&)> hook) {
     Hook = std::move(hook);
 }

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -206,16 +207,53 @@ TEST_F(ProjectInfoTest, StaleHandleOfAnEndedInstanceIsHarmless) {
     EXPECT_TRUE(receiver.Notices.empty());
 }
 
-TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddress) {
+TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddressAndTellsWhetherItOpened) {
     std::vector<std::string> opened;
-    SetShellOpenHook([&](const std::string& address) { opened.push_back(address); });
+    SetShellOpenHook([&](const std::string& address) {
+        opened.push_back(address);
+        return address.ends_with("/x");
+    });
     TqbPrjInfo info;
-    info.OpenURL("");
+    EXPECT_FALSE(info.OpenURL(""));
     EXPECT_TRUE(opened.empty());
-    info.OpenURL("https://example.org/x");
-    info.OpenHomePage();
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/x", LUMVEX_HOME_PAGE}));
+    EXPECT_TRUE(info.OpenURL("https://example.org/x"));
+    EXPECT_FALSE(info.OpenURL("https://example.org/y"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/x", "https://example.org/y"}));
     EXPECT_STREQ(HomePageAddress, LUMVEX_HOME_PAGE);
+}
+
+// Run from a build tree: the installed page is not there, the build's copy lies beside the
+// program (here the fixture's folder stands for the program's).
+class BuildTreeHomePage : public ProjectInfoTest {
+protected:
+    void SetUp() override {
+        ProjectInfoTest::SetUp();
+        if (!IsMissingLocalFile(HomePageAddress))
+            GTEST_SKIP() << "the page is installed: " << HomePageAddress;
+        SetShellOpenHook([this](const std::string& address) {
+            Opened.push_back(address);
+            return true;
+        });
+    }
+    std::vector<std::string> Opened;
+};
+
+TEST_F(BuildTreeHomePage, OpensTheCopyBesideTheProgram) {
+    std::filesystem::create_directory(PathOf("docs"));
+    WriteFile("docs/index.html", "<html></html>");
+    TqbPrjInfo info;
+    const std::string copy = "file://" + PathOf("docs/index.html");
+    EXPECT_EQ(info.GetHomePage(), copy);
+    EXPECT_TRUE(info.OpenHomePage());
+    EXPECT_EQ(Opened, std::vector<std::string>{copy});
+}
+
+// It used to start the desktop's handler on a page that is not there, which then did nothing.
+TEST_F(BuildTreeHomePage, WithoutAnyPageOpensNothingAndSaysSo) {
+    TqbPrjInfo info;
+    EXPECT_EQ(info.GetHomePage(), HomePageAddress);
+    EXPECT_FALSE(info.OpenHomePage());
+    EXPECT_TRUE(Opened.empty());
 }
 
 // The header's link is 134 pixels wide and draws its text in Arial 8 bold from its left edge.

@@ -4,9 +4,12 @@
 #   scan:  type the address, search; the button looks disabled during the scan and enabled
 #          after it; a second start makes no second window; every cell shows the lab's truth.
 #   close: closing during the probes and during the name lookups ends the process at once.
-#   frame: the skinned frame: its rounded corners show the desktop, a right-button drag on the
-#          caption moves the window, the caption text greys while another window is active,
-#          Escape leaves the window open, the frame's close button ends the program.
+#   frame: the skinned frame: its rounded corners show the desktop, a drag on the caption with
+#          the left or the right button moves the window by exactly the pointer's travel, the
+#          caption text greys while another window is active, Escape leaves the window open,
+#          the frame's close button (where the window is now) ends the program.
+#   drag:  the frame's caption drags alone, then its close button, where the window is now (for
+#          managers that paint over the desktop, which the frame's corners show).
 #   frame2x: at a device pixel ratio of 2 the window is twice the size, its corners show the
 #          desktop, the close button's picture is made of sharp 2 x 2 blocks, and the caption
 #          text is drawn with the screen's own pixels.
@@ -15,10 +18,19 @@
 #          is kept in the build folder (e2e/window-after-scan.png).
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
 #           the conflict host has its red corner, and its click report a red line.
-# Usage (by "lab run", in the scanner namespace): window.sh LUMVEX scan|close|frame|frame2x|look|memory
+#   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
+#          window beside the pointer; moving on to a free cell takes it away.
+#   console: click reports push rows out of the console; the real wheel and Page Up bring them
+#          back exactly as they were shown, and Page Down and the wheel return to the newest.
+#   link:  from the build tree the header's link opens the build's copy of the page (an opener
+#          that notes what it is asked); without any opener a red console line says so.
+# MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
+# Usage (by "lab run", in the scanner namespace):
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link [MANAGER]
 set -u
 lumvex=$1
 mode=$2
+manager=${3:-none}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../processes.sh"
 fail() {
@@ -35,6 +47,24 @@ pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
+
+# The manager has taken the screen once the root names its check window and that window exists.
+manager_runs() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*$') &&
+        xwininfo -id "$check" >/dev/null 2>&1
+}
+case $manager in
+none) ;;
+openbox) openbox >"$work/manager.log" 2>&1 & pids+=($!) ;;
+metacity) metacity --compositor=none --sm-disable >"$work/manager.log" 2>&1 & pids+=($!) ;;
+# xfwm4 reads its settings over D-Bus, so it gets a session bus of its own.
+xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable >"$work/manager.log" 2>&1 &
+    pids+=($!) ;;
+*) fail "unknown window manager $manager" ;;
+esac
+[ "$manager" = none ] || await 100 manager_runs ||
+    fail "$manager did not start: $(cat "$work/manager.log")"
 
 scale=1  # device pixels per window pixel
 frame=3 # the window's own frame around its client area, on every side
@@ -60,6 +90,15 @@ search_button_look() {
     "$here/pixels.py" region "$work/button.ppm" $((X + 756)) $((Y + 29)) 106 43
 }
 search_button_looks() { [ "$(search_button_look)" = "$1" ]; }
+# Searches the lab's network and waits for the search to end.
+search_lab() {
+    type_address "$LAB_SCANNER_IP"
+    local enabled
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    await 600 search_button_looks "$enabled" || fail "the scan did not end"
+}
 type_address() {
     click_at 690 60
     xdotool key --clearmodifiers ctrl+a
@@ -93,6 +132,22 @@ ends_cleanly() {
     timeout 3 tail --pid="$app" -f /dev/null || fail "$1: the process did not end at once"
     wait "$app" || rc=$?
     [ "$rc" = 0 ] || fail "$1: exit status $rc"
+}
+
+# A drag on the caption moves the window's corner by exactly the pointer's travel: with the left
+# button, as a person drags, then with the right one (any button drags).
+caption_drags() {
+    drag_by 1 40 30
+    drag_by 3 80 60
+}
+drag_by() {
+    local button=$1 dx=$2 dy=$3 from_x=$X from_y=$Y
+    xdotool mousemove $((X + 300)) $((Y + 10)) mousedown "$button" \
+        mousemove $((X + 300 + dx / 2)) $((Y + 10 + dy / 2)) \
+        mousemove $((X + 300 + dx)) $((Y + 10 + dy)) mouseup "$button"
+    moved() { locate; [ "$X,$Y" = "$((from_x + dx)),$((from_y + dy))" ]; }
+    await 50 moved ||
+        fail "a drag with button $button by $dx,$dy moved the window from $from_x,$from_y to $X,$Y"
 }
 
 search=(809 50) # btnSearch, in window coordinates
@@ -203,11 +258,7 @@ frame)
     caption_is() { [ "$(caption_pixels "$1")" -gt 0 ] && [ "$(caption_pixels "$2")" = 0 ]; }
     await 50 caption_is $near_white $grey || fail "the active window's caption is not near white"
 
-    before_x=$X before_y=$Y
-    xdotool mousemove $((X + 300)) $((Y + 10)) mousedown 3 mousemove $((X + 340)) $((Y + 40)) \
-        mousemove $((X + 380)) $((Y + 70)) mouseup 3
-    moved() { locate; [ "$X,$Y" = "$((before_x + 80)),$((before_y + 60))" ]; }
-    await 50 moved || fail "a right-button drag by 80,60 moved the window from $before_x,$before_y to $X,$Y"
+    caption_drags
 
     xmessage -geometry +0+0 other 2>>"$work/lumvex.log" &
     pids+=($!)
@@ -225,6 +276,12 @@ frame)
 
     click_at "${close_frame[@]}"
     ends_cleanly "the frame's close button"
+    ;;
+drag)
+    start
+    caption_drags
+    click_at "${close_frame[@]}"
+    ends_cleanly "the frame's close button after the drags"
     ;;
 frame2x)
     root=00ff00
@@ -294,9 +351,122 @@ look)
     console_changed() { [ "$(console)" != "$before" ]; }
     await 20 console_changed || fail "a click on a cell reported nothing"
     shot end
-    mkdir -p "$LUMVEX_BUILD/e2e"
-    convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
-        "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
+    # The picture is the bare X server's.
+    if [ "$manager" = none ]; then
+        mkdir -p "$LUMVEX_BUILD/e2e"
+        convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
+            "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
+    fi
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+hint)
+    start
+    search_lab
+    # The program's shown windows besides the main one.
+    tips() { xdotool search --onlyvisible --pid "$app" | grep -vx "$window"; }
+    # Rests the pointer on the middle of a host's cell.
+    rest_on() {
+        px=$((X + ($1 - 1) % 15 * 61 + 30)) py=$((Y + 171 + ($1 - 1) / 15 * 33 + 16))
+        xdotool mousemove "$px" "$py"
+    }
+    # One tooltip, just below and right of the pointer, two lines (the address and the MAC) high,
+    # with text in it.
+    tip_beside_pointer() {
+        tip=$(tips) && [ "$(wc -l <<<"$tip")" = 1 ] &&
+            eval "$(xdotool getwindowgeometry --shell "$tip" | sed 's/^/TIP_/')" &&
+            [ "$TIP_X" -ge "$px" ] && [ "$TIP_X" -le $((px + 40)) ] &&
+            [ "$TIP_Y" -ge "$py" ] && [ "$TIP_Y" -le $((py + 40)) ] && [ "$TIP_HEIGHT" -gt 20 ]
+    }
+    for host in ${LAB_HOSTS//,/ }; do
+        rest_on "$host"
+        await 50 tip_beside_pointer || fail "no tooltip beside the pointer at $px,$py on host" \
+            "$host: ${tip:-none} at ${TIP_X:-},${TIP_Y:-}"
+        shot tip
+        ink=$("$here/pixels.py" count "$work/tip.ppm" "$TIP_X" "$TIP_Y" "$TIP_WIDTH" "$TIP_HEIGHT" \
+            000000)
+        [ "$ink" -gt 0 ] || fail "host $host's tooltip shows no text"
+    done
+    # A free cell has nothing to tell.
+    rest_on 2
+    await 50 eval '! tips >/dev/null' || fail "a tooltip stays over the free host 2"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+console)
+    start
+    search_lab
+    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it.
+    top=60 whole=90
+    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 "$1"; }
+    console_is() { [ "$(console "$1")" = "$2" ]; }
+    console_is_not() { [ "$(console "$1")" != "$2" ]; }
+    # Each click on a free host writes one line, which pushes the oldest row out of view.
+    report_free_host() {
+        local before
+        before=$(console $whole)
+        click_at $((($1 - 1) % 15 * 61 + 30)) $((171 + ($1 - 1) / 15 * 33 + 16))
+        await 20 console_is_not $whole "$before" || fail "a click on host $1 reported nothing"
+    }
+    newest_but_four=$(console $top)
+    report_free_host 2
+    newest_but_three=$(console $top)
+    for host in 3 4 6; do report_free_host "$host"; done
+    newest=$(console $whole)
+    # The real wheel over the console: a notch shows the rows three lines back, exactly as they
+    # were shown then, and turning it back shows the newest again.
+    xdotool mousemove $((X + 450)) $((Y + 120)) click 4
+    await 20 console_is $top "$newest_but_three" || fail "the wheel did not bring back three rows"
+    xdotool click 5
+    await 20 console_is $whole "$newest" || fail "the wheel did not return to the newest rows"
+    # A click gives the console the focus; a page is one row less than the five it shows.
+    click_at 450 120
+    xdotool key Prior
+    await 20 console_is $top "$newest_but_four" || fail "Page Up did not bring back four rows"
+    xdotool key Next
+    await 20 console_is $whole "$newest" || fail "Page Down did not return to the newest rows"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+link)
+    link=(610 32) # the header's link, in window coordinates
+    console_reds() {
+        shot console
+        "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
+    }
+    console_says_so() { [ "$(console_reds)" -gt 0 ]; }
+    # The program, started with PATH set to $1 and no browser named, so it finds only the
+    # openers there.
+    with_path() {
+        printf '#!/bin/sh\nunset BROWSER DEFAULT_BROWSER\nPATH=%s exec %s\n' "$1" "$lumvex" \
+            >"$work/lumvex-with-path"
+        chmod +x "$work/lumvex-with-path"
+        local program=$lumvex
+        lumvex=$work/lumvex-with-path
+        start
+        lumvex=$program
+    }
+    # An opener that notes what it is asked to open. From a build tree the link opens the build's
+    # copy of the page, beside the program, unless the configured page is installed.
+    mkdir "$work/bin"
+    printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    want="file://$(dirname "$lumvex")/docs/index.html"
+    case $LUMVEX_HOME_PAGE in
+    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
+    *) want=$LUMVEX_HOME_PAGE ;;
+    esac
+    with_path "$work/bin:$PATH"
+    click_at "${link[@]}"
+    await 50 test -s "$work/opened" || fail "the link opened nothing"
+    [ "$(cat "$work/opened")" = "$want" ] || fail "the link opened $(cat "$work/opened"), not $want"
+    [ "$(console_reds)" = 0 ] || fail "a red console line although the page opened"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    # No opener at all: one red console line says the page cannot be opened.
+    with_path "$work/none"
+    click_at "${link[@]}"
+    await 50 console_says_so || fail "nothing says that the page cannot be opened"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

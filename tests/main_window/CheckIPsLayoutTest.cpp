@@ -126,19 +126,41 @@ TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return ink() == clGray; }));
 }
 
-TEST_F(CheckIPsFixture, HeaderLinkClickOpensTheHomePage) {
+struct THomePageCase {
+    const char* Name;
+    bool Opens; // what the opener answers
+    TConsoleScript Console;
+};
+
+class HeaderLink : public CheckIPsFixture, public ::testing::WithParamInterface<THomePageCase> {};
+
+TEST_P(HeaderLink, ClickOpensTheHomePageOrSaysItCannot) {
     int opened = 0;
     TCheckIPsSystem system;
     system.LocalAddress = [] { return std::optional<std::string>(Local); };
     system.HomePageText = "Lumvex help";
-    system.OpenHomePage = [&] { ++opened; };
+    system.HomePageAddress = "file:///nowhere/index.html";
+    system.OpenHomePage = [&] {
+        ++opened;
+        return GetParam().Opens;
+    };
     Window = std::make_unique<TfrmCheckIPs>(system);
     EXPECT_EQ(Window->pnlTarnwick->Caption(), "Lumvex help");
     Window->show();
     QTest::mouseClick(Window->pnlTarnwick, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(ConsoleShows(GetParam().Console));
     EXPECT_EQ(Window->State(), TCheckIPsState::Idle);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Openers, HeaderLink,
+    ::testing::Values(
+        THomePageCase{"Opened", true, {}},
+        THomePageCase{"CannotBeOpened",
+                      false,
+                      {Line(clRed, "도움말 페이지를 열 수 없습니다: file:///nowhere/index.html")}}),
+    RowName);
 
 struct TGradiButtonSettings {
     const char* Name;

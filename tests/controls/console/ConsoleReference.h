@@ -52,6 +52,13 @@ inline ::testing::AssertionResult ShowsPicture(const TqbCrt& crt, const TReferen
                      [&](int x, int y) { return ref.Picture().Canvas().Pixel(x, y); });
 }
 
+// What painting the console shows.
+inline ::testing::AssertionResult PaintsPicture(TqbCrt& crt, const TReferencePicture& ref) {
+    TBitmap painted;
+    painted.Assign(crt.grab().toImage());
+    return PixelsAre(painted, [&](int x, int y) { return ref.Picture().Canvas().Pixel(x, y); });
+}
+
 // Bounds first, then the main window's font, as the form and its creation handler do: the
 // font's (wider-margin) row and column counts hold until the next bounds change.
 inline void SetUpConsole(TqbCrt& crt, int width, int height) {

@@ -33,9 +33,14 @@ TLine Rule(TColor color) {
     return {{}, color, true};
 }
 
+// Rows scrolled out above the top leave nothing in the top margin.
 void ShowLines(TReferencePicture& ref, const std::vector<TLine>& lines, int firstRow, int columns) {
     int row = firstRow;
     for (const TLine& line : lines) {
+        if (row < 0) {
+            ++row;
+            continue;
+        }
         if (line.IsRule)
             ref.Rule(0, row, columns, line.Rule);
         for (const TRun& run : line.Runs)
@@ -126,24 +131,33 @@ TEST_F(CrtDemoTest, MainWindowConsoleShowsAScanInItsColoursAndScrolls) {
     Crt.WriteLnColor(clSilver, QStringLiteral(" 이(가) 사용 중입니다."));
     Crt.WriteColor(clSilver, QStringLiteral("IP:") + prefix + QStringLiteral("18 >>>> "));
     Crt.WriteLnColor(clLime, QStringLiteral(" 사용 가능한 IP 입니다."));
+    std::vector<TLine> lines{
+        Text(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다."),
+        Rule(clSilver),
+        Text(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."),
+        Text(clSilver, "호스트 이름 검색은 다소 시간이 걸립니다."),
+        {{{clSilver, "IP:192.168.0.17 >>>> "},
+          {clYellow, " printer01", 21},
+          {clSilver, " 이(가) 사용 중입니다.", 31}}},
+        {{{clSilver, "IP:192.168.0.18 >>>> "}, {clLime, " 사용 가능한 IP 입니다.", 21}}}};
     {
         TReferencePicture ref(Crt);
-        ShowLines(
-            ref,
-            {Text(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다."),
-             Rule(clSilver),
-             Text(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."),
-             Text(clSilver, "호스트 이름 검색은 다소 시간이 걸립니다."),
-             {{{clSilver, "IP:192.168.0.17 >>>> "},
-               {clYellow, " printer01", 21},
-               {clSilver, " 이(가) 사용 중입니다.", 31}}},
-             {{{clSilver, "IP:192.168.0.18 >>>> "}, {clLime, " 사용 가능한 IP 입니다.", 21}}}},
-            -2, columns); // scrolled twice
+        ShowLines(ref, lines, -2, columns); // scrolled twice
         EXPECT_TRUE(ShowsPicture(Crt, ref));
         EXPECT_EQ(Crt.CursorX(), 0);
         EXPECT_EQ(Crt.CursorY(), 4);
     }
     Keep();
+
+    // Scrolled back to the top: every row as it was drawn, in its colours.
+    Crt.ScrollBack(2);
+    {
+        lines.pop_back();
+        TReferencePicture ref(Crt);
+        ShowLines(ref, lines, 0, columns);
+        EXPECT_TRUE(PaintsPicture(Crt, ref));
+    }
+    Stages.push_back(Crt.grab().toImage());
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "controls/console/qbCrtPanel.h"
 
 #include "ConsoleReference.h"
+#include "tests/RowName.h"
 
+#include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -22,11 +26,18 @@ protected:
         for (int i = 0; i < n; ++i)
             Panel->WriteLn(QStringLiteral("line %1").arg(i));
     }
-    // Lines `first`.. on rows 0.. after scrolling. The line scrolled out last stays on the row
-    // above: the bottom of its pixels still shows in the top margin.
+    // Lines `first`.. on rows 0.. after scrolling. Nothing of the line scrolled out last shows
+    // in the top margin.
     static void ShowLines(TReferencePicture& ref, int first, int count) {
-        for (int i = first > 0 ? -1 : 0; i < count; ++i)
+        for (int i = 0; i < count; ++i)
             ref.Text(0, i, QStringLiteral("line %1").arg(first + i));
+    }
+    // A turn of the wheel over the panel, in eighths of a degree (a notch is 120).
+    void Wheel(int angle) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, Panel->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Panel.get(), &event);
     }
     static constexpr int Rows = 4;
     std::unique_ptr<TqbCrtPanel> Panel;
@@ -150,6 +161,141 @@ TEST_F(CrtPanelTest, EveryScrollingOperationInvalidatesOnce) {
     before = Panel->InvalidationCount();
     Panel->SetCursorY(Rows);
     EXPECT_EQ(Panel->InvalidationCount(), before + 1);
+}
+
+// ---- scrolling back
+
+// Input over the panel: a wheel turn, or a key when Key is set.
+struct TScrollInput {
+    int Angle = 0;
+    Qt::Key Key = Qt::Key_unknown;
+};
+constexpr TScrollInput Notch{120}, NotchDown{-120}, HalfNotch{60};
+constexpr TScrollInput PageUp{0, Qt::Key_PageUp}, PageDown{0, Qt::Key_PageDown};
+
+struct TScrollCase {
+    const char* Name;
+    int Lines; // "line 0" .. written first
+    std::vector<TScrollInput> Inputs;
+    int Back;      // rows scrolled back after them
+    int FirstLine; // the line on the top row then
+    int LinesShown;
+};
+
+class CrtScrollTest : public CrtPanelTest, public ::testing::WithParamInterface<TScrollCase> {};
+
+// A notch scrolls three rows, a page one row less than the panel shows; never past the oldest
+// row or the newest.
+TEST_P(CrtScrollTest, WheelAndPageKeysScrollTheRowsShown) {
+    const TScrollCase& c = GetParam();
+    Lines(c.Lines);
+    for (const TScrollInput& input : c.Inputs) {
+        if (input.Key != Qt::Key_unknown)
+            QTest::keyClick(Panel.get(), input.Key);
+        else
+            Wheel(input.Angle);
+    }
+    EXPECT_EQ(Panel->ScrolledBack(), c.Back);
+    TReferencePicture ref(*Panel);
+    ShowLines(ref, c.FirstLine, c.LinesShown);
+    EXPECT_TRUE(PaintsPicture(*Panel, ref));
+}
+
+// 12 lines: the newest picture shows lines 9 to 11 above the cursor's empty row.
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CrtScrollTest,
+    ::testing::Values(
+        TScrollCase{"NoInput", 12, {}, 0, 9, 3}, TScrollCase{"WheelNotchUp", 12, {Notch}, 3, 6, 4},
+        TScrollCase{"TwoHalfNotchesMakeOne", 12, {HalfNotch, HalfNotch}, 3, 6, 4},
+        TScrollCase{"HalfNotchScrollsNothing", 12, {HalfNotch}, 0, 9, 3},
+        TScrollCase{"WheelUpAndDown", 12, {Notch, NotchDown}, 0, 9, 3},
+        TScrollCase{"WheelStopsAtTheOldestRow", 12, {Notch, Notch, Notch, Notch}, 9, 0, 4},
+        TScrollCase{"WheelDownStopsAtTheNewest", 12, {NotchDown}, 0, 9, 3},
+        TScrollCase{"PageUp", 12, {PageUp}, 3, 6, 4},
+        TScrollCase{"PageUpTwiceAndDownOnce", 12, {PageUp, PageUp, PageDown}, 3, 6, 4},
+        TScrollCase{"NothingOlderThanTheScreen", 3, {Notch, PageUp}, 0, 0, 3}),
+    RowName);
+
+struct TOutputCase {
+    const char* Name;
+    void (*Run)(TqbCrtPanel&);
+};
+
+class CrtNewOutputTest : public CrtPanelTest, public ::testing::WithParamInterface<TOutputCase> {};
+
+TEST_P(CrtNewOutputTest, ShowsTheNewestRowsAgain) {
+    Lines(12);
+    Wheel(Notch.Angle);
+    ASSERT_EQ(Panel->ScrolledBack(), 3);
+    GetParam().Run(*Panel);
+    EXPECT_EQ(Panel->ScrolledBack(), 0);
+    EXPECT_EQ(Panel->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              Panel->Buffer().Image());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, CrtNewOutputTest,
+    ::testing::Values(TOutputCase{"Write", [](TqbCrtPanel& p) { p.Write(QStringLiteral("z")); }},
+                      TOutputCase{"WriteLn",
+                                  [](TqbCrtPanel& p) { p.WriteLn(QStringLiteral("z")); }},
+                      TOutputCase{"BareLineBreak", [](TqbCrtPanel& p) { p.WriteLn(QString()); }},
+                      TOutputCase{"Rule", [](TqbCrtPanel& p) { p.DrawRule(clGreen); }},
+                      TOutputCase{"Clear", [](TqbCrtPanel& p) { p.Clear(); }}),
+    RowName);
+
+struct TCapacityCase {
+    const char* Name;
+    int Lines;
+    int Oldest; // the oldest line kept
+};
+
+class CrtScrollBackTest : public CrtPanelTest,
+                          public ::testing::WithParamInterface<TCapacityCase> {};
+
+TEST_P(CrtScrollBackTest, KeepsTheLastThousandRows) {
+    Lines(GetParam().Lines);
+    Panel->ScrollBack(INT_MAX);
+    TReferencePicture ref(*Panel);
+    ShowLines(ref, GetParam().Oldest, Rows);
+    EXPECT_TRUE(PaintsPicture(*Panel, ref));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CrtScrollBackTest,
+                         ::testing::Values(TCapacityCase{"Thousand", 1000, 0},
+                                           TCapacityCase{"ThousandAndOneDropsTheOldest", 1001, 1}),
+                         RowName);
+
+// A clear starts a new page; the page it cleared is still there above it.
+TEST_F(CrtPanelTest, ClearedRowsStayInTheScrollBack) {
+    Lines(3);
+    Panel->Clear();
+    Panel->WriteLn(QStringLiteral("again"));
+    Panel->ScrollBack(1);
+    TReferencePicture ref(*Panel);
+    ref.Text(0, 0, QStringLiteral("line 2"));
+    ref.Text(0, 1, QStringLiteral("again"));
+    EXPECT_TRUE(PaintsPicture(*Panel, ref));
+    Panel->ScrollBack(INT_MAX);
+    EXPECT_EQ(Panel->ScrolledBack(), 3);
+}
+
+// The keys reach the panel once a click on it gave it the focus.
+TEST_F(CrtPanelTest, ClickGivesTheFocusForThePageKeys) {
+    Lines(12);
+    QWidget window;
+    auto* other = new QWidget(&window);
+    other->setFocusPolicy(Qt::StrongFocus);
+    Panel->setParent(&window);
+    TqbCrtPanel* panel = Panel.release(); // the window's now
+    panel->move(0, 20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    other->setFocus();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QApplication::focusWidget(), panel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    EXPECT_EQ(panel->ScrolledBack(), 3);
 }
 
 class CrtPanelLowTest : public CrtPanelTest, public ::testing::WithParamInterface<bool> {};

@@ -4,6 +4,7 @@
 #include "platform/ui/PaintBox.h"
 #include "tests/TestApp.h"
 
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -188,6 +189,28 @@ INSTANTIATE_TEST_SUITE_P(Buttons, CaptionDrag,
                                     : info.param == Qt::RightButton ? "Right"
                                                                     : "Middle";
                          });
+
+// Under a window manager that places the window itself Qt's idea of the window's position can
+// be stale (openbox leaves it at 0,0): the drag starts from where the press says the window is,
+// the pointer's place on the screen less its place in the window.
+TEST_F(GrayDialog, DragStartsFromWhereThePressSaysTheWindowIs) {
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), 5000));
+    const QPoint corner(311, 207); // not where Qt placed it
+    ASSERT_NE(Form->pos(), corner);
+    const QPoint inCaption(50, 10);
+    const QPoint onScreen = corner + Form->imgCaption->mapTo(Form.get(), inCaption);
+    const QPoint travel(40, 30);
+    QMouseEvent press(QEvent::MouseButtonPress, inCaption, onScreen, Qt::LeftButton, Qt::LeftButton,
+                      {});
+    QMouseEvent move(QEvent::MouseMove, inCaption + travel, onScreen + travel, Qt::NoButton,
+                     Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, inCaption + travel, onScreen + travel,
+                        Qt::LeftButton, Qt::NoButton, {});
+    for (QMouseEvent* event : {&press, &move, &release})
+        QCoreApplication::sendEvent(Form->imgCaption, event);
+    EXPECT_EQ(Form->pos(), corner + travel) << Form->pos().x() << "," << Form->pos().y();
+}
 
 int Warnings = 0;
 // The platform plugin has warnings of its own; only those naming the skin count.
