@@ -4,6 +4,8 @@
 #include "platform/net/ArpService.h"
 #include "scan/history/Sqlite.h"
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,12 @@ struct TNetworkMemory {
     std::array<THostMemory, HistoryHostCount> Hosts; // index = host number - 1
 };
 
+struct THistoryOptions {
+    // Runs older than this many days before the one being recorded are dropped, once what
+    // they add is in each address's summary; the latest run of each network stays.
+    int KeepDays = 400;
+};
+
 // Test seam: called inside the write transaction, before it commits.
 struct THistoryHooks {
     std::function<void()> BeforeCommit;
@@ -82,7 +90,8 @@ class TScanHistory {
 public:
     // Creates the file (and its folder) when missing; a file that is damaged or belongs to
     // something else is renamed aside and a new one is started.
-    static TResult<THistoryOpened> Open(const std::string& path);
+    static TResult<THistoryOpened> Open(const std::string& path,
+                                        const THistoryOptions& options = {});
 
     // Records one run in one transaction: all of it or, on failure, none of it.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
@@ -91,11 +100,18 @@ public:
     TResult<std::vector<std::string>> Networks();
 
 private:
-    explicit TScanHistory(TSqliteDb db) : FDb(std::move(db)) {}
-    bool WriteRun(const TRunRecord& run, std::string& error);
-    std::optional<TNetworkMemory> ReadMemory(const std::string& network, std::string& error);
+    struct TFault;
+    TScanHistory(TSqliteDb db, std::string path, THistoryOptions options);
+    int Step(TSqliteStatement& statement, TFault& fault) const;
+    bool WriteRun(const TRunRecord& run, TFault& fault);
+    bool DropOldRuns(THistoryTime now, TFault& fault);
+    std::optional<TNetworkMemory> ReadMemory(const std::string& network, TFault& fault);
+    TError Failure(const TFault& fault);
 
     TSqliteDb FDb;
+    std::string FPath;
+    THistoryOptions FOptions;
+    std::optional<ino_t> FInode;
 };
 
 // The history file of this user: $XDG_STATE_HOME (or ~/.local/state) /lumvex/history.sqlite3.

@@ -61,3 +61,22 @@ std::string TSqliteStatement::Text(int column) const {
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
                  : std::string();
 }
+
+TSqliteTransaction::~TSqliteTransaction() {
+    if (FOpen) {
+        std::string ignored;
+        FDb.Exec("ROLLBACK", ignored);
+    }
+}
+
+bool TSqliteTransaction::Begin(std::string& error) {
+    FOpen = FDb.Exec("BEGIN IMMEDIATE", error) == SQLITE_OK;
+    return FOpen;
+}
+
+bool TSqliteTransaction::Commit(std::string& error) {
+    if (FDb.Exec("COMMIT", error) != SQLITE_OK)
+        return false;
+    FOpen = false;
+    return true;
+}

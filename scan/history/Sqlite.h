@@ -60,3 +60,20 @@ private:
     sqlite3_stmt* FStmt = nullptr;
     int FPrepareCode = SQLITE_OK;
 };
+
+// One transaction that rolls back on every path that does not commit.
+class TSqliteTransaction {
+public:
+    explicit TSqliteTransaction(TSqliteDb& db) : FDb(db) {}
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+
+    // BEGIN IMMEDIATE: the write lock now, so that no other writer comes in between.
+    bool Begin(std::string& error);
+    bool Commit(std::string& error);
+
+private:
+    TSqliteDb& FDb;
+    bool FOpen = false;
+};
