@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -78,6 +80,7 @@ constexpr const char* SummaryChecks[] = {"PRAGMA quick_check(networks)",
                                          "PRAGMA quick_check(names)"};
 
 enum class TFileCheck { Ours, Older, Empty, Damaged, Foreign, Failed };
+enum class TAccess { Write, Read };
 
 std::optional<std::int64_t> PragmaValue(const TSqliteDb& db, const char* sql, int& rc) {
     TSqliteStatement query(db, sql);
@@ -180,26 +183,88 @@ TFileCheck SetUpSchema(TSqliteDb& db, std::string& error) {
     return IsDamage(sqlite3_errcode(db.Get())) ? TFileCheck::Damaged : TFileCheck::Failed;
 }
 
-// Opens the file and brings it up to this version.
-TFileCheck OpenFile(TSqliteDb& db, const std::string& path, std::string& reason) {
-    if (db.Open(path, reason) != SQLITE_OK)
+// A file that cannot be written but must be brought up to date is, in memory.
+bool CopyToMemory(TSqliteDb& db, std::string& error) {
+    TSqliteDb memory;
+    if (memory.Open(":memory:", error) != SQLITE_OK)
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(memory.Get(), "main", db.Get(), "main");
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        error = memory.Message();
+        return false;
+    }
+    db = std::move(memory);
+    return true;
+}
+
+std::optional<off_t> SizeOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_size;
+}
+
+// Read without locks or the shared index, which a folder that cannot be written cannot hold.
+// Only where the log holds nothing: then the file alone is the whole history.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        // "file://" would begin an authority.
+        if (c == '%' || c == '?' || c == '#' || (i == 1 && c == '/' && path[0] == '/')) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+// Opens the file as access allows and brings it up to this version: in the file when it can
+// be written, in a copy in memory when it cannot.
+TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::string& reason) {
+    const bool write = access == TAccess::Write;
+    const bool immutable = !write && SizeOf(path + "-wal").value_or(0) == 0;
+    const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+    if (db.Open(immutable ? ImmutableUri(path) : path, reason, flags) != SQLITE_OK)
         return TFileCheck::Failed;
     sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
     const TFileCheck check = CheckFile(db, reason);
     if (check != TFileCheck::Ours && check != TFileCheck::Older && check != TFileCheck::Empty)
         return check;
+    if (write && sqlite3_db_readonly(db.Get(), "main") == 1) {
+        reason = "the file is read-only";
+        return TFileCheck::Failed;
+    }
     // The log lets readers go on while another instance writes.
-    if (db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
+    if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
         return TFileCheck::Failed;
     if (check == TFileCheck::Ours)
         return check;
+    if (!write && !CopyToMemory(db, reason))
+        return TFileCheck::Failed;
     const TFileCheck setUp = SetUpSchema(db, reason);
     // The rows of an older version's runs took most of its file; failing to shrink loses nothing.
-    if (setUp == TFileCheck::Ours && check == TFileCheck::Older) {
+    if (setUp == TFileCheck::Ours && write && check == TFileCheck::Older) {
         std::string ignored;
         db.Exec("VACUUM", ignored);
     }
     return setUp;
+}
+
+// The first of the file's names that is a symbolic link: SQLite would write through it.
+std::optional<std::string> LinkAmong(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+        struct stat status {};
+        if (lstat((path + suffix).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+            return path + suffix;
+    }
+    return std::nullopt;
 }
 
 std::optional<ino_t> InodeOf(const std::string& path) {
@@ -218,20 +283,21 @@ std::string Stamp() {
     return text;
 }
 
-// Moves the file and its journal aside under one new name; the file is kept for the user.
+// Moves the file and its log and journal aside under one new name; they are kept for the
+// user. A missing file is no failure when one of the others moved.
 std::string SetAside(const std::string& path, const char* kind) {
     const std::string aside = path + "." + kind + "-" + Stamp();
-    std::error_code failed;
-    std::filesystem::rename(path, aside, failed);
-    if (failed)
-        return {};
-    for (const char* suffix : {"-wal", "-journal"}) {
-        std::error_code ignored;
-        std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    bool moved = false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::error_code failed;
+        std::filesystem::rename(path + suffix, aside + suffix, failed);
+        moved = moved || !failed;
+        if (failed && suffix[0] == '\0' && failed != std::errc::no_such_file_or_directory)
+            return {};
     }
     std::error_code ignored;
     std::filesystem::remove(path + "-shm", ignored); // only an index into the moved log
-    return aside;
+    return moved ? aside : std::string();
 }
 
 } // namespace
@@ -252,24 +318,41 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string reason;
+        const char* kind = "link";       // in the name it is kept under
+        const char* is = "not followed"; // what the warning says of it
         const auto inode = InodeOf(path);
         TSqliteDb db;
-        const TFileCheck check = OpenFile(db, path, reason);
-        if (check == TFileCheck::Failed) {
-            error = reason;
-            return failed();
+        if (const auto link = LinkAmong(path)) {
+            reason = *link + " is a symbolic link";
+        } else {
+            TFileCheck check = OpenAs(db, path, TAccess::Write, reason);
+            if (check == TFileCheck::Failed) {
+                // Reading needs no room and no write permission; what cannot be written is
+                // not set aside either.
+                file.ReadOnly = reason;
+                check = OpenAs(db, path, TAccess::Read, reason);
+                if (check == TFileCheck::Failed)
+                    error = file.ReadOnly;
+                else if (check != TFileCheck::Ours)
+                    error = "history " + path + " cannot be read (" + reason +
+                            ") nor written: " + file.ReadOnly;
+                if (check != TFileCheck::Ours)
+                    return failed();
+            }
+            if (check == TFileCheck::Ours) {
+                file.Db = std::move(db);
+                file.Inode = InodeOf(path); // the file exists now, made by this open or not
+                return file;
+            }
+            kind = is = check == TFileCheck::Damaged ? "damaged" : "foreign";
         }
-        if (check == TFileCheck::Ours) {
-            file.Db = std::move(db);
-            file.Inode = InodeOf(path); // the file exists now, made by this open or not
-            return file;
-        }
-        const char* kind = check == TFileCheck::Damaged ? "damaged" : "foreign";
         db.Close();
-        // Only the file that was looked at: another instance may have replaced it already.
-        file.Aside = InodeOf(path) == inode ? SetAside(path, kind) : "";
+        // Only the file that was looked at: another instance may have replaced it already. A
+        // link is moved whatever it points to.
+        const bool looked = std::strcmp(kind, "link") == 0 || InodeOf(path) == inode;
+        file.Aside = looked ? SetAside(path, kind) : "";
         if (!file.Aside.empty())
-            file.Warning = "history " + path + " is " + kind + " (" + reason + "); kept as " +
+            file.Warning = "history " + path + " is " + is + " (" + reason + "); kept as " +
                            file.Aside + ", starting a new one";
     }
     error = "history " + path + " cannot be set aside";

@@ -14,13 +14,15 @@
 // The history's file, open, checked and of this schema version.
 struct THistoryFile {
     TSqliteDb Db;
+    std::string ReadOnly; // why it could not be opened for writing; empty when it was
     std::optional<ino_t> Inode;
-    std::string Warning; // a damaged or foreign file was moved aside: where to, and why
+    std::string Warning; // a damaged, foreign or linked file was moved aside: where to, and why
     std::string Aside;   // the name it has now, when one was
 };
 
-// Creates the file (and its folder) when missing; sets aside a damaged or foreign file and
-// starts a new one.
+// Creates the file (and its folder) when missing; sets aside a damaged or foreign file, or one
+// with a symbolic link among its names, and starts a new one. Where writing is impossible it
+// opens the file for reading, bringing an older version up to date in a copy in memory.
 TResult<THistoryFile> OpenHistoryFile(const std::string& path);
 
 // After SQLite reported damage: the first fault a full check finds; none when it finds none.

@@ -26,8 +26,10 @@ int TScanHistory::Step(TSqliteStatement& statement, TFault& fault) const {
     return rc;
 }
 
-TScanHistory::TScanHistory(TSqliteDb db, std::string path, THistoryOptions options)
-    : FDb(std::move(db)), FPath(std::move(path)), FOptions(options) {
+TScanHistory::TScanHistory(TSqliteDb db, std::string path, THistoryOptions options,
+                           std::string readOnly)
+    : FDb(std::move(db)), FPath(std::move(path)), FOptions(options),
+      FReadOnly(std::move(readOnly)) {
 }
 
 TResult<THistoryOpened> TScanHistory::Open(const std::string& path,
@@ -36,7 +38,7 @@ TResult<THistoryOpened> TScanHistory::Open(const std::string& path,
     if (!file)
         return file.Err();
     THistoryOpened result{nullptr, file->Warning, file->Aside};
-    result.History.reset(new TScanHistory(std::move(file->Db), path, options));
+    result.History.reset(new TScanHistory(std::move(file->Db), path, options, file->ReadOnly));
     result.History->FInode = file->Inode;
     return result;
 }
@@ -44,7 +46,7 @@ TResult<THistoryOpened> TScanHistory::Open(const std::string& path,
 // Damage SQLite reports while the file is in use is confirmed by a full check, and then the
 // file is set aside, so that the next run starts a new one instead of failing the same way.
 TError TScanHistory::Failure(const TFault& fault) {
-    if (!IsDamage(fault.Code))
+    if (!IsDamage(fault.Code) || !FReadOnly.empty())
         return Error(fault.Message);
     const auto damage = ConfirmDamage(FDb);
     if (!damage)
@@ -56,6 +58,8 @@ TError TScanHistory::Failure(const TFault& fault) {
 }
 
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
+    if (!FReadOnly.empty())
+        return Error("history " + FPath + " cannot be written: " + FReadOnly);
     TFault fault;
     {
         TSqliteTransaction transaction(FDb);

@@ -80,7 +80,7 @@ class TScanHistory;
 
 struct THistoryOpened {
     std::unique_ptr<TScanHistory> History;
-    std::string Warning; // a damaged or foreign file was moved aside: where to, and why
+    std::string Warning; // a damaged, foreign or linked file was moved aside: where to, and why
     std::string Aside;   // the name it has now, when one was
 };
 
@@ -88,8 +88,9 @@ struct THistoryOpened {
 // use the same file at once.
 class TScanHistory {
 public:
-    // Creates the file (and its folder) when missing; a file that is damaged or belongs to
-    // something else is renamed aside and a new one is started.
+    // Creates the file (and its folder) when missing; a file that is damaged, belongs to
+    // something else or is a symbolic link (its log or journal too) is renamed aside and a new
+    // one is started. Where it cannot be written, it is opened for reading only.
     static TResult<THistoryOpened> Open(const std::string& path,
                                         const THistoryOptions& options = {});
 
@@ -101,7 +102,7 @@ public:
 
 private:
     struct TFault;
-    TScanHistory(TSqliteDb db, std::string path, THistoryOptions options);
+    TScanHistory(TSqliteDb db, std::string path, THistoryOptions options, std::string readOnly);
     int Step(TSqliteStatement& statement, TFault& fault) const;
     bool WriteRun(const TRunRecord& run, TFault& fault);
     bool DropOldRuns(THistoryTime now, TFault& fault);
@@ -111,6 +112,7 @@ private:
     TSqliteDb FDb;
     std::string FPath;
     THistoryOptions FOptions;
+    std::string FReadOnly; // why the file cannot be written; empty when it can
     std::optional<ino_t> FInode;
 };
 

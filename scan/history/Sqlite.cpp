@@ -1,9 +1,8 @@
 #include "scan/history/Sqlite.h"
 
-int TSqliteDb::Open(const std::string& path, std::string& error) {
+int TSqliteDb::Open(const std::string& path, std::string& error, int flags) {
     Close();
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = Message();
         Close();

@@ -24,7 +24,8 @@ public:
     TSqliteDb& operator=(const TSqliteDb&) = delete;
 
     // SQLITE_OK, or the code with the reason in error.
-    int Open(const std::string& path, std::string& error);
+    int Open(const std::string& path, std::string& error,
+             int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     void Close();
     sqlite3* Get() const { return FDb; }
     // Statements without parameters or results (pragmas, schema, transaction control).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,36 @@ std::string ReadAll(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Two runs on Home: .17 in both, with its name, .20 in the first.
+void RecordTwoRuns(TScanHistory& history) {
+    ASSERT_TRUE(
+        history.Record(MakeRun(Home, 1000, {{17, Printer, {}, "printer01", "dns"}, {20, Laptop}})));
+    ASSERT_TRUE(history.Record(MakeRun(Home, 2000, {{17, Printer, {}, "printer01", "dns"}})));
+}
+
+void MakeHistory(const std::string& path) {
+    auto open = TScanHistory::Open(path);
+    ASSERT_TRUE(open) << open.Reason();
+    RecordTwoRuns(*open->History);
+}
+
+// As lumvex-scan leaves it: it ends without closing the history, so the runs are still in the
+// log.
+void LeaveLog(const std::string& path) {
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        auto open = TScanHistory::Open(path);
+        if (open)
+            RecordTwoRuns(*open->History);
+        _exit(open ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
 }
 
 // Everything Recall tells of a network, one line per address it knows.
@@ -83,14 +115,25 @@ protected:
         return memory ? std::move(*memory) : TNetworkMemory{};
     }
     std::string Path() const { return PathOf("state/lumvex/history.sqlite3"); }
-    // Files beside the history whose name starts with the history's and then kind.
+    // Files beside the history whose name starts with the history's and then kind (without
+    // the log and journal set aside with them).
     std::vector<std::string> SetAside(const std::string& kind) const {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
-            if (entry.path().filename().string().starts_with("history.sqlite3." + kind + "-") &&
-                !entry.path().filename().string().ends_with("-wal"))
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("history.sqlite3." + kind + "-") && !name.ends_with("-wal") &&
+                !name.ends_with("-journal"))
                 found.push_back(entry.path().string());
+        }
         return found;
+    }
+    // The names in the history's folder.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -350,6 +393,54 @@ TEST_F(ScanHistoryTest, OldRunsAreDroppedAndWhatTheyShowedStays) {
     EXPECT_EQ(recalled[1], recalled[400]);
 }
 
+// What needs no write opens where nothing can be written: the folder cannot take the log.
+TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
+    struct {
+        const char* Row;
+        void (*Make)(const std::string& path);
+    } cases[] = {
+        {"this version", MakeHistory},
+        {"with the log of a run that ended without closing it", LeaveLog},
+        {"version 2, brought up to date in memory",
+         [](const std::string& path) { MakeOlderFile(path, 2); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(PathOf("state"));
+        std::filesystem::create_directories(PathOf("state/lumvex"));
+        c.Make(Path());
+        const auto before = Listing();
+        const std::string folder = PathOf("state/lumvex");
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            // Root writes anyway: read as nobody.
+            if (geteuid() == 0 && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
+                _exit(10);
+            auto open = TScanHistory::Open(Path());
+            if (!open) {
+                std::fprintf(stderr, "%s\n", open.Reason().c_str());
+                _exit(1);
+            }
+            const auto memory = open->History->Recall(Home);
+            if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
+                !memory->Hosts[16].InLastRun)
+                _exit(2);
+            const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
+            _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
+                      ? 0
+                      : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        chmod(folder.c_str(), 0755);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.Row << ": status " << status << " (1 open, 2 recall, 3 record)";
+        EXPECT_EQ(Listing(), before) << c.Row;
+    }
+}
+
 struct TBadFile {
     const char* Name;
     const char* Kind; // the name it is set aside under
@@ -358,10 +449,28 @@ struct TBadFile {
 
 class BadHistoryFileTest : public ScanHistoryTest, public testing::WithParamInterface<TBadFile> {};
 
+// The files beside the history that are not the history's, with what they hold.
+std::map<std::string, std::string> Bystanders(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.path().filename().string().starts_with("history.sqlite3"))
+            files[entry.path().string()] = ReadAll(entry.path().string());
+    return files;
+}
+
+// A file outside the history that a link at name points to.
+void LinkOutside(const std::string& name) {
+    const std::string target =
+        (std::filesystem::path(name).parent_path() / "somebody-elses-file").string();
+    std::ofstream(target) << "keep me";
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+}
+
 TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
     std::filesystem::create_directories(PathOf("state/lumvex"));
     GetParam().Make(Path());
     const std::string before = ReadAll(Path());
+    const auto bystanders = Bystanders(PathOf("state/lumvex"));
 
     auto open = TScanHistory::Open(Path());
     ASSERT_TRUE(open) << open.Reason();
@@ -370,11 +479,13 @@ TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
     ASSERT_EQ(aside.size(), 1u) << "the file set aside";
     EXPECT_NE(open->Warning.find(aside[0]), std::string::npos) << open->Warning;
     EXPECT_EQ(ReadAll(aside[0]), before) << "the file set aside is kept as it was";
+    EXPECT_EQ(Bystanders(PathOf("state/lumvex")), bystanders) << "written through a link";
 
     const auto recorded = open->History->Record(MakeRun(Home, 1000, {{17, Printer}}));
     ASSERT_TRUE(recorded) << recorded.Reason();
     open->History.reset();
     EXPECT_EQ(Recall(*OpenHistory(), Home).Runs, 1) << "the new file works";
+    EXPECT_EQ(Bystanders(PathOf("state/lumvex")), bystanders) << "written through a link";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,6 +519,23 @@ INSTANTIATE_TEST_SUITE_P(
                                        error),
                                SQLITE_OK)
                          << error;
+                 }},
+        // SQLite would write through a link at any of the history's names.
+        TBadFile{"LinkedFile", "link", LinkOutside},
+        TBadFile{"LinkedLog", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-wal");
+                 }},
+        TBadFile{"LinkedJournal", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-journal");
+                 }},
+        TBadFile{"LinkedIndex", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-shm");
                  }}),
     RowName);
 
