@@ -390,6 +390,13 @@ bool THostBits::Has(int hostNo) const {
            (FBytes[hostNo / 8] >> hostNo % 8 & 1);
 }
 
+bool THostBits::Empty() const {
+    for (const char byte : FBytes)
+        if (byte)
+            return false;
+    return true;
+}
+
 std::string_view THostBits::Blob() const {
     return {FBytes.data(), FBytes.size()};
 }

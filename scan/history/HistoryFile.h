@@ -42,6 +42,7 @@ public:
 
     void Set(int hostNo);
     bool Has(int hostNo) const;
+    bool Empty() const;
     std::string_view Blob() const;
 
 private:

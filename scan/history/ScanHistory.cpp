@@ -81,20 +81,26 @@ TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& h
 }
 
 bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
-    THostBits inUse;
-    for (const TRunHost& entry : run.InUse)
-        if (entry.HostNo >= 1 && entry.HostNo <= HistoryHostCount)
-            inUse.Set(entry.HostNo);
+    THostBits inUse, cacheOnly;
+    for (const TRunHost& entry : run.InUse) {
+        if (entry.HostNo < 1 || entry.HostNo > HistoryHostCount)
+            continue;
+        inUse.Set(entry.HostNo);
+        if (entry.CacheOnly)
+            cacheOnly.Set(entry.HostNo);
+    }
 
     TSqliteStatement network(FDb, "INSERT INTO networks(key) VALUES(?1) ON CONFLICT(key) DO "
                                   "UPDATE SET key = key RETURNING id");
     if (Step(network.Bind(1, run.Network), fault) != SQLITE_ROW)
         return false;
     const std::int64_t networkId = network.Int(0);
-    TSqliteStatement runRow(FDb, "INSERT INTO runs(network, time, in_use) VALUES(?1, ?2, ?3) "
-                                 "RETURNING id");
-    if (Step(runRow.Bind(1, networkId).Bind(2, run.Time).BindBlob(3, inUse.Blob()), fault) !=
-        SQLITE_ROW)
+    TSqliteStatement runRow(FDb, "INSERT INTO runs(network, time, in_use, cache_only) "
+                                 "VALUES(?1, ?2, ?3, ?4) RETURNING id");
+    runRow.Bind(1, networkId).Bind(2, run.Time).BindBlob(3, inUse.Blob());
+    if (!cacheOnly.Empty())
+        runRow.BindBlob(4, cacheOnly.Blob());
+    if (Step(runRow, fault) != SQLITE_ROW)
         return false;
     const std::int64_t runId = runRow.Int(0);
     // The latest run is the latest in time; on a tie the later recorded, as before.
@@ -117,19 +123,23 @@ bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
     for (const TRunHost& entry : run.InUse) {
         if (entry.HostNo < 1 || entry.HostNo > HistoryHostCount)
             continue;
-        host.Reset();
-        host.Bind(1, networkId).Bind(2, entry.HostNo).Bind(3, run.Time);
-        if (Step(host, fault) != SQLITE_DONE)
-            return false;
-        std::vector<TMacAddress> macs = entry.OtherMacs;
-        if (entry.Mac)
-            macs.insert(macs.begin(), *entry.Mac);
-        for (const TMacAddress& seen : macs) {
-            mac.Reset();
-            mac.Bind(1, networkId).Bind(2, entry.HostNo).Bind(3, MacText(seen));
-            mac.Bind(4, run.Time).Bind(5, runId);
-            if (Step(mac, fault) != SQLITE_DONE)
+        // What the neighbour cache alone says is no sighting: neither the address nor its MAC
+        // was seen now.
+        if (!entry.CacheOnly) {
+            host.Reset();
+            host.Bind(1, networkId).Bind(2, entry.HostNo).Bind(3, run.Time);
+            if (Step(host, fault) != SQLITE_DONE)
                 return false;
+            std::vector<TMacAddress> macs = entry.OtherMacs;
+            if (entry.Mac)
+                macs.insert(macs.begin(), *entry.Mac);
+            for (const TMacAddress& seen : macs) {
+                mac.Reset();
+                mac.Bind(1, networkId).Bind(2, entry.HostNo).Bind(3, MacText(seen));
+                mac.Bind(4, run.Time).Bind(5, runId);
+                if (Step(mac, fault) != SQLITE_DONE)
+                    return false;
+            }
         }
         if (entry.Name.empty())
             continue;

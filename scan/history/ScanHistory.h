@@ -26,6 +26,8 @@ struct TRunHost {
     std::vector<TMacAddress> OtherMacs; // further MACs that answered (a conflict)
     std::string Name;                   // empty: no name found
     std::string NameSource;
+    // In use only by the system's neighbour cache, no answer in this run: not a sighting.
+    bool CacheOnly = false;
 };
 
 // One complete run on one network.

@@ -43,11 +43,13 @@ protected:
     bool Recalled() {
         return ProcessEventsUntil([this] { return Window->Notes().has_value(); });
     }
-    int RunsRecorded() {
+    std::optional<TNetworkMemory> Remembered() {
         auto open = TScanHistory::Open(HistoryPath);
-        if (!open)
-            return -1;
-        const auto memory = open->History->Recall(Network);
+        auto memory = open ? open->History->Recall(Network) : TResult<TNetworkMemory>(open.Err());
+        return memory ? std::optional(std::move(*memory)) : std::nullopt;
+    }
+    int RunsRecorded() {
+        const auto memory = Remembered();
         return memory ? memory->Runs : -1;
     }
     // A pixel of the host's cell as painted now; negative offsets count from its far edges.
@@ -160,4 +162,23 @@ TEST_F(HistoryWindow, CompleteRunIsRecordedOnce) {
     ASSERT_TRUE(Recalled());
     EXPECT_FALSE((*Window->Notes())[49].Change.Gone);
     EXPECT_FALSE((*Window->Notes())[16].Change.New);
+}
+
+// It used to count as a sighting: the cache's word alone moved the address's last time on.
+TEST_F(HistoryWindow, AddressInUseOnlyByTheCacheKeepsItsLastSighting) {
+    using namespace std::chrono_literals;
+    const auto before = Remembered();
+    ASSERT_TRUE(before && before->Hosts[2].LastSeen && !before->Hosts[2].Macs.empty());
+    InstallArp(false)->CacheAges = {{Addr("192.0.2.3"), 5000ms}};
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    EXPECT_EQ((*Window->Notes())[2].LastSeen, before->Hosts[2].LastSeen);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return RunsRecorded() == 2; }))
+        << "runs recorded: " << RunsRecorded();
+    const auto after = Remembered();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->Hosts[2].InLastRun);
+    EXPECT_EQ(after->Hosts[2].LastSeen, before->Hosts[2].LastSeen);
+    EXPECT_EQ(after->Hosts[2].Macs.at(0).Last, before->Hosts[2].Macs.at(0).Last);
+    EXPECT_EQ(after->Hosts[16].LastSeen, after->LastRun) << "an answer is a sighting";
 }

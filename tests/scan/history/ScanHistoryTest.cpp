@@ -393,6 +393,22 @@ TEST_F(ScanHistoryTest, OldRunsAreDroppedAndWhatTheyShowedStays) {
     EXPECT_EQ(recalled[1], recalled[400]);
 }
 
+// An address only the neighbour cache still held is in use in that run, yet neither it nor its
+// MAC was seen then.
+TEST_F(ScanHistoryTest, CacheOnlyAnswerIsNoSighting) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    Record(*history, MakeRun(Home, 2000,
+                             {{.HostNo = 17, .Mac = Printer, .CacheOnly = true},
+                              {.HostNo = 18, .Mac = Laptop, .CacheOnly = true}}));
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(Describe(memory), Home + " runs 2 last 2000\n"
+                                       "17 seen 1000 now mac 3 1000-1000@1\n"
+                                       "18 seen -1 now\n");
+    EXPECT_TRUE(CompareWithHistory(memory, 17, nullptr).Gone) << "in use in the last run";
+}
+
 // What needs no write opens where nothing can be written: the folder cannot take the log.
 TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
     struct {
