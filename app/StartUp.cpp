@@ -53,6 +53,7 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
         system.HomePageText = HomePageText;
         if (PrjInfo) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
+            system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
         }
         system.OpenHomePage = [] {

@@ -219,6 +219,7 @@ void TScanSession::StartRecord() {
     worker->Mode = THistoryThread::TMode::Record;
     worker->FRun = FRun;
     worker->FPath = FOptions.HistoryPath;
+    worker->FOptions = FOptions.History;
     worker->FTime = FTime;
     for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
         worker->FBlocks.push_back(BlockRun(b));

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -256,22 +257,28 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeCase{"OtherMessage", WM_USER, 0, std::string(1, '\0'), false}),
     RowName);
 
-TEST_F(ProjectInfoTest, RecentlyUsedDaysFromTheIni) {
+// The day counts of [PROGRAM]: 0 and up as written, anything else their default.
+TEST_F(ProjectInfoTest, DayCountsFromTheIni) {
     struct {
-        const char* Ini; // nullptr: no file
-        int Days;
-    } cases[] = {
-        {nullptr, 30},
-        {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
-        {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
-        {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
-        {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30},
+        const char* Key;
+        int Default;
+        int (TqbPrj_Info::*Read)() const;
+    } settings[] = {
+        {"RecentlyUsedDays", 30, &TqbPrj_Info::GetRecentlyUsedDays},
+        {"HistoryDays", 400, &TqbPrj_Info::GetHistoryDays},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove(PathOf("Lumvex.ini"));
-        if (c.Ini)
-            WriteIni(c.Ini);
-        EXPECT_EQ(TqbPrjInfo().GetRecentlyUsedDays(), c.Days) << (c.Ini ? c.Ini : "no file");
+    struct {
+        const char* Value;       // nullptr: no file
+        std::optional<int> Days; // none: the default
+    } cases[] = {{nullptr, {}}, {"7", 7}, {"0", 0}, {"-5", {}}, {"soon", {}}};
+    for (const auto& setting : settings) {
+        for (const auto& c : cases) {
+            std::filesystem::remove(PathOf("Lumvex.ini"));
+            if (c.Value)
+                WriteIni(std::string("[PROGRAM]\n") + setting.Key + "=" + c.Value + "\n");
+            EXPECT_EQ((TqbPrjInfo().*setting.Read)(), c.Days.value_or(setting.Default))
+                << setting.Key << "=" << (c.Value ? c.Value : "(no file)");
+        }
     }
 }
 

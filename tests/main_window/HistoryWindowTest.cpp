@@ -38,6 +38,7 @@ protected:
         system.HistoryPath = HistoryPath;
         system.NetworkKey = [](const TBlock24&, TProbeResults) { return Network; };
         system.RecentDays = RecentDays;
+        system.History.KeepDays = KeepDays;
     }
 
     bool Recalled() {
@@ -51,6 +52,15 @@ protected:
     int RunsRecorded() {
         const auto memory = Remembered();
         return memory ? memory->Runs : -1;
+    }
+    // The runs the file still holds a row for.
+    std::int64_t RunRows() {
+        TSqliteDb db;
+        std::string error;
+        if (db.Open(HistoryPath, error) != SQLITE_OK)
+            return -1;
+        TSqliteStatement rows(db, "SELECT count(*) FROM runs");
+        return rows.Step() == SQLITE_ROW ? rows.Int(0) : -1;
     }
     // A pixel of the host's cell as painted now; negative offsets count from its far edges.
     TColor CellPixel(int host, int dx, int dy) {
@@ -81,6 +91,7 @@ protected:
     } Scratch;
     std::string HistoryPath;
     int RecentDays = 30;
+    int KeepDays = 400;
 };
 
 } // namespace
@@ -181,4 +192,14 @@ TEST_F(HistoryWindow, AddressInUseOnlyByTheCacheKeepsItsLastSighting) {
     EXPECT_EQ(after->Hosts[2].LastSeen, before->Hosts[2].LastSeen);
     EXPECT_EQ(after->Hosts[2].Macs.at(0).Last, before->Hosts[2].Macs.at(0).Last);
     EXPECT_EQ(after->Hosts[16].LastSeen, after->LastRun) << "an answer is a sighting";
+}
+
+// The window hands its days to the history: with none, only each network's latest run stays.
+TEST_F(HistoryWindow, RunsAreKeptForTheDaysGiven) {
+    KeepDays = 0;
+    Open(Local);
+    Scan();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return RunsRecorded() == 2; }))
+        << "runs recorded: " << RunsRecorded();
+    EXPECT_EQ(RunRows(), 1) << "the run of a day ago is still there";
 }
