@@ -57,7 +57,13 @@ TError TScanHistory::Failure(const TFault& fault) {
                  (aside.empty() ? "" : "; kept as " + aside + ", the next run starts a new one"));
 }
 
+std::string TScanHistory::ClosedReason() const {
+    return "history " + FPath + " was found damaged and closed";
+}
+
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
+    if (!FDb.Get())
+        return Error(ClosedReason());
     if (!FReadOnly.empty())
         return Error("history " + FPath + " cannot be written: " + FReadOnly);
     TFault fault;
@@ -162,6 +168,8 @@ bool TScanHistory::DropOldRuns(THistoryTime now, TFault& fault) {
 }
 
 TResult<TNetworkMemory> TScanHistory::Recall(const std::string& network) {
+    if (!FDb.Get())
+        return Error(ClosedReason());
     TFault fault;
     auto memory = ReadMemory(network, fault);
     if (!memory)
@@ -233,6 +241,8 @@ std::optional<TNetworkMemory> TScanHistory::ReadMemory(const std::string& networ
 }
 
 TResult<std::vector<std::string>> TScanHistory::Networks() {
+    if (!FDb.Get())
+        return Error(ClosedReason());
     std::vector<std::string> keys;
     TSqliteStatement query(FDb, "SELECT key FROM networks ORDER BY id");
     TFault fault;

@@ -96,7 +96,9 @@ public:
     static TResult<THistoryOpened> Open(const std::string& path,
                                         const THistoryOptions& options = {});
 
-    // Records one run in one transaction: all of it or, on failure, none of it.
+    // Records one run in one transaction: all of it or, on failure, none of it. Damage SQLite
+    // reports here or in a recall, once a full check confirms it, closes the history and sets
+    // the file aside as Open does.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
     TResult<TNetworkMemory> Recall(const std::string& network);
     // The keys of every recorded network, in the order they were first recorded.
@@ -110,6 +112,7 @@ private:
     bool DropOldRuns(THistoryTime now, TFault& fault);
     std::optional<TNetworkMemory> ReadMemory(const std::string& network, TFault& fault);
     TError Failure(const TFault& fault);
+    std::string ClosedReason() const;
 
     TSqliteDb FDb;
     std::string FPath;

@@ -587,6 +587,8 @@ TEST_P(DamageInUseTest, SetsTheFileAside) {
     const auto aside = SetAside("damaged");
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_NE(used.Reason().find(aside[0]), std::string::npos) << used.Reason();
+    const auto again = GetParam().Use(*open->History);
+    EXPECT_NE(again.Reason().find("closed"), std::string::npos) << again.Reason();
     open->History.reset();
     EXPECT_FALSE(Recall(*OpenHistory(), Home).LastRun) << "a new file";
 }
