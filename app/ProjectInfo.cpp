@@ -7,6 +7,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Shell.h"
+#include "scan/history/ScanHistory.h"
 
 #include <cstdio>
 
@@ -79,6 +80,12 @@ int TqbPrj_Info::GetRecentlyUsedDays() const {
     constexpr int DefaultDays = 30;
     const int days =
         TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "RecentlyUsedDays", DefaultDays);
+    return days >= 0 ? days : DefaultDays;
+}
+
+int TqbPrj_Info::GetHistoryDays() const {
+    constexpr int DefaultDays = THistoryOptions().KeepDays;
+    const int days = TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "HistoryDays", DefaultDays);
     return days >= 0 ? days : DefaultDays;
 }
 

@@ -48,6 +48,9 @@ public:
     int GetBootMode() const;
     // For how many days a free address that was in use counts as recently used (0: never).
     int GetRecentlyUsedDays() const;
+    // [PROGRAM] HistoryDays: for how many days the history keeps each run (what the runs showed
+    // of each address stays beyond); 400 without a valid value.
+    int GetHistoryDays() const;
     // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
     // a negative value) for as fast as designed.
     int GetProbeRate() const;

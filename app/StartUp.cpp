@@ -57,6 +57,7 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
         system.HomePageAddress = PrjInfo ? PrjInfo->GetHomePage() : HomePageAddress;
         if (PrjInfo) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
+            system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
         }
         system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };

@@ -102,6 +102,7 @@ void TfrmCheckIPs::btnSearchClick() {
     options.NamesAfterProbes = false; // the poll timer starts them
     options.Probe.Rate = FSystem.ProbeRate;
     options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
+    options.History = FSystem.History;
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;

@@ -42,10 +42,11 @@ struct TCheckIPsSystem {
     std::string HomePageAddress;
     std::function<bool()> OpenHomePage;
     // The memory of past scans: its file (none when empty), how the network is told apart,
-    // and for how many days a free address counts as recently used.
+    // for how many days a free address counts as recently used, and how long runs are kept.
     std::string HistoryPath;
     TNetworkKeyQuery NetworkKey;
     int RecentDays = 30;
+    THistoryOptions History;
     // How a search opens its probe mechanism (none: a search cannot probe), and the most ARP
     // requests it sends in any one second (0: as fast as designed).
     TArpServiceOpener OpenArpService;

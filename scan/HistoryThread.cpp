@@ -48,7 +48,7 @@ void THistoryThread::DoRecall() {
 }
 
 void THistoryThread::DoRecord() {
-    auto open = TScanHistory::Open(FPath);
+    auto open = TScanHistory::Open(FPath, FOptions);
     TResult<void> outcome;
     if (!open) {
         outcome = open.Err();

@@ -44,6 +44,7 @@ public:
     TMode Mode = TMode::Recall;
     std::shared_ptr<const TScanRun> FRun;
     std::string FPath;
+    THistoryOptions FOptions; // Record: how long runs are kept
     THistoryTime FTime = 0;
     std::vector<TBlockRun> FBlocks;
     std::vector<std::string> FNetworks; // Record: the keys the recall found, one per block

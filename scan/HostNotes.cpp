@@ -47,6 +47,7 @@ TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TB
         if (cell.State != TCellState::InUse)
             continue;
         TRunHost host{n, results[n - 1].Mac, results[n - 1].OtherMacs};
+        host.CacheOnly = results[n - 1].CacheAge.has_value();
         const TNameSource source = sources[n - 1].value_or(TNameSource::Dns);
         if (cell.HasName && source != TNameSource::Address &&
             cell.Name != block.PrefixText() + std::string(cell.Number)) {
@@ -75,7 +76,8 @@ THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,
         }
         if (!now)
             continue;
-        notes.LastSeen = run.Time;
+        if (!now->CacheOnly)
+            notes.LastSeen = run.Time;
         notes.Mac = now->Mac;
         if (notes.Mac)
             notes.Vendor = vendors.VendorOf(*notes.Mac);

@@ -22,7 +22,8 @@ struct THostNotes {
     std::optional<std::string> Vendor;
     std::vector<TMacAddress> ConflictMacs; // every MAC that answered, when more than one did
     THostChange Change;                    // against the runs before this one
-    std::optional<THistoryTime> LastSeen;  // the latest run that found it in use, this one too
+    // The latest run that found it in use, this one too, unless only the cache said so now.
+    std::optional<THistoryTime> LastSeen;
 };
 
 using THostNotesTable = std::array<THostNotes, HostCount>; // index = host number - 1
@@ -39,7 +40,8 @@ std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results);
 using TNetworkKeyQuery = std::function<std::string(const TBlock24& block, TProbeResults)>;
 
 // The run as the history records it: the addresses in use with their MACs and names (a name
-// that is only the address, as the pass writes where it found none, is no name).
+// that is only the address, as the pass writes where it found none, is no name), each marked
+// when only the neighbour cache said it is in use.
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,
                          const TResultCells& cells, TProbeResults results,
                          const TNameSources& sources);

@@ -253,6 +253,7 @@ void TScanSession::StartRecord() {
     worker->Mode = THistoryThread::TMode::Record;
     worker->FRun = FRun;
     worker->FPath = FOptions.HistoryPath;
+    worker->FOptions = FOptions.History;
     worker->FTime = FTime;
     worker->FBlocks.reserve(FRun->Target.BlockCount());
     for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)

@@ -83,6 +83,7 @@ struct TScanOptions {
     TProbeRunOptions Probe;
     std::string Interface;   // empty: the one whose directly connected subnet holds the network
     std::string HistoryPath; // empty: no history
+    THistoryOptions History;
     TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
     TArpServiceOpener OpenService; // none: the run cannot probe
 };

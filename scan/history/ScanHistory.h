@@ -4,6 +4,8 @@
 #include "platform/net/ArpService.h"
 #include "scan/history/Sqlite.h"
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -24,6 +26,8 @@ struct TRunHost {
     std::vector<TMacAddress> OtherMacs; // further MACs that answered (a conflict)
     std::string Name;                   // empty: no name found
     std::string NameSource;
+    // In use only by the system's neighbour cache, no answer in this run: not a sighting.
+    bool CacheOnly = false;
 };
 
 // One complete run on one network.
@@ -63,6 +67,12 @@ struct TNetworkMemory {
     std::array<THostMemory, HistoryHostCount> Hosts; // index = host number - 1
 };
 
+struct THistoryOptions {
+    // Runs older than this many days before the one being recorded are dropped, once what
+    // they add is in each address's summary; the latest run of each network stays.
+    int KeepDays = 400;
+};
+
 // Test seam: called inside the write transaction, before it commits.
 struct THistoryHooks {
     std::function<void()> BeforeCommit;
@@ -72,7 +82,7 @@ class TScanHistory;
 
 struct THistoryOpened {
     std::unique_ptr<TScanHistory> History;
-    std::string Warning; // a damaged or foreign file was moved aside: where to, and why
+    std::string Warning; // a damaged, foreign or linked file was moved aside: where to, and why
     std::string Aside;   // the name it has now, when one was
 };
 
@@ -80,22 +90,35 @@ struct THistoryOpened {
 // use the same file at once.
 class TScanHistory {
 public:
-    // Creates the file (and its folder) when missing; a file that is damaged or belongs to
-    // something else is renamed aside and a new one is started.
-    static TResult<THistoryOpened> Open(const std::string& path);
+    // Creates the file (and its folder) when missing; a file that is damaged, belongs to
+    // something else or is a symbolic link (its log or journal too) is renamed aside and a new
+    // one is started. Where it cannot be written, it is opened for reading only.
+    static TResult<THistoryOpened> Open(const std::string& path,
+                                        const THistoryOptions& options = {});
 
-    // Records one run in one transaction: all of it or, on failure, none of it.
+    // Records one run in one transaction: all of it or, on failure, none of it. Damage SQLite
+    // reports here or in a recall, once a full check confirms it, closes the history and sets
+    // the file aside as Open does.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
     TResult<TNetworkMemory> Recall(const std::string& network);
     // The keys of every recorded network, in the order they were first recorded.
     TResult<std::vector<std::string>> Networks();
 
 private:
-    explicit TScanHistory(TSqliteDb db) : FDb(std::move(db)) {}
-    bool WriteRun(const TRunRecord& run, std::string& error);
-    std::optional<TNetworkMemory> ReadMemory(const std::string& network, std::string& error);
+    struct TFault;
+    TScanHistory(TSqliteDb db, std::string path, THistoryOptions options, std::string readOnly);
+    int Step(TSqliteStatement& statement, TFault& fault) const;
+    bool WriteRun(const TRunRecord& run, TFault& fault);
+    bool DropOldRuns(THistoryTime now, TFault& fault);
+    std::optional<TNetworkMemory> ReadMemory(const std::string& network, TFault& fault);
+    TError Failure(const TFault& fault);
+    std::string ClosedReason() const;
 
     TSqliteDb FDb;
+    std::string FPath;
+    THistoryOptions FOptions;
+    std::string FReadOnly; // why the file cannot be written; empty when it can
+    std::optional<ino_t> FInode;
 };
 
 // The history file of this user: $XDG_STATE_HOME (or ~/.local/state) /lumvex/history.sqlite3.

@@ -1,9 +1,8 @@
 #include "scan/history/Sqlite.h"
 
-int TSqliteDb::Open(const std::string& path, std::string& error) {
+int TSqliteDb::Open(const std::string& path, std::string& error, int flags) {
     Close();
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = Message();
         Close();
@@ -60,4 +59,23 @@ std::string TSqliteStatement::Text(int column) const {
     const int length = sqlite3_column_bytes(FStmt, column);
     return bytes ? std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(length))
                  : std::string();
+}
+
+TSqliteTransaction::~TSqliteTransaction() {
+    if (FOpen) {
+        std::string ignored;
+        FDb.Exec("ROLLBACK", ignored);
+    }
+}
+
+bool TSqliteTransaction::Begin(std::string& error) {
+    FOpen = FDb.Exec("BEGIN IMMEDIATE", error) == SQLITE_OK;
+    return FOpen;
+}
+
+bool TSqliteTransaction::Commit(std::string& error) {
+    if (FDb.Exec("COMMIT", error) != SQLITE_OK)
+        return false;
+    FOpen = false;
+    return true;
 }

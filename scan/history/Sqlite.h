@@ -24,7 +24,8 @@ public:
     TSqliteDb& operator=(const TSqliteDb&) = delete;
 
     // SQLITE_OK, or the code with the reason in error.
-    int Open(const std::string& path, std::string& error);
+    int Open(const std::string& path, std::string& error,
+             int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     void Close();
     sqlite3* Get() const { return FDb; }
     // Statements without parameters or results (pragmas, schema, transaction control).
@@ -59,4 +60,21 @@ public:
 private:
     sqlite3_stmt* FStmt = nullptr;
     int FPrepareCode = SQLITE_OK;
+};
+
+// One transaction that rolls back on every path that does not commit.
+class TSqliteTransaction {
+public:
+    explicit TSqliteTransaction(TSqliteDb& db) : FDb(db) {}
+    ~TSqliteTransaction();
+    TSqliteTransaction(const TSqliteTransaction&) = delete;
+    TSqliteTransaction& operator=(const TSqliteTransaction&) = delete;
+
+    // BEGIN IMMEDIATE: the write lock now, so that no other writer comes in between.
+    bool Begin(std::string& error);
+    bool Commit(std::string& error);
+
+private:
+    TSqliteDb& FDb;
+    bool FOpen = false;
 };

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -325,6 +326,14 @@ TEST_F(ProjectInfoSettings, RecentlyUsedDaysFromTheIni) {
                                                      {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
                                                      {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
                                                      {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30}});
+}
+
+TEST_F(ProjectInfoSettings, HistoryDaysFromTheIni) {
+    ExpectReads(&TqbPrj_Info::GetHistoryDays, {{nullptr, 400},
+                                                {"[PROGRAM]\nHistoryDays=7\n", 7},
+                                                {"[PROGRAM]\nHistoryDays=0\n", 0},
+                                                {"[PROGRAM]\nHistoryDays=-5\n", 400},
+                                                {"[PROGRAM]\nHistoryDays=soon\n", 400}});
 }
 
 TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {

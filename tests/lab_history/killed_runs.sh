@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Inside a lab: lumvex-scan killed with SIGKILL at moments spread over its run, the end (where
-# it writes) included, never damages the history: every run that finished is there, the first
-# one's record is intact, and no file was set aside.
+# it writes) included, never damages the history: every run that finished is there (and a killed
+# one only if the kill came after its commit), the first one's record is intact, and no file
+# was set aside.
 # Usage: killed_runs.sh LUMVEX_SCAN
 set -uo pipefail
 scan=$1
@@ -24,7 +25,9 @@ done
 
 fail=0
 out=$("$scan" --history 2>&1)
-grep -q $'\t'"$finished runs"$'\t' <<<"$out" || { echo "FAIL: $finished runs expected: $out"; fail=1; }
+runs=$(grep -o $'\t''[0-9]* runs'$'\t' <<<"$out" | grep -o '[0-9]*')
+[ -n "$runs" ] && [ "$runs" -ge "$finished" ] && [ "$runs" -le 11 ] ||
+  { echo "FAIL: $finished to 11 runs expected: $out"; fail=1; }
 ! grep -q "damaged\|foreign" <<<"$out" || { echo "FAIL: set aside: $out"; fail=1; }
 ls "$history".* 2>/dev/null | grep -q 'damaged\|foreign' && { echo "FAIL: a file was set aside"; fail=1; }
 after=$("$scan" --history "${LAB_PREFIX}1")
@@ -32,5 +35,6 @@ after=$("$scan" --history "${LAB_PREFIX}1")
 first=$(grep $'\tmac\t' <<<"$before" | cut -f3-5)
 [ -n "$first" ] && grep $'\tmac\t' <<<"$after" | cut -f3-5 | grep -qxF "$first" ||
   { echo "FAIL: the first record changed: $before / $after"; fail=1; }
-[ "$fail" = 0 ] && echo "PASS: $((10 - finished + 1)) of 10 runs killed, $finished recorded, nothing lost"
+[ "$fail" = 0 ] &&
+  echo "PASS: $((10 - finished + 1)) of 10 runs killed, $finished finished, $runs recorded, nothing lost"
 exit "$fail"

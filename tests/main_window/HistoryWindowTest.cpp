@@ -38,17 +38,29 @@ protected:
         system.HistoryPath = HistoryPath;
         system.NetworkKey = [](const TBlock24&, TProbeResults) { return Network; };
         system.RecentDays = RecentDays;
+        system.History.KeepDays = KeepDays;
     }
 
     bool Recalled() {
         return ProcessEventsUntil([this] { return Window->Notes().has_value(); });
     }
-    int RunsRecorded() {
+    std::optional<TNetworkMemory> Remembered() {
         auto open = TScanHistory::Open(HistoryPath);
-        if (!open)
-            return -1;
-        const auto memory = open->History->Recall(Network);
+        auto memory = open ? open->History->Recall(Network) : TResult<TNetworkMemory>(open.Err());
+        return memory ? std::optional(std::move(*memory)) : std::nullopt;
+    }
+    int RunsRecorded() {
+        const auto memory = Remembered();
         return memory ? memory->Runs : -1;
+    }
+    // The runs the file still holds a row for.
+    std::int64_t RunRows() {
+        TSqliteDb db;
+        std::string error;
+        if (db.Open(HistoryPath, error) != SQLITE_OK)
+            return -1;
+        TSqliteStatement rows(db, "SELECT count(*) FROM runs");
+        return rows.Step() == SQLITE_ROW ? rows.Int(0) : -1;
     }
     // A pixel of the host's cell as painted now; negative offsets count from its far edges.
     TColor CellPixel(int host, int dx, int dy) {
@@ -79,6 +91,7 @@ protected:
     } Scratch;
     std::string HistoryPath;
     int RecentDays = 30;
+    int KeepDays = 400;
 };
 
 } // namespace
@@ -160,4 +173,33 @@ TEST_F(HistoryWindow, CompleteRunIsRecordedOnce) {
     ASSERT_TRUE(Recalled());
     EXPECT_FALSE((*Window->Notes())[49].Change.Gone);
     EXPECT_FALSE((*Window->Notes())[16].Change.New);
+}
+
+// It used to count as a sighting: the cache's word alone moved the address's last time on.
+TEST_F(HistoryWindow, AddressInUseOnlyByTheCacheKeepsItsLastSighting) {
+    using namespace std::chrono_literals;
+    const auto before = Remembered();
+    ASSERT_TRUE(before && before->Hosts[2].LastSeen && !before->Hosts[2].Macs.empty());
+    InstallArp(false)->CacheAges = {{Addr("192.0.2.3"), 5000ms}};
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    EXPECT_EQ((*Window->Notes())[2].LastSeen, before->Hosts[2].LastSeen);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return RunsRecorded() == 2; }))
+        << "runs recorded: " << RunsRecorded();
+    const auto after = Remembered();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->Hosts[2].InLastRun);
+    EXPECT_EQ(after->Hosts[2].LastSeen, before->Hosts[2].LastSeen);
+    EXPECT_EQ(after->Hosts[2].Macs.at(0).Last, before->Hosts[2].Macs.at(0).Last);
+    EXPECT_EQ(after->Hosts[16].LastSeen, after->LastRun) << "an answer is a sighting";
+}
+
+// The window hands its days to the history: with none, only each network's latest run stays.
+TEST_F(HistoryWindow, RunsAreKeptForTheDaysGiven) {
+    KeepDays = 0;
+    Open(Local);
+    Scan();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return RunsRecorded() == 2; }))
+        << "runs recorded: " << RunsRecorded();
+    EXPECT_EQ(RunRows(), 1) << "the run of a day ago is still there";
 }

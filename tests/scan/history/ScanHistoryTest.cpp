@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -32,10 +35,70 @@ std::string ReadAll(const std::string& path) {
     return text.str();
 }
 
+// Two runs on Home: .17 in both, with its name, .20 in the first.
+void RecordTwoRuns(TScanHistory& history) {
+    ASSERT_TRUE(
+        history.Record(MakeRun(Home, 1000, {{17, Printer, {}, "printer01", "dns"}, {20, Laptop}})));
+    ASSERT_TRUE(history.Record(MakeRun(Home, 2000, {{17, Printer, {}, "printer01", "dns"}})));
+}
+
+void MakeHistory(const std::string& path) {
+    auto open = TScanHistory::Open(path);
+    ASSERT_TRUE(open) << open.Reason();
+    RecordTwoRuns(*open->History);
+}
+
+// As lumvex-scan leaves it: it ends without closing the history, so the runs are still in the
+// log.
+void LeaveLog(const std::string& path) {
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        auto open = TScanHistory::Open(path);
+        if (open)
+            RecordTwoRuns(*open->History);
+        _exit(open ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(std::filesystem::file_size(path + "-wal"), 0u);
+}
+
+// Everything Recall tells of a network, one line per address it knows.
+std::string Describe(const TNetworkMemory& memory) {
+    std::ostringstream text;
+    text << memory.Network << " runs " << memory.Runs << " last " << memory.LastRun.value_or(-1)
+         << "\n";
+    for (int n = 1; n <= HistoryHostCount; ++n) {
+        const THostMemory& host = memory.Hosts[n - 1];
+        if (!host.LastSeen && !host.InLastRun && host.Macs.empty() && host.Names.empty())
+            continue;
+        text << n << " seen " << host.LastSeen.value_or(-1) << (host.InLastRun ? " now" : "");
+        for (const TSeenMac& mac : host.Macs)
+            text << " mac " << int(mac.Mac[5]) << " " << mac.First << "-" << mac.Last << "@"
+                 << mac.LastRun;
+        for (const TSeenName& name : host.Names)
+            text << " name " << name.Name << "/" << name.Source << " " << name.First << "-"
+                 << name.Last;
+        text << "\n";
+    }
+    return text.str();
+}
+
+std::int64_t CountOf(const std::string& path, const char* sql) {
+    TSqliteDb db;
+    std::string error;
+    EXPECT_EQ(db.Open(path, error), SQLITE_OK) << error;
+    TSqliteStatement query(db, sql);
+    EXPECT_EQ(query.Step(), SQLITE_ROW) << db.Message();
+    return query.Int(0);
+}
+
 class ScanHistoryTest : public ScratchDir {
 protected:
-    std::unique_ptr<TScanHistory> OpenHistory() {
-        auto open = TScanHistory::Open(Path());
+    std::unique_ptr<TScanHistory> OpenHistory(const THistoryOptions& options = {}) {
+        auto open = TScanHistory::Open(Path(), options);
         EXPECT_TRUE(open) << open.Reason();
         if (!open)
             return nullptr;
@@ -52,14 +115,25 @@ protected:
         return memory ? std::move(*memory) : TNetworkMemory{};
     }
     std::string Path() const { return PathOf("state/lumvex/history.sqlite3"); }
-    // Files beside the history whose name starts with the history's and then kind.
+    // Files beside the history whose name starts with the history's and then kind (without
+    // the log and journal set aside with them).
     std::vector<std::string> SetAside(const std::string& kind) const {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
-            if (entry.path().filename().string().starts_with("history.sqlite3." + kind + "-") &&
-                !entry.path().filename().string().ends_with("-wal"))
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex"))) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("history.sqlite3." + kind + "-") && !name.ends_with("-wal") &&
+                !name.ends_with("-journal"))
                 found.push_back(entry.path().string());
+        }
         return found;
+    }
+    // The names in the history's folder.
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -117,33 +191,92 @@ TEST_F(ScanHistoryTest, TwoRunsInOneSecondKeepTheirOwnMacs) {
     EXPECT_EQ(CompareWithHistory(memory, 17, &laptop).PreviousMac, Printer);
 }
 
-// A file of the first version (no run per MAC) is taken over, not set aside.
-TEST_F(ScanHistoryTest, FirstVersionFileIsUpgraded) {
-    {
-        auto history = OpenHistory();
-        ASSERT_TRUE(history);
-        Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
-    }
-    {
-        TSqliteDb db;
-        std::string error;
-        ASSERT_EQ(db.Open(Path(), error), SQLITE_OK) << error;
+// A file as version 2 wrote it: .17 (the printer) in both runs, .20 (the laptop) in the first.
+// Version 1 is the same without a run per MAC.
+void MakeOlderFile(const std::string& path, int version) {
+    TSqliteDb db;
+    std::string error;
+    ASSERT_EQ(db.Open(path, error), SQLITE_OK) << error;
+    ASSERT_EQ(db.Exec(R"(
+PRAGMA journal_mode=WAL;
+CREATE TABLE networks(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE);
+CREATE TABLE runs(id INTEGER PRIMARY KEY, network INTEGER NOT NULL REFERENCES networks(id),
+                  time INTEGER NOT NULL);
+CREATE INDEX runs_by_network ON runs(network, time);
+CREATE TABLE run_hosts(run INTEGER NOT NULL REFERENCES runs(id), host INTEGER NOT NULL,
+                       PRIMARY KEY(run, host)) WITHOUT ROWID;
+CREATE TABLE macs(network INTEGER NOT NULL, host INTEGER NOT NULL, mac TEXT NOT NULL,
+                  first INTEGER NOT NULL, last INTEGER NOT NULL, last_run INTEGER,
+                  PRIMARY KEY(network, host, mac)) WITHOUT ROWID;
+CREATE TABLE names(network INTEGER NOT NULL, host INTEGER NOT NULL, name BLOB NOT NULL,
+                   source TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
+                   PRIMARY KEY(network, host, name, source)) WITHOUT ROWID;
+PRAGMA application_id = 1280136792;
+PRAGMA user_version = 2;
+INSERT INTO networks VALUES(1, '192.168.1.0/24 gw 00:11:22:33:44:55');
+INSERT INTO runs VALUES(1, 1, 1000), (2, 1, 2000);
+INSERT INTO run_hosts VALUES(1, 17), (1, 20), (2, 17);
+INSERT INTO macs VALUES(1, 17, '00:22:72:01:02:03', 1000, 2000, 2),
+                       (1, 20, '3c:22:fb:10:20:30', 1000, 1000, 1);
+INSERT INTO names VALUES(1, 17, CAST('printer01' AS BLOB), 'dns', 1000, 2000);
+)",
+                      error),
+              SQLITE_OK)
+        << error;
+    if (version == 1) {
         ASSERT_EQ(db.Exec("ALTER TABLE macs DROP COLUMN last_run; PRAGMA user_version = 1", error),
                   SQLITE_OK)
             << error;
     }
+}
+
+struct TOlderFile {
+    const char* Name;
+    int Version;
+};
+
+class OlderHistoryFileTest : public ScanHistoryTest,
+                             public testing::WithParamInterface<TOlderFile> {};
+
+// Taken over, not set aside: every run and what the user saw of them is still there.
+TEST_P(OlderHistoryFileTest, IsUpgradedWithItsRuns) {
+    std::filesystem::create_directories(PathOf("state/lumvex"));
+    MakeOlderFile(Path(), GetParam().Version);
     auto history = OpenHistory();
     ASSERT_TRUE(history);
     EXPECT_TRUE(SetAside("foreign").empty());
-    const TRunHost printer{17, Printer};
-    const TRunHost laptop{17, Laptop};
-    EXPECT_TRUE(CompareWithHistory(Recall(*history, Home), 17, &laptop).MacChanged);
-    Record(*history, MakeRun(Home, 1000, {{17, Laptop}}));
-    const TNetworkMemory memory = Recall(*history, Home);
+    TNetworkMemory memory = Recall(*history, Home);
     EXPECT_EQ(memory.Runs, 2);
-    EXPECT_TRUE(CompareWithHistory(memory, 17, &printer).MacChanged);
-    EXPECT_FALSE(CompareWithHistory(memory, 17, &laptop).MacChanged);
+    EXPECT_EQ(memory.LastRun, 2000);
+    const THostMemory& printer = memory.Hosts[16];
+    EXPECT_TRUE(printer.InLastRun);
+    EXPECT_EQ(printer.LastSeen, 2000);
+    ASSERT_EQ(printer.Macs.size(), 1u);
+    EXPECT_EQ(printer.Macs[0].Mac, Printer);
+    EXPECT_EQ(printer.Macs[0].First, 1000);
+    EXPECT_EQ(printer.Macs[0].Last, 2000);
+    ASSERT_EQ(printer.Names.size(), 1u);
+    EXPECT_EQ(printer.Names[0].Name, "printer01");
+    EXPECT_EQ(printer.Names[0].Last, 2000);
+    EXPECT_FALSE(memory.Hosts[19].InLastRun);
+    EXPECT_EQ(memory.Hosts[19].LastSeen, 1000);
+    EXPECT_EQ(memory.Hosts[19].Macs.at(0).Mac, Laptop);
+
+    const TRunHost printerNow{17, Printer};
+    const TRunHost laptopNow{17, Laptop};
+    EXPECT_FALSE(CompareWithHistory(memory, 17, &printerNow).MacChanged);
+    EXPECT_TRUE(CompareWithHistory(memory, 17, &laptopNow).MacChanged);
+    Record(*history, MakeRun(Home, 2000, {{17, Laptop}}));
+    memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Runs, 3);
+    EXPECT_TRUE(CompareWithHistory(memory, 17, &printerNow).MacChanged);
+    EXPECT_FALSE(CompareWithHistory(memory, 17, &laptopNow).MacChanged);
+    EXPECT_FALSE(memory.Hosts[19].InLastRun);
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderHistoryFileTest,
+                         testing::Values(TOlderFile{"Version1", 1}, TOlderFile{"Version2", 2}),
+                         RowName);
 
 TEST_F(ScanHistoryTest, NamesAreKeptAsBytes) {
     auto history = OpenHistory();
@@ -213,6 +346,117 @@ TEST_F(ScanHistoryTest, KilledDuringTheWriteLeavesThePreviousRecord) {
     EXPECT_FALSE(memory.Hosts[17].LastSeen);
 }
 
+// Five days of a run every six hours: .17 all along, with a new MAC from the third day on;
+// .20 with its name on the first day only; .30 in the latest run only.
+std::vector<TRunRecord> FiveDays(THistoryTime start) {
+    constexpr THistoryTime Quarter = 6 * 3600;
+    std::vector<TRunRecord> runs;
+    for (int i = 0; i < 20; ++i) {
+        TRunRecord run = MakeRun(Home, start + i * Quarter, {});
+        run.InUse.push_back({17, i < 10 ? Printer : Laptop, {}, "printer01", "dns"});
+        if (i < 4)
+            run.InUse.push_back({20, Intruder, {}, "old-laptop", "mdns"});
+        if (i == 19)
+            run.InUse.push_back({30, Intruder});
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// The file stays small: runs older than the days kept are dropped, and what they showed
+// (times, MACs, names, the count of runs) is still recalled as if they were there.
+TEST_F(ScanHistoryTest, OldRunsAreDroppedAndWhatTheyShowedStays) {
+    constexpr THistoryTime Start = 1000000;
+    std::map<int, std::string> recalled; // by the days kept
+    for (const int days : {400, 1}) {
+        const std::string path = PathOf("keep-" + std::to_string(days) + ".sqlite3");
+        auto open = TScanHistory::Open(path, {.KeepDays = days});
+        ASSERT_TRUE(open) << open.Reason();
+        Record(*open->History, MakeRun(Neighbours, Start, {{5, Intruder}}));
+        for (const TRunRecord& run : FiveDays(Start))
+            Record(*open->History, run);
+        const TNetworkMemory home = Recall(*open->History, Home);
+        recalled[days] = Describe(home) + Describe(Recall(*open->History, Neighbours));
+        if (days == 400)
+            continue;
+        EXPECT_EQ(home.Runs, 20) << "counted, not the rows left";
+        EXPECT_EQ(home.LastRun, Start + 19 * 6 * 3600);
+        EXPECT_EQ(home.Hosts[19].LastSeen, Start + 3 * 6 * 3600);
+        EXPECT_EQ(home.Hosts[19].Names.at(0).First, Start);
+        ASSERT_EQ(home.Hosts[16].Macs.size(), 2u);
+        EXPECT_EQ(home.Hosts[16].Macs[1].First, Start);
+        EXPECT_TRUE(home.Hosts[29].InLastRun);
+        open->History.reset();
+        // The day before the latest run, and the other network's only (and latest) run.
+        EXPECT_EQ(CountOf(path, "SELECT count(*) FROM runs"), 5 + 1);
+    }
+    EXPECT_EQ(recalled[1], recalled[400]);
+}
+
+// An address only the neighbour cache still held is in use in that run, yet neither it nor its
+// MAC was seen then.
+TEST_F(ScanHistoryTest, CacheOnlyAnswerIsNoSighting) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    Record(*history, MakeRun(Home, 2000,
+                             {{.HostNo = 17, .Mac = Printer, .CacheOnly = true},
+                              {.HostNo = 18, .Mac = Laptop, .CacheOnly = true}}));
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(Describe(memory), Home + " runs 2 last 2000\n"
+                                       "17 seen 1000 now mac 3 1000-1000@1\n"
+                                       "18 seen -1 now\n");
+    EXPECT_TRUE(CompareWithHistory(memory, 17, nullptr).Gone) << "in use in the last run";
+}
+
+// What needs no write opens where nothing can be written: the folder cannot take the log.
+TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
+    struct {
+        const char* Row;
+        void (*Make)(const std::string& path);
+    } cases[] = {
+        {"this version", MakeHistory},
+        {"with the log of a run that ended without closing it", LeaveLog},
+        {"version 2, brought up to date in memory",
+         [](const std::string& path) { MakeOlderFile(path, 2); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(PathOf("state"));
+        std::filesystem::create_directories(PathOf("state/lumvex"));
+        c.Make(Path());
+        const auto before = Listing();
+        const std::string folder = PathOf("state/lumvex");
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            // Root writes anyway: read as nobody.
+            if (geteuid() == 0 && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
+                _exit(10);
+            auto open = TScanHistory::Open(Path());
+            if (!open) {
+                std::fprintf(stderr, "%s\n", open.Reason().c_str());
+                _exit(1);
+            }
+            const auto memory = open->History->Recall(Home);
+            if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
+                !memory->Hosts[16].InLastRun)
+                _exit(2);
+            const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
+            _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
+                      ? 0
+                      : 3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(reader, &status, 0), reader);
+        chmod(folder.c_str(), 0755);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.Row << ": status " << status << " (1 open, 2 recall, 3 record)";
+        EXPECT_EQ(Listing(), before) << c.Row;
+    }
+}
+
 struct TBadFile {
     const char* Name;
     const char* Kind; // the name it is set aside under
@@ -221,10 +465,28 @@ struct TBadFile {
 
 class BadHistoryFileTest : public ScanHistoryTest, public testing::WithParamInterface<TBadFile> {};
 
+// The files beside the history that are not the history's, with what they hold.
+std::map<std::string, std::string> Bystanders(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (!entry.path().filename().string().starts_with("history.sqlite3"))
+            files[entry.path().string()] = ReadAll(entry.path().string());
+    return files;
+}
+
+// A file outside the history that a link at name points to.
+void LinkOutside(const std::string& name) {
+    const std::string target =
+        (std::filesystem::path(name).parent_path() / "somebody-elses-file").string();
+    std::ofstream(target) << "keep me";
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+}
+
 TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
     std::filesystem::create_directories(PathOf("state/lumvex"));
     GetParam().Make(Path());
     const std::string before = ReadAll(Path());
+    const auto bystanders = Bystanders(PathOf("state/lumvex"));
 
     auto open = TScanHistory::Open(Path());
     ASSERT_TRUE(open) << open.Reason();
@@ -233,11 +495,13 @@ TEST_P(BadHistoryFileTest, IsSetAsideWithAWarning) {
     ASSERT_EQ(aside.size(), 1u) << "the file set aside";
     EXPECT_NE(open->Warning.find(aside[0]), std::string::npos) << open->Warning;
     EXPECT_EQ(ReadAll(aside[0]), before) << "the file set aside is kept as it was";
+    EXPECT_EQ(Bystanders(PathOf("state/lumvex")), bystanders) << "written through a link";
 
     const auto recorded = open->History->Record(MakeRun(Home, 1000, {{17, Printer}}));
     ASSERT_TRUE(recorded) << recorded.Reason();
     open->History.reset();
     EXPECT_EQ(Recall(*OpenHistory(), Home).Runs, 1) << "the new file works";
+    EXPECT_EQ(Bystanders(PathOf("state/lumvex")), bystanders) << "written through a link";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +535,76 @@ INSTANTIATE_TEST_SUITE_P(
                                        error),
                                SQLITE_OK)
                          << error;
+                 }},
+        // SQLite would write through a link at any of the history's names.
+        TBadFile{"LinkedFile", "link", LinkOutside},
+        TBadFile{"LinkedLog", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-wal");
+                 }},
+        TBadFile{"LinkedJournal", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-journal");
+                 }},
+        TBadFile{"LinkedIndex", "link",
+                 [](const std::string& path) {
+                     MakeHistory(path);
+                     LinkOutside(path + "-shm");
                  }}),
+    RowName);
+
+struct TUse {
+    const char* Name;
+    TResult<void> (*Use)(TScanHistory& history);
+};
+
+class DamageInUseTest : public ScanHistoryTest, public testing::WithParamInterface<TUse> {};
+
+// The check on opening reads only what every run reads; damage elsewhere is found when a run
+// reaches it, confirmed, and then the file is set aside as on opening.
+TEST_P(DamageInUseTest, SetsTheFileAside) {
+    {
+        auto history = OpenHistory();
+        ASSERT_TRUE(history);
+        for (int i = 0; i < 400; ++i) // the runs' rows take several pages
+            Record(*history, MakeRun(Home, 1000 + i, {{17, Printer}}));
+    }
+    const auto runsRoot = CountOf(Path(), "SELECT rootpage FROM sqlite_master WHERE name = 'runs'");
+    const auto pageSize = CountOf(Path(), "PRAGMA page_size");
+    {
+        std::fstream file(Path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((runsRoot - 1) * pageSize);
+        file << std::string(pageSize, '\x5a');
+    }
+    auto open = TScanHistory::Open(Path());
+    ASSERT_TRUE(open) << open.Reason();
+    EXPECT_EQ(open->Warning, "");
+    const auto used = GetParam().Use(*open->History);
+    ASSERT_FALSE(used);
+    EXPECT_NE(used.Reason().find("damaged"), std::string::npos) << used.Reason();
+    const auto aside = SetAside("damaged");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(used.Reason().find(aside[0]), std::string::npos) << used.Reason();
+    const auto again = GetParam().Use(*open->History);
+    EXPECT_NE(again.Reason().find("closed"), std::string::npos) << again.Reason();
+    open->History.reset();
+    EXPECT_FALSE(Recall(*OpenHistory(), Home).LastRun) << "a new file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, DamageInUseTest,
+    testing::Values(TUse{"Recall",
+                         [](TScanHistory& history) -> TResult<void> {
+                             if (auto memory = history.Recall(Home); !memory)
+                                 return memory.Err();
+                             return {};
+                         }},
+                    TUse{"Record",
+                         [](TScanHistory& history) {
+                             return history.Record(MakeRun(Home, 9000, {{17, Printer}}));
+                         }}),
     RowName);
 
 TEST(CompareWithHistory, FlagsAgainstThePreviousRun) {

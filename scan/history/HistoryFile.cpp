@@ -1,0 +1,402 @@
+#include "scan/history/HistoryFile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <initializer_list>
+
+namespace {
+
+// "LMVX": tells our file from another program's SQLite database.
+constexpr std::int64_t ApplicationId = 0x4c4d5658;
+constexpr std::int64_t SchemaVersion = 3;
+// Another instance's write takes milliseconds; waiting this long loses nothing to it.
+constexpr int BusyTimeoutMs = 10000;
+
+// Every run reads and writes the networks and each address's summary; a run's own row only
+// says which addresses it found in use, in 32 bytes, so a year of runs stays a few megabytes.
+const char* const Schema = R"(
+CREATE TABLE networks(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,
+                      run_count INTEGER NOT NULL DEFAULT 0, last_run INTEGER, last_time INTEGER);
+CREATE TABLE runs(id INTEGER PRIMARY KEY, network INTEGER NOT NULL REFERENCES networks(id),
+                  time INTEGER NOT NULL, in_use BLOB NOT NULL DEFAULT x'', cache_only BLOB);
+CREATE INDEX runs_by_time ON runs(time);
+CREATE TABLE macs(network INTEGER NOT NULL, host INTEGER NOT NULL, mac TEXT NOT NULL,
+                  first INTEGER NOT NULL, last INTEGER NOT NULL, last_run INTEGER,
+                  PRIMARY KEY(network, host, mac)) WITHOUT ROWID;
+CREATE TABLE names(network INTEGER NOT NULL, host INTEGER NOT NULL, name BLOB NOT NULL,
+                   source TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL,
+                   PRIMARY KEY(network, host, name, source)) WITHOUT ROWID;
+PRAGMA application_id = 1280136792;
+)";
+static_assert(ApplicationId == 1280136792);
+
+// The last time each address was seen in use, in every version from 3 on.
+const char* const HostsTable = R"(
+CREATE TABLE hosts(network INTEGER NOT NULL, host INTEGER NOT NULL, seen INTEGER NOT NULL,
+                   PRIMARY KEY(network, host)) WITHOUT ROWID;
+)";
+
+const char* const CurrentVersion = "PRAGMA user_version = 3";
+
+// Version 1 kept no run per MAC: a MAC's run is taken as the last one of its time.
+const char* const FromVersion1 = R"(
+ALTER TABLE macs ADD COLUMN last_run INTEGER;
+UPDATE macs SET last_run = (SELECT max(id) FROM runs WHERE runs.network = macs.network
+                            AND runs.time = macs.last);
+)";
+
+// Version 2 kept a row per address of every run and counted them on every recall.
+const char* const FromVersion2 = R"(
+ALTER TABLE networks ADD COLUMN run_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE networks ADD COLUMN last_run INTEGER;
+ALTER TABLE networks ADD COLUMN last_time INTEGER;
+ALTER TABLE runs ADD COLUMN in_use BLOB NOT NULL DEFAULT x'';
+ALTER TABLE runs ADD COLUMN cache_only BLOB;
+)";
+const char* const FoldVersion2 = R"(
+INSERT INTO hosts(network, host, seen)
+    SELECT runs.network, run_hosts.host, max(runs.time) FROM run_hosts
+    JOIN runs ON runs.id = run_hosts.run GROUP BY runs.network, run_hosts.host;
+UPDATE networks SET
+    run_count = (SELECT count(*) FROM runs WHERE runs.network = networks.id),
+    last_run = (SELECT id FROM runs WHERE runs.network = networks.id
+                ORDER BY time DESC, id DESC LIMIT 1),
+    last_time = (SELECT max(time) FROM runs WHERE runs.network = networks.id);
+)";
+const char* const DropVersion2 = R"(
+DROP TABLE run_hosts;
+DROP INDEX runs_by_network;
+CREATE INDEX runs_by_time ON runs(time);
+)";
+
+// What every run reads: checked on every open, in time that grows with the addresses, not the
+// runs. A run's own row is read only when it is dropped, and SQLite reports damage there.
+constexpr const char* SummaryChecks[] = {"PRAGMA quick_check(networks)",
+                                         "PRAGMA quick_check(hosts)", "PRAGMA quick_check(macs)",
+                                         "PRAGMA quick_check(names)"};
+
+enum class TFileCheck { Ours, Older, Empty, Damaged, Foreign, Failed };
+enum class TAccess { Write, Read };
+
+std::optional<std::int64_t> PragmaValue(const TSqliteDb& db, const char* sql, int& rc) {
+    TSqliteStatement query(db, sql);
+    rc = query.Step();
+    if (rc != SQLITE_ROW)
+        return std::nullopt;
+    rc = SQLITE_OK;
+    return query.Int(0);
+}
+
+// Ours when the check pragma finds nothing wrong.
+TFileCheck RunCheck(const TSqliteDb& db, const char* sql, std::string& reason) {
+    TSqliteStatement check(db, sql);
+    const int rc = check.Step();
+    if (rc == SQLITE_ROW && check.Text(0) == "ok")
+        return TFileCheck::Ours;
+    reason = rc == SQLITE_ROW ? check.Text(0) : db.Message();
+    return IsDamage(rc) || rc == SQLITE_ROW ? TFileCheck::Damaged : TFileCheck::Failed;
+}
+
+TFileCheck CheckFile(const TSqliteDb& db, std::string& reason) {
+    int rc = SQLITE_OK;
+    const auto id = PragmaValue(db, "PRAGMA application_id", rc);
+    const auto tables = id ? PragmaValue(db, "SELECT count(*) FROM sqlite_master", rc) : id;
+    if (!tables) {
+        reason = db.Message();
+        return IsDamage(rc) ? TFileCheck::Damaged : TFileCheck::Failed;
+    }
+    if (*id == 0 && *tables == 0)
+        return TFileCheck::Empty;
+    const auto version = PragmaValue(db, "PRAGMA user_version", rc);
+    if (*id != ApplicationId || !version || *version < 1 || *version > SchemaVersion) {
+        reason = "not a Lumvex history of this version";
+        return TFileCheck::Foreign;
+    }
+    if (*version < SchemaVersion) {
+        // Bringing it up to date reads all of it anyway, once.
+        const TFileCheck whole = RunCheck(db, "PRAGMA quick_check", reason);
+        return whole == TFileCheck::Ours ? TFileCheck::Older : whole;
+    }
+    for (const char* check : SummaryChecks)
+        if (const TFileCheck part = RunCheck(db, check, reason); part != TFileCheck::Ours)
+            return part;
+    return TFileCheck::Ours;
+}
+
+// Version 2 kept a run's addresses as rows; version 3 keeps them in the run's own row.
+bool FoldRunHosts(TSqliteDb& db, std::string& error) {
+    TSqliteStatement rows(db, "SELECT run, host FROM run_hosts ORDER BY run");
+    TSqliteStatement store(db, "UPDATE runs SET in_use = ?2 WHERE id = ?1");
+    std::int64_t run = -1;
+    THostBits bits;
+    const auto flush = [&] {
+        store.Reset();
+        return run < 0 || store.Bind(1, run).BindBlob(2, bits.Blob()).Step() == SQLITE_DONE;
+    };
+    int rc = SQLITE_OK;
+    while ((rc = rows.Step()) == SQLITE_ROW) {
+        if (rows.Int(0) != run) {
+            if (!flush())
+                break;
+            run = rows.Int(0);
+            bits = THostBits();
+        }
+        bits.Set(static_cast<int>(rows.Int(1)));
+    }
+    if (rc != SQLITE_DONE || !flush()) {
+        error = db.Message();
+        return false;
+    }
+    return true;
+}
+
+bool Migrate(TSqliteDb& db, std::string& error) {
+    // Another instance may have done it while this one waited for the write lock.
+    int rc = SQLITE_OK;
+    const auto tables = PragmaValue(db, "SELECT count(*) FROM sqlite_master", rc);
+    const auto version = tables ? PragmaValue(db, "PRAGMA user_version", rc) : tables;
+    if (!version) {
+        error = db.Message();
+        return false;
+    }
+    if (*tables == 0)
+        return db.Exec(Schema, error) == SQLITE_OK && db.Exec(HostsTable, error) == SQLITE_OK &&
+               db.Exec(CurrentVersion, error) == SQLITE_OK;
+    if (*version == SchemaVersion)
+        return true;
+    if (*version == 1 && db.Exec(FromVersion1, error) != SQLITE_OK)
+        return false;
+    return db.Exec(FromVersion2, error) == SQLITE_OK && db.Exec(HostsTable, error) == SQLITE_OK &&
+           db.Exec(FoldVersion2, error) == SQLITE_OK && FoldRunHosts(db, error) &&
+           db.Exec(DropVersion2, error) == SQLITE_OK && db.Exec(CurrentVersion, error) == SQLITE_OK;
+}
+
+// Creates the tables of a new file or brings an older one up to this version.
+TFileCheck SetUpSchema(TSqliteDb& db, std::string& error) {
+    TSqliteTransaction transaction(db);
+    if (transaction.Begin(error) && Migrate(db, error) && transaction.Commit(error))
+        return TFileCheck::Ours;
+    return IsDamage(sqlite3_errcode(db.Get())) ? TFileCheck::Damaged : TFileCheck::Failed;
+}
+
+// A file that cannot be written but must be brought up to date is, in memory.
+bool CopyToMemory(TSqliteDb& db, std::string& error) {
+    TSqliteDb memory;
+    if (memory.Open(":memory:", error) != SQLITE_OK)
+        return false;
+    sqlite3_backup* backup = sqlite3_backup_init(memory.Get(), "main", db.Get(), "main");
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        error = memory.Message();
+        return false;
+    }
+    db = std::move(memory);
+    return true;
+}
+
+std::optional<off_t> SizeOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_size;
+}
+
+// Read without locks or the shared index, which a folder that cannot be written cannot hold.
+// Only where the log holds nothing: then the file alone is the whole history.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        // "file://" would begin an authority.
+        if (c == '%' || c == '?' || c == '#' || (i == 1 && c == '/' && path[0] == '/')) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?mode=ro&immutable=1";
+}
+
+// Opens the file as access allows and brings it up to this version: in the file when it can
+// be written, in a copy in memory when it cannot.
+TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::string& reason) {
+    const bool write = access == TAccess::Write;
+    const bool immutable = !write && SizeOf(path + "-wal").value_or(0) == 0;
+    const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
+    if (db.Open(immutable ? ImmutableUri(path) : path, reason, flags) != SQLITE_OK)
+        return TFileCheck::Failed;
+    sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
+    const TFileCheck check = CheckFile(db, reason);
+    if (check != TFileCheck::Ours && check != TFileCheck::Older && check != TFileCheck::Empty)
+        return check;
+    if (write && sqlite3_db_readonly(db.Get(), "main") == 1) {
+        reason = "the file is read-only";
+        return TFileCheck::Failed;
+    }
+    // The log lets readers go on while another instance writes.
+    if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
+        return TFileCheck::Failed;
+    if (check == TFileCheck::Ours)
+        return check;
+    if (!write && !CopyToMemory(db, reason))
+        return TFileCheck::Failed;
+    const TFileCheck setUp = SetUpSchema(db, reason);
+    // The rows of an older version's runs took most of its file; failing to shrink loses nothing.
+    if (setUp == TFileCheck::Ours && write && check == TFileCheck::Older) {
+        std::string ignored;
+        db.Exec("VACUUM", ignored);
+    }
+    return setUp;
+}
+
+// The first of the file's names that is a symbolic link: SQLite would write through it.
+std::optional<std::string> LinkAmong(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+        struct stat status {};
+        if (lstat((path + suffix).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+            return path + suffix;
+    }
+    return std::nullopt;
+}
+
+std::optional<ino_t> InodeOf(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return status.st_ino;
+}
+
+std::string Stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Moves the file and its log and journal aside under one new name; they are kept for the
+// user. A missing file is no failure when one of the others moved.
+std::string SetAside(const std::string& path, const char* kind) {
+    const std::string aside = path + "." + kind + "-" + Stamp();
+    bool moved = false;
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+        std::error_code failed;
+        std::filesystem::rename(path + suffix, aside + suffix, failed);
+        moved = moved || !failed;
+        if (failed && suffix[0] == '\0' && failed != std::errc::no_such_file_or_directory)
+            return {};
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path + "-shm", ignored); // only an index into the moved log
+    return moved ? aside : std::string();
+}
+
+} // namespace
+
+bool IsDamage(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
+    THistoryFile file;
+    std::string error;
+    // A failure after a file was set aside says so too.
+    const auto failed = [&]() -> TResult<THistoryFile> {
+        return Error(file.Warning.empty() ? error : error + "; " + file.Warning);
+    };
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string reason;
+        const char* kind = "link";       // in the name it is kept under
+        const char* is = "not followed"; // what the warning says of it
+        const auto inode = InodeOf(path);
+        TSqliteDb db;
+        if (const auto link = LinkAmong(path)) {
+            reason = *link + " is a symbolic link";
+        } else {
+            TFileCheck check = OpenAs(db, path, TAccess::Write, reason);
+            if (check == TFileCheck::Failed) {
+                // Reading needs no room and no write permission; what cannot be written is
+                // not set aside either.
+                file.ReadOnly = reason;
+                check = OpenAs(db, path, TAccess::Read, reason);
+                if (check == TFileCheck::Failed)
+                    error = file.ReadOnly;
+                else if (check != TFileCheck::Ours)
+                    error = "history " + path + " cannot be read (" + reason +
+                            ") nor written: " + file.ReadOnly;
+                if (check != TFileCheck::Ours)
+                    return failed();
+            }
+            if (check == TFileCheck::Ours) {
+                file.Db = std::move(db);
+                file.Inode = InodeOf(path); // the file exists now, made by this open or not
+                return file;
+            }
+            kind = is = check == TFileCheck::Damaged ? "damaged" : "foreign";
+        }
+        db.Close();
+        // Only the file that was looked at: another instance may have replaced it already. A
+        // link is moved whatever it points to.
+        const bool looked = std::strcmp(kind, "link") == 0 || InodeOf(path) == inode;
+        file.Aside = looked ? SetAside(path, kind) : "";
+        if (!file.Aside.empty())
+            file.Warning = "history " + path + " is " + is + " (" + reason + "); kept as " +
+                           file.Aside + ", starting a new one";
+    }
+    error = "history " + path + " cannot be set aside";
+    return failed();
+}
+
+std::optional<std::string> ConfirmDamage(const TSqliteDb& db) {
+    TSqliteStatement check(db, "PRAGMA integrity_check(1)");
+    const int rc = check.Step();
+    if (rc == SQLITE_ROW && check.Text(0) == "ok")
+        return std::nullopt;
+    if (rc == SQLITE_ROW)
+        return check.Text(0);
+    if (IsDamage(rc))
+        return db.Message();
+    return std::nullopt;
+}
+
+std::string SetAsideDamaged(const std::string& path, const std::optional<ino_t>& inode) {
+    return InodeOf(path) == inode ? SetAside(path, "damaged") : std::string();
+}
+
+THostBits::THostBits(std::string_view blob) {
+    for (std::size_t i = 0; i < blob.size() && i < FBytes.size(); ++i)
+        FBytes[i] = blob[i];
+}
+
+void THostBits::Set(int hostNo) {
+    if (hostNo >= 0 && hostNo < static_cast<int>(FBytes.size()) * 8)
+        FBytes[hostNo / 8] = static_cast<char>(FBytes[hostNo / 8] | 1 << hostNo % 8);
+}
+
+bool THostBits::Has(int hostNo) const {
+    return hostNo >= 0 && hostNo < static_cast<int>(FBytes.size()) * 8 &&
+           (FBytes[hostNo / 8] >> hostNo % 8 & 1);
+}
+
+bool THostBits::Empty() const {
+    for (const char byte : FBytes)
+        if (byte)
+            return false;
+    return true;
+}
+
+std::string_view THostBits::Blob() const {
+    return {FBytes.data(), FBytes.size()};
+}
