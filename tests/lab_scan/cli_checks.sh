@@ -1,5 +1,5 @@
-# Sourced by the lab tests of lumvex-scan's prefixes, interfaces and rate, after processes.sh
-# and recorder.sh, with the binary in $lumvex. Failures set fail=1.
+# Sourced by the lab tests of lumvex-scan's command line, after processes.sh (and recorder.sh
+# where they record), with the binary in $lumvex. Failures set fail=1.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scan_limit=300
 fail=0
@@ -31,4 +31,13 @@ refused() {
 listed() {
     [ "$rc" = 0 ] || { echo "lumvex-scan for $2: exit $rc: $(tail -3 "$work/$1.err")"; fail=1; return; }
     python3 "$here/check_listing.py" ${5:+"$5"} "$work/$1" "$2" "$3" "$4" || fail=1
+}
+
+# checked ADDRESS STATUS STATE MAC: lumvex-scan --check ADDRESS exits STATUS, its line saying
+# STATE and MAC.
+checked() {
+    scan check --check "$1"
+    [ "$rc" = "$2" ] || { echo "--check $1: exit $rc, expected $2: $(cat "$work/check.err")"; fail=1; }
+    [ "$(cut -f1-3 "$work/check")" = "$1"$'\t'"$3"$'\t'"$4" ] ||
+        { echo "--check $1 printed '$(cat "$work/check")', expected $3 '$4'"; fail=1; }
 }
