@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Inside a lab with a --twin host: two stacks answer for one address. Every format flags the
-# conflict with both MACs; --check finds the address in use.
-# Usage: conflict_cli.sh LUMVEX_SCAN TWIN_HOST
+# Inside a lab with a --twin host (or --intruder, the scanner's own number and the intruder's
+# MAC given): two stacks answer for one address. Every format flags the conflict with both
+# MACs; --check finds the address in use.
+# Usage: conflict_cli.sh LUMVEX_SCAN TWIN_HOST [OTHER_MAC]
 set -uo pipefail
 scan=$1 twin=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,7 @@ fail=0
 expect() { local what=$1; shift; "$@" || { echo "FAIL: $what"; fail=1; }; }
 address=$LAB_PREFIX$twin
 own_mac=$(printf '%s%02x' "$LAB_MAC_PREFIX" "$twin")
-twin_mac=$(sed -n "s/^$twin=//p" <<<"$LAB_TWINS")
+twin_mac=${3:-$(sed -n "s/^$twin=//p" <<<"$LAB_TWINS")}
 
 "$scan" --no-names --format tsv >"$work/run.tsv" 2>"$work/err" || { cat "$work/err"; exit 1; }
 expect "tsv: conflict flag: $(cat "$work/run.tsv")" \

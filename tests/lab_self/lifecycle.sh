@@ -77,6 +77,9 @@ done <<'CASES'
 --second-link 5 --gateway|--second-link needs the scanner on the lab /24
 --second-link 249|second-link host 249
 --second-link 5 --hosts 249|host 249 is the scanner's eth1
+--intruder --gateway|--intruder needs the scanner on the lab /24
+--hosts 5 --tagged 5:7|--tagged 5: the address is in use in the lab
+--tagged 5:4095|--tagged takes HOST:VID, VID 0..4094
 CASES
 
 ((failures == 0)) || exit 1

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Inside a lab with --ignores-zero and --announce-only hosts: lumvex-scan --check finds each in
+# use with its MAC, the first by the ordinary request (its counter shows the conflict probes
+# dropped), the second by its announcements, as it answers no request; a free address is free.
+# Without the capability the same --check still exits 1.
+# Usage: check_peers.sh LUMVEX_SCAN FREE_HOST
+set -u
+lumvex=$1 free=$2
+. "$(dirname "$0")/../processes.sh"
+. "$(dirname "$0")/cli_checks.sh"
+mac_of() { printf '%s%02x' "$LAB_MAC_PREFIX" "$1"; }
+dropped() {
+    ip netns exec "${LAB_NS_PREFIX}h$1" nft list counter arp lvx zero_sender_dropped |
+        awk '$1 == "packets" { print $2 }'
+}
+
+for n in ${LAB_IGNORES_ZERO//,/ }; do
+    before=$(dropped "$n")
+    checked "$LAB_PREFIX$n" 3 in-use "$(mac_of "$n")"
+    [ "$(dropped "$n")" -gt "$before" ] || { echo "host $n dropped no conflict probe of --check"; fail=1; }
+done
+for n in ${LAB_ANNOUNCE_ONLY//,/ }; do checked "$LAB_PREFIX$n" 3 in-use "$(mac_of "$n")"; done
+checked "$LAB_PREFIX$free" 0 free ""
+[ -n "$LAB_IGNORES_ZERO" ] && [ -n "$LAB_ANNOUNCE_ONLY" ] || { echo "the lab lacks a peer"; fail=1; }
+for n in ${LAB_IGNORES_ZERO//,/ } ${LAB_ANNOUNCE_ONLY//,/ }; do
+    "$here/check_unprivileged.sh" "$lumvex" "$n" || fail=1
+done
+
+[ "$fail" = 0 ] && echo "--check: $LAB_IGNORES_ZERO (ignores the probe) and $LAB_ANNOUNCE_ONLY (only announces) in use, $free free"
+exit "$fail"
