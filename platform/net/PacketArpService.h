@@ -17,7 +17,7 @@ public:
     // Opens the link of one interface (by index); null, with the reason, when it cannot.
     using TLinkOpener = std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>;
 
-    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenPacketLink,
+    explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenAllArpLink,
                                IProbeClock& clock = SteadyProbeClock())
         : TArpServiceBase(std::move(interfaces)), FOpenLink(std::move(openLink)), FClock(clock) {}
 

@@ -31,7 +31,7 @@ public:
     // nothing could start (no socket, no thread, no capability).
     static TResult<std::unique_ptr<TPacketProbeEngine>>
     Start(const TNetInterface& link, std::vector<std::uint32_t> targets, TProbeRunOptions options,
-          TProbeSink sink, std::function<void()> done, TLinkOpener openLink = OpenPacketLink,
+          TProbeSink sink, std::function<void()> done, TLinkOpener openLink = OpenAllArpLink,
           IProbeClock& clock = SteadyProbeClock());
     // Stops the thread promptly: it only ever waits in a poll that the stop wakes. Neither sink
     // nor done is called once this returns. It may be called from sink or done.

@@ -2,7 +2,8 @@
 # Inside a lab with --ignores-zero and --announce-only hosts: lumvex-scan --check finds each in
 # use with its MAC, the first by the ordinary request (its counter shows the conflict probes
 # dropped), the second by its announcements, as it answers no request; a free address is free.
-# Without the capability the same --check still exits 1.
+# Without the capability the same --check still exits 1. A scan on the fast path lists both
+# (the one that only announces used to be missed: the scan heard replies only).
 # Usage: check_peers.sh LUMVEX_SCAN FREE_HOST
 set -u
 lumvex=$1 free=$2
@@ -21,6 +22,11 @@ for n in ${LAB_IGNORES_ZERO//,/ }; do
 done
 for n in ${LAB_ANNOUNCE_ONLY//,/ }; do checked "$LAB_PREFIX$n" 3 in-use "$(mac_of "$n")"; done
 checked "$LAB_PREFIX$free" 0 free ""
+scan peers --no-names
+for n in ${LAB_IGNORES_ZERO//,/ } ${LAB_ANNOUNCE_ONLY//,/ }; do
+    grep -q "^$LAB_PREFIX$n	in-use	$(mac_of "$n")	" "$work/peers" ||
+        { echo "the scan did not list $LAB_PREFIX$n in use: $(cat "$work/peers")"; fail=1; }
+done
 [ -n "$LAB_IGNORES_ZERO" ] && [ -n "$LAB_ANNOUNCE_ONLY" ] || { echo "the lab lacks a peer"; fail=1; }
 for n in ${LAB_IGNORES_ZERO//,/ } ${LAB_ANNOUNCE_ONLY//,/ }; do
     "$here/check_unprivileged.sh" "$lumvex" "$n" || fail=1

@@ -396,3 +396,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TOriginCase{"ForAnotherStation", {.OtherHost = true}, false},
                     TOriginCase{"SentByThisMachine", {.Outgoing = true}, false}),
     RowName);
+
+// A device that answers no request but announces itself was missed by a scan (the --check
+// heard it): any ARP packet from the address counts.
+TEST(PacketProbeEngine, ADeviceThatOnlyAnnouncesItselfIsInUse) {
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [](std::uint32_t target, int) -> std::vector<TRecorded> {
+        if (target != Ip("10.77.0.30"))
+            return {};
+        return {{ArpFrame(1, Mac(30), "10.77.0.30", "10.77.0.30")}};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.30", "10.77.0.31"}));
+    EXPECT_EQ(run.Of("10.77.0.30")->Mac, Mac(30));
+    EXPECT_EQ(run.Of("10.77.0.31")->Outcome, TProbeOutcome::NotAnswered);
+}
