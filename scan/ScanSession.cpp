@@ -114,9 +114,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         worker->FService = service;
         worker->FProgress = progress;
         worker->FStartAt = start + spacing * static_cast<long>(i);
-        worker->FreeOnTerminate = true;
-        if (!worker->Resume()) {
-            delete worker;
+        if (!StartFreeOnTerminate(worker)) {
             // Counted as finished so the run still completes and the search comes back.
             TProbeResult none{TProbeOutcome::Failed, std::nullopt};
             none.Error = "no thread could be started for the probe";
@@ -191,9 +189,7 @@ void TScanSession::ProbeRunEnded() {
         worker->FRun = FRun;
         worker->FPath = FOptions.HistoryPath;
         worker->FTime = FTime;
-        worker->FBlocks.reserve(FRun->Target.BlockCount());
-        for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
-            worker->FBlocks.push_back(BlockRun(b));
+        worker->FBlocks = BlockRuns();
         worker->FNetworkKey = FOptions.NetworkKey;
         FRecallPending = StartFreeOnTerminate(worker);
         if (!FRecallPending)
@@ -255,9 +251,7 @@ void TScanSession::StartRecord() {
     worker->FPath = FOptions.HistoryPath;
     worker->FOptions = FOptions.History;
     worker->FTime = FTime;
-    worker->FBlocks.reserve(FRun->Target.BlockCount());
-    for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
-        worker->FBlocks.push_back(BlockRun(b));
+    worker->FBlocks = BlockRuns();
     for (const TBlockRecall& block : FRecall->Blocks)
         worker->FNetworks.push_back(block.Network);
     FRecordPending = StartFreeOnTerminate(worker);
@@ -301,6 +295,16 @@ const THostNotes* TScanSession::NotesOf(std::size_t index) const {
     if (block >= FRecall->Blocks.size() || hostNo < 1 || hostNo > HostCount)
         return nullptr;
     return &FRecall->Blocks[block].Notes[hostNo - 1];
+}
+
+std::vector<TBlockRun> TScanSession::BlockRuns() const {
+    // A /16 has 256 blocks of some 40 KB each: grown one by one they would be copied over and
+    // over, each copy held beside the last.
+    std::vector<TBlockRun> blocks;
+    blocks.reserve(FRun->Target.BlockCount());
+    for (std::size_t b = 0; b < FRun->Target.BlockCount(); ++b)
+        blocks.push_back(BlockRun(b));
+    return blocks;
 }
 
 TBlockRun TScanSession::BlockRun(std::size_t b) const {

@@ -129,6 +129,8 @@ public:
     const THostNotes* NotesOf(std::size_t index) const;
     // The /24 block of the run, as the grid and the history see it.
     TBlockRun BlockRun(std::size_t block) const;
+    // Every /24 block of the run, in order.
+    std::vector<TBlockRun> BlockRuns() const;
 
 private:
     void MsgWndProc(TMessage& message);
