@@ -1,10 +1,12 @@
 #include "platform/net/DeviceNames.h"
 
 #include "platform/net/FileDescriptor.h"
+#include "platform/net/LinkSocket.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
 #include "platform/net/Replaceable.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/net/UpnpNames.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +14,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 
 std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces,
                                                 const TDeviceNameRequest& request) {
@@ -79,10 +84,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool SetInt(int fd, int level, int option, int value) {
-    return setsockopt(fd, level, option, &value, sizeof value) == 0;
-}
-
 // A datagram socket bound to address:port that sends multicast on the one interface only,
 // with the TTL of 255 that link-local protocols expect.
 TFileDescriptor OpenSocket(const TDeviceQueryPlan& plan, std::uint32_t address, std::uint16_t port,
@@ -90,23 +91,17 @@ TFileDescriptor OpenSocket(const TDeviceQueryPlan& plan, std::uint32_t address, 
     TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.Valid())
         return fd;
-    ip_mreqn outgoing{};
-    outgoing.imr_ifindex = static_cast<int>(plan.IfIndex);
-    outgoing.imr_address.s_addr = plan.IfAddress;
-    // Direct questions may leave only through the scanned interface, whatever the routes say.
-    const std::uint32_t ifindex = htonl(plan.IfIndex);
-    bool ok = SetInt(fd.Get(), IPPROTO_IP, IP_TTL, 255) &&
-              setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) == 0 &&
-              SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_TTL, 255) &&
-              setsockopt(fd.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing) == 0;
+    bool ok = PinToLink(fd.Get(), plan.IfIndex, plan.IfAddress, 255);
     if (ok && shared) {
         // The port is shared with a responder on this machine, if there is one; only the
         // group on the scanned interface is heard.
-        ip_mreqn group = outgoing;
+        ip_mreqn group{};
+        group.imr_ifindex = static_cast<int>(plan.IfIndex);
+        group.imr_address.s_addr = plan.IfAddress;
         group.imr_multiaddr.s_addr = htonl(MdnsProtocol::Group);
-        ok = SetInt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) &&
-             SetInt(fd.Get(), SOL_SOCKET, SO_REUSEPORT, 1) &&
-             SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
+        ok = SetSocketInt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) &&
+             SetSocketInt(fd.Get(), SOL_SOCKET, SO_REUSEPORT, 1) &&
+             SetSocketInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
              setsockopt(fd.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0;
     }
     const sockaddr_in local = Ipv4SocketAddress(address, port);
@@ -140,6 +135,21 @@ public:
         const auto plan = PlanDeviceQuery(*interfaces, request);
         if (!plan)
             return;
+        // UPnP has sockets and steps of its own; it runs beside, over the same window.
+        std::mutex foundLock;
+        const auto foundOne = [&](const TDeviceName& name) {
+            std::lock_guard guard(foundLock);
+            found(name);
+        };
+        const auto start = Clock::now();
+        std::jthread upnp;
+        try {
+            upnp = std::jthread(
+                [&] { QueryUpnpNames(*plan, start + DeviceNameTimings::Window, foundOne, stop); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the other sources still answer.
+        }
+
         TDeviceAnswers answers(*plan);
         std::vector<TQuerySocket> sockets;
         sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Mdns});
@@ -148,7 +158,6 @@ public:
         sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Netbios});
         std::erase_if(sockets, [](const TQuerySocket& s) { return !s.Fd.Valid(); });
 
-        const auto start = Clock::now();
         Ask(sockets, *plan, answers);
         bool resent = false;
         std::vector<pollfd> fds;
@@ -178,7 +187,7 @@ public:
                 if (const auto name =
                         answers.Take(sockets[i].Kind, from.sin_addr.s_addr, ntohs(from.sin_port),
                                      std::span(buffer).first(static_cast<std::size_t>(size))))
-                    found(*name);
+                    foundOne(*name);
             }
         }
     }

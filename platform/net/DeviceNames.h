@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-// Names that devices give for themselves: multicast DNS and NetBIOS node status. Addresses are
-// IPv4 in network byte order.
+// Names that devices give for themselves: multicast DNS, UPnP descriptions and NetBIOS node
+// status. Addresses are IPv4 in network byte order.
 namespace DeviceNameTimings {
 using namespace std::chrono_literals;
 // Every question goes out at once and again, to whoever has not answered, after this; a
@@ -26,7 +26,7 @@ inline constexpr auto Resend = 400ms;
 inline constexpr auto Window = 1200ms;
 } // namespace DeviceNameTimings
 
-enum class TDeviceNameSource { Mdns, Netbios };
+enum class TDeviceNameSource { Mdns, Upnp, Netbios };
 
 struct TDeviceName {
     std::uint32_t Address = 0;
