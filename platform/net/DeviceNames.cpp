@@ -62,8 +62,17 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
     if (socket == TDeviceSocket::Mdns) {
         // Only a device's word about its own address counts.
         auto answer = ParseMdnsReverseAnswer(bytes, from);
-        if (fromPort == MdnsProtocol::Port && answer && FMulticast.count(from))
-            name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
+        if (fromPort != MdnsProtocol::Port || !FMulticast.count(from))
+            return std::nullopt;
+        if (auto instance = FInstances.Take(from, bytes))
+            answer = std::move(instance);
+        else if (!answer || FInstances.Holds(from))
+            return std::nullopt;
+        else if (IsMachineLikeName(*answer) && FNetbiosIds.count(from)) {
+            FInstances.Hold(from, *answer);
+            return std::nullopt;
+        }
+        name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
     } else {
         const auto status = ParseNodeStatusResponse(bytes);
         const auto id = FNetbiosIds.find(from);
@@ -77,7 +86,8 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
 }
 
 bool TDeviceAnswers::Named(TDeviceNameSource source, std::uint32_t address) const {
-    return FNamed.count({source, address}) > 0;
+    return FNamed.count({source, address}) > 0 ||
+           (source == TDeviceNameSource::Mdns && FInstances.Holds(address));
 }
 
 namespace {
@@ -189,7 +199,18 @@ public:
                                      std::span(buffer).first(static_cast<std::size_t>(size))))
                     foundOne(*name);
             }
+            // Asked as a legacy unicast querier (from an ephemeral port), a device answers
+            // that port directly.
+            const auto legacy = std::find_if(sockets.begin(), sockets.end(), [](const auto& s) {
+                return s.Kind == TDeviceSocket::Mdns && !s.FromMdnsPort;
+            });
+            for (const auto& [address, question] : answers.Instances().Questions())
+                if (legacy != sockets.end())
+                    SendTo(*legacy, address, MdnsProtocol::Port, question);
         }
+        if (!stop.load(std::memory_order_relaxed))
+            for (auto& [address, hostName] : answers.Instances().Leftovers())
+                foundOne(TDeviceName{address, TDeviceNameSource::Mdns, std::move(hostName)});
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/MdnsServices.h"
 #include "platform/net/NetInterfaces.h"
 
 #include <atomic>
@@ -56,7 +57,8 @@ std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces
 enum class TDeviceSocket { Mdns, Netbios };
 
 // The receive path: takes one datagram and gives the name in it when it is an answer from an
-// address that was asked, about itself, from the protocol's port.
+// address that was asked, about itself, from the protocol's port. A machine-like mDNS name of
+// a device asked directly is held, and its service instance given when one is found.
 class TDeviceAnswers {
 public:
     explicit TDeviceAnswers(const TDeviceQueryPlan& plan);
@@ -66,8 +68,11 @@ public:
     std::optional<TDeviceName> Take(TDeviceSocket socket, std::uint32_t from,
                                     std::uint16_t fromPort, std::span<const std::byte> bytes);
     bool Named(TDeviceNameSource source, std::uint32_t address) const;
+    // A device that named itself machine-like is asked for its services' names instead.
+    TMdnsInstances& Instances() { return FInstances; }
 
 private:
+    TMdnsInstances FInstances;
     std::set<std::uint32_t> FMulticast;
     std::map<std::uint32_t, std::uint16_t> FNetbiosIds;
     std::set<std::pair<TDeviceNameSource, std::uint32_t>> FNamed;
