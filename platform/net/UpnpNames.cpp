@@ -70,15 +70,12 @@ struct TFetch {
     std::size_t Sent = 0;
     std::string Received;
     bool Connected = false;
-    Clock::time_point GiveUp;
 };
 
-std::optional<TFetch> StartFetch(const TDeviceQueryPlan& plan, const THttpTarget& target,
-                                 Clock::time_point giveUp) {
+std::optional<TFetch> StartFetch(const TDeviceQueryPlan& plan, const THttpTarget& target) {
     TFetch fetch;
     fetch.Address = target.Address;
     fetch.Request = BuildHttpGet(target);
-    fetch.GiveUp = giveUp;
     fetch.Fd = TFileDescriptor(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fetch.Fd.Valid())
         return std::nullopt;
@@ -177,8 +174,7 @@ void QueryUpnpNames(const TDeviceQueryPlan& plan, Clock::time_point deadline,
             continue;
         auto fd = fds.begin() + 1;
         for (auto fetch = fetches.begin(); fetch != fetches.end(); ++fd) {
-            const bool over = (fd->revents && Advance(*fetch, fd->revents, found) == TStep::Over) ||
-                              now >= fetch->GiveUp;
+            const bool over = fd->revents && Advance(*fetch, fd->revents, found) == TStep::Over;
             fetch = over ? fetches.erase(fetch) : std::next(fetch);
         }
         if (!(fds[0].revents & POLLIN))
@@ -195,7 +191,7 @@ void QueryUpnpNames(const TDeviceQueryPlan& plan, Clock::time_point deadline,
             const auto target = answers.Take(
                 from.sin_addr.s_addr, std::span(datagram).first(static_cast<std::size_t>(size)));
             if (target && fetches.size() < MaxFetches)
-                if (auto fetch = StartFetch(plan, *target, now + UpnpTimings::Fetch))
+                if (auto fetch = StartFetch(plan, *target))
                     fetches.push_back(std::move(*fetch));
         }
     }

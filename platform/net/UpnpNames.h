@@ -13,12 +13,6 @@
 
 // Friendly names of UPnP devices: an SSDP search on the scanned link, then each answering
 // device's description, fetched from the device's own address.
-namespace UpnpTimings {
-using namespace std::chrono_literals;
-// A description is a few kilobytes from a device on the link; one that has not come by then
-// is given up, so one slow device cannot hold the others.
-inline constexpr auto Fetch = 800ms;
-} // namespace UpnpTimings
 
 // The receive path of SSDP answers: gives the description to fetch when an answer is from an
 // address in use on the link, is the first from it, and names a description at that same
@@ -37,8 +31,9 @@ private:
 };
 
 // Searches on the plan's link (to the SSDP group and to each address of plan.Unicast), fetches
-// the descriptions and calls found with each friendly name, until deadline or stop. Blocks
-// the calling thread meanwhile and calls found from it.
+// the descriptions, all at once, and calls found with each friendly name, until deadline or
+// stop; a reply still coming at the deadline is read as far as it came. Blocks the calling
+// thread meanwhile and calls found from it.
 void QueryUpnpNames(const TDeviceQueryPlan& plan, std::chrono::steady_clock::time_point deadline,
                     const std::function<void(const TDeviceName&)>& found,
                     const std::atomic<bool>& stop);
