@@ -56,5 +56,12 @@ while IFS=$'\t' read -r addr state mac name source; do
     [ "$state" = free ] && [ -z "$mac$name$source" ] || { echo "$addr: '$state' '$mac' '$name', expected free"; fail=1; }
   fi
 done <<<"$out"
+# The lab's own UPnP devices log each fetch of their description: one per device that named
+# itself, from the scanner, and none of a description that another device pointed at.
+if [ -z "$names" ] && [ -s "${LAB_UPNP_GETS:-/dev/null}" ]; then
+  dups=$(cut -d' ' -f1 "$LAB_UPNP_GETS" | sort | uniq -d)
+  others=$(cut -d' ' -f2 "$LAB_UPNP_GETS" | grep -vxF "$LAB_SCANNER_IP" || true)
+  [ -z "$dups$others" ] || { echo "descriptions fetched more than once or by others: $(cat "$LAB_UPNP_GETS")"; fail=1; }
+fi
 [ "$fail" -eq 0 ] && echo "lumvex-scan $method: ${LAB_HOSTS} in use, the rest free"
 exit "$fail"

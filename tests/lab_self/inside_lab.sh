@@ -93,8 +93,9 @@ want = b"".join(bytes([len(label)]) + label.encode() for label in name.split("."
 sys.exit(0 if peer[0] == address and want in data else f"answer from {peer[0]}: {data!r}")
 PY
 done <"$LAB_MDNS_FILE"
-# Each --mdns-service host publishes its instance under _http._tcp, and each --upnp host's
-# minidlna answers a search of the SSDP group with a description that carries its name.
+# Each --mdns-service host publishes its instance under _http._tcp, and each UPnP
+# device answers a search (minidlna one of the group, the lab's own device one to its address)
+# with a description that carries its name.
 while IFS== read -r n name; do
   [[ -n $n ]] || continue
   /usr/bin/python3 - "$LAB_SCANNER_IP" "$LAB_PREFIX$n" "$name" <<'PY' || fail "mDNS service of host $n"
@@ -120,8 +121,10 @@ scanner, address, name = sys.argv[1:]
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sock.settimeout(3)
 sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(scanner))
-sock.sendto(b"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\n"
-            b"MX: 1\r\nST: upnp:rootdevice\r\n\r\n", ("239.255.255.250", 1900))
+search = (b"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\n"
+          b"MX: 1\r\nST: upnp:rootdevice\r\n\r\n")
+for to in ("239.255.255.250", address):
+    sock.sendto(search, (to, 1900))
 while True:
     data, peer = sock.recvfrom(4096)
     if peer[0] == address:
