@@ -1,5 +1,7 @@
 #include "platform/net/HttpHead.h"
 
+#include "platform/net/AsciiText.h"
+
 #include <algorithm>
 
 namespace {
@@ -19,8 +21,8 @@ std::string_view TrimBlanks(std::string_view text) {
 // A field name is a token: no blanks, no separators that would hide where the name ends.
 bool IsTokenChar(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte > 0x20 && byte < 0x7F && std::string_view("()<>@,;:\\\"/[]?={}").find(c) ==
-                                             std::string_view::npos;
+    return byte > 0x20 && byte < 0x7F &&
+           std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
 }
 
 bool HasControl(std::string_view text) {
@@ -28,14 +30,6 @@ bool HasControl(std::string_view text) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\t') || byte == 0x7F;
     });
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return out;
 }
 
 std::optional<int> StatusOf(std::string_view line) {
@@ -83,12 +77,13 @@ std::optional<THttpHead> ParseHttpHead(std::string_view text) {
         if (line.empty())
             break;
         const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0 || head.Fields.size() == HttpLimits::MaxFields)
+        if (colon == std::string_view::npos || colon == 0 ||
+            head.Fields.size() == HttpLimits::MaxFields)
             return std::nullopt;
         const std::string_view name = line.substr(0, colon);
         if (!std::all_of(name.begin(), name.end(), IsTokenChar))
             return std::nullopt;
-        head.Fields.emplace_back(Lower(name), std::string(TrimBlanks(line.substr(colon + 1))));
+        head.Fields.emplace_back(AsciiLower(name), std::string(TrimBlanks(line.substr(colon + 1))));
     }
     head.Length = at;
     return head;

@@ -17,7 +17,7 @@ constexpr std::size_t MaxFields = 64;
 struct THttpHead {
     int Status = 0;
     std::vector<std::pair<std::string, std::string>> Fields; // names in lower case, values trimmed
-    std::size_t Length = 0;                                   // bytes up to the empty line, included
+    std::size_t Length = 0;                                  // bytes up to the empty line, included
 
     // The value of the first field of that name (lower case), nullopt when there is none.
     std::optional<std::string_view> Field(std::string_view name) const;

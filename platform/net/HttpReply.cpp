@@ -1,5 +1,6 @@
 #include "platform/net/HttpReply.h"
 
+#include "platform/net/AsciiText.h"
 #include "platform/net/HttpHead.h"
 #include "platform/net/IPv4Text.h"
 
@@ -87,11 +88,7 @@ THttpReply ReadHttpReply(std::string_view received, bool ended) {
         return Refused();
     const std::string_view body = received.substr(head->Length);
     if (const auto coding = head->Field("transfer-encoding")) {
-        std::string lower(*coding);
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-        if (lower != "chunked")
+        if (!SameLetters(*coding, "chunked"))
             return Refused();
         return Unchunk(body, ended);
     }

@@ -1,5 +1,6 @@
 #include "platform/net/MdnsServices.h"
 
+#include "platform/net/AsciiText.h"
 #include "platform/net/DnsWire.h"
 #include "platform/net/MdnsMessage.h"
 
@@ -17,9 +18,7 @@ bool IsHex(char c) {
 
 std::vector<std::string> Lower(std::vector<std::string> labels) {
     for (auto& label : labels)
-        for (char& c : label)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
+        label = AsciiLower(label);
     return labels;
 }
 
@@ -105,8 +104,9 @@ void TMdnsInstances::Learn(THost& host, std::span<const std::byte> message,
     const auto known = [&](const TLabels& type) {
         return std::find(host.Types.begin(), host.Types.end(), type) != host.Types.end();
     };
-    const auto instance = std::find_if(host.Instances.begin(), host.Instances.end(),
-                                       [&](const TInstance& i) { return i.Name == (isPtr ? lower : owner); });
+    const auto instance =
+        std::find_if(host.Instances.begin(), host.Instances.end(),
+                     [&](const TInstance& i) { return i.Name == (isPtr ? lower : owner); });
     if (!isPtr) {
         if (instance != host.Instances.end())
             instance->Server = lower;
@@ -130,8 +130,8 @@ std::optional<std::string> TMdnsInstances::Take(std::uint32_t address,
         return std::nullopt;
     THost& host = found->second;
     std::size_t at = start->Records;
-    const unsigned records = unsigned{start->Header.Answers} + start->Header.Authorities +
-                             start->Header.Additionals;
+    const unsigned records =
+        unsigned{start->Header.Answers} + start->Header.Authorities + start->Header.Additionals;
     for (unsigned r = 0; r < records; ++r) {
         const auto record = DnsWire::ReadRecord(message, at);
         if (!record)

@@ -50,7 +50,7 @@ private:
         TLabels HostName;
         std::string Name; // as the device spelt it
         bool Settled = false;
-        std::vector<TLabels> Types;        // in the order the device gave them
+        std::vector<TLabels> Types;       // in the order the device gave them
         std::vector<TInstance> Instances; // likewise
         std::vector<std::vector<std::byte>> Due;
     };

@@ -1,5 +1,6 @@
 #include "platform/net/SsdpMessage.h"
 
+#include "platform/net/AsciiText.h"
 #include "platform/net/HttpHead.h"
 #include "platform/net/IPv4Text.h"
 
@@ -41,12 +42,6 @@ std::optional<std::uint32_t> DottedAddress(std::string_view text) {
         text.remove_prefix(std::min(dot + 1, text.size()));
     }
     return address;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y);
-           });
 }
 
 } // namespace

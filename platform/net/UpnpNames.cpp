@@ -16,7 +16,8 @@
 #include <vector>
 
 TUpnpAnswers::TUpnpAnswers(const TDeviceQueryPlan& plan)
-    : FInUse(plan.Multicast.begin(), plan.Multicast.end()) {}
+    : FInUse(plan.Multicast.begin(), plan.Multicast.end()) {
+}
 
 std::optional<THttpTarget> TUpnpAnswers::Take(std::uint32_t from,
                                               std::span<const std::byte> datagram) {

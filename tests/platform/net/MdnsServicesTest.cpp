@@ -131,15 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MdnsInstancesRefused,
     testing::Values(
         TRefusedCase{"ServedByAnotherHost", Message({Instance("TV"), Server("TV", "other")})},
-        TRefusedCase{"MachineLikeInstance",
-                     Message({Instance("Chromecast-1c2d3e4f5a6b"),
-                              Server("Chromecast-1c2d3e4f5a6b", Uuid)})},
-        TRefusedCase{"ControlInInstance", Message({Instance("a\x1b[2Jb"), Server("a\x1b[2Jb", Uuid)})},
+        TRefusedCase{"MachineLikeInstance", Message({Instance("Chromecast-1c2d3e4f5a6b"),
+                                                     Server("Chromecast-1c2d3e4f5a6b", Uuid)})},
+        TRefusedCase{"ControlInInstance",
+                     Message({Instance("a\x1b[2Jb"), Server("a\x1b[2Jb", Uuid)})},
         TRefusedCase{"Goodbye", Message({Instance("TV", 0), Server("TV", Uuid)})},
         TRefusedCase{"TypeNeverListed",
                      Message({Record({"_ipp", "_tcp", "local"}, 12, {"P", "_ipp", "_tcp", "local"}),
                               Record({"P", "_ipp", "_tcp", "local"}, 33, {Uuid, "local"})})},
-        TRefusedCase{"Truncated", [] {
+        TRefusedCase{"Truncated",
+                     [] {
                          auto bytes = Message({Instance("TV"), Server("TV", Uuid)});
                          bytes.resize(bytes.size() - 3);
                          return bytes;

@@ -17,8 +17,10 @@ std::vector<std::byte> Bytes(const std::string& text) {
 
 // A search answer as minidlna sends it, with LOCATION given.
 std::string Answer(const std::string& location) {
-    return "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1810\r\nDATE: Thu, 24 Dec 2026 10:00:00 GMT\r\n"
-           "ST: upnp:rootdevice\r\nUSN: uuid:4d696e69-444c-164e-9d41-001122334455::upnp:rootdevice\r\n"
+    return "HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=1810\r\nDATE: Thu, 24 Dec 2026 10:00:00 "
+           "GMT\r\n"
+           "ST: upnp:rootdevice\r\nUSN: "
+           "uuid:4d696e69-444c-164e-9d41-001122334455::upnp:rootdevice\r\n"
            "EXT:\r\nSERVER: Debian DLNADOC/1.50 UPnP/1.0 MiniDLNA/1.3.0\r\nLOCATION: " +
            location + "\r\nContent-Length: 0\r\n\r\n";
 }
@@ -57,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSsdpCase{"NoLocation", "HTTP/1.1 200 OK\r\nST: upnp:rootdevice\r\n\r\n", nullptr},
         TSsdpCase{"EmptyLocation", "HTTP/1.1 200 OK\r\nLOCATION:\r\n\r\n", nullptr},
         TSsdpCase{"HeadNeverEnds", "HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.5/\r\n", nullptr},
-        TSsdpCase{"ControlInField",
-                  "HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.5/\x1b[2J\r\n\r\n", nullptr},
-        TSsdpCase{"FieldWithoutName", "HTTP/1.1 200 OK\r\n: x\r\nLOCATION: http://10.77.0.5/\r\n\r\n",
+        TSsdpCase{"ControlInField", "HTTP/1.1 200 OK\r\nLOCATION: http://10.77.0.5/\x1b[2J\r\n\r\n",
                   nullptr},
+        TSsdpCase{"FieldWithoutName",
+                  "HTTP/1.1 200 OK\r\n: x\r\nLOCATION: http://10.77.0.5/\r\n\r\n", nullptr},
         TSsdpCase{"SpaceInFieldName", "HTTP/1.1 200 OK\r\nLOCA TION: http://10.77.0.5/\r\n\r\n",
                   nullptr},
         TSsdpCase{"StatusNotDigits", "HTTP/1.1 2x0 OK\r\nLOCATION: http://10.77.0.5/\r\n\r\n",
@@ -119,8 +121,8 @@ TEST(SsdpSearch, AsksForRootDevicesWithTheLeastWait) {
 
 class UpnpAnswers : public testing::Test {
 protected:
-    TDeviceQueryPlan Plan{2, Ip("10.77.0.100"), {Ip("10.77.0.5"), Ip("10.77.0.9")},
-                          {Ip("10.77.0.5")}};
+    TDeviceQueryPlan Plan{
+        2, Ip("10.77.0.100"), {Ip("10.77.0.5"), Ip("10.77.0.9")}, {Ip("10.77.0.5")}};
     TUpnpAnswers Answers{Plan};
 };
 
