@@ -2,10 +2,10 @@
 """A UPnP device that answers only SSDP searches sent to its own address, as some devices do
 (minidlna answers only the group), and serves its description with the chunked coding.
 
-Usage: upnp_responder.py ADDRESS NAME LOCATION GETS READY
+Usage: upnp_responder.py ADDRESS NAME LOCATION GETS READY [PADDING]
 LOCATION is what its search answers give: its own description, or (a device that lies)
-another host's. The description, /description.xml on port 49152, names NAME; each request
-for it appends "ADDRESS CLIENT" to the file GETS.
+another host's. The description, /description.xml on port 49152, names NAME after a comment
+of PADDING bytes (default 0); each request for it appends "ADDRESS CLIENT" to the file GETS.
 """
 import http.server
 import socket
@@ -15,6 +15,7 @@ import threading
 SSDP_PORT = 1900
 HTTP_PORT = 49152
 DESCRIPTION = """<?xml version="1.0"?>
+<!--{}-->
 <root xmlns="urn:schemas-upnp-org:device-1-0">
 <specVersion><major>1</major><minor>0</minor></specVersion>
 <device><deviceType>urn:schemas-upnp-org:device:Basic:1</deviceType>
@@ -48,8 +49,9 @@ class Description(http.server.BaseHTTPRequestHandler):
 
 
 def main():
-    address, name, location, Description.gets, ready = sys.argv[1:]
-    Description.body = DESCRIPTION.format(name).encode()
+    address, name, location, Description.gets, ready = sys.argv[1:6]
+    padding = int(sys.argv[6]) if len(sys.argv) > 6 else 0
+    Description.body = DESCRIPTION.format("x" * padding, name).encode()
     server = http.server.ThreadingHTTPServer((address, HTTP_PORT), Description)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     # Bound to the address itself, so a search to the group is never seen.
