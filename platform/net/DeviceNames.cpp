@@ -43,7 +43,8 @@ std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces
 }
 
 TDeviceAnswers::TDeviceAnswers(const TDeviceQueryPlan& plan)
-    : FMulticast(plan.Multicast.begin(), plan.Multicast.end()) {
+    : FMulticast(plan.Multicast.begin(), plan.Multicast.end()),
+      FUnicast(plan.Unicast.begin(), plan.Unicast.end()) {
     std::random_device random;
     auto id = static_cast<std::uint16_t>(random());
     for (const std::uint32_t address : plan.Unicast)
@@ -61,18 +62,19 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
     std::optional<TDeviceName> name;
     if (socket == TDeviceSocket::Mdns) {
         // Only a device's word about its own address counts.
-        auto answer = ParseMdnsReverseAnswer(bytes, from);
         if (fromPort != MdnsProtocol::Port || !FMulticast.count(from))
             return std::nullopt;
-        if (auto instance = FInstances.Take(from, bytes))
-            answer = std::move(instance);
-        else if (!answer || FInstances.Holds(from))
-            return std::nullopt;
-        else if (IsMachineLikeName(*answer) && FNetbiosIds.count(from)) {
-            FInstances.Hold(from, *answer);
-            return std::nullopt;
+        auto answer = FInstances.Take(from, bytes);
+        if (!answer && !FInstances.Holds(from)) {
+            answer = ParseMdnsReverseAnswer(bytes, from);
+            // A device that can be asked directly is asked for its services instead.
+            if (answer && IsMachineLikeName(*answer) && FUnicast.count(from)) {
+                FInstances.Hold(from, *answer);
+                return std::nullopt;
+            }
         }
-        name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
+        if (answer)
+            name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
     } else {
         const auto status = ParseNodeStatusResponse(bytes);
         const auto id = FNetbiosIds.find(from);

@@ -74,6 +74,7 @@ public:
 private:
     TMdnsInstances FInstances;
     std::set<std::uint32_t> FMulticast;
+    std::set<std::uint32_t> FUnicast;
     std::map<std::uint32_t, std::uint16_t> FNetbiosIds;
     std::set<std::pair<TDeviceNameSource, std::uint32_t>> FNamed;
 };
