@@ -122,7 +122,7 @@ TStep Advance(TFetch& fetch, short events, const std::function<void(const TDevic
         const ssize_t sent = send(fetch.Fd.Get(), fetch.Request.data() + fetch.Sent,
                                   fetch.Request.size() - fetch.Sent, MSG_NOSIGNAL);
         if (sent < 0)
-            return errno == EAGAIN ? TStep::Going : TStep::Over;
+            return errno == EAGAIN || errno == EINTR ? TStep::Going : TStep::Over;
         fetch.Sent += static_cast<std::size_t>(sent);
     }
     char buffer[4096];
@@ -130,7 +130,7 @@ TStep Advance(TFetch& fetch, short events, const std::function<void(const TDevic
         const std::size_t room = HttpLimits::MaxReply - fetch.Received.size();
         const ssize_t size = recv(fetch.Fd.Get(), buffer, std::min(room, sizeof buffer), 0);
         if (size < 0)
-            return errno == EAGAIN ? Finish(fetch, false, found) : TStep::Over;
+            return errno == EAGAIN || errno == EINTR ? Finish(fetch, false, found) : TStep::Over;
         fetch.Received.append(buffer, static_cast<std::size_t>(size));
         if (size == 0 || fetch.Received.size() >= HttpLimits::MaxReply)
             return Finish(fetch, true, found);
