@@ -117,7 +117,7 @@ void TMdnsInstances::Learn(THost& host, std::span<const std::byte> message,
         }
     } else if (known(owner) && lower.size() == owner.size() + 1 &&
                std::equal(owner.begin(), owner.end(), lower.begin() + 1) &&
-               instance == host.Instances.end()) {
+               instance == host.Instances.end() && host.Instances.size() < MaxInstances) {
         host.Instances.push_back({lower, target->Labels, std::nullopt, false});
     }
 }

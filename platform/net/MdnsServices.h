@@ -26,7 +26,9 @@ bool IsMachineLikeName(std::string_view name);
 // host name, and when its label is a usable name that is not machine-like itself.
 class TMdnsInstances {
 public:
-    static constexpr std::size_t MaxTypes = 8; // service types asked about per device
+    // What one device is asked about at most, so that its answers cannot make it flood.
+    static constexpr std::size_t MaxTypes = 8;
+    static constexpr std::size_t MaxInstances = 16;
 
     // Holds a device's machine-like name (from its reverse answer) until an instance replaces it.
     void Hold(std::uint32_t address, const std::string& hostName);

@@ -147,6 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
                      }()}),
     RowName);
 
+TEST_F(MdnsInstances, AsksNoMoreThanItsBoundOfOneDevice) {
+    TWireBytes m;
+    m.Header(0, Response, 0, 20);
+    for (int i = 0; i < 20; ++i)
+        m.Append(Record({"_services", "_dns-sd", "_udp", "local"}, 12,
+                        {"_t" + std::to_string(i), "_tcp", "local"}));
+    Asked();
+    EXPECT_FALSE(Instances.Take(Tv, m.Bytes()));
+    EXPECT_EQ(Asked().size(), 8u);
+    TWireBytes many;
+    many.Header(0, Response, 0, 40);
+    for (int i = 0; i < 40; ++i)
+        many.Append(Record({"_t0", "_tcp", "local"}, 12,
+                           {"I" + std::to_string(i), "_t0", "_tcp", "local"}));
+    EXPECT_FALSE(Instances.Take(Tv, many.Bytes()));
+    EXPECT_EQ(Asked().size(), 16u);
+}
+
 TEST_F(MdnsInstances, AnswersOfOtherDevicesAndUnheldDevicesAreNotTaken) {
     Instances.Take(Tv, Message({Types()}));
     EXPECT_FALSE(Instances.Take(Ip("10.77.0.5"), Message({Instance("TV"), Server("TV", Uuid)})));
