@@ -68,8 +68,7 @@ bool IsMachineLikeName(std::string_view name) {
     const std::string_view label = name.substr(0, name.find('.'));
     std::size_t run = 0;
     bool decimal = false;
-    for (std::size_t i = 0; i <= label.size(); ++i) {
-        const char c = i < label.size() ? label[i] : '\0';
+    for (const char c : label) {
         if (IsHex(c)) {
             ++run;
             decimal = decimal || (c >= '0' && c <= '9');
