@@ -37,7 +37,6 @@ std::optional<THttpTarget> TUpnpAnswers::Take(std::uint32_t from,
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
 // At most this many descriptions are fetched at once; a /24 has fewer devices.
 constexpr std::size_t MaxFetches = 256;
