@@ -47,7 +47,7 @@ const char* Usage =
     "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
     "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
-    "ascending; SOURCE: dns, mdns, netbios or address (no name found).\n"
+    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"

@@ -32,7 +32,7 @@ class TNameBoard {
 public:
     struct THost {
         bool DnsDone = false;
-        std::optional<std::string> Dns, Mdns, Netbios;
+        std::optional<std::string> Dns, Mdns, Upnp, Netbios;
     };
 
     explicit TNameBoard(const std::vector<TNameHost>& hosts) : FHosts(hosts.size()) {
@@ -54,8 +54,10 @@ public:
             return;
         const std::size_t host = slot->second;
         std::lock_guard guard(FLock);
-        auto& found = name.Source == TDeviceNameSource::Mdns ? FHosts[host].Mdns
-                                                             : FHosts[host].Netbios;
+        THost& h = FHosts[host];
+        auto& found = name.Source == TDeviceNameSource::Mdns   ? h.Mdns
+                      : name.Source == TDeviceNameSource::Upnp ? h.Upnp
+                                                               : h.Netbios;
         if (!found)
             found = std::move(trimmed);
         FChanged.notify_all();
@@ -87,6 +89,8 @@ private:
             return std::pair(*h.Mdns, TNameSource::Mdns);
         if (!FDevicesDone)
             return std::nullopt; // an mDNS answer may still come
+        if (h.Upnp)
+            return std::pair(*h.Upnp, TNameSource::Upnp);
         if (h.Netbios)
             return std::pair(*h.Netbios, TNameSource::Netbios);
         return std::pair(std::string(), TNameSource::Address);
@@ -153,6 +157,8 @@ const char* NameSourceText(TNameSource source) {
         return "mdns";
     case TNameSource::Netbios:
         return "netbios";
+    case TNameSource::Upnp:
+        return "upnp";
     case TNameSource::Address:
         break;
     }

@@ -23,7 +23,7 @@ struct TReportRow {
     std::string State; // "in-use" or "free"
     std::string Mac;
     std::string Name;   // already escaped for a terminal
-    std::string Source; // where the name came from: dns, mdns, netbios or address
+    std::string Source; // where the name came from: dns, mdns, upnp, netbios or address
     std::string Vendor;
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone

@@ -8,11 +8,12 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
-  libsqlite3-dev ieee-data libxcb1-dev
+  libsqlite3-dev libexpat1-dev ieee-data libxcb1-dev
   # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
   # the lab and the peers the tests and the benchmark measure against
-  iproute2 nftables dnsmasq-base avahi-daemon python3 procps util-linux libcap2-bin arp-scan nmap time
+  iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
+  nmap time
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
   # reads its settings over a D-Bus session of its own)
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
@@ -27,6 +28,15 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   as_root apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# minidlna's own system service would serve this machine's own network; the lab starts one of
+# its own in each namespace that asks for it.
+if command -v systemctl >/dev/null && systemctl is-enabled --quiet minidlna 2>/dev/null; then
+  as_root systemctl disable --now minidlna 2>/dev/null || as_root systemctl disable minidlna || true
+fi
+if [ -x /etc/init.d/minidlna ] && [ -e /run/minidlna/minidlna.pid ]; then
+  as_root /etc/init.d/minidlna stop >/dev/null 2>&1 || true
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"

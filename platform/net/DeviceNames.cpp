@@ -1,10 +1,12 @@
 #include "platform/net/DeviceNames.h"
 
 #include "platform/net/FileDescriptor.h"
+#include "platform/net/LinkSocket.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
 #include "platform/net/Replaceable.h"
 #include "platform/net/SocketAddress.h"
+#include "platform/net/UpnpNames.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +14,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 
 std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces,
                                                 const TDeviceNameRequest& request) {
@@ -38,7 +43,8 @@ std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces
 }
 
 TDeviceAnswers::TDeviceAnswers(const TDeviceQueryPlan& plan)
-    : FMulticast(plan.Multicast.begin(), plan.Multicast.end()) {
+    : FMulticast(plan.Multicast.begin(), plan.Multicast.end()),
+      FUnicast(plan.Unicast.begin(), plan.Unicast.end()) {
     std::random_device random;
     auto id = static_cast<std::uint16_t>(random());
     for (const std::uint32_t address : plan.Unicast)
@@ -56,8 +62,18 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
     std::optional<TDeviceName> name;
     if (socket == TDeviceSocket::Mdns) {
         // Only a device's word about its own address counts.
-        auto answer = ParseMdnsReverseAnswer(bytes, from);
-        if (fromPort == MdnsProtocol::Port && answer && FMulticast.count(from))
+        if (fromPort != MdnsProtocol::Port || !FMulticast.count(from))
+            return std::nullopt;
+        auto answer = FInstances.Take(from, bytes);
+        if (!answer && !FInstances.Holds(from)) {
+            answer = ParseMdnsReverseAnswer(bytes, from);
+            // A device that can be asked directly is asked for its services instead.
+            if (answer && IsMachineLikeName(*answer) && FUnicast.count(from)) {
+                FInstances.Hold(from, *answer);
+                return std::nullopt;
+            }
+        }
+        if (answer)
             name = TDeviceName{from, TDeviceNameSource::Mdns, std::move(*answer)};
     } else {
         const auto status = ParseNodeStatusResponse(bytes);
@@ -72,16 +88,13 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
 }
 
 bool TDeviceAnswers::Named(TDeviceNameSource source, std::uint32_t address) const {
-    return FNamed.count({source, address}) > 0;
+    return FNamed.count({source, address}) > 0 ||
+           (source == TDeviceNameSource::Mdns && FInstances.Holds(address));
 }
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool SetInt(int fd, int level, int option, int value) {
-    return setsockopt(fd, level, option, &value, sizeof value) == 0;
-}
 
 // A datagram socket bound to address:port that sends multicast on the one interface only,
 // with the TTL of 255 that link-local protocols expect.
@@ -90,23 +103,17 @@ TFileDescriptor OpenSocket(const TDeviceQueryPlan& plan, std::uint32_t address, 
     TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.Valid())
         return fd;
-    ip_mreqn outgoing{};
-    outgoing.imr_ifindex = static_cast<int>(plan.IfIndex);
-    outgoing.imr_address.s_addr = plan.IfAddress;
-    // Direct questions may leave only through the scanned interface, whatever the routes say.
-    const std::uint32_t ifindex = htonl(plan.IfIndex);
-    bool ok = SetInt(fd.Get(), IPPROTO_IP, IP_TTL, 255) &&
-              setsockopt(fd.Get(), IPPROTO_IP, IP_UNICAST_IF, &ifindex, sizeof ifindex) == 0 &&
-              SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_TTL, 255) &&
-              setsockopt(fd.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing) == 0;
+    bool ok = PinToLink(fd.Get(), plan.IfIndex, plan.IfAddress, 255);
     if (ok && shared) {
         // The port is shared with a responder on this machine, if there is one; only the
         // group on the scanned interface is heard.
-        ip_mreqn group = outgoing;
+        ip_mreqn group{};
+        group.imr_ifindex = static_cast<int>(plan.IfIndex);
+        group.imr_address.s_addr = plan.IfAddress;
         group.imr_multiaddr.s_addr = htonl(MdnsProtocol::Group);
-        ok = SetInt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) &&
-             SetInt(fd.Get(), SOL_SOCKET, SO_REUSEPORT, 1) &&
-             SetInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
+        ok = SetSocketInt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, 1) &&
+             SetSocketInt(fd.Get(), SOL_SOCKET, SO_REUSEPORT, 1) &&
+             SetSocketInt(fd.Get(), IPPROTO_IP, IP_MULTICAST_ALL, 0) &&
              setsockopt(fd.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof group) == 0;
     }
     const sockaddr_in local = Ipv4SocketAddress(address, port);
@@ -140,6 +147,21 @@ public:
         const auto plan = PlanDeviceQuery(*interfaces, request);
         if (!plan)
             return;
+        // UPnP has sockets and steps of its own; it runs beside, over the same window.
+        std::mutex foundLock;
+        const auto foundOne = [&](const TDeviceName& name) {
+            std::lock_guard guard(foundLock);
+            found(name);
+        };
+        const auto start = Clock::now();
+        std::jthread upnp;
+        try {
+            upnp = std::jthread(
+                [&] { QueryUpnpNames(*plan, start + DeviceNameTimings::Window, foundOne, stop); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the other sources still answer.
+        }
+
         TDeviceAnswers answers(*plan);
         std::vector<TQuerySocket> sockets;
         sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Mdns});
@@ -148,7 +170,6 @@ public:
         sockets.push_back({OpenSocket(*plan, plan->IfAddress, 0, false), TDeviceSocket::Netbios});
         std::erase_if(sockets, [](const TQuerySocket& s) { return !s.Fd.Valid(); });
 
-        const auto start = Clock::now();
         Ask(sockets, *plan, answers);
         bool resent = false;
         std::vector<pollfd> fds;
@@ -178,9 +199,20 @@ public:
                 if (const auto name =
                         answers.Take(sockets[i].Kind, from.sin_addr.s_addr, ntohs(from.sin_port),
                                      std::span(buffer).first(static_cast<std::size_t>(size))))
-                    found(*name);
+                    foundOne(*name);
             }
+            // Asked as a legacy unicast querier (from an ephemeral port), a device answers
+            // that port directly.
+            const auto legacy = std::find_if(sockets.begin(), sockets.end(), [](const auto& s) {
+                return s.Kind == TDeviceSocket::Mdns && !s.FromMdnsPort;
+            });
+            for (const auto& [address, question] : answers.Instances().Questions())
+                if (legacy != sockets.end())
+                    SendTo(*legacy, address, MdnsProtocol::Port, question);
         }
+        if (!stop.load(std::memory_order_relaxed))
+            for (auto& [address, hostName] : answers.Instances().Leftovers())
+                foundOne(TDeviceName{address, TDeviceNameSource::Mdns, std::move(hostName)});
     }
 
 private:

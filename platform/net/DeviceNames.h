@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/MdnsServices.h"
 #include "platform/net/NetInterfaces.h"
 
 #include <atomic>
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
-// Names that devices give for themselves: multicast DNS and NetBIOS node status. Addresses are
-// IPv4 in network byte order.
+// Names that devices give for themselves: multicast DNS, UPnP descriptions and NetBIOS node
+// status. Addresses are IPv4 in network byte order.
 namespace DeviceNameTimings {
 using namespace std::chrono_literals;
 // Every question goes out at once and again, to whoever has not answered, after this; a
@@ -26,7 +27,7 @@ inline constexpr auto Resend = 400ms;
 inline constexpr auto Window = 1200ms;
 } // namespace DeviceNameTimings
 
-enum class TDeviceNameSource { Mdns, Netbios };
+enum class TDeviceNameSource { Mdns, Upnp, Netbios };
 
 struct TDeviceName {
     std::uint32_t Address = 0;
@@ -56,7 +57,8 @@ std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces
 enum class TDeviceSocket { Mdns, Netbios };
 
 // The receive path: takes one datagram and gives the name in it when it is an answer from an
-// address that was asked, about itself, from the protocol's port.
+// address that was asked, about itself, from the protocol's port. A machine-like mDNS name of
+// a device asked directly is held, and its service instance given when one is found.
 class TDeviceAnswers {
 public:
     explicit TDeviceAnswers(const TDeviceQueryPlan& plan);
@@ -66,9 +68,13 @@ public:
     std::optional<TDeviceName> Take(TDeviceSocket socket, std::uint32_t from,
                                     std::uint16_t fromPort, std::span<const std::byte> bytes);
     bool Named(TDeviceNameSource source, std::uint32_t address) const;
+    // A device that named itself machine-like is asked for its services' names instead.
+    TMdnsInstances& Instances() { return FInstances; }
 
 private:
+    TMdnsInstances FInstances;
     std::set<std::uint32_t> FMulticast;
+    std::set<std::uint32_t> FUnicast;
     std::map<std::uint32_t, std::uint16_t> FNetbiosIds;
     std::set<std::pair<TDeviceNameSource, std::uint32_t>> FNamed;
 };

@@ -1,5 +1,6 @@
 #include "platform/net/MdnsMessage.h"
 
+#include "platform/net/AsciiText.h"
 #include "platform/net/DnsWire.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace {
 
 using namespace MdnsProtocol;
-
-bool SameLetters(const std::string& a, const char* b) {
-    const std::string_view other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(),
-                      [](char x, char y) { return (x >= 'A' && x <= 'Z' ? x + 32 : x) == y; });
-}
 
 // "0" to "255" without leading zeros.
 std::optional<std::uint8_t> Octet(const std::string& label) {

@@ -93,7 +93,50 @@ want = b"".join(bytes([len(label)]) + label.encode() for label in name.split("."
 sys.exit(0 if peer[0] == address and want in data else f"answer from {peer[0]}: {data!r}")
 PY
 done <"$LAB_MDNS_FILE"
-[[ -s $LAB_NETBIOS_FILE && -s $LAB_MDNS_FILE ]] || fail "the lab has no device names"
+# Each --mdns-service host publishes its instance under _http._tcp, and each UPnP
+# device answers a search (minidlna one of the group, the lab's own device one to its address)
+# with a description that carries its name.
+while IFS== read -r n name; do
+  [[ -n $n ]] || continue
+  /usr/bin/python3 - "$LAB_SCANNER_IP" "$LAB_PREFIX$n" "$name" <<'PY' || fail "mDNS service of host $n"
+import socket, struct, sys
+scanner, address, name = sys.argv[1:]
+query = struct.pack("!6H", 0, 0, 1, 0, 0, 0) + b"\x05_http\x04_tcp\x05local\0" + struct.pack("!HH", 12, 1)
+sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sock.settimeout(2)
+sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(scanner))
+sock.sendto(query, ("224.0.0.251", 5353))
+while True:
+    data, peer = sock.recvfrom(9000)
+    if peer[0] == address:
+        want = bytes([len(name.encode())]) + name.encode()
+        sys.exit(0 if want in data else f"answer: {data!r}")
+PY
+done <"$LAB_MDNS_SERVICES_FILE"
+while IFS== read -r n name; do
+  [[ -n $n ]] || continue
+  /usr/bin/python3 - "$LAB_SCANNER_IP" "$LAB_PREFIX$n" "$name" <<'PY' || fail "UPnP of host $n"
+import re, socket, sys, urllib.request
+scanner, address, name = sys.argv[1:]
+sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+sock.settimeout(3)
+sock.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(scanner))
+search = (b"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\n"
+          b"MX: 1\r\nST: upnp:rootdevice\r\n\r\n")
+for to in ("239.255.255.250", address):
+    sock.sendto(search, (to, 1900))
+while True:
+    data, peer = sock.recvfrom(4096)
+    if peer[0] == address:
+        break
+location = re.search(rb"(?im)^location:\s*(\S+)", data).group(1).decode()
+description = urllib.request.urlopen(location, timeout=2).read().decode()
+found = re.search(r"<friendlyName>(.*?)</friendlyName>", description)
+sys.exit(0 if found and found.group(1) == name else f"{location}: {description[:300]}")
+PY
+done <"$LAB_UPNP_FILE"
+[[ -s $LAB_NETBIOS_FILE && -s $LAB_MDNS_FILE && -s $LAB_UPNP_FILE && -s $LAB_MDNS_SERVICES_FILE ]] ||
+  fail "the lab has no device names"
 
 ((failures == 0)) || exit 1
 echo "lab checks passed"

@@ -80,6 +80,10 @@ done <<'CASES'
 --intruder --gateway|--intruder needs the scanner on the lab /24
 --hosts 5 --tagged 5:7|--tagged 5: the address is in use in the lab
 --tagged 5:4095|--tagged takes HOST:VID, VID 0..4094
+--mdns-service 5=TV|--mdns-service 5 needs --mdns for that host
+--upnp 5=<script>|--upnp takes HOST=NAME
+--upnp-liar 6=5 --upnp 5=TV|--upnp-liar 6: host 5 is no --upnp-unicast host
+--upnp-padding 5=100|--upnp-padding 5 needs --upnp-unicast for that host
 CASES
 
 ((failures == 0)) || exit 1

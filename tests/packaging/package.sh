@@ -55,7 +55,7 @@ lists() { # field package: whether the field's list names the package
 }
 # dpkg-shlibdeps names the package of each library the programs link.
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 \
-    libsqlite3-0 libcap2; do
+    libsqlite3-0 libcap2 libexpat1; do
     lists Depends "$package" || problem "Depends lacks $package: $(field Depends)"
 done
 for package in ieee-data xdg-utils; do

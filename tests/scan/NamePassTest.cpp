@@ -38,17 +38,23 @@ TEST_F(NamePass, EachHostGetsItsBestSourceInOrder) {
                       {Addr("10.9.8.4"), TDeviceNameSource::Mdns, "four.local"},
                       {Addr("10.9.8.6"), TDeviceNameSource::Netbios, " "},
                       {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "  SIX"},
-                      {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "SIX-AGAIN"}};
-    ASSERT_TRUE(RunNaming(HostsOf({2, 4, 6, 8})));
+                      {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "SIX-AGAIN"},
+                      {Addr("10.9.8.4"), TDeviceNameSource::Upnp, "Four TV"},
+                      {Addr("10.9.8.10"), TDeviceNameSource::Netbios, "TEN-PC"},
+                      {Addr("10.9.8.10"), TDeviceNameSource::Upnp, "Ten Media"}};
+    ASSERT_TRUE(RunNaming(HostsOf({2, 4, 6, 8, 10})));
     EXPECT_EQ(Names(), (TNames{{"10.9.8.2", "two.lab"},
                                {"10.9.8.4", "four.local"},
                                {"10.9.8.6", "SIX"},
-                               {"10.9.8.8", "10.9.8.8"}}));
+                               {"10.9.8.8", "10.9.8.8"},
+                               {"10.9.8.10", "Ten Media"}}));
     using S = TNameSource;
     EXPECT_EQ(Sources(), (std::vector<std::pair<std::string, S>>{{"10.9.8.2", S::Dns},
                                                                  {"10.9.8.4", S::Mdns},
                                                                  {"10.9.8.6", S::Netbios},
-                                                                 {"10.9.8.8", S::Address}}));
+                                                                 {"10.9.8.8", S::Address},
+                                                                 {"10.9.8.10", S::Upnp}}));
+    EXPECT_STREQ(NameSourceText(S::Upnp), "upnp");
     EXPECT_STREQ(NameSourceText(S::Netbios), "netbios");
     EXPECT_STREQ(NameSourceText(S::Address), "address");
 }

@@ -96,6 +96,24 @@ TEST_F(DeviceAnswers, TakesADevicesWordAboutItselfOnce) {
     EXPECT_EQ(netbios->Name, "PC5");
 }
 
+// A machine-like name is held back for a device asked directly, and given as it is for one
+// that can only be asked on the group.
+TEST_F(DeviceAnswers, HoldsAMachineLikeNameOfADeviceAskedDirectly) {
+    const char* uuid = "3f2a9c1e-5b7d-4e8f-9a0b-1c2d3e4f5a6b";
+    EXPECT_FALSE(Answers.Take(TDeviceSocket::Mdns, Ip("10.77.0.5"), 5353, MdnsAnswer("5", uuid)));
+    EXPECT_TRUE(Answers.Instances().Holds(Ip("10.77.0.5")));
+    EXPECT_TRUE(Answers.Named(TDeviceNameSource::Mdns, Ip("10.77.0.5"))) << "asked again";
+    EXPECT_FALSE(Answers.Take(TDeviceSocket::Mdns, Ip("10.77.0.5"), 5353, MdnsAnswer("5", uuid)));
+    const auto left = Answers.Instances().Leftovers();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].second, std::string(uuid) + ".local");
+
+    const auto groupOnly =
+        Answers.Take(TDeviceSocket::Mdns, Ip("10.77.0.9"), 5353, MdnsAnswer("9", uuid));
+    ASSERT_TRUE(groupOnly.has_value());
+    EXPECT_EQ(groupOnly->Name, std::string(uuid) + ".local");
+}
+
 TEST_F(DeviceAnswers, IgnoresAnswersFromOthersOrOtherPortsOrWithTheWrongId) {
     // Another device naming .9, and .9 from a port that is not mDNS's.
     EXPECT_FALSE(Answers.Take(TDeviceSocket::Mdns, Ip("10.77.0.5"), 5353, MdnsAnswer("9", "x")));
