@@ -1,0 +1,15 @@
+#include "scan/NameSource.h"
+
+const char* NameSourceText(TNameSource source) {
+    switch (source) {
+    case TNameSource::Dns:
+        return "dns";
+    case TNameSource::Mdns:
+        return "mdns";
+    case TNameSource::Netbios:
+        return "netbios";
+    case TNameSource::Address:
+        break;
+    }
+    return "address";
+}
