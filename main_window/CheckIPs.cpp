@@ -80,7 +80,7 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
 // nothing.
 void TfrmCheckIPs::LocalAddressKnown(const std::optional<std::string>& address) {
     Trace("local-name", address.value_or(""));
-    if (address && !edtIP->isModified()) {
+    if (address && !edtIP->isModified() && edtIP->text() != QString::fromStdString(*address)) {
         edtIP->setText(QString::fromStdString(*address));
         Trace("address", *address);
     }
