@@ -61,8 +61,9 @@ class CheckIPsLocalName : public CheckIPs {
 protected:
     // Opens a window whose name lookup answers address once the gate opens.
     void OpenAsking(std::optional<std::string> local, std::optional<std::string> address) {
-        HostNameAddress = [gate = Lookup, address] {
+        HostNameAddress = [gate = Lookup, answered = Answered, address] {
             gate->Wait();
+            *answered = true;
             return address;
         };
         Open(std::move(local));
@@ -72,6 +73,7 @@ protected:
         CheckIPs::TearDown();
     }
     std::shared_ptr<TGate> Lookup = std::make_shared<TGate>(false);
+    std::shared_ptr<std::atomic<bool>> Answered = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(CheckIPsLocalName, TheBoxShowsTheInterfacesAddressThenTheNames) {
@@ -88,7 +90,8 @@ TEST_F(CheckIPsLocalName, WhatTheUserTypedMeanwhileStays) {
     Window->edtIP->clear();
     QTest::keyClicks(Window->edtIP, "198.51.100.7");
     Lookup->Open();
-    DeliverPostedMessages();
+    ASSERT_TRUE(WaitUntil([this] { return Answered->load(); }));
+    // The answer is posted right after; it changes nothing that can be waited for.
     QTest::qWait(50);
     DeliverPostedMessages();
     EXPECT_EQ(Window->edtIP->text(), "198.51.100.7");
