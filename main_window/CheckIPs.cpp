@@ -162,7 +162,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
         Failure(error);
 }
 
-// The window's own message window takes no run messages: each search's session has its own.
+// The window's own message window takes the answer of its own-address lookup; the run messages
+// go to each search's session.
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS)
         if (const auto* address = PayloadOf<std::optional<std::string>>(message))

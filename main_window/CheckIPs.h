@@ -133,7 +133,7 @@ private:
     TCheckIPsState FState = TCheckIPsState::Idle;
     std::optional<THostNotesTable> FNotes;
     std::vector<TError> FPendingFailures; // reported while probing, written once it ends
-    bool FHadLocalAddress = false;          // the interfaces gave one at creation
+    bool FHadLocalAddress = false;        // the interfaces gave one at creation
     // With a trace: the cells whose result, and whose name, have been painted in this search.
     bool FGridTraced = false;
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;

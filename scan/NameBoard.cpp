@@ -17,7 +17,8 @@ std::optional<std::size_t> RankOf(TNameSource source) {
 
 } // namespace
 
-TNameBoard::TNameBoard(std::size_t hosts) : FHosts(hosts) {}
+TNameBoard::TNameBoard(std::size_t hosts) : FHosts(hosts) {
+}
 
 void TNameBoard::Named(std::size_t host, TNameSource source, const std::string& name) {
     const std::string trimmed = Trim(name);

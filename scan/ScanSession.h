@@ -56,8 +56,8 @@ struct TCacheAnswer {
 };
 
 // What a session tells its view, on the UI thread: results as they settle, the probe run's
-// end (the name pass starts right after it), each name as it settles, their end, what the history held (once the
-// probe run ended), every failure, and the end of everything.
+// end (the name pass starts right after it), each name as it settles, their end, what the history
+// held (once the probe run ended), every failure, and the end of everything.
 class IScanView {
 public:
     virtual ~IScanView() = default;

@@ -31,9 +31,7 @@ protected:
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
         return picture.Canvas().Pixel(cell.Right - 2, cell.Bottom - 2);
     }
-    bool Idle() {
-        return Window->State() == State::Idle && Window->btnSearch->isEnabled();
-    }
+    bool Idle() { return Window->State() == State::Idle && Window->btnSearch->isEnabled(); }
 };
 
 TEST_F(CheckIPs, StartsIdleWithTheLocalAddressAndAnEmptyGrid) {

@@ -57,20 +57,20 @@ TEST_P(NameBoardSettle, TakesTheBestSourceThatCanStillAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NameBoardSettle,
-    testing::Values(
-        TSettleCase{"NothingSaid", Pending, Pending, Pending, false},
-        TSettleCase{"DnsNameBeforeTheDevicesAnswer", Name("a.lab"), Pending, Pending, true,
-                    "a.lab", S::Dns},
-        TSettleCase{"DnsNameOverDeviceNames", Name("a.lab"), Name("a.local"), Name("A"), true,
-                    "a.lab", S::Dns},
-        TSettleCase{"MdnsNameWhileDnsIsUnderWay", Pending, Name("a.local"), Pending, false},
-        TSettleCase{"MdnsNameOnceDnsHasNone", None, Name("a.local"), Pending, true, "a.local",
-                    S::Mdns},
-        TSettleCase{"NetbiosNameWhileMdnsMayAnswer", None, Pending, Name("A"), false},
-        TSettleCase{"NetbiosNameOnceTheBetterOnesHaveNone", None, None, Name("A"), true, "A",
-                    S::Netbios},
-        TSettleCase{"NoSourceLeft", None, None, None, true, "", S::Address},
-        TSettleCase{"NetbiosStillAsked", None, None, Pending, false}),
+    testing::Values(TSettleCase{"NothingSaid", Pending, Pending, Pending, false},
+                    TSettleCase{"DnsNameBeforeTheDevicesAnswer", Name("a.lab"), Pending, Pending,
+                                true, "a.lab", S::Dns},
+                    TSettleCase{"DnsNameOverDeviceNames", Name("a.lab"), Name("a.local"), Name("A"),
+                                true, "a.lab", S::Dns},
+                    TSettleCase{"MdnsNameWhileDnsIsUnderWay", Pending, Name("a.local"), Pending,
+                                false},
+                    TSettleCase{"MdnsNameOnceDnsHasNone", None, Name("a.local"), Pending, true,
+                                "a.local", S::Mdns},
+                    TSettleCase{"NetbiosNameWhileMdnsMayAnswer", None, Pending, Name("A"), false},
+                    TSettleCase{"NetbiosNameOnceTheBetterOnesHaveNone", None, None, Name("A"), true,
+                                "A", S::Netbios},
+                    TSettleCase{"NoSourceLeft", None, None, None, true, "", S::Address},
+                    TSettleCase{"NetbiosStillAsked", None, None, Pending, false}),
     RowName);
 
 TEST(NameBoard, ABlankNameNamesNothingAndTheFirstNameStands) {
