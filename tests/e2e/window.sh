@@ -455,9 +455,10 @@ names)
     await 600 search_button_looks "$enabled" || fail "the scan did not end"
     names_now
     shows_name 5 || fail "5 never shows its address as its name"
-    painted=$(awk '$2 == "name" { printf "%s:%s ", $3, $4 }' "$work/trace")
+    # Each host:source between blanks of its own, so that no name matches the end of another.
+    painted=$(awk '$2 == "name" { printf " %s:%s ", $3, $4 }' "$work/trace")
     for first in 17:dns 100:mdns; do
-        case " $painted" in
+        case $painted in
         *" $first "*" 5:address "*) ;;
         *) fail "names painted in the order $painted: $first not before 5:address" ;;
         esac
@@ -483,7 +484,7 @@ startup)
     shot startup
     box=$("$here/pixels.py" count "$work/startup.ppm" $((X + 636)) $((Y + 50)) 111 21 000000)
     [ "$box" -gt 0 ] || fail "the address box shows nothing"
-    grep -q ' local-name' "$work/trace" && fail "the name was known before the check: no silent resolver"
+    grep -q ' local-name' "$work/trace" && fail "the name was known before the window was checked: a start that waited for it, or a resolver that answered"
     # Closing while the lookup still waits for the resolver ends the process at once.
     click_at "${close_header[@]}"
     ends_cleanly "closing while the own name is looked up"
