@@ -6,12 +6,13 @@
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
+#include "main_window/LocalAddressLookup.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Timer.h"
-#include "platform/ui/StringGrid.h"
 #include "platform/system/Process.h"
+#include "platform/system/Trace.h"
+#include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
 
@@ -34,10 +35,15 @@ QString CacheOnlyLine(const TScanSession& session) {
                      .arg(host.Age.count() / 1000.0, 0, 'f', 1);
     return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
 }
+
+void WriteNoLocalAddress(TqbCrtPanel& crt) {
+    crt.WriteLnColor(clSilver, "로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.");
+}
 } // namespace
 
 TCheckIPsSystem DefaultCheckIPsSystem() {
-    return {.LocalAddress = LocalIPv4Address,
+    return {.LocalAddress = InterfaceIPv4Address,
+            .HostNameAddress = HostNameIPv4Address,
             .ArpFlushCommand = ArpCacheFlushCommand,
             .HistoryPath = DefaultHistoryPath(),
             .NetworkKey = CurrentNetworkKey,
@@ -57,15 +63,30 @@ TfrmCheckIPs::~TfrmCheckIPs() {
         frmQbNoCaptionClose();
 }
 
+// Nothing here waits for a name: the address box shows what the interfaces give, and the
+// address of this machine's name replaces it once a worker has it.
 void TfrmCheckIPs::frmQbNoCaptionCreate() {
     const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
+    Trace("address", local.value_or(""));
+    FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
+    if (!FSystem.HostNameAddress || !StartLocalAddressLookup(FSystem.HostNameAddress, FMsgWnd))
+        LocalAddressKnown(std::nullopt);
+}
+
+// What the user typed meanwhile stays; so does a box the interfaces filled when the name gives
+// nothing.
+void TfrmCheckIPs::LocalAddressKnown(const std::optional<std::string>& address) {
+    Trace("local-name", address.value_or(""));
+    if (address && !edtIP->isModified() && edtIP->text() != QString::fromStdString(*address)) {
+        edtIP->setText(QString::fromStdString(*address));
+        Trace("address", *address);
+    }
     // Written once the console has its font.
-    if (!local)
-        crt->WriteLnColor(clSilver,
-                          "로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.");
+    if (!address && !FHadLocalAddress && edtIP->text().isEmpty())
+        WriteNoLocalAddress(*crt);
 }
 
 void TfrmCheckIPs::btnSearchClick() {
@@ -96,10 +117,9 @@ void TfrmCheckIPs::btnSearchClick() {
     FSession.reset();
     ClearGrid();
     btnSearch->setEnabled(false);
-    tmrGrid->SetEnabled(true);
     FState = TCheckIPsState::Probing;
+    Trace("search", FBlock.PrefixText());
     TScanOptions options;
-    options.NamesAfterProbes = false; // the poll timer starts them
     options.Probe.Rate = FSystem.ProbeRate;
     options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
     options.History = FSystem.History;
@@ -108,7 +128,6 @@ void TfrmCheckIPs::btnSearchClick() {
     options.OpenService = FSystem.OpenArpService;
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
     if (const auto started = FSession->Start(); !started) {
-        tmrGrid->SetEnabled(false);
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
         if (FSession->NotConnected())
@@ -120,11 +139,9 @@ void TfrmCheckIPs::btnSearchClick() {
     }
 }
 
-void TfrmCheckIPs::tmrGridTimer() {
-    // Only the running probe run is polled, so the name pass starts once per scan.
-    if (FState != TCheckIPsState::Probing || !FSession || !FSession->ProbeRunOver())
-        return;
-    tmrGrid->SetEnabled(false);
+// The session starts the name pass as it tells of the probe run's end, once per scan.
+void TfrmCheckIPs::ProbeRunEnded() {
+    Trace("probe-end");
     crt->Clear();
     crt->WriteLnColor(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다.");
     crt->DrawRule(clSilver);
@@ -143,11 +160,14 @@ void TfrmCheckIPs::tmrGridTimer() {
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
-    FSession->StartNamePass();
 }
 
-// The window's own message window takes no run messages: each search's session has its own.
-void TfrmCheckIPs::MsgWndProc(TMessage&) {
+// The window's own message window takes the answer of its own-address lookup; the run messages
+// go to each search's session.
+void TfrmCheckIPs::MsgWndProc(TMessage& message) {
+    if (message.Msg == WM_LOCAL_ADDRESS)
+        if (const auto* address = PayloadOf<std::optional<std::string>>(message))
+            LocalAddressKnown(*address);
 }
 
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
@@ -167,6 +187,7 @@ void TfrmCheckIPs::NameFound(std::size_t index) {
 }
 
 void TfrmCheckIPs::NamesEnded() {
+    Trace("names-end");
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
 }
@@ -193,6 +214,27 @@ void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& r
                                TGridDrawState) {
     const int hostNo = TResultCells::HostAt(col, row);
     PaintResultCell(canvas, rect, FCells.Text(hostNo), MarksOf(hostNo));
+    if (Tracing())
+        TracePaint(hostNo);
+}
+
+// The first paint of the grid, and of each cell's result and name in a search.
+void TfrmCheckIPs::TracePaint(int hostNo) {
+    if (!std::exchange(FGridTraced, true))
+        Trace("grid-painted");
+    if (hostNo < 1 || hostNo > HostCount)
+        return;
+    const TCellView cell = ReadCell(FCells.Text(hostNo));
+    const std::string number = std::to_string(hostNo);
+    if (cell.State != TCellState::Empty && !FTracedCells.test(hostNo)) {
+        FTracedCells.set(hostNo);
+        Trace("cell", number);
+    }
+    if (cell.HasName && !FTracedNames.test(hostNo)) {
+        FTracedNames.set(hostNo);
+        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        Trace("name", number + " " + NameSourceText(source.value_or(TNameSource::Address)));
+    }
 }
 
 void TfrmCheckIPs::grdClick() {
@@ -205,6 +247,8 @@ void TfrmCheckIPs::grdClick() {
 
 void TfrmCheckIPs::ClearGrid() {
     FCells.Clear();
+    FTracedCells.reset();
+    FTracedNames.reset();
     grd->InvalidateGrid();
 }
 
@@ -246,7 +290,6 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
     FSession.reset(); // stops the name pass; what the probes still post is dropped
-    tmrGrid->SetEnabled(false);
     FState = TCheckIPsState::Closed;
 }
 

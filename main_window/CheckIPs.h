@@ -9,6 +9,7 @@
 #include "scan/ScanSession.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,6 @@ class QLineEdit;
 class TCanvas;
 class TImageList;
 class TStringGrid;
-class TTimer;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
@@ -34,7 +34,10 @@ enum class TCheckIPsState { Idle, Probing, Naming, Closed };
 
 // What the window takes from the machine; tests replace it.
 struct TCheckIPsSystem {
+    // The local address: at once from the interfaces, then, where this machine's name resolves
+    // to an address, that one. The second may wait for a resolver, so a worker asks it.
     std::function<std::optional<std::string>()> LocalAddress;
+    std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
     // opened). The start-up gives the product's.
@@ -69,7 +72,6 @@ public:
     QWidget* Panel1 = nullptr;
     TqbGradiButton* btnSearch = nullptr;
     TqbCrtPanel* crt = nullptr;
-    TTimer* tmrGrid = nullptr;
     TqbGradiColors* qbGradiColors2 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -83,7 +85,6 @@ public:
     TqbGradiButton* qbGradiButton1 = nullptr;
 
     void btnSearchClick();
-    void tmrGridTimer();
     void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
     void grdClick();
     void pnlTarnwickMouseEnter();
@@ -112,9 +113,12 @@ private:
     void MsgWndProc(TMessage& message);
     void ClearGrid();
     void InvalidateHost(int hostNo);
+    void LocalAddressKnown(const std::optional<std::string>& address);
+    void TracePaint(int hostNo);
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
+    void ProbeRunEnded() override;
     void NameFound(std::size_t index) override;
     void NamesEnded() override;
     void HistoryRecalled() override;
@@ -129,4 +133,8 @@ private:
     TCheckIPsState FState = TCheckIPsState::Idle;
     std::optional<THostNotesTable> FNotes;
     std::vector<TError> FPendingFailures; // reported while probing, written once it ends
+    bool FHadLocalAddress = false;        // the interfaces gave one at creation
+    // With a trace: the cells whose result, and whose name, have been painted in this search.
+    bool FGridTraced = false;
+    std::bitset<HostCount + 2> FTracedCells, FTracedNames;
 };

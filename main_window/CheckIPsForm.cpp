@@ -7,7 +7,6 @@
 #include "controls/panels/qbFlat.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/draw/ImageList.h"
-#include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QFrame>
@@ -171,11 +170,6 @@ void TfrmCheckIPs::CreateComponents() {
     grd->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
                              TGridDrawState state) { grdDrawCell(canvas, col, row, rect, state); };
     grd->OnClick = [this] { grdClick(); };
-
-    tmrGrid = new TTimer(this);
-    tmrGrid->SetInterval(300);
-    tmrGrid->SetEnabled(false);
-    tmrGrid->OnTimer = [this] { tmrGridTimer(); };
 
     // Tab order: the grid, then the header's search button, address box and close button; the
     // link takes no focus.

@@ -3,18 +3,13 @@
 #include "platform/net/NameService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/AddressFormat.h"
+#include "scan/NameBoard.h"
 #include "scan/ScanMessages.h"
 #include "scan/ScanSession.h"
 
-#include <arpa/inet.h>
-
-#include <array>
-#include <map>
 #include <chrono>
-#include <condition_variable>
+#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 
 namespace {
 
@@ -26,91 +21,11 @@ constexpr auto StopCheck = 50ms;
 // stack, far less than the default 8 MiB.
 constexpr std::size_t LookupStack = 1024 * 1024;
 
-// What the lookups of one pass have found. Shared by the worker and its helpers, so a helper
-// that outlives a stopped worker writes into a board nobody reads any more.
-class TNameBoard {
-public:
-    struct THost {
-        bool DnsDone = false;
-        std::optional<std::string> Dns, Mdns, Upnp, Netbios;
-    };
-
-    explicit TNameBoard(const std::vector<TNameHost>& hosts) : FHosts(hosts.size()) {
-        for (std::size_t i = 0; i < hosts.size(); ++i)
-            FSlots.emplace(hosts[i].Address, i);
-    }
-
-    void SetDns(std::size_t host, std::optional<std::string> name) {
-        std::lock_guard guard(FLock);
-        FHosts[host].Dns = std::move(name);
-        FHosts[host].DnsDone = true;
-        FChanged.notify_all();
-    }
-    // Trimmed as a DNS name is; a name of blanks alone names nothing.
-    void SetDevice(const TDeviceName& name) {
-        const auto slot = FSlots.find(name.Address);
-        std::string trimmed = Trim(name.Name);
-        if (slot == FSlots.end() || trimmed.empty())
-            return;
-        const std::size_t host = slot->second;
-        std::lock_guard guard(FLock);
-        THost& h = FHosts[host];
-        auto& found = name.Source == TDeviceNameSource::Mdns   ? h.Mdns
-                      : name.Source == TDeviceNameSource::Upnp ? h.Upnp
-                                                               : h.Netbios;
-        if (!found)
-            found = std::move(trimmed);
-        FChanged.notify_all();
-    }
-    void SetDevicesDone() {
-        std::lock_guard guard(FLock);
-        FDevicesDone = true;
-        FChanged.notify_all();
-    }
-
-    // The host's name and its source once the preference is settled, waiting at most a slice.
-    std::optional<std::pair<std::string, TNameSource>> Decided(std::size_t host) {
-        std::unique_lock lock(FLock);
-        std::optional<std::pair<std::string, TNameSource>> decided;
-        FChanged.wait_for(lock, StopCheck, [&] { return (decided = Settle(host)).has_value(); });
-        return decided;
-    }
-
-    std::atomic<bool> Abandoned{false};
-
-private:
-    std::optional<std::pair<std::string, TNameSource>> Settle(int host) const {
-        const THost& h = FHosts[host];
-        if (!h.DnsDone)
-            return std::nullopt;
-        if (h.Dns)
-            return std::pair(*h.Dns, TNameSource::Dns);
-        if (h.Mdns)
-            return std::pair(*h.Mdns, TNameSource::Mdns);
-        if (!FDevicesDone)
-            return std::nullopt; // an mDNS answer may still come
-        if (h.Upnp)
-            return std::pair(*h.Upnp, TNameSource::Upnp);
-        if (h.Netbios)
-            return std::pair(*h.Netbios, TNameSource::Netbios);
-        return std::pair(std::string(), TNameSource::Address);
-    }
-
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::vector<THost> FHosts;
-    std::map<std::uint32_t, std::size_t> FSlots; // address to its place in FHosts
-    bool FDevicesDone = false;
-};
-
-// The trimmed reverse name, nullopt when there is none or it is blank.
-std::optional<std::string> DnsName(std::uint32_t address) {
-    if (auto name = Resolver().Reverse(address)) {
-        std::string trimmed = Trim(*name);
-        if (!trimmed.empty())
-            return trimmed;
-    }
-    return std::nullopt;
+void LookUpDns(TNameBoard& board, std::size_t host, std::uint32_t address) {
+    if (auto name = Resolver().Reverse(address))
+        board.Named(host, TNameSource::Dns, *name);
+    // A blank name names nothing: this leaves the host without a DNS name.
+    board.NoName(host, TNameSource::Dns);
 }
 
 class TReverseLookupThread : public TThread {
@@ -121,7 +36,7 @@ public:
     }
 
 protected:
-    void Execute() override { FBoard->SetDns(FHost, DnsName(FAddress)); }
+    void Execute() override { LookUpDns(*FBoard, FHost, FAddress); }
 
 private:
     std::shared_ptr<TNameBoard> FBoard;
@@ -131,66 +46,82 @@ private:
 
 class TDeviceNameThread : public TThread {
 public:
-    TDeviceNameThread(std::shared_ptr<TNameBoard> board, TDeviceNameRequest request)
-        : FBoard(std::move(board)), FRequest(std::move(request)) {}
+    TDeviceNameThread(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts)
+        : FBoard(std::move(board)) {
+        for (std::size_t i = 0; i < hosts.size(); ++i) {
+            FSlots.emplace(hosts[i].Address, i);
+            FRequest.InUse.push_back(hosts[i].Address);
+            if (hosts[i].Answered)
+                FRequest.Answered.push_back(hosts[i].Address);
+        }
+    }
+
+    static TNameSource SourceOf(TDeviceNameSource source) {
+        switch (source) {
+        case TDeviceNameSource::Mdns:
+            return TNameSource::Mdns;
+        case TDeviceNameSource::Upnp:
+            return TNameSource::Upnp;
+        case TDeviceNameSource::Netbios:
+            break;
+        }
+        return TNameSource::Netbios;
+    }
+
+    // What the questions settle once nobody can ask them.
+    static void GiveUp(TNameBoard& board) {
+        for (const TNameSource source : {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
+            board.SourceDone(source);
+    }
 
 protected:
     void Execute() override {
         DeviceNameService().Query(
-            FRequest, [this](const TDeviceName& name) { FBoard->SetDevice(name); },
+            FRequest,
+            [this](const TDeviceName& name) {
+                if (const auto slot = FSlots.find(name.Address); slot != FSlots.end())
+                    FBoard->Named(slot->second, SourceOf(name.Source), name.Name);
+            },
             FBoard->Abandoned);
-        FBoard->SetDevicesDone();
+        GiveUp(*FBoard);
     }
 
 private:
     std::shared_ptr<TNameBoard> FBoard;
     TDeviceNameRequest FRequest;
+    std::map<std::uint32_t, std::size_t> FSlots; // address to its place among the hosts
 };
 
 } // namespace
 
-const char* NameSourceText(TNameSource source) {
-    switch (source) {
-    case TNameSource::Dns:
-        return "dns";
-    case TNameSource::Mdns:
-        return "mdns";
-    case TNameSource::Netbios:
-        return "netbios";
-    case TNameSource::Upnp:
-        return "upnp";
-    case TNameSource::Address:
-        break;
-    }
-    return "address";
-}
-
 void TFindHostNameThread::Execute() {
-    auto board = std::make_shared<TNameBoard>(FHosts);
-    TDeviceNameRequest devices;
-    std::vector<bool> lookHere(FHosts.size()); // no helper could be made: looked up in turn
-    for (std::size_t i = 0; i < FHosts.size(); ++i) {
-        devices.InUse.push_back(FHosts[i].Address);
-        if (FHosts[i].Answered)
-            devices.Answered.push_back(FHosts[i].Address);
-        lookHere[i] = !StartFreeOnTerminate(new TReverseLookupThread(board, i, FHosts[i].Address));
-    }
-    if (FHosts.empty() || !StartFreeOnTerminate(new TDeviceNameThread(board, std::move(devices))))
-        board->SetDevicesDone();
+    auto board = std::make_shared<TNameBoard>(FHosts.size());
+    std::vector<std::size_t> lookHere; // no helper could be made: looked up in turn below
+    for (std::size_t i = 0; i < FHosts.size(); ++i)
+        if (!StartFreeOnTerminate(new TReverseLookupThread(board, i, FHosts[i].Address)))
+            lookHere.push_back(i);
+    if (!StartFreeOnTerminate(new TDeviceNameThread(board, FHosts)))
+        TDeviceNameThread::GiveUp(*board);
 
-    for (std::size_t i = 0; i < FHosts.size(); ++i) {
-        if (lookHere[i] && !Terminated())
-            board->SetDns(i, DnsName(FHosts[i].Address));
-        std::optional<std::pair<std::string, TNameSource>> name;
-        while (!name && !Terminated())
-            name = board->Decided(i);
+    auto post = [&](std::chrono::milliseconds wait) {
+        for (TSettledName& settled : board->TakeSettled(wait)) {
+            if (Terminated())
+                return;
+            const TNameHost& host = FHosts[settled.Host];
+            if (settled.Source == TNameSource::Address)
+                settled.Name = DottedHostOrder(FromWire(host.Address));
+            PostMessage(FRun->Wnd, WM_FINDHOST_NAME,
+                        TNameEvent{host.Index, std::move(settled.Name), settled.Source});
+        }
+    };
+    for (const std::size_t i : lookHere) {
         if (Terminated())
             break;
-        if (name->second == TNameSource::Address)
-            name->first = DottedHostOrder(FromWire(FHosts[i].Address));
-        PostMessage(FRun->Wnd, WM_FINDHOST_NAME,
-                    TNameEvent{FHosts[i].Index, std::move(name->first), name->second});
+        LookUpDns(*board, i, FHosts[i].Address);
+        post(0ms);
     }
+    while (!Terminated() && !board->AllTaken())
+        post(StopCheck);
     // Nothing waits for the device questions any more.
     board->Abandoned = true;
     if (!Terminated())

@@ -3,6 +3,7 @@
 #include "platform/net/DeviceNames.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
+#include "scan/NameSource.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,6 @@
 #include <vector>
 
 struct TScanRun;
-
-// Where a delivered name came from. The name message carries it in dwData, which the window
-// does not read.
-enum class TNameSource : std::uintptr_t { Address = 0, Dns = 1, Mdns = 2, Netbios = 3, Upnp = 4 };
-// "address", "dns", "mdns", "netbios", "upnp"
-const char* NameSourceText(TNameSource source);
 
 // One host's name, settled: its place in the run, the name (the dotted address when nothing
 // named it) and where it came from.
@@ -35,10 +30,11 @@ struct TNameHost {
 
 // Names the hosts in use: their reverse lookups through the system resolver and the questions
 // to the devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their own;
-// this worker posts each name to the run's window (WM_FINDHOST_NAME), strictly in the order of
-// the hosts, as soon as it and every one before it are known; then it posts WM_FINDHOST_END.
-// Preference: DNS, mDNS, UPnP, NetBIOS, the dotted address. A stop request ends it at once; the
-// helpers still under way finish on their own and their answers are dropped.
+// this worker posts each host's name to the run's window (WM_FINDHOST_NAME) as soon as it is
+// settled (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every
+// host is, without waiting out the questions that can no longer change a name. A stop request
+// ends it at once; the helpers still under way finish on their own and their answers are
+// dropped.
 class TFindHostNameThread : public TThread {
 public:
     std::shared_ptr<const TScanRun> FRun;

@@ -182,6 +182,8 @@ void TScanSession::ProbeRunEnded() {
     FEngineService.reset();
     FStage = TScanStage::Naming;
     FTime = HistoryNow();
+    // First, so the lookups are under way while the view and the history take the run's end.
+    StartNamePass();
     FView.ProbeRunEnded();
     if (!FOptions.HistoryPath.empty()) {
         auto* worker = new THistoryThread;
@@ -195,14 +197,9 @@ void TScanSession::ProbeRunEnded() {
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
     }
-    if (FOptions.NamesAfterProbes)
-        StartNamePass();
 }
 
 void TScanSession::StartNamePass() {
-    if (!ProbeRunOver() || FNamesStarted)
-        return;
-    FNamesStarted = true;
     std::vector<TNameHost> hosts;
     if (FOptions.Names) {
         for (std::size_t i = 0; i < FHosts.size(); ++i)

@@ -56,8 +56,8 @@ struct TCacheAnswer {
 };
 
 // What a session tells its view, on the UI thread: results as they settle, the probe run's
-// end, the names in the order of the addresses, their end, what the history held (once the
-// probe run ended), every failure, and the end of everything.
+// end (the name pass starts right after it), each name as it settles, their end, what the history
+// held (once the probe run ended), every failure, and the end of everything.
 class IScanView {
 public:
     virtual ~IScanView() = default;
@@ -78,8 +78,6 @@ TArpServiceOpener SystemArpServiceOpener();
 
 struct TScanOptions {
     bool Names = true;
-    // The name pass starts as the probe run ends; without, it waits for StartNamePass.
-    bool NamesAfterProbes = true;
     TProbeRunOptions Probe;
     std::string Interface;   // empty: the one whose directly connected subnet holds the network
     std::string HistoryPath; // empty: no history
@@ -103,9 +101,6 @@ public:
     // Opens the probe mechanism on the interfaces as they are now and starts the probes; the
     // reason when nothing was started.
     TResult<void> Start();
-
-    // Once the probe run has ended; a second call does nothing.
-    void StartNamePass();
 
     const TScanTarget& Target() const { return FRun->Target; }
     TScanStage Stage() const { return FStage; }
@@ -137,6 +132,7 @@ private:
     void TakeProbeResult(const TProbeEvent& event);
     TResult<void> StartProbes(std::shared_ptr<IArpService> service);
     void ProbeRunEnded();
+    void StartNamePass();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
     void StartRecord();
@@ -156,7 +152,6 @@ private:
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;
     bool FRecallPending = false;
-    bool FNamesStarted = false;
     bool FNamesDone = false;
     bool FRecordPending = false;
     bool FRecordStarted = false;

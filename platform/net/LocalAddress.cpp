@@ -83,21 +83,44 @@ std::optional<std::string> DefaultRouteInterface(std::string_view procNetRoute) 
     return best;
 }
 
-std::optional<std::string> LocalIPv4Address() {
-    TLocalAddressCandidates candidates;
-    candidates.HostName = HostNameAddresses();
-    if (auto interfaces = TNetInterfaces::Snapshot()) {
-        const auto routeInterface = DefaultRouteInterface(ReadFile("/proc/net/route"));
-        for (const TNetInterface& entry : interfaces->Entries()) {
-            if (!entry.Up || entry.Loopback)
-                continue;
-            if (routeInterface && entry.Name == *routeInterface && !candidates.DefaultRoute)
-                candidates.DefaultRoute = entry.Address;
-            candidates.Interfaces.push_back(entry.Address);
-        }
+namespace {
+
+void AddInterfaceCandidates(TLocalAddressCandidates& candidates) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    if (!interfaces)
+        return;
+    const auto routeInterface = DefaultRouteInterface(ReadFile("/proc/net/route"));
+    for (const TNetInterface& entry : interfaces->Entries()) {
+        if (!entry.Up || entry.Loopback)
+            continue;
+        if (routeInterface && entry.Name == *routeInterface && !candidates.DefaultRoute)
+            candidates.DefaultRoute = entry.Address;
+        candidates.Interfaces.push_back(entry.Address);
     }
+}
+
+std::optional<std::string> Chosen(const TLocalAddressCandidates& candidates) {
     const auto chosen = ChooseLocalAddress(candidates);
     if (!chosen)
         return std::nullopt;
     return DottedIPv4(*chosen);
+}
+
+} // namespace
+
+std::optional<std::string> LocalIPv4Address() {
+    TLocalAddressCandidates candidates;
+    candidates.HostName = HostNameAddresses();
+    AddInterfaceCandidates(candidates);
+    return Chosen(candidates);
+}
+
+std::optional<std::string> InterfaceIPv4Address() {
+    TLocalAddressCandidates candidates;
+    AddInterfaceCandidates(candidates);
+    return Chosen(candidates);
+}
+
+std::optional<std::string> HostNameIPv4Address() {
+    return Chosen({.HostName = HostNameAddresses()});
 }

@@ -20,5 +20,10 @@ std::optional<std::uint32_t> ChooseLocalAddress(const TLocalAddressCandidates& c
 // The interface of the best default route in the text of /proc/net/route.
 std::optional<std::string> DefaultRouteInterface(std::string_view procNetRoute);
 
-// This machine's IPv4 address as dotted-decimal text, nullopt when it has none.
+// This machine's IPv4 address as dotted-decimal text, nullopt when it has none. Looks up the
+// host name, so it may wait for a resolver's time-out.
 std::optional<std::string> LocalIPv4Address();
+// The same from the interfaces and the default route alone: it never waits for a resolver.
+std::optional<std::string> InterfaceIPv4Address();
+// What the host name resolves to, the first usable address; may wait for a resolver's time-out.
+std::optional<std::string> HostNameIPv4Address();

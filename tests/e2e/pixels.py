@@ -9,12 +9,15 @@ pixels.py count SHOT X Y W H RGB  how many pixels of a rectangle have the colour
 pixels.py pixel SHOT X Y          RRGGBB of one pixel
 pixels.py blocks SHOT X Y W H     how many 2 x 2 blocks of a rectangle are not of one colour
 pixels.py column SHOT X Y H       RRGGBB of the pixels from (X, Y) down, one a line
+pixels.py names SHOT X Y HOST...  one line per host: its number and how many black pixels the
+                                  lower half of its cell has (where a cell in use shows a name)
 X, Y: the top-left corner of the window's client area on the screen (for pixel, a point).
 """
 import hashlib
 import sys
 
 GRID_TOP, CELL_W, CELL_H, COLS, ROWS = 171, 60, 32, 15, 17
+NAME_TOP = 16  # a cell's name line starts below its number's
 
 
 def read_ppm(path):
@@ -58,6 +61,13 @@ def main(argv):
                 x = x0 + col * (CELL_W + 1) + dx
                 y = y0 + GRID_TOP + row * (CELL_H + 1) + dy
                 print(row * COLS + col + 1, pixel(image, x, y))
+    elif argv[1] == "names":
+        for host in map(int, argv[5:]):
+            row, col = divmod(host - 1, COLS)
+            left = x0 + col * (CELL_W + 1)
+            top = y0 + GRID_TOP + row * (CELL_H + 1)
+            print(host, sum(pixel(image, x, y) == "000000" for y in range(top + NAME_TOP, top + CELL_H)
+                            for x in range(left, left + CELL_W)))
     elif argv[1] == "blocks":
         w, h = int(argv[5]), int(argv[6])
         print(sum(len({pixel(image, x + i, y + j) for i in (0, 1) for j in (0, 1)}) > 1

@@ -24,9 +24,16 @@
 #          back exactly as they were shown, and Page Down and the wheel return to the newest.
 #   link:  from the build tree the header's link opens the build's copy of the page (an opener
 #          that notes what it is asked); without any opener a red console line says so.
+#   names: each name shows as soon as it is settled: a host with a DNS name and one with only
+#          an mDNS name are named on screen while a lower host without any name still waits
+#          for the device questions; the window's trace shows the same order.
+#   startup: with a resolver that never answers and this machine's name in no hosts file, the
+#          window shows with the address from the interfaces while its own name is still looked
+#          up, and closing it then ends the process at once.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link|names|startup
+#             [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -427,6 +434,61 @@ console)
     await 20 console_is $whole "$newest" || fail "Page Down did not return to the newest rows"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
+    ;;
+names)
+    # Lab: 17 has a DNS name, 100 only an mDNS one, 5 none at all.
+    export LUMVEX_TRACE=$work/trace
+    start
+    type_address "$LAB_SCANNER_IP"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    away
+    # Black pixels on the name line of each cell, in a new shot.
+    names_now() {
+        shot names && "$here/pixels.py" names "$work/names.ppm" "$X" "$Y" 5 17 100 >"$work/named"
+    }
+    shows_name() { ! grep -qx "$1 0" "$work/named"; }
+    # Shot after shot, with no pause: 5 waits for the device questions' window (1.2 s).
+    for _ in $(seq 100); do names_now && shows_name 17 && shows_name 100 && break; done
+    shows_name 17 && shows_name 100 || fail "17 and 100 not named on screen: $(cat "$work/named")"
+    shows_name 5 && fail "5 was named on screen before 17 and 100 were shown: a name held back"
+    await 600 search_button_looks "$enabled" || fail "the scan did not end"
+    names_now
+    shows_name 5 || fail "5 never shows its address as its name"
+    # Each host:source between blanks of its own, so that no name matches the end of another.
+    painted=$(awk '$2 == "name" { printf " %s:%s ", $3, $4 }' "$work/trace")
+    for first in 17:dns 100:mdns; do
+        case $painted in
+        *" $first "*" 5:address "*) ;;
+        *) fail "names painted in the order $painted: $first not before 5:address" ;;
+        esac
+    done
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+startup)
+    # Lab: --silent-dns. In a UTS namespace of its own this machine's name is in no hosts file,
+    # so looking it up asks the resolver, which here waits 5 s, far longer than a window takes.
+    export LUMVEX_TRACE=$work/trace
+    sed 's/timeout:[0-9]*/timeout:5/' /etc/resolv.conf >"$work/resolv.conf"
+    printf '#!/bin/sh\nexec unshare --uts --mount sh -c "hostname lumvex-unlisted && mount --bind %s /etc/resolv.conf && exec %s"\n' \
+        "$work/resolv.conf" "$lumvex" >"$work/lumvex-unlisted"
+    chmod +x "$work/lumvex-unlisted"
+    program=$lumvex
+    lumvex=$work/lumvex-unlisted
+    start
+    lumvex=$program
+    await 50 grep -q ' grid-painted$' "$work/trace" || fail "the window was never painted"
+    grep -qx "[0-9.]* address $LAB_SCANNER_IP" "$work/trace" ||
+        fail "the address box was not filled from the interfaces: $(cat "$work/trace")"
+    shot startup
+    box=$("$here/pixels.py" count "$work/startup.ppm" $((X + 636)) $((Y + 50)) 111 21 000000)
+    [ "$box" -gt 0 ] || fail "the address box shows nothing"
+    grep -q ' local-name' "$work/trace" && fail "the name was known before the window was checked: a start that waited for it, or a resolver that answered"
+    # Closing while the lookup still waits for the resolver ends the process at once.
+    click_at "${close_header[@]}"
+    ends_cleanly "closing while the own name is looked up"
+    grep -q ' local-name' "$work/trace" && fail "the process waited for its own name"
     ;;
 link)
     link=(610 32) # the header's link, in window coordinates

@@ -7,7 +7,8 @@
 
 namespace {
 
-// A real probe run of the lab's /24 through the system's services, names held until asked.
+// A real probe run of the lab's /24 through the system's services; the name pass starts as it
+// ends.
 class LabScan : public ScanFixture {
 protected:
     void SetUp() override {
@@ -18,7 +19,6 @@ protected:
         ASSERT_FALSE(Prefix().empty()) << "runs inside the lab only";
         TScanOptions options;
         options.OpenService = SystemArpServiceOpener();
-        options.NamesAfterProbes = false;
         ASSERT_TRUE(Start(std::move(options), (Prefix() + "0/24").c_str()));
         ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
     }
@@ -53,8 +53,7 @@ TEST(LabNamePassRouted, AsksNoDeviceOffTheLink) {
 }
 using LabSilentDns = LabScan;
 
-TEST_F(LabNamePass, GivesTheLabsNamesAndDottedFallbacksAscendingThenTheEnd) {
-    Session->StartNamePass();
+TEST_F(LabNamePass, GivesTheLabsNamesAndDottedFallbacksThenTheEnd) {
     ASSERT_TRUE(NamesDone());
     EXPECT_EQ(View.Events.back().Call, TViewCall::Finished);
 
@@ -71,19 +70,19 @@ TEST_F(LabNamePass, GivesTheLabsNamesAndDottedFallbacksAscendingThenTheEnd) {
 }
 
 TEST_F(LabSilentDns, StopRequestAbandonsTheLookupsUnderWay) {
-    Session->StartNamePass();
     TThreadRef worker = Session->NameWorker();
     ASSERT_TRUE(worker);
     // Every lookup now waits for the silent resolver's time-out; the worker does not.
     worker.Terminate();
     ASSERT_TRUE(ProcessEventsUntil([&] { return worker.Finished(); }, 30000));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(Names().empty());
+    // Only the scanner's own name, from its hosts file, can have settled before the stop.
+    for (const auto& [address, name] : Names())
+        EXPECT_EQ(address, Env("LAB_SCANNER_IP")) << name;
     EXPECT_EQ(View.Count(TViewCall::NamesEnded), 0u);
 }
 
-TEST_F(LabSilentDns, EveryHostGetsItsDottedAddressAscending) {
-    Session->StartNamePass();
+TEST_F(LabSilentDns, EveryHostButTheScannerGetsItsDottedAddress) {
     ASSERT_TRUE(NamesDone());
     std::vector<std::pair<std::string, std::string>> expected;
     for (int n : LabHosts()) {

@@ -4,7 +4,6 @@
 
 #include "main_window/CheckIPs.h"
 #include "platform/net/NameService.h"
-#include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
 #include "tests/Sync.h"
 #include "tests/TestApp.h"
@@ -24,11 +23,10 @@
 #include <mutex>
 
 // A window on stub probes and names in the documentation network 192.0.2.0/24: hosts 3, 17
-// and 100 answer, 3 and 17 have names. The poll timer never fires by itself; tests tick it.
+// and 100 answer, 3 and 17 have names.
 class CheckIPsFixture : public ::testing::Test {
 protected:
     static constexpr const char* Local = "192.0.2.10";
-    static constexpr int FakeClock = 24 * 3600 * 1000;
 
     void SetUp() override {
         TestApp();
@@ -81,6 +79,7 @@ protected:
         Window.reset();
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
+        system.HostNameAddress = HostNameAddress;
         system.ArpFlushCommand = FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
         system.OpenArpService = [lock = ArpLock, arp = Arp, error = ArpError, probes = Probes](
                                     const TArpServiceScope&)
@@ -92,7 +91,6 @@ protected:
         };
         Configure(system);
         Window = std::make_unique<TfrmCheckIPs>(system);
-        Window->tmrGrid->SetInterval(FakeClock);
     }
 
     // What a derived fixture adds to the window's system.
@@ -111,19 +109,26 @@ protected:
         });
         return !ProbeWorkersRun;
     }
-    void Tick() { Window->tmrGrid->Tick(); }
+    // Searches until the name pass runs. Unless the test holds a lookup itself, host 100's
+    // is held until the window has been seen naming.
     void ToNaming() {
+        const bool hold = Resolver->Gate == 0;
+        if (hold)
+            Resolver->Gate = Addr("192.0.2.100");
         Search();
         ASSERT_TRUE(ProbingComplete());
-        Tick();
         ASSERT_EQ(Window->State(), TCheckIPsState::Naming);
         NameWorker = Window->FindThread();
+        if (hold)
+            Resolver->Open();
     }
     bool NamingDone() {
         return ProcessEventsUntil([this] { return Window->State() == TCheckIPsState::Idle; });
     }
     void Scan() {
-        ToNaming();
+        Search();
+        ASSERT_TRUE(ProbingComplete());
+        NameWorker = Window->FindThread();
         ASSERT_TRUE(NamingDone());
     }
 
@@ -168,6 +173,8 @@ protected:
     std::shared_ptr<std::string> ArpError = std::make_shared<std::string>();
     std::shared_ptr<TProbeCount> Probes = std::make_shared<TProbeCount>();
     std::string FlushCommand; // empty: one that leaves FlushMark
+    // What this machine's name resolves to, asked by the window's worker; none: not asked.
+    std::function<std::optional<std::string>()> HostNameAddress;
     TGate ProbeGate;
     TStubResolver* Resolver = nullptr;
     TStubDeviceNames* Devices = nullptr;

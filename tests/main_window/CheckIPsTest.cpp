@@ -31,10 +31,7 @@ protected:
             Window->grd->CellRect(TResultCells::ColOf(host), TResultCells::RowOf(host));
         return picture.Canvas().Pixel(cell.Right - 2, cell.Bottom - 2);
     }
-    bool Idle() {
-        return Window->State() == State::Idle && Window->btnSearch->isEnabled() &&
-               !Window->tmrGrid->Enabled();
-    }
+    bool Idle() { return Window->State() == State::Idle && Window->btnSearch->isEnabled(); }
 };
 
 TEST_F(CheckIPs, StartsIdleWithTheLocalAddressAndAnEmptyGrid) {
@@ -45,8 +42,6 @@ TEST_F(CheckIPs, StartsIdleWithTheLocalAddressAndAnEmptyGrid) {
     TBitmap picture;
     Window->grd->PaintTo(picture);
     EXPECT_EQ(CountPixels(picture, Grey, Rect(0, 0, 915, 561)), 255 * 60 * 32);
-    // The real poll interval, before the fixture's fake clock.
-    EXPECT_EQ(TfrmCheckIPs(TCheckIPsSystem{}).tmrGrid->Interval(), 300);
 }
 
 TEST_F(CheckIPs, FailedLocalAddressLeavesTheBoxEmptyAndAsksForIt) {
@@ -58,24 +53,94 @@ TEST_F(CheckIPs, FailedLocalAddressLeavesTheBoxEmptyAndAsksForIt) {
     EXPECT_TRUE(Idle());
 }
 
+// The name of this machine may take a silent resolver's time-out: the window is made without
+// waiting for it, and takes its address once known.
+class CheckIPsLocalName : public CheckIPs {
+protected:
+    // Opens a window whose name lookup answers address once the gate opens.
+    void OpenAsking(std::optional<std::string> local, std::optional<std::string> address) {
+        HostNameAddress = [gate = Lookup, answered = Answered, address] {
+            gate->Wait();
+            *answered = true;
+            return address;
+        };
+        Open(std::move(local));
+    }
+    void TearDown() override {
+        Lookup->Open();
+        CheckIPs::TearDown();
+    }
+    std::shared_ptr<TGate> Lookup = std::make_shared<TGate>(false);
+    std::shared_ptr<std::atomic<bool>> Answered = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(CheckIPsLocalName, TheBoxShowsTheInterfacesAddressThenTheNames) {
+    OpenAsking(Local, "192.0.2.44");
+    EXPECT_EQ(Window->edtIP->text(), Local); // made while the lookup is held
+    EXPECT_TRUE(Idle());
+    Lookup->Open();
+    EXPECT_TRUE(ProcessEventsUntil([this] { return Window->edtIP->text() == "192.0.2.44"; }));
+    EXPECT_TRUE(ConsoleShows({}));
+}
+
+TEST_F(CheckIPsLocalName, WhatTheUserTypedMeanwhileStays) {
+    OpenAsking(Local, "192.0.2.44");
+    Window->edtIP->clear();
+    QTest::keyClicks(Window->edtIP, "198.51.100.7");
+    Lookup->Open();
+    ASSERT_TRUE(WaitUntil([this] { return Answered->load(); }));
+    // The answer is posted right after; it changes nothing that can be waited for.
+    QTest::qWait(50);
+    DeliverPostedMessages();
+    EXPECT_EQ(Window->edtIP->text(), "198.51.100.7");
+}
+
+struct TNoInterfaceCase {
+    const char* Name;
+    std::optional<std::string> ByName;
+    const char* Box;
+    bool AsksForIt;
+};
+
+class CheckIPsNoInterface : public CheckIPsLocalName,
+                            public ::testing::WithParamInterface<TNoInterfaceCase> {};
+
+TEST_P(CheckIPsNoInterface, WaitsForTheNameBeforeAskingForTheAddress) {
+    OpenAsking(std::nullopt, GetParam().ByName);
+    EXPECT_EQ(Window->edtIP->text(), "");
+    EXPECT_TRUE(ConsoleShows({}));
+    Lookup->Open();
+    const TConsoleScript asked = {
+        Line(clSilver, "로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.")};
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return Window->edtIP->text() == GetParam().Box &&
+               ConsoleShows(GetParam().AsksForIt ? asked : TConsoleScript{});
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CheckIPsNoInterface,
+    ::testing::Values(TNoInterfaceCase{"NameGivesTheAddress", "192.0.2.44", "192.0.2.44", false},
+                      TNoInterfaceCase{"NameGivesNothing", std::nullopt, "", true}),
+    RowName);
+
 TEST_F(CheckIPs, ScanGoesThroughProbingAndNamingBackToIdle) {
+    Resolver->Gate = Addr("192.0.2.3");
     Search();
     EXPECT_EQ(Window->State(), State::Probing);
     EXPECT_FALSE(Window->btnSearch->isEnabled());
-    EXPECT_TRUE(Window->tmrGrid->Enabled());
     EXPECT_EQ(Window->Session()->Target().Text(), "192.0.2.0/24");
     EXPECT_TRUE(ConsoleShows(StartLines("192.0.2.")));
     EXPECT_TRUE(ProcessEventsUntil([this] { return std::filesystem::exists(FlushMark); }));
 
     ASSERT_TRUE(ProbingComplete());
-    Tick();
     EXPECT_EQ(Window->State(), State::Naming);
     EXPECT_FALSE(Window->btnSearch->isEnabled());
-    EXPECT_FALSE(Window->tmrGrid->Enabled());
     EXPECT_TRUE(ConsoleShows(NamingLines()));
     NameWorker = Window->FindThread();
     EXPECT_TRUE(NameWorker);
 
+    Resolver->Open();
     ASSERT_TRUE(NamingDone());
     EXPECT_TRUE(Idle());
     EXPECT_FALSE(Window->FindThread());
@@ -101,28 +166,43 @@ TEST_F(CheckIPs, CacheCommandThatCannotStartLeavesTheScanUnchanged) {
     EXPECT_EQ(Window->Cells().Text(4), "4");
 }
 
-TEST_F(CheckIPs, TicksBeforeTheRunIsCompleteChangeNothingAndNamesArePassedOnce) {
+TEST_F(CheckIPs, NamingStartsOnceAsTheProbeRunEnds) {
     ProbeGate.Close();
     Search();
-    for (int i = 0; i < 3; ++i)
-        Tick();
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Probes->Running > 0; }));
+    DeliverPostedMessages();
     EXPECT_EQ(Window->State(), State::Probing);
-    EXPECT_TRUE(Window->tmrGrid->Enabled());
     EXPECT_FALSE(Window->FindThread());
     EXPECT_TRUE(ConsoleShows(StartLines("192.0.2.")));
 
+    Resolver->Gate = Addr("192.0.2.17");
     ProbeGate.Open();
     ASSERT_TRUE(ProbingComplete());
-    Tick();
+    EXPECT_EQ(Window->State(), State::Naming);
     NameWorker = Window->FindThread();
-    Tick(); // a tick already queued when the timer went off
+    EXPECT_TRUE(NameWorker);
+    Resolver->Open();
     ASSERT_TRUE(NamingDone());
-    Tick();
     EXPECT_TRUE(ConsoleShows(NamingLines()));
     const auto asked = Resolver->Asked();
     EXPECT_EQ(std::set(asked.begin(), asked.end()),
               (std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")}));
     EXPECT_EQ(asked.size(), 3u);
+}
+
+// A lookup under way holds back no other host's name.
+TEST_F(CheckIPs, ANameShowsWhileAnEarlierHostIsStillLookedUp) {
+    Resolver->Gate = Addr("192.0.2.3");
+    ToNaming();
+    ASSERT_TRUE(ProcessEventsUntil([this] {
+        return Window->Cells().Text(17) == "*17,printer,17.test" &&
+               Window->Cells().Text(100) == "*100,192.0.2.100";
+    }));
+    EXPECT_EQ(Window->Cells().Text(3), "*3");
+    EXPECT_EQ(Window->State(), State::Naming);
+    Resolver->Open();
+    ASSERT_TRUE(NamingDone());
+    EXPECT_EQ(Window->Cells().Text(3), "*3,three.test");
 }
 
 TEST_F(CheckIPs, HostsWithoutDnsNamesShowTheirDeviceNames) {
@@ -148,7 +228,6 @@ TEST_F(CheckIPs, NoSecondSearchWhileProbingOrNaming) {
     EXPECT_TRUE(ConsoleShows(StartLines("192.0.2.")));
     ProbeGate.Open();
     ASSERT_TRUE(ProbingComplete());
-    Tick();
     NameWorker = Window->FindThread();
     tryAgain();
     EXPECT_EQ(Window->State(), State::Naming);
@@ -239,11 +318,10 @@ TEST_F(CheckIPs, AddressesInUseOnlyByTheCacheAreNamedWithTheirAgeInOneLine) {
 
 TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     InstallArp(true);
-    ToNaming();
+    Scan(); // nothing in use: the pass ends at once
     EXPECT_TRUE(ConsoleShows(NamingLines() +
                              TConsoleScript{Line(clRed, "확인하지 못한 IP 가 254 개 있습니다."),
                                             Line(clRed, "원인: stub mechanism broken")}));
-    ASSERT_TRUE(NamingDone());
     EXPECT_TRUE(Idle());
     EXPECT_EQ(CellFill(1), Grey);
     EXPECT_TRUE(Resolver->Asked().empty());
@@ -292,7 +370,6 @@ TEST_F(CheckIPs, ClosingWhileProbingDropsTheRestWithoutWaiting) {
     ASSERT_TRUE(ProcessEventsUntil([this] { return Probes->Running > 0; }));
     Window->close(); // returns while every probe worker is still held
     EXPECT_EQ(Window->State(), State::Closed);
-    EXPECT_FALSE(Window->tmrGrid->Enabled());
     EXPECT_FALSE(Window->Session());
     ProbeGate.Open();
     ASSERT_TRUE(ProbingComplete());
@@ -304,15 +381,19 @@ TEST_F(CheckIPs, ClosingWhileProbingDropsTheRestWithoutWaiting) {
 TEST_F(CheckIPs, ClosingWhileNamingStopsTheNameWorker) {
     Resolver->Gate = Addr("192.0.2.3");
     ToNaming();
-    ASSERT_TRUE(ProcessEventsUntil([this] { return Resolver->WasAsked(Addr("192.0.2.3")); }));
+    // The hosts whose lookups are not held are named; 3's stays under way.
+    ASSERT_TRUE(ProcessEventsUntil([this] {
+        return Resolver->WasAsked(Addr("192.0.2.3")) &&
+               Window->Cells().Text(17) == "*17,printer,17.test";
+    }));
     Window->close();
     EXPECT_EQ(Window->State(), State::Closed);
-    // The worker ends while the first lookup is still blocked; that lookup is abandoned.
+    // The worker ends while that lookup is still blocked; the lookup is abandoned.
     ASSERT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
     Resolver->Open();
+    QTest::qWait(50);
     QCoreApplication::processEvents();
-    for (int host : InUse)
-        EXPECT_EQ(Window->Cells().Text(host), "*" + std::to_string(host)) << host;
+    EXPECT_EQ(Window->Cells().Text(3), "*3");
 }
 
 } // namespace

@@ -22,16 +22,16 @@ protected:
         return Reaches(C::Finished);
     }
 
-    // What each delivered name said of its source, in order.
+    // What each delivered name said of its source, in the order of the addresses.
     std::vector<std::pair<std::string, TNameSource>> Sources() const {
         std::vector<std::pair<std::string, TNameSource>> sources;
-        for (const std::size_t i : View.Indices(C::NameFound))
+        for (const std::size_t i : Named())
             sources.emplace_back(AddressAt(i), Session->Hosts()[i].Source.value());
         return sources;
     }
 };
 
-TEST_F(NamePass, EachHostGetsItsBestSourceInOrder) {
+TEST_F(NamePass, EachHostGetsItsBestSource) {
     Resolver->Names[Addr("10.9.8.2")] = "two.lab";
     Devices->Names = {{Addr("10.9.8.2"), TDeviceNameSource::Mdns, "two.local"},
                       {Addr("10.9.8.4"), TDeviceNameSource::Netbios, "FOUR-PC"},
@@ -72,26 +72,61 @@ TEST_F(NamePass, DevicesAreAskedDirectlyOnlyWhenTheyAnsweredArpThisRun) {
     EXPECT_EQ(requests[0].Answered, (std::vector{Addr("10.9.8.3"), Addr("10.9.8.7")}));
 }
 
-TEST_F(NamePass, LookupsRunAtOnceWhileNamesWaitForEveryEarlierOne) {
+// The regression behind names shown all at once: a lookup under way held back every name
+// after it.
+TEST_F(NamePass, EachNameComesAsItSettlesWhileAnEarlierLookupIsUnderWay) {
     for (int n : {10, 20, 30, 40})
         Resolver->Names[Addr("10.9.8." + std::to_string(n))] = "h" + std::to_string(n);
     Resolver->Gate = Addr("10.9.8.10");
     ASSERT_TRUE(Start(Options(Stub(HostsOf({10, 20, 30, 40})))).Ok());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Resolver->Asked().size() == 4; }))
-        << "the lookups behind the first did not start while it was under way";
-    DeliverPostedMessages();
-    EXPECT_EQ(View.Count(C::NameFound), 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View.Count(C::NameFound) == 3; }))
+        << "the hosts after the one under way were not named";
+    EXPECT_EQ(Names(), (TNames{{"10.9.8.20", "h20"}, {"10.9.8.30", "h30"}, {"10.9.8.40", "h40"}}));
+    EXPECT_EQ(View.Count(C::NamesEnded), 0);
     Resolver->Open();
     ASSERT_TRUE(Reaches(C::Finished));
-    EXPECT_EQ(Names(), (TNames{{"10.9.8.10", "h10"},
-                               {"10.9.8.20", "h20"},
-                               {"10.9.8.30", "h30"},
-                               {"10.9.8.40", "h40"}}));
+    EXPECT_EQ(View.Indices(C::NameFound).back(), 10u - 1);
+    EXPECT_GT(View.First(C::NamesEnded), View.Last(C::NameFound));
 }
 
-TEST_F(NamePass, StopRequestEndsThePassAtTheNextHost) {
+// A host's name waits only for the sources better than the one that named it; the pass ends
+// once every host is settled, without waiting out the device questions.
+TEST_F(NamePass, DeviceNamesWaitOnlyForBetterSourcesAndThePassEndsOnceAllAreSettled) {
+    Resolver->Names[Addr("10.9.8.7")] = "seven.lab";
+    Devices->Names = {{Addr("10.9.8.3"), TDeviceNameSource::Mdns, "three.local"},
+                      {Addr("10.9.8.5"), TDeviceNameSource::Netbios, "FIVE"}};
+    Devices->HoldUntilStop = true;
+    ASSERT_TRUE(Start(Options(Stub(HostsOf({3, 5, 7, 9})))).Ok());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return View.Count(C::NameFound) == 2; }));
+    // 5's NetBIOS name and 9's dotted address wait: an mDNS answer may still come for them.
+    EXPECT_EQ(Names(), (TNames{{"10.9.8.3", "three.local"}, {"10.9.8.7", "seven.lab"}}));
+    DeliverPostedMessages();
+    EXPECT_EQ(View.Count(C::NameFound), 2);
+    EXPECT_EQ(View.Count(C::NamesEnded), 0);
+    Devices->Release();
+    ASSERT_TRUE(Reaches(C::Finished));
+    EXPECT_EQ(Names(), (TNames{{"10.9.8.3", "three.local"},
+                               {"10.9.8.5", "FIVE"},
+                               {"10.9.8.7", "seven.lab"},
+                               {"10.9.8.9", "10.9.8.9"}}));
+
+    // Every host named by DNS: the end comes while the devices are still being asked.
+    for (int n : {3, 5, 9})
+        Resolver->Names[Addr("10.9.8." + std::to_string(n))] = "dns" + std::to_string(n);
+    auto devices = std::make_unique<TStubDeviceNames>();
+    Devices = devices.get();
+    Devices->HoldUntilStop = true;
+    SetDeviceNameService(std::move(devices));
+    ASSERT_TRUE(Start(Options(Stub(HostsOf({3, 5, 7, 9})))).Ok());
+    ASSERT_TRUE(Reaches(C::Finished));
+    EXPECT_EQ(View.Count(C::NameFound), 4);
+    EXPECT_TRUE(WaitUntil([&] { return Devices->SawStop(); }))
+        << "the pass waited for the device questions to end";
+}
+
+TEST_F(NamePass, StopRequestEndsThePassAndDeliversNoMore) {
     Resolver->Gate = Addr("10.9.8.7");
-    ASSERT_TRUE(Start(Options(Stub(HostsOf({3, 7, 9})))).Ok());
+    ASSERT_TRUE(Start(Options(Stub(HostsOf({3, 7})))).Ok());
     ASSERT_TRUE(ProcessEventsUntil([&] { return View.Count(C::NameFound) == 1; }))
         << "the first host was not named";
     TThreadRef worker = Session->NameWorker();
@@ -106,7 +141,7 @@ TEST_F(NamePass, StopRequestEndsThePassAtTheNextHost) {
     worker.Terminate(); // safe after the worker has freed itself
 }
 
-TEST_F(NamePass, NamesArriveInOrderThenTheEnd) {
+TEST_F(NamePass, NamesAreTrimmedAndTheEndComesLast) {
     Resolver->Names[Addr("10.9.8.3")] = "  host03.lab \t\r\n";
     Resolver->Names[Addr("10.9.8.9")] = "printer,01.lab";
     Resolver->Names[Addr("10.9.8.200")] = "far.lab";
@@ -158,28 +193,25 @@ TEST_F(NamePass, HostsNeverProbedAreNotLookedUp) {
     EXPECT_EQ(Names(), (TNames{{"10.9.8.6", "10.9.8.6"}}));
 }
 
-// The window starts the pass itself once it has shown the probe run's end.
-TEST_F(NamePass, HeldPassWaitsForTheProbeRunAndStartsOnce) {
+TEST_F(NamePass, PassStartsOnceAsTheProbeRunEnds) {
     TGate probe(false);
     auto stub = Stub(HostsOf({4}));
     stub->OnProbe = [&](std::uint32_t) { probe.Wait(); };
-    TScanOptions options = Options(stub);
-    options.NamesAfterProbes = false;
-    ASSERT_TRUE(Start(std::move(options)).Ok());
-    Session->StartNamePass(); // the probe run is still under way: nothing to start yet
-    EXPECT_FALSE(Session->NameWorker());
+    Resolver->Gate = Addr("10.9.8.4");
+    ASSERT_TRUE(Start(Options(stub)).Ok());
+    ASSERT_TRUE(WaitUntil([&] { return stub->Probed().size() == 254; }));
+    DeliverPostedMessages();
+    EXPECT_FALSE(Session->NameWorker()) << "started before the probe run ended";
+    EXPECT_TRUE(Resolver->Asked().empty());
     probe.Open();
     ASSERT_TRUE(Reaches(C::ProbeRunEnded));
-    DeliverPostedMessages();
-    EXPECT_FALSE(Session->NameWorker()) << "started without being asked";
-    EXPECT_EQ(View.Count(C::NamesEnded), 0);
-
-    Session->StartNamePass();
-    Session->StartNamePass();
+    EXPECT_TRUE(Session->NameWorker()) << "not started with the probe run's end";
+    Resolver->Open();
     ASSERT_TRUE(Reaches(C::Finished));
     EXPECT_EQ(Names(), (TNames{{"10.9.8.4", "10.9.8.4"}}));
     EXPECT_EQ(View.Count(C::NamesEnded), 1);
     EXPECT_EQ(Devices->Requests().size(), 1u);
+    EXPECT_EQ(Resolver->Asked(), std::vector{Addr("10.9.8.4")});
 }
 
 TEST_F(NamePass, HostileNamesArriveByteForByte) {

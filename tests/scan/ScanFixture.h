@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -184,10 +185,18 @@ protected:
         return DottedHostOrder(Session->Target().HostAt(index));
     }
 
-    // The names delivered, with their addresses, in the order they came.
+    // The places of the hosts named, in the order of the addresses (names come as they settle);
+    // a host named twice is there twice.
+    std::vector<std::size_t> Named() const {
+        auto indices = View.Indices(TViewCall::NameFound);
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    }
+
+    // The names delivered, with their addresses, in the order of the addresses.
     std::vector<std::pair<std::string, std::string>> Names() const {
         std::vector<std::pair<std::string, std::string>> names;
-        for (const std::size_t i : View.Indices(TViewCall::NameFound))
+        for (const std::size_t i : Named())
             names.emplace_back(AddressAt(i), Session->Hosts()[i].Name.value_or("(none)"));
         return names;
     }

@@ -130,7 +130,7 @@ private:
 };
 
 // Answers with fixed device names at once; with HoldUntilStop it then waits (bounded) for the
-// stop request, as the real one listens for its window.
+// stop request or Release, as the real one listens for its window.
 class TStubDeviceNames : public IDeviceNameService {
 public:
     std::vector<TDeviceName> Names;
@@ -145,7 +145,7 @@ public:
         }
         for (const auto& name : Names)
             found(name);
-        for (int i = 0; HoldUntilStop && !stop && i < 1000; ++i)
+        for (int i = 0; HoldUntilStop && !stop && !FReleased && i < 1000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         FSawStop = stop.load();
     }
@@ -155,9 +155,12 @@ public:
         return FRequests;
     }
     bool SawStop() const { return FSawStop; }
+    // Ends a hold as the end of the real one's window does.
+    void Release() { FReleased = true; }
 
 private:
     std::mutex FLock;
     std::vector<TDeviceNameRequest> FRequests;
     std::atomic<bool> FSawStop{false};
+    std::atomic<bool> FReleased{false};
 };
