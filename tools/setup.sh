@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
+  # the translations: lupdate and lrelease, and their CMake functions
+  qt6-tools-dev qt6-l10n-tools
   libsqlite3-dev ieee-data libxcb1-dev
   # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
