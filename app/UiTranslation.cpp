@@ -33,17 +33,17 @@ QString MessagesLocale() {
     return {};
 }
 
-bool InstallEnglishTexts() {
-    // Freed with the application, which it serves.
+QTranslator* InstallEnglishTexts() {
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QString::fromLatin1(EnglishTexts))) {
+    if (!translator->load(QString::fromLatin1(EnglishTexts)) ||
+        !QCoreApplication::installTranslator(translator)) {
         delete translator;
-        return false;
+        return nullptr;
     }
-    return QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 bool InstallUiTranslation() {
     return WantsEnglishTexts(MessagesLocale(), QLocale::system().uiLanguages()) &&
-           InstallEnglishTexts();
+           InstallEnglishTexts() != nullptr;
 }

@@ -10,9 +10,11 @@ bool WantsEnglishTexts(const QString& messagesLocale, const QStringList& uiLangu
 // The locale that sets the language of messages: LC_ALL, else LC_MESSAGES, else LANG.
 QString MessagesLocale();
 
-// Installs the English translation of the program's texts; needs the application object.
-// False when it is not compiled in.
-bool InstallEnglishTexts();
+class QTranslator;
+
+// Installs the English translation of the program's texts; needs the application object,
+// which owns it. Null when it is not compiled in.
+QTranslator* InstallEnglishTexts();
 
 // Installs it when the environment's locale asks for it: whether it did.
 bool InstallUiTranslation();

@@ -45,6 +45,14 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QRect bounds,
     return label;
 }
 
+// A label whose text came out wider than its place grows to the left, so that it still ends
+// where the design has it end (the address box's label, in English).
+void GrowLeftToFit(QLabel& label) {
+    const int needed = label.fontMetrics().horizontalAdvance(label.text());
+    if (needed > label.width())
+        label.setGeometry(label.geometry().adjusted(label.width() - needed, 0, 0, 0));
+}
+
 void AddPicture(TImageList& list, const char* resource) {
     TBitmap picture;
     picture.Assign(QImage(QString::fromUtf8(resource)));
@@ -128,6 +136,7 @@ void TfrmCheckIPs::CreateComponents() {
     Label3 = AddLabel(Panel1, tr("로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요."),
                       QRect(53, 41, 283, 13));
     Label4 = AddLabel(Panel1, tr("로컬 IP"), QRect(596, 32, 37, 13));
+    GrowLeftToFit(*Label4);
 
     pnlTarnwick = new TqbFlat(this, Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
