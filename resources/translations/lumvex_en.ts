@@ -196,4 +196,11 @@
         <translation>Search results</translation>
     </message>
 </context>
+<context>
+    <name>TfrmQbGrayDialog</name>
+    <message>
+        <source>닫기</source>
+        <translation>Close</translation>
+    </message>
+</context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "controls/console/qbCrtPanel.h"
 #include "controls/panels/qbFlat.h"
+#include "controls/picture_buttons/qbImglstBtn.h"
 #include "tests/RowName.h"
 
 #include <QAccessible>
@@ -105,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNamedControl{"SearchButton", [](TfrmCheckIPs& w) -> QWidget* { return w.btnSearch; },
                       QAccessible::Button, "검색 시작"},
         TNamedControl{"CloseButton", [](TfrmCheckIPs& w) -> QWidget* { return w.qbGradiButton1; },
+                      QAccessible::Button, "닫기"},
+        TNamedControl{"FrameCloseButton", [](TfrmCheckIPs& w) -> QWidget* { return w.btnClose; },
                       QAccessible::Button, "닫기"},
         TNamedControl{"Console", [](TfrmCheckIPs& w) -> QWidget* { return w.crt; },
                       QAccessible::Client, "검색 진행 상황"},
