@@ -8,6 +8,8 @@ atspi.py tree PID        one line per object of the program's window, table cell
 atspi.py cell PID N      the name of host N's cell of the result table, then its states that
                          matter here (focused, selected), tab-separated
 atspi.py focused PID     role and name of the object that has the keyboard focus
+atspi.py description PID NAME
+                         the description of the object named NAME
 atspi.py press PID NAME  does the press action of the link named NAME
 The system's own python: the AT-SPI bindings are Debian's.
 """
@@ -77,6 +79,12 @@ def main():
                 print(f"{node.getRoleName()}\t{node.name}")
                 return
         print("nothing")
+    elif command == "description":
+        for _, node in walk(app):
+            if node.name == sys.argv[3]:
+                print(node.description)
+                return
+        sys.exit(f"nothing named {sys.argv[3]}")
     elif command == "press":
         for _, node in walk(app):
             if node.getRole() == pyatspi.ROLE_LINK and node.name == sys.argv[3]:

@@ -27,7 +27,8 @@
 #   access: read over AT-SPI as a screen reader reads it: no locale, LANG=C and Korean show the
 #          design's Korean texts, English the English ones; the grid is a table whose cells
 #          say address, state and name, the real pointer and the arrow keys move its focused
-#          cell; Tab takes the focus from the address box to the link, Enter opens it.
+#          cell, the console reads its click report; Tab takes the focus from the address box
+#          to the link, Enter opens it.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link|access [MANAGER]
@@ -554,6 +555,10 @@ TEXTS
     click_at $((4 * 61 + 30)) $((171 + 16))
     await 20 focused_is $'table cell\t'"${prefix}5, in use, host05.lab" ||
         fail "after a click on host 5 the focus is on: $(atspi focused "$app")"
+    # The console's click report, read as its description.
+    reported() { atspi description "$app" "Search progress" | grep -qxF "$1"; }
+    await 20 reported "IP:${prefix}5 >>>>  host05.lab is using it." ||
+        fail "the console reads: $(atspi description "$app" "Search progress")"
     xdotool key Right
     await 20 focused_is $'table cell\t'"${prefix}6, free" ||
         fail "after Right the focus is on: $(atspi focused "$app")"
