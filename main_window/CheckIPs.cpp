@@ -10,9 +10,9 @@
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Process.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/StringGrid.h"
+#include "platform/system/Process.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
 
@@ -198,7 +198,8 @@ void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& r
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo,
+               FCells.Text(hostNo));
     if (FNotes && hostNo <= HostCount && !FCells.Text(hostNo).empty())
         WriteCellNotes(*crt, CellNoteLines((*FNotes)[hostNo - 1]));
 }
@@ -272,6 +273,7 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     if (!FNotes || hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
         return {};
     const auto lines = CellNoteLines((*FNotes)[hostNo - 1]);
-    return lines.empty() ? QString()
-                         : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
+    return lines.empty()
+               ? QString()
+               : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
 }
