@@ -55,11 +55,7 @@ QAccessibleInterface* BoxAccessibleFactory(const QString&, QObject* object) {
 TqbBox::TqbBox(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(owner) {
     setGeometry(0, 0, 100, 30);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(BoxAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+    QAccessible::installFactory(BoxAccessibleFactory); // once: a factory is kept only once
 }
 
 void TqbBox::SetBorder(TBorders value) {

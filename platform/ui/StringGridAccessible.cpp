@@ -22,11 +22,8 @@ TStringGridAccessible::~TStringGridAccessible() {
 }
 
 void TStringGridAccessible::InstallFactory() {
-    static const bool installed = [] {
-        QAccessible::installFactory(GridAccessibleFactory);
-        return true;
-    }();
-    (void)installed;
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(GridAccessibleFactory);
 }
 
 TStringGrid* TStringGridAccessible::Grid() const {

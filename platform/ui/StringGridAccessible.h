@@ -15,7 +15,7 @@ public:
     explicit TStringGridAccessible(TStringGrid* grid);
     ~TStringGridAccessible() override;
 
-    // Makes assistive tools meet every TStringGrid through this interface; once is enough.
+    // Makes assistive tools meet every TStringGrid through this interface.
     static void InstallFactory();
 
     // QAccessibleInterface

@@ -507,6 +507,7 @@ access)
         done
         caption=$(xdotool getwindowname "$window")
         [[ $caption == "Lumvex "[0-9]* ]] || fail "LANG=$lang: the caption is '$caption'"
+        holds frame "$caption" || fail "LANG=$lang: no window named '$caption' in:"$'\n'"$tree"
     }
     # No locale, LANG=C and Korean show the design's Korean texts.
     for lang in none C ko_KR.UTF-8; do
