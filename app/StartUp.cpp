@@ -2,6 +2,7 @@
 
 #include "app/DesktopSession.h"
 #include "app/ProjectInfo.h"
+#include "app/UiTranslation.h"
 #include "main_window/CheckIPs.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/OsVersion.h"
@@ -50,6 +51,8 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     TStartUpSteps steps;
     steps.InitializeApplication = [&argc, argv] {
         StartWithoutPlatformAbort([&argc, argv] { Application.Initialize(argc, argv); });
+        // Before the window is made: its texts are translated as it makes them.
+        InstallUiTranslation();
     };
     steps.CreateMainWindow = [] {
         TCheckIPsSystem system = DefaultCheckIPsSystem();

@@ -5,9 +5,14 @@
 #include "platform/net/ArpConflict.h"
 #include "platform/net/MacText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 namespace {
+
+struct TText {
+    Q_DECLARE_TR_FUNCTIONS(CellNotes)
+};
 
 QString LocalTime(THistoryTime time) {
     return QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd HH:mm");
@@ -26,29 +31,34 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
         if (notes.Vendor)
             text += " (" + NetworkText(*notes.Vendor) + ")";
         if (notes.Change.MacChanged && notes.Change.PreviousMac)
-            text += ", 이전 MAC: " + Mac(*notes.Change.PreviousMac);
+            text += TText::tr(", 이전 MAC: %1").arg(Mac(*notes.Change.PreviousMac));
         lines.push_back({clSilver, text});
     }
     const auto& before = notes.Change.LastSeen;
     if (!notes.InUse && notes.LastSeen)
         lines.push_back(
-            {clSilver, "  마지막 사용: " + LocalTime(*notes.LastSeen) +
-                           (notes.Change.Gone ? " (지난 검색 이후 사라졌습니다.)" : "")});
+            {clSilver,
+             TText::tr("  마지막 사용: %1").arg(LocalTime(*notes.LastSeen)) +
+                 (notes.Change.Gone ? TText::tr(" (지난 검색 이후 사라졌습니다.)") : QString())});
     else if (notes.InUse && notes.Change.New)
         lines.push_back(
-            {clSilver, "  지난 검색 이후 새로 나타났습니다." +
-                           (before ? " (마지막 사용: " + LocalTime(*before) + ")" : QString())});
+            {clSilver,
+             TText::tr("  지난 검색 이후 새로 나타났습니다.") +
+                 (before ? TText::tr(" (마지막 사용: %1)").arg(LocalTime(*before)) : QString())});
     else if (notes.InUse && before)
         lines.push_back(
-            {clSilver, "  지난 검색에서도 사용 중이었습니다. (" + LocalTime(*before) + ")"});
+            {clSilver,
+             TText::tr("  지난 검색에서도 사용 중이었습니다. (%1)").arg(LocalTime(*before))});
     if (!notes.ConflictMacs.empty()) {
         QStringList macs;
         for (const TMacAddress& mac : notes.ConflictMacs)
             macs << Mac(mac);
-        lines.push_back({clRed, "  IP 충돌: " + macs.join(", ") + " 이(가) 함께 응답했습니다."});
+        lines.push_back(
+            {clRed, TText::tr("  IP 충돌: %1 이(가) 함께 응답했습니다.").arg(macs.join(", "))});
         if (AnyVirtualRouter(notes.ConflictMacs))
-            lines.push_back({clYellow, "  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. "
-                                       "라우터 이중화이면 충돌이 아닙니다."});
+            lines.push_back(
+                {clYellow, TText::tr("  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. "
+                                     "라우터 이중화이면 충돌이 아닙니다.")});
     }
     return lines;
 }

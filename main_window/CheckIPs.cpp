@@ -4,6 +4,7 @@
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/panels/qbFlat.h"
 #include "main_window/CellHintFilter.h"
+#include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
 #include "main_window/LocalAddressLookup.h"
@@ -29,15 +30,16 @@ namespace {
 QString CacheOnlyLine(const TScanSession& session) {
     QStringList items;
     for (const TCacheAnswer& host : session.CacheOnly())
-        items << QString("%1 (%2초 전 확인)")
+        items << TfrmCheckIPs::tr("%1 (%2초 전 확인)")
                      .arg(QString::fromStdString(
                          DottedHostOrder(session.Target().HostAt(host.Index))))
                      .arg(host.Age.count() / 1000.0, 0, 'f', 1);
-    return "응답 없이 ARP 캐시로만 사용 중으로 본 IP : " + items.join(", ");
+    return TfrmCheckIPs::tr("응답 없이 ARP 캐시로만 사용 중으로 본 IP : %1").arg(items.join(", "));
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver, "로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.");
+    crt.WriteLnColor(clSilver,
+                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 
@@ -95,9 +97,9 @@ void TfrmCheckIPs::btnSearchClick() {
     const std::string address = Trim(edtIP->text().toStdString());
     if (CheckIPFormat(address) != 0) {
         crt->Clear();
-        crt->WriteLnColor(clRed, "로컬 IP 가 옳바르지 않습니다.");
+        crt->WriteLnColor(clRed, tr("로컬 IP 가 옳바르지 않습니다."));
         crt->DrawRule(clYellow);
-        crt->WriteLnColor(clSilver, "로컬 IP 주소를 다시 입력하여 주십시오.");
+        crt->WriteLnColor(clSilver, tr("로컬 IP 주소를 다시 입력하여 주십시오."));
         edtIP->setFocus();
         return;
     }
@@ -107,11 +109,11 @@ void TfrmCheckIPs::btnSearchClick() {
     FSearched = true;
     const QString prefix = QString::fromStdString(FBlock.PrefixText());
     crt->Clear();
-    crt->WriteLnColor(clWhite, "IP 검색을 시작합니다. : " + prefix + "1 ~ " + prefix + "254");
+    crt->WriteLnColor(clWhite, tr("IP 검색을 시작합니다. : ") + prefix + "1 ~ " + prefix + "254");
     crt->DrawRule(clGreen);
     crt->WriteLnColor(clSilver,
-                      "IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다.");
-    crt->WriteLn("잠시만 기다려 주십시오.");
+                      tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
+    crt->WriteLn(tr("잠시만 기다려 주십시오."));
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -131,11 +133,11 @@ void TfrmCheckIPs::btnSearchClick() {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
         if (FSession->NotConnected())
-            crt->WriteLnColor(clRed, "이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
-                                     "아무 IP 도 확인하지 않았습니다.");
+            crt->WriteLnColor(clRed, tr("이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
+                                        "아무 IP 도 확인하지 않았습니다."));
         else
-            crt->WriteLnColor(clRed, "이 시스템에서는 IP 검색을 할 수 없습니다. (" +
-                                         QString::fromStdString(started.Reason()) + ")");
+            crt->WriteLnColor(clRed, tr("이 시스템에서는 IP 검색을 할 수 없습니다. (%1)")
+                                         .arg(QString::fromStdString(started.Reason())));
     }
 }
 
@@ -143,20 +145,20 @@ void TfrmCheckIPs::btnSearchClick() {
 void TfrmCheckIPs::ProbeRunEnded() {
     Trace("probe-end");
     crt->Clear();
-    crt->WriteLnColor(clLime, "모든 IP 에 대한 사용 여부를 확인했습니다.");
+    crt->WriteLnColor(clLime, tr("모든 IP 에 대한 사용 여부를 확인했습니다."));
     crt->DrawRule(clSilver);
-    crt->WriteLnColor(clSilver, "사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.");
-    crt->WriteLn("호스트 이름 검색은 다소 시간이 걸립니다.");
+    crt->WriteLnColor(clSilver, tr("사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."));
+    crt->WriteLn(tr("호스트 이름 검색은 다소 시간이 걸립니다."));
     if (const std::size_t unprobed = FSession->Unprobed(); unprobed > 0) {
-        crt->WriteLnColor(clRed, QString("확인하지 못한 IP 가 %1 개 있습니다.").arg(unprobed));
+        crt->WriteLnColor(clRed, tr("확인하지 못한 IP 가 %n 개 있습니다.", nullptr, int(unprobed)));
         if (const std::string reason = FSession->UnprobedReason(); !reason.empty())
-            crt->WriteLnColor(clRed, "원인: " + QString::fromStdString(reason));
+            crt->WriteLnColor(clRed, tr("원인: %1").arg(QString::fromStdString(reason)));
     }
     if (!FSession->CacheOnly().empty())
         crt->WriteLnColor(clYellow, CacheOnlyLine(*FSession));
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
     if (!FSession->SeesConflicts())
-        crt->WriteLnColor(clSilver, "권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.");
+        crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
@@ -196,8 +198,8 @@ void TfrmCheckIPs::HistoryRecalled() {
     const THistoryRecall& recall = *FSession->Recall();
     FNotes = recall.Blocks.front().Notes;
     if (!recall.Aside.empty())
-        crt->WriteLnColor(clYellow, "검색 기록 파일을 읽을 수 없어 따로 보관했습니다: " +
-                                        QString::fromStdString(recall.Aside));
+        crt->WriteLnColor(clYellow, tr("검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1")
+                                        .arg(QString::fromStdString(recall.Aside)));
     grd->InvalidateGrid();
 }
 
@@ -207,7 +209,7 @@ void TfrmCheckIPs::Failure(const TError& error) {
         FPendingFailures.push_back(error);
         return;
     }
-    crt->WriteLnColor(clRed, "검색 기록 오류: " + QString::fromStdString(error.Reason));
+    crt->WriteLnColor(clRed, tr("검색 기록 오류: %1").arg(QString::fromStdString(error.Reason)));
 }
 
 void TfrmCheckIPs::grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect,
@@ -257,21 +259,24 @@ void TfrmCheckIPs::InvalidateHost(int hostNo) {
 }
 
 void TfrmCheckIPs::pnlTarnwickMouseEnter() {
-    TFontSpec font = pnlTarnwick->Font();
-    font.Color = clBlack;
-    pnlTarnwick->SetFont(font);
+    SetLinkColor(clBlack);
 }
 
+// While it has the keyboard focus the link stays black.
 void TfrmCheckIPs::pnlTarnwickMouseLeave() {
+    SetLinkColor(pnlTarnwick->hasFocus() ? clBlack : clGray);
+}
+
+void TfrmCheckIPs::SetLinkColor(TColor color) {
     TFontSpec font = pnlTarnwick->Font();
-    font.Color = clGray;
+    font.Color = color;
     pnlTarnwick->SetFont(font);
 }
 
 void TfrmCheckIPs::pnlTarnwickClick() {
     if (FSystem.OpenHomePage && !FSystem.OpenHomePage())
-        crt->WriteLnColor(clRed, "도움말 페이지를 열 수 없습니다: " +
-                                     QString::fromStdString(FSystem.HomePageAddress));
+        crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1")
+                                     .arg(QString::fromStdString(FSystem.HomePageAddress)));
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {
@@ -299,6 +304,13 @@ TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const THostNotes& notes = (*FNotes)[hostNo - 1];
     return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
             .Conflict = !notes.ConflictMacs.empty()};
+}
+
+QString TfrmCheckIPs::CellName(int hostNo) const {
+    if (hostNo < 1 || hostNo > HostCount)
+        return {};
+    return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),
+                              FCells.Text(hostNo));
 }
 
 QString TfrmCheckIPs::CellHint(int hostNo) const {

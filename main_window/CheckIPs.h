@@ -102,6 +102,8 @@ public:
     const std::optional<THostNotesTable>& Notes() const { return FNotes; }
     TCellMarks MarksOf(int hostNo) const;
     QString CellHint(int hostNo) const;
+    // What assistive tools read for the cell of a host; none for a number that is no host.
+    QString CellName(int hostNo) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +117,7 @@ private:
     void InvalidateHost(int hostNo);
     void LocalAddressKnown(const std::optional<std::string>& address);
     void TracePaint(int hostNo);
+    void SetLinkColor(TColor color);
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -127,7 +130,7 @@ private:
     TCheckIPsSystem FSystem;
     HWND FMsgWnd = 0;
     std::unique_ptr<TScanSession> FSession;
-    TBlock24 FBlock;      // the /24 of the current or last search
+    TBlock24 FBlock; // the /24 of the current or last search
     bool FSearched = false;
     TResultCells FCells;
     TCheckIPsState FState = TCheckIPsState::Idle;

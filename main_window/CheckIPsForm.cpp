@@ -31,9 +31,9 @@ void SetBackground(QWidget& widget, TColor color) {
     widget.setAutoFillBackground(true);
 }
 
-QLabel* AddLabel(QWidget* parent, const char* text, QRect bounds,
+QLabel* AddLabel(QWidget* parent, const QString& text, QRect bounds,
                  const std::optional<TFontSpec>& font = std::nullopt) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(text, parent);
     if (font) {
         label->setFont(ToQFont(*font));
         QPalette palette = label->palette();
@@ -44,6 +44,14 @@ QLabel* AddLabel(QWidget* parent, const char* text, QRect bounds,
     return label;
 }
 
+// A label whose text came out wider than its place grows to the left, so that it still ends
+// where the design has it end (the address box's label, in English).
+void GrowLeftToFit(QLabel& label) {
+    const int needed = label.fontMetrics().horizontalAdvance(label.text());
+    if (needed > label.width())
+        label.setGeometry(label.geometry().adjusted(label.width() - needed, 0, 0, 0));
+}
+
 void AddPicture(TImageList& list, const char* resource) {
     TBitmap picture;
     picture.Assign(QImage(QString::fromUtf8(resource)));
@@ -52,7 +60,7 @@ void AddPicture(TImageList& list, const char* resource) {
 
 struct TGradiButtonPlace {
     QRect Bounds;
-    const char* Caption;
+    QString Caption;
     int CapX, CapY;
     int IconX, IconY;
     int ImageIndex;
@@ -61,7 +69,7 @@ struct TGradiButtonPlace {
 void PlaceGradiButton(TqbGradiButton& button, const TGradiButtonPlace& place,
                       TqbGradiColors* colors, TImageList* images) {
     button.setGeometry(place.Bounds);
-    button.setText(QString::fromUtf8(place.Caption));
+    button.setText(place.Caption);
     button.SetCapX(place.CapX);
     button.SetCapY(place.CapY);
     button.SetIconX(place.IconX);
@@ -117,16 +125,17 @@ void TfrmCheckIPs::CreateComponents() {
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lumvex-32.png")));
     TFontSpec titleFont = TFontSpec::Of("MS Sans Serif", 8, {.Bold = true});
     titleFont.Color = clWindowText;
-    Label1 = AddLabel(Panel1, "IP Scanner", QRect(52, 5, 64, 13), titleFont);
+    Label1 = AddLabel(Panel1, tr("IP Scanner"), QRect(52, 5, 64, 13), titleFont);
     Bevel1 = new QFrame(Panel1);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(52, 20, 764, 3);
-    Label2 = AddLabel(Panel1,
-                      "로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.",
-                      QRect(53, 26, 404, 13));
-    Label3 = AddLabel(Panel1, "로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.",
+    Label2 = AddLabel(
+        Panel1, tr("로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다."),
+        QRect(53, 26, 404, 13));
+    Label3 = AddLabel(Panel1, tr("로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요."),
                       QRect(53, 41, 283, 13));
-    Label4 = AddLabel(Panel1, "로컬 IP", QRect(596, 32, 37, 13));
+    Label4 = AddLabel(Panel1, tr("로컬 IP"), QRect(596, 32, 37, 13));
+    GrowLeftToFit(*Label4);
 
     pnlTarnwick = new TqbFlat(this, Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
@@ -142,23 +151,35 @@ void TfrmCheckIPs::CreateComponents() {
     pnlTarnwick->OnMouseEnter = [this](TqbBox*) { pnlTarnwickMouseEnter(); };
     pnlTarnwick->OnMouseLeave = [this](TqbBox*) { pnlTarnwickMouseLeave(); };
     pnlTarnwick->OnClick = [this](TqbBox*) { pnlTarnwickClick(); };
+    // Reached by Tab and pressed with Enter, black while it has the focus as under the pointer.
+    pnlTarnwick->setFocusPolicy(Qt::TabFocus);
+    pnlTarnwick->setAccessibleDescription(tr("도움말 페이지를 엽니다."));
+    pnlTarnwick->OnEnter = [this](TqbBox*) { pnlTarnwickMouseEnter(); };
+    pnlTarnwick->OnExit = [this](TqbBox* link) {
+        if (!link->underMouse())
+            SetLinkColor(clGray);
+    };
 
     edtIP = new QLineEdit("edtIP", Panel1);
     edtIP->setGeometry(636, 30, 111, 21);
+    Label4->setBuddy(edtIP);
 
     btnSearch = new TqbGradiButton(this, Panel1);
-    PlaceGradiButton(*btnSearch, {QRect(756, 9, 106, 43), "검색 시작", 46, 17, 8, 6, 0},
+    PlaceGradiButton(*btnSearch, {QRect(756, 9, 106, 43), tr("검색 시작"), 46, 17, 8, 6, 0},
                      qbGradiColors2, ImageList1);
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     qbGradiButton1 = new TqbGradiButton(this, Panel1);
     PlaceGradiButton(*qbGradiButton1, {QRect(865, 9, 46, 43), "", 46, 19, 7, 6, 1}, qbGradiColors2,
                      ImageList1);
     connect(qbGradiButton1, &QPushButton::clicked, this, [this] { qbGradiButton1Click(); });
+    // It shows only a picture.
+    qbGradiButton1->setAccessibleName(tr("닫기"));
 
     crt = new TqbCrtPanel(Client());
     crt->SetBounds(0, 81, 916, 90);
     crt->SetColor(clBlack);
     crt->SetCursorY(0);
+    crt->setAccessibleName(tr("검색 진행 상황"));
 
     grd = new TStringGrid(Client());
     grd->setGeometry(0, 171, 916, 562);
@@ -170,11 +191,16 @@ void TfrmCheckIPs::CreateComponents() {
     grd->OnDrawCell = [this](TCanvas& canvas, int col, int row, const TRect& rect,
                              TGridDrawState state) { grdDrawCell(canvas, col, row, rect, state); };
     grd->OnClick = [this] { grdClick(); };
+    grd->setAccessibleName(tr("검색 결과"));
+    grd->OnCellName = [this](int col, int row) { return CellName(TResultCells::HostAt(col, row)); };
+    grd->OnCellDescription = [this](int col, int row) {
+        return CellHint(TResultCells::HostAt(col, row));
+    };
 
-    // Tab order: the grid, then the header's search button, address box and close button; the
-    // link takes no focus.
+    // Tab order: the grid, then the header's search button, address box, link and close button.
     setTabOrder(grd, btnSearch);
     setTabOrder(btnSearch, edtIP);
-    setTabOrder(edtIP, qbGradiButton1);
+    setTabOrder(edtIP, pnlTarnwick);
+    setTabOrder(pnlTarnwick, qbGradiButton1);
     grd->setFocus();
 }

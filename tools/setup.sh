@@ -9,6 +9,8 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
   libsqlite3-dev libexpat1-dev ieee-data libxcb1-dev
+  # the translations: lupdate and lrelease, and their CMake functions
+  qt6-tools-dev qt6-l10n-tools
   # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
   fonts-nanum fonts-nanum-coding fonts-dejavu-core fonts-droid-fallback fonts-liberation
   # the lab and the peers the tests and the benchmark measure against
@@ -17,6 +19,8 @@ packages=(
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
   # reads its settings over a D-Bus session of its own)
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
+  at-spi2-core python3-pyatspi
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry
   desktop-file-utils dpkg-dev file man-db appstream

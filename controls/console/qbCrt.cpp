@@ -8,6 +8,7 @@ TqbCrt::TOutputScope::~TOutputScope() {
     if (--FCrt.FOutputDepth == 0 && FCrt.FChanged) {
         FCrt.FChanged = false;
         FCrt.Invalidate();
+        FCrt.OutputShown();
     }
 }
 

@@ -67,6 +67,8 @@ protected:
     };
 
     virtual void PutText(const QString& text);
+    // After an output operation that changed the picture, once it is invalidated.
+    virtual void OutputShown() {}
     // After a run has been drawn on a cursor row (which may lie outside the picture).
     virtual void RunDrawn(int /*row*/, const TCrtRun& /*run*/) {}
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStringList>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -94,6 +95,27 @@ void TqbCrtPanel::ScrollBack(int rows) {
         return;
     FScrolledBack = back;
     update();
+    OutputShown();
+}
+
+QString TqbCrtPanel::ShownText() const {
+    QStringList lines;
+    const long long first = FTopRow - FScrolledBack;
+    for (long long row = first; row < first + VisibleRows(); ++row) {
+        QString line;
+        for (const TCrtRun& run : FRows.Row(row))
+            if (run.Kind == TCrtRun::TKind::Text)
+                line += run.Text;
+        lines << line;
+    }
+    // Empty rows below the last one written say nothing.
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines.join('\n');
+}
+
+void TqbCrtPanel::OutputShown() {
+    setAccessibleDescription(ShownText());
 }
 
 void TqbCrtPanel::paintEvent(QPaintEvent* event) {

@@ -8,6 +8,7 @@
 // last row; nothing of the row scrolled out stays in the top margin. It keeps the rows that
 // scrolled out, and those a Clear took away, for scrolling back: the wheel and Page Up and Page
 // Down (once a click gave it the focus) show older rows, and new output shows the newest again.
+// Assistive tools read the rows in view as its description.
 class TqbCrtPanel : public TqbCrt {
     Q_OBJECT
 
@@ -28,9 +29,13 @@ public:
     int ScrolledBack() const { return FScrolledBack; }
     void ScrollBack(int rows);
 
+    // The text of the rows in view, one line a row; rules are left out.
+    QString ShownText() const;
+
 protected:
     void PutText(const QString& text) override;
     void RunDrawn(int row, const TCrtRun& run) override;
+    void OutputShown() override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

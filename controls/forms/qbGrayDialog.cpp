@@ -34,6 +34,8 @@ TfrmQbGrayDialog::TfrmQbGrayDialog(QWidget* parent, const QString& skinName)
     };
     btnClose = new TqbImageListButton(Client());
     btnClose->setFocusPolicy(Qt::NoFocus);
+    // It shows only a picture.
+    btnClose->setAccessibleName(tr("닫기"));
     connect(btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
 
     move(434, 343);

@@ -12,7 +12,8 @@ class TqbPalette;
 // A panel with border sides, a border thickness and a shade palette for the border colour, that
 // reports the pointer entering and leaving it. It paints every pixel itself from an off-screen
 // picture and never has its background erased first. A plain box shows its colour and its
-// centred caption.
+// centred caption. A box that its owner lets take the focus by Tab is pressed with Enter or
+// Space as with a click, and assistive tools see it as a link; any other box is static text.
 class TqbBox : public QWidget, public TComponent {
     Q_OBJECT
 
@@ -39,6 +40,9 @@ public:
     std::function<void(TqbBox* sender)> OnMouseEnter;
     std::function<void(TqbBox* sender)> OnMouseLeave;
     std::function<void(TqbBox* sender)> OnClick;
+    // The box took or lost the keyboard focus.
+    std::function<void(TqbBox* sender)> OnEnter;
+    std::function<void(TqbBox* sender)> OnExit;
 
     // The picture as the screen shows it now.
     void PaintTo(TBitmap& bitmap);
@@ -52,6 +56,9 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TBorders FBorder = 0;

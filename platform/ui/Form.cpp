@@ -1,10 +1,22 @@
 #include "platform/ui/Form.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 
+namespace {
+
+// Assistive tools meet a form as a window (a frame, on AT-SPI), not as a plain pane.
+QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
+    auto* form = qobject_cast<TForm*>(object);
+    return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
+} // namespace
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    QAccessible::installFactory(FormAccessibleFactory); // once: a factory is kept only once
 }
 
 TForm::~TForm() {

@@ -1,5 +1,8 @@
 #include "platform/ui/StringGrid.h"
 
+#include "platform/ui/StringGridAccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -10,6 +13,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    TStringGridAccessible::InstallFactory();
 }
 
 void TStringGrid::SetShape(int colCount, int rowCount, int colWidth, int rowHeight) {
@@ -37,6 +41,8 @@ void TStringGrid::SetCurrent(int col, int row) {
     FCol = std::clamp(col, 0, FColCount - 1);
     FRow = std::clamp(row, 0, FRowCount - 1);
     InvalidateCell(FCol, FRow);
+    if (hasFocus())
+        TellCell(FCol, FRow, QAccessible::Focus);
 }
 
 TRect TStringGrid::CellRect(int col, int row) const {
@@ -61,6 +67,20 @@ void TStringGrid::InvalidateCell(int col, int row) {
     FCellsToDraw[static_cast<std::size_t>(row) * FColCount + col] = true;
     const TRect r = CellRect(col, row);
     update(r.Left, r.Top, r.Width(), r.Height());
+    TellCell(col, row, QAccessible::NameChanged);
+}
+
+void TStringGrid::TellCell(int col, int row, int event) const {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(const_cast<TStringGrid*>(this));
+    QAccessibleInterface* cell =
+        table && table->tableInterface() ? table->tableInterface()->cellAt(row, col) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent notice(cell, static_cast<QAccessible::Event>(event));
+    QAccessible::updateAccessibility(&notice);
 }
 
 void TStringGrid::InvalidateGrid() {
@@ -206,6 +226,7 @@ void TStringGrid::MoveByKey(int col, int row) {
 
 void TStringGrid::focusInEvent(QFocusEvent*) {
     InvalidateCell(FCol, FRow);
+    TellCell(FCol, FRow, QAccessible::Focus);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent*) {

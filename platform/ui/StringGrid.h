@@ -15,7 +15,8 @@ struct TGridDrawState {
 // A grid of equal cells without fixed rows or columns, scroll bars or editing. It holds no
 // texts: the owner paints every cell in OnDrawCell. The current cell moves by mouse and
 // keyboard; OnClick follows every click on a cell and every keyboard move. While the grid has
-// the focus the current cell carries a dotted focus frame.
+// the focus the current cell carries a dotted focus frame. Assistive tools see a table of the
+// cells that OnCellName names.
 class TStringGrid : public QWidget {
     Q_OBJECT
 
@@ -55,6 +56,13 @@ public:
 
     std::function<void(TCanvas&, int col, int row, const TRect&, TGridDrawState)> OnDrawCell;
     std::function<void()> OnClick;
+    // What assistive tools read for a cell: its name (none: the cell is left out of the
+    // table) and a longer description.
+    std::function<QString(int col, int row)> OnCellName;
+    std::function<QString(int col, int row)> OnCellDescription;
+    QString CellName(int col, int row) const {
+        return OnCellName ? OnCellName(col, row) : QString();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +73,8 @@ protected:
 
 private:
     void MoveByKey(int col, int row);
+    // Tells assistive tools that the cell changed, or that it took the focus.
+    void TellCell(int col, int row, int event) const;
     // Draws one cell clipped to its rectangle, with its focus frame, onto the picture.
     void DrawCell(TBitmap& picture, int col, int row, bool focused);
     static void DrawFocusRect(TCanvas& canvas, const TRect& rect);

@@ -30,9 +30,14 @@
 #   startup: with a resolver that never answers and this machine's name in no hosts file, the
 #          window shows with the address from the interfaces while its own name is still looked
 #          up, and closing it then ends the process at once.
+#   access: read over AT-SPI as a screen reader reads it: no locale, LANG=C and Korean show the
+#          design's Korean texts, English the English ones; the grid is a table whose cells
+#          say address, state and name, the real pointer and the arrow keys move its focused
+#          cell, the console reads its click report; Tab takes the focus from the address box
+#          to the link, Enter opens it.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link|names|startup
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link|names|startup|access
 #             [MANAGER]
 set -u
 lumvex=$1
@@ -157,7 +162,42 @@ drag_by() {
         fail "a drag with button $button by $dx,$dy moved the window from $from_x,$from_y to $X,$Y"
 }
 
+# Starts the program with its environment changed as env(1) is told: the arguments.
+start_with() {
+    { printf '#!/bin/bash\nexec env'; printf ' %q' "$@" "$lumvex"; printf '\n'; } >"$work/lumvex-with-env"
+    chmod +x "$work/lumvex-with-env"
+    local program=$lumvex
+    lumvex=$work/lumvex-with-env
+    start
+    lumvex=$program
+}
+# An opener in $work/bin that notes what it is asked to open in $work/opened, and the page the
+# header's link should open: from a build tree the build's copy beside the program, unless the
+# configured page is installed.
+noting_opener() {
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    want="file://$(dirname "$lumvex")/docs/index.html"
+    case $LUMVEX_HOME_PAGE in
+    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
+    *) want=$LUMVEX_HOME_PAGE ;;
+    esac
+}
+# The desktop's accessibility bus, on a session bus of the test's own; the program joins it as
+# it does when a screen reader runs.
+accessibility_bus() {
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" >/dev/null 2>&1 &
+    pids+=($!)
+    await 50 test -s "$work/bus" || fail "no session bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+    pids+=($!)
+}
+
 search=(809 50) # btnSearch, in window coordinates
+link=(610 32)   # the header's link
 close_header=(888 50)
 close_frame=(906 8)
 
@@ -491,34 +531,13 @@ startup)
     grep -q ' local-name' "$work/trace" && fail "the process waited for its own name"
     ;;
 link)
-    link=(610 32) # the header's link, in window coordinates
     console_reds() {
         shot console
         "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
     }
     console_says_so() { [ "$(console_reds)" -gt 0 ]; }
-    # The program, started with PATH set to $1 and no browser named, so it finds only the
-    # openers there.
-    with_path() {
-        printf '#!/bin/sh\nunset BROWSER DEFAULT_BROWSER\nPATH=%s exec %s\n' "$1" "$lumvex" \
-            >"$work/lumvex-with-path"
-        chmod +x "$work/lumvex-with-path"
-        local program=$lumvex
-        lumvex=$work/lumvex-with-path
-        start
-        lumvex=$program
-    }
-    # An opener that notes what it is asked to open. From a build tree the link opens the build's
-    # copy of the page, beside the program, unless the configured page is installed.
-    mkdir "$work/bin"
-    printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
-    chmod +x "$work/bin/xdg-open"
-    want="file://$(dirname "$lumvex")/docs/index.html"
-    case $LUMVEX_HOME_PAGE in
-    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
-    *) want=$LUMVEX_HOME_PAGE ;;
-    esac
-    with_path "$work/bin:$PATH"
+    noting_opener
+    start_with -u BROWSER -u DEFAULT_BROWSER PATH="$work/bin:$PATH"
     click_at "${link[@]}"
     await 50 test -s "$work/opened" || fail "the link opened nothing"
     [ "$(cat "$work/opened")" = "$want" ] || fail "the link opened $(cat "$work/opened"), not $want"
@@ -526,9 +545,99 @@ link)
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     # No opener at all: one red console line says the page cannot be opened.
-    with_path "$work/none"
+    start_with -u BROWSER -u DEFAULT_BROWSER PATH="$work/none"
     click_at "${link[@]}"
     await 50 console_says_so || fail "nothing says that the page cannot be opened"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+access)
+    accessibility_bus
+    atspi() { /usr/bin/python3 "$here/atspi.py" "$@"; }
+    # Whether the window holds an object of role $1 named $2 (labelled by $3).
+    holds() {
+        awk -F'\t' -v role="$1" -v name="$2" -v label="${3:-}" \
+            '$2 == role && $3 == name && (label == "" || $5 == label) { found = 1 }
+             END { exit !found }' <<<"$tree"
+    }
+    # The window shows every role|name|label of its input over AT-SPI, and its caption.
+    shows() {
+        tree=$(atspi tree "$app") || fail "LANG=$lang: the window cannot be read over AT-SPI"
+        while IFS='|' read -r role name label; do
+            holds "$role" "$name" "$label" ||
+                fail "LANG=$lang: no $role '$name'${label:+ labelled by '$label'} in:"$'\n'"$tree"
+        done
+        caption=$(xdotool getwindowname "$window")
+        [[ $caption == "Lumvex "[0-9]* ]] || fail "LANG=$lang: the caption is '$caption'"
+        holds frame "$caption" || fail "LANG=$lang: no window named '$caption' in:"$'\n'"$tree"
+    }
+    # No locale, LANG=C and Korean show the design's Korean texts.
+    for lang in none C ko_KR.UTF-8; do
+        if [ "$lang" = none ]; then
+            start_with -u LANG -u LC_ALL -u LC_MESSAGES -u LANGUAGE
+        else
+            start_with -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$lang"
+        fi
+        shows <<'TEXTS'
+label|IP Scanner
+label|로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.
+label|로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.
+text|로컬 IP|로컬 IP
+push button|검색 시작
+push button|닫기
+link|Lumvex help
+filler|검색 진행 상황
+table|검색 결과
+TEXTS
+        [ "$(atspi cell "$app" 5)" = "5, 확인 전" ] || fail "LANG=$lang: cell 5 is $(atspi cell "$app" 5)"
+        click_at "${close_header[@]}"
+        ends_cleanly "LANG=$lang: the header's close button"
+    done
+    lang=en_US.UTF-8
+    noting_opener
+    start_with -u LC_ALL -u LC_MESSAGES -u LANGUAGE -u BROWSER -u DEFAULT_BROWSER LANG="$lang" \
+        PATH="$work/bin:$PATH"
+    shows <<'TEXTS'
+label|IP Scanner
+label|Shows which IPs of the local network are in use and which are free.
+label|Check the local IP, then click the [Search] button.
+text|Local IP|Local IP
+push button|Search
+push button|Close
+link|Lumvex help
+filler|Search progress
+table|Search results
+TEXTS
+    search_lab
+    prefix=${LAB_SCANNER_IP%.*}.
+    cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
+    cell_is 5 "${prefix}5, in use, host05.lab" || fail "cell 5 is $(atspi cell "$app" 5)"
+    cell_is 6 "${prefix}6, free" || fail "cell 6 is $(atspi cell "$app" 6)"
+    focused_is() { [ "$(atspi focused "$app")" = "$1" ]; }
+    # The real pointer picks a cell, and the arrow keys move on from it.
+    click_at $((4 * 61 + 30)) $((171 + 16))
+    await 20 focused_is $'table cell\t'"${prefix}5, in use, host05.lab" ||
+        fail "after a click on host 5 the focus is on: $(atspi focused "$app")"
+    # The console's click report, read as its description.
+    reported() { atspi description "$app" "Search progress" | grep -qxF "$1"; }
+    await 20 reported "IP:${prefix}5 >>>>  host05.lab is using it." ||
+        fail "the console reads: $(atspi description "$app" "Search progress")"
+    xdotool key Right
+    await 20 focused_is $'table cell\t'"${prefix}6, free" ||
+        fail "after Right the focus is on: $(atspi focused "$app")"
+    # Tab goes from the address box to the link, which turns black; Enter opens its page, and
+    # so does its press action.
+    click_at 690 60
+    xdotool key Tab
+    await 20 focused_is $'link\tLumvex help' ||
+        fail "Tab from the address box went to: $(atspi focused "$app")"
+    link_ink() { shot link && "$here/pixels.py" count "$work/link.ppm" $((X + 598)) $((Y + 25)) 134 15 000000; }
+    await 20 eval '[ "$(link_ink)" -gt 0 ]' || fail "the focused link is not black"
+    xdotool key Return
+    await 50 test -s "$work/opened" || fail "Enter on the link opened nothing"
+    [ "$(cat "$work/opened")" = "$want" ] || fail "Enter on the link opened $(cat "$work/opened"), not $want"
+    atspi press "$app" "Lumvex help" || fail "the link has no press action"
+    await 50 eval '[ "$(wc -l <"$work/opened")" = 2 ]' || fail "the link's press action opened nothing"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

@@ -112,7 +112,8 @@ TEST_F(CheckIPsFixture, HeaderLinkIsAFlatPanelInGrayArial) {
     EXPECT_TRUE(link->Font().Style.Bold);
     EXPECT_EQ(link->Font().Color, clGray);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(link->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click opens the page without taking the focus.
+    EXPECT_EQ(link->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
@@ -216,10 +217,11 @@ QWidget* NextByTab(QWidget* from) {
     return next;
 }
 
-TEST_F(CheckIPsFixture, TabGoesFromGridToSearchAddressAndClose) {
+TEST_F(CheckIPsFixture, TabGoesFromGridToSearchAddressLinkAndClose) {
     EXPECT_EQ(NextByTab(Window->grd), Window->btnSearch);
     EXPECT_EQ(NextByTab(Window->btnSearch), Window->edtIP);
-    EXPECT_EQ(NextByTab(Window->edtIP), Window->qbGradiButton1);
+    EXPECT_EQ(NextByTab(Window->edtIP), Window->pnlTarnwick);
+    EXPECT_EQ(NextByTab(Window->pnlTarnwick), Window->qbGradiButton1);
 }
 
 struct TCloseCase {

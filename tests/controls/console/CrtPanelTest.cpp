@@ -3,6 +3,7 @@
 #include "ConsoleReference.h"
 #include "tests/RowName.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -324,5 +325,30 @@ TEST_P(CrtPanelLowTest, PanelWithoutARowWritesWithoutLoopingForever) {
 INSTANTIATE_TEST_SUITE_P(Margins, CrtPanelLowTest, ::testing::Bool(), [](const auto& info) {
     return info.param ? "AfterFontChange" : "AfterResize";
 });
+
+} // namespace
+
+namespace {
+
+QString Description(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+}
+
+// Assistive tools read the rows in view: written in pieces, wrapped, scrolled out and scrolled
+// back; a rule is an empty row, and the cursor's empty last row says nothing.
+TEST_F(CrtPanelTest, DescriptionIsTheTextOfTheRowsInView) {
+    Panel->WriteColor(clSilver, "IP:5 ");
+    Panel->WriteLnColor(clYellow, "named");
+    Panel->DrawRule(clGreen);
+    EXPECT_EQ(Description(Panel.get()), "IP:5 named");
+    Panel->WriteLn("0123456789abc"); // wraps after ten cells and scrolls the first row out
+    EXPECT_EQ(Description(Panel.get()), "\n0123456789\nabc");
+    Lines(3);
+    EXPECT_EQ(Description(Panel.get()), "line 0\nline 1\nline 2");
+    Panel->ScrollBack(2);
+    EXPECT_EQ(Description(Panel.get()), "0123456789\nabc\nline 0\nline 1");
+    Panel->Clear();
+    EXPECT_EQ(Description(Panel.get()), "");
+}
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -61,6 +62,19 @@ TEST(Form, ResultOfAModelessFormChangesNothingElse) {
     form.SetModalResult(mrCancel);
     EXPECT_EQ(form.ModalResult(), mrCancel);
     EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Form, AssistiveToolsMeetAWindowNamedByItsCaption) {
+    TestApp();
+    TForm form;
+    form.setWindowTitle("Lumvex 1.0 release 1");
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Lumvex 1.0 release 1");
 }
 
 } // namespace

@@ -1,0 +1,206 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ko">
+<context>
+    <name>CellName</name>
+    <message>
+        <source>%1, 확인 전</source>
+        <translation>%1, not checked</translation>
+    </message>
+    <message>
+        <source>%1, 사용 가능</source>
+        <translation>%1, free</translation>
+    </message>
+    <message>
+        <source>%1, 사용 중</source>
+        <translation>%1, in use</translation>
+    </message>
+    <message>
+        <source>%1, 사용 중, %2</source>
+        <translation>%1, in use, %2</translation>
+    </message>
+</context>
+<context>
+    <name>CellNotes</name>
+    <message>
+        <source>, 이전 MAC: %1</source>
+        <translation>, previous MAC: %1</translation>
+    </message>
+    <message>
+        <source>  마지막 사용: %1</source>
+        <translation>  Last in use: %1</translation>
+    </message>
+    <message>
+        <source> (지난 검색 이후 사라졌습니다.)</source>
+        <translation> (gone since the last search)</translation>
+    </message>
+    <message>
+        <source>  지난 검색 이후 새로 나타났습니다.</source>
+        <translation>  New since the last search.</translation>
+    </message>
+    <message>
+        <source> (마지막 사용: %1)</source>
+        <translation> (last in use: %1)</translation>
+    </message>
+    <message>
+        <source>  지난 검색에서도 사용 중이었습니다. (%1)</source>
+        <translation>  Also in use at the last search. (%1)</translation>
+    </message>
+    <message>
+        <source>  IP 충돌: %1 이(가) 함께 응답했습니다.</source>
+        <translation>  IP conflict: %1 answered as well.</translation>
+    </message>
+    <message>
+        <source>  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. 라우터 이중화이면 충돌이 아닙니다.</source>
+        <translation>  A virtual router (VRRP/HSRP) MAC answered as well. With redundant routers it is no conflict.</translation>
+    </message>
+</context>
+<context>
+    <name>CellReport</name>
+    <message>
+        <source>  검색 대상이 아닙니다.</source>
+        <translation>  Not a search target.</translation>
+    </message>
+    <message>
+        <source>  아직 체크하지 못했습니다. [검색 시작] 버튼을 클릭하여 주십시오.</source>
+        <translation>  Not checked yet. Please click the [Search] button.</translation>
+    </message>
+    <message>
+        <source> 사용 가능한 IP 입니다.</source>
+        <translation> This IP is free.</translation>
+    </message>
+    <message>
+        <source> 사용 중 입니다.</source>
+        <translation> In use.</translation>
+    </message>
+    <message>
+        <source> 이(가) 사용 중입니다.</source>
+        <translation> is using it.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmCheckIPs</name>
+    <message>
+        <source>%1 (%2초 전 확인)</source>
+        <translation>%1 (confirmed %2 s ago)</translation>
+    </message>
+    <message>
+        <source>응답 없이 ARP 캐시로만 사용 중으로 본 IP : %1</source>
+        <translation>In use by the ARP cache alone, without an answer: %1</translation>
+    </message>
+    <message>
+        <source>로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오.</source>
+        <translation>The local IP was not found. Please enter the local IP address.</translation>
+    </message>
+    <message>
+        <source>로컬 IP 가 옳바르지 않습니다.</source>
+        <translation>The local IP is not valid.</translation>
+    </message>
+    <message>
+        <source>로컬 IP 주소를 다시 입력하여 주십시오.</source>
+        <translation>Please enter the local IP address again.</translation>
+    </message>
+    <message>
+        <source>IP 검색을 시작합니다. : </source>
+        <translation>Starting the IP search: </translation>
+    </message>
+    <message>
+        <source>IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다.</source>
+        <translation>Depending on the system and the network, the search takes seconds to tens of seconds.</translation>
+    </message>
+    <message>
+        <source>잠시만 기다려 주십시오.</source>
+        <translation>Please wait a moment.</translation>
+    </message>
+    <message>
+        <source>이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 아무 IP 도 확인하지 않았습니다.</source>
+        <translation>This network is not directly connected to this computer: no IP was checked.</translation>
+    </message>
+    <message>
+        <source>이 시스템에서는 IP 검색을 할 수 없습니다. (%1)</source>
+        <translation>This system cannot search for IPs. (%1)</translation>
+    </message>
+    <message>
+        <source>모든 IP 에 대한 사용 여부를 확인했습니다.</source>
+        <translation>Every IP has been checked for use.</translation>
+    </message>
+    <message>
+        <source>사용하고 있는 IP 의 호스트 이름을 검색하겠습니다.</source>
+        <translation>Now looking up the host names of the IPs in use.</translation>
+    </message>
+    <message>
+        <source>호스트 이름 검색은 다소 시간이 걸립니다.</source>
+        <translation>The host name search takes a while.</translation>
+    </message>
+    <message numerus="yes">
+        <source>확인하지 못한 IP 가 %n 개 있습니다.</source>
+        <translation>
+            <numerusform>%n IP could not be checked.</numerusform>
+            <numerusform>%n IPs could not be checked.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>원인: %1</source>
+        <translation>Cause: %1</translation>
+    </message>
+    <message>
+        <source>권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.</source>
+        <translation>Searched without privilege: IP conflicts cannot be seen.</translation>
+    </message>
+    <message>
+        <source>검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1</source>
+        <translation>The search history could not be read and was set aside: %1</translation>
+    </message>
+    <message>
+        <source>검색 기록 오류: %1</source>
+        <translation>Search history error: %1</translation>
+    </message>
+    <message>
+        <source>도움말 페이지를 열 수 없습니다: %1</source>
+        <translation>The help page cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>IP Scanner</source>
+        <translation>IP Scanner</translation>
+    </message>
+    <message>
+        <source>로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다.</source>
+        <translation>Shows which IPs of the local network are in use and which are free.</translation>
+    </message>
+    <message>
+        <source>로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요.</source>
+        <translation>Check the local IP, then click the [Search] button.</translation>
+    </message>
+    <message>
+        <source>로컬 IP</source>
+        <translation>Local IP</translation>
+    </message>
+    <message>
+        <source>도움말 페이지를 엽니다.</source>
+        <translation>Opens the help page.</translation>
+    </message>
+    <message>
+        <source>검색 시작</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>닫기</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>검색 진행 상황</source>
+        <translation>Search progress</translation>
+    </message>
+    <message>
+        <source>검색 결과</source>
+        <translation>Search results</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmQbGrayDialog</name>
+    <message>
+        <source>닫기</source>
+        <translation>Close</translation>
+    </message>
+</context>
+</TS>
