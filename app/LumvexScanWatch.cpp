@@ -51,7 +51,8 @@ public:
             std::perror("lumvex-scan: signalfd");
             _exit(1);
         }
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+        auto* notifier =
+            new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
@@ -115,15 +116,15 @@ private:
             _exit(1);
         }
         const bool packets = FWatch->Source() == TWatchSource::Packets;
-        std::fprintf(stderr, "lumvex-scan: watching %s on %s: %s; %s\n", FTarget.Text().c_str(),
-                     FScan->InterfaceName().c_str(),
-                     packets ? "every ARP packet (packet socket)"
-                             : "the kernel's neighbour notices only (no CAP_NET_RAW: what this "
-                               "machine's own traffic resolves)",
-                     FCommand.IntervalSeconds > 0
-                         ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s")
-                               .c_str()
-                         : "sends nothing");
+        std::fprintf(
+            stderr, "lumvex-scan: watching %s on %s: %s; %s\n", FTarget.Text().c_str(),
+            FScan->InterfaceName().c_str(),
+            packets ? "every ARP packet (packet socket)"
+                    : "the kernel's neighbour notices only (no CAP_NET_RAW: what this "
+                      "machine's own traffic resolves)",
+            FCommand.IntervalSeconds > 0
+                ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s").c_str()
+                : "sends nothing");
         if (FCommand.IntervalSeconds > 0) {
             auto* timer = new QTimer(QCoreApplication::instance());
             QObject::connect(timer, &QTimer::timeout, [this] { Rescan(); });

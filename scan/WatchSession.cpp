@@ -154,11 +154,11 @@ void TWatchSession::TakeHeard() {
     Deliver(std::move(events));
     const bool inboxFull = dropped > 0 && !std::exchange(FInboxDroppingSaid, true);
     if (FTracker.TakeDroppingNotice() || inboxFull)
-        FView.WatchNotice(
-            {TWatchNotice::TKind::Dropping,
-             inboxFull ? "more ARP packets than can be taken in; the excess is dropped"
-                       : "more than " + std::to_string(WatchLimits::MaxTracked) +
-                             " MACs or addresses (forged ARP?); the excess is dropped"});
+        FView.WatchNotice({TWatchNotice::TKind::Dropping,
+                           inboxFull
+                               ? "more ARP packets than can be taken in; the excess is dropped"
+                               : "more than " + std::to_string(WatchLimits::MaxTracked) +
+                                     " MACs or addresses (forged ARP?); the excess is dropped"});
 }
 
 void TWatchSession::Deliver(std::vector<TWatchEvent> events) {
@@ -168,9 +168,9 @@ void TWatchSession::Deliver(std::vector<TWatchEvent> events) {
             continue;
         for (std::size_t block = 0; block < FTarget.BlockCount(); ++block)
             if (FTarget.Block(block).Base == (event.Address & 0xFFFFFF00u)) {
-                const auto time = std::chrono::duration_cast<std::chrono::seconds>(
-                                      event.Time.time_since_epoch())
-                                      .count();
+                const auto time =
+                    std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch())
+                        .count();
                 FUnrecorded.push_back(
                     {block, {static_cast<int>(event.Address & 0xFF), event.Mac, time}});
             }

@@ -17,7 +17,9 @@ const char* WatchEventName(TWatchEventKind kind) {
 }
 
 TWatchClock SystemWatchClock() {
-    return [] { return TWatchInstant{std::chrono::steady_clock::now(), std::chrono::system_clock::now()}; };
+    return [] {
+        return TWatchInstant{std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+    };
 }
 
 TWatchTracker::TWatchTracker(TScanTarget target, TVendorOf vendorOf, TWatchClock clock)

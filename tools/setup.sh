@@ -16,6 +16,8 @@ packages=(
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
   # reads its settings over a D-Bus session of its own)
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # the desktop notifications of the watch, shown by a real notification daemon
+  dunst dbus-bin
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry
   desktop-file-utils dpkg-dev file man-db appstream

@@ -126,7 +126,8 @@ void ListenToNeighbours(const std::shared_ptr<TShared>& shared, INeighbourSocket
         if (got == -ENOBUFS)
             continue; // notices lost: what they said is unknown, and listening goes on
         if (got < 0) {
-            shared->Sink({TListenReport::TKind::Failed, {},
+            shared->Sink({TListenReport::TKind::Failed,
+                          {},
                           std::string("neighbour notices: ") + std::strerror(int(-got))});
             return;
         }
