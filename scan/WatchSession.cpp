@@ -115,6 +115,10 @@ void TWatchSession::MsgWndProc(TMessage& message) {
     case WM_WATCH_LINK:
         if (const auto* report = PayloadOf<TListenReport>(message)) {
             using TKind = TListenReport::TKind;
+            if (report->Kind == TKind::LinkDown)
+                FTracker.LinkDown();
+            if (report->Kind == TKind::LinkUp)
+                FTracker.LinkUp();
             const auto kind = report->Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
                               : report->Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
                                                               : TWatchNotice::TKind::Failed;

@@ -109,6 +109,22 @@ std::optional<TWatchEvent> TWatchTracker::Take(std::uint32_t address, const TMac
     return Event(kind, address, mac, before, now);
 }
 
+void TWatchTracker::LinkDown() {
+    if (!FDownSince)
+        FDownSince = FClock().Steady;
+}
+
+void TWatchTracker::LinkUp() {
+    if (!FDownSince)
+        return;
+    const auto deaf = FClock().Steady - *FDownSince;
+    FDownSince.reset();
+    for (auto& [address, entry] : FAddresses) {
+        entry.LastSeen += deaf;
+        entry.RivalSeen += deaf;
+    }
+}
+
 std::vector<TWatchEvent> TWatchTracker::Rescanned(const std::vector<TWatchHost>& inUse) {
     const TWatchInstant now = FClock();
     std::vector<TWatchEvent> events;

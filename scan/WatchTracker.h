@@ -71,6 +71,11 @@ public:
     // A rescan's answers, then gone for every address in use that gave none.
     std::vector<TWatchEvent> Rescanned(const std::vector<TWatchHost>& inUse);
 
+    // Nothing can be heard from LinkDown to LinkUp: that time does not count as silence, so an
+    // outage turns no contested address into a change.
+    void LinkDown();
+    void LinkUp();
+
     // True once, the first time something was dropped at the bound.
     bool TakeDroppingNotice();
     std::size_t Dropped() const { return FDropped; }
@@ -99,6 +104,7 @@ private:
     std::map<std::uint32_t, TAddress> FAddresses;
     std::set<TMacAddress> FSeen;  // every MAC heard in the network, bounded
     std::set<TMacAddress> FKnown; // the history's
+    std::optional<std::chrono::steady_clock::time_point> FDownSince;
     std::size_t FDropped = 0;
     bool FDroppingSaid = false;
     bool FDroppingPending = false;

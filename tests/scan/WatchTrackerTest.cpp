@@ -56,7 +56,8 @@ struct TClock {
 
 struct TStep {
     int AtMs; // since the start
-    // "5=A" one sender heard; "rescan 5=A 7=B" a rescan's answers (nothing else in use).
+    // "5=A" one sender heard; "rescan 5=A 7=B" a rescan's answers (nothing else in use);
+    // "down", "up" the link.
     std::string What;
 };
 
@@ -81,7 +82,11 @@ TEST_P(WatchRules, EventsOfASequence) {
                      start.Wall + std::chrono::milliseconds(step.AtMs)};
         const bool rescan = step.What.starts_with("rescan");
         std::vector<TWatchEvent> got;
-        if (rescan) {
+        if (step.What == "down") {
+            tracker.LinkDown();
+        } else if (step.What == "up") {
+            tracker.LinkUp();
+        } else if (rescan) {
             got = tracker.Rescanned(Hosts(step.What.substr(6)));
         } else {
             const TWatchHost host = Host(step.What);
@@ -131,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "5=A",
                    {{1000, "5=B"}, {6000, "5=B"}},
                    {"conflict 5 B A unknown", "changed 5 B A unknown"}},
+        TWatchCase{"time_without_a_link_is_no_silence",
+                   "5=A",
+                   {{1000, "5=B"}, {3000, "5=A"}, {3500, "down"}, {9500, "up"}, {10000, "5=B"}},
+                   {"conflict 5 B A unknown"}},
+        TWatchCase{"silence_after_the_link_is_back_counts",
+                   "5=A",
+                   {{1000, "down"}, {2000, "up"}, {8000, "5=B"}},
+                   {"changed 5 B A unknown"}},
         TWatchCase{"outside_the_network_says_nothing",
                    "5=A",
                    {{1000, "256=B"}, {1000, "0=B"}, {1000, "255=B"}, {1000, "4294967295=B"}},
