@@ -1,5 +1,5 @@
 # Sourced by the lab tests of lumvex-scan --watch, after processes.sh and cli_checks.sh.
-#   watch_start NAME ARGS...  lumvex-scan --watch ARGS in the background, its events in
+#   watch_start NAME ARGS...  lumvex-scan --watch ARGS (under run_as) in the background, events in
 #                             $work/NAME, stderr in $work/NAME.err; returns once it listens
 #   watch_stop NAME           SIGTERM; fails unless it ends with status 0 within 5 s
 #   awaits NAME FILE PATTERN [SECONDS]  waits (default 10 s) for a line of FILE matching PATTERN
@@ -9,7 +9,7 @@ declare -A watch_pids=()
 watch_start() {
     local name=$1
     shift
-    "$lumvex" --watch --no-names "$@" >"$work/$name" 2>"$work/$name.err" &
+    "${run_as[@]}" "$lumvex" --watch --no-names "$@" >"$work/$name" 2>"$work/$name.err" &
     watch_pids[$name]=$!
     pids+=("$!")
     awaits "$name" "$work/$name.err" '^lumvex-scan: watching ' 30
