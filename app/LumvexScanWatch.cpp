@@ -73,6 +73,7 @@ private:
         options.Interface = FCommand.Interface;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
+        FScanFinished = false;
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
         if (const auto started = FScan->Start(); !started) {
             std::fprintf(stderr, "lumvex-scan: %s\n", started.Reason().c_str());
@@ -86,6 +87,7 @@ private:
     }
 
     void Finished() override {
+        FScanFinished = true;
         if (FScan->Unprobed() > 0) {
             std::fprintf(stderr, "lumvex-scan: %zu addresses could not be probed%s%s\n",
                          FScan->Unprobed(), FScan->UnprobedReason().empty() ? "" : ": ",
@@ -134,7 +136,7 @@ private:
 
     // A rescan still running is left to finish: rescans never overlap.
     void Rescan() {
-        if (FScan && FScan->Stage() != TScanStage::Done)
+        if (FScan && !FScanFinished)
             return;
         FScan.reset();
         if (!StartScan())
@@ -186,6 +188,7 @@ private:
     TWatchCommand FCommand;
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
+    bool FScanFinished = false; // the history's record of it too
 };
 
 } // namespace

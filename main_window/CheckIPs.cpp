@@ -173,6 +173,10 @@ void TfrmCheckIPs::NameFound(std::size_t index) {
 void TfrmCheckIPs::NamesEnded() {
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
+}
+
+// Once the run is recorded too: the watch compares with it and records into the same history.
+void TfrmCheckIPs::Finished() {
     StartWatch();
 }
 

@@ -130,6 +130,7 @@ private:
     void NamesEnded() override;
     void HistoryRecalled() override;
     void Failure(const TError& error) override;
+    void Finished() override;
 
     // Listening between searches (CheckIPsWatch.cpp).
     void StartWatch();
