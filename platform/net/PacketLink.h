@@ -50,8 +50,9 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
 std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error);
 
 // Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
-// waits or most frames were read (a flood must not hold the reader forever). Frames this machine sent, frames for another station, frames of another VLAN than
-// the link's own and anything that is not a whole ARP reply are skipped. An error when the
+// waits or most frames were read (a flood must not hold the reader forever). Frames this
+// machine sent, frames for another station, frames of another VLAN than the link's own and
+// anything that is not a whole ARP reply are skipped. An error when the
 // link has failed: what it would hear from now on says nothing trustworthy.
 TResult<void>
 ReceiveArpReplies(IArpLink& link,

@@ -316,7 +316,8 @@ protected:
             std::filesystem::remove(PathOf("Lumvex.ini"));
             if (c.Ini)
                 WriteIni(c.Ini);
-            EXPECT_EQ((TqbPrjInfo().*get)(), static_cast<T>(c.Value)) << (c.Ini ? c.Ini : "no file");
+            EXPECT_EQ((TqbPrjInfo().*get)(), static_cast<T>(c.Value))
+                << (c.Ini ? c.Ini : "no file");
         }
     }
 };

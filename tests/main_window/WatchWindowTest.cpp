@@ -17,8 +17,8 @@ TWatchEvent Event(TWatchEventKind kind, int hostNo, std::uint32_t block = Block)
             .Time = std::chrono::system_clock::now(),
             .Address = block + static_cast<std::uint32_t>(hostNo),
             .Mac = Heard,
-            .PreviousMac = kind == TWatchEventKind::New ? std::nullopt
-                                                        : std::optional<TMacAddress>(Before)};
+            .PreviousMac =
+                kind == TWatchEventKind::New ? std::nullopt : std::optional<TMacAddress>(Before)};
 }
 
 // What listening between searches shows, heard events handed to the window as its watch

@@ -104,13 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WatchRules,
     testing::Values(
         TWatchCase{"same_mac_again_is_quiet", "5=A", {{1000, "5=A"}, {60000, "5=A"}}, {}},
-        TWatchCase{"free_address_taken_is_new", "5=A", {{1000, "7=B"}, {2000, "7=B"}},
+        TWatchCase{"free_address_taken_is_new",
+                   "5=A",
+                   {{1000, "7=B"}, {2000, "7=B"}},
                    {"new 7 B - unknown"}},
         TWatchCase{"known_mac_on_a_free_address", "5=A", {{9000, "7=A"}}, {"new 7 A - known"}},
-        TWatchCase{"other_mac_after_silence_is_changed", "5=A", {{4500, "5=B"}},
+        TWatchCase{"other_mac_after_silence_is_changed",
+                   "5=A",
+                   {{4500, "5=B"}},
                    {"changed 5 B A unknown"}},
-        TWatchCase{"other_mac_at_once_is_conflict", "5=A", {{1000, "5=B"}},
-                   {"conflict 5 B A unknown"}},
+        TWatchCase{
+            "other_mac_at_once_is_conflict", "5=A", {{1000, "5=B"}}, {"conflict 5 B A unknown"}},
         TWatchCase{"conflict_said_once_while_contested",
                    "5=A",
                    {{1000, "5=B"}, {1500, "5=A"}, {2000, "5=B"}, {2500, "5=C"}, {3000, "5=A"}},
@@ -148,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "5=A",
                    {{1000, "256=B"}, {1000, "0=B"}, {1000, "255=B"}, {1000, "4294967295=B"}},
                    {}},
-        TWatchCase{"silent_at_a_rescan_is_gone", "5=A 7=B", {{30000, "rescan 5=A"}},
-                   {"gone 7 B - known"}},
+        TWatchCase{
+            "silent_at_a_rescan_is_gone", "5=A 7=B", {{30000, "rescan 5=A"}}, {"gone 7 B - known"}},
         TWatchCase{"rescan_finds_new_and_changed",
                    "5=A",
                    {{30000, "rescan 5=C 8=D"}},
@@ -162,13 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WatchTracker, EventsCarryTheVendor) {
     TClock clock;
-    TWatchTracker tracker(*TScanTarget::Of(Network, 24),
-                          [](const TMacAddress& mac) -> std::optional<std::string> {
-                              if (mac == Mac('B'))
-                                  return "Vendor B";
-                              return std::nullopt;
-                          },
-                          clock.Get());
+    TWatchTracker tracker(
+        *TScanTarget::Of(Network, 24),
+        [](const TMacAddress& mac) -> std::optional<std::string> {
+            if (mac == Mac('B'))
+                return "Vendor B";
+            return std::nullopt;
+        },
+        clock.Get());
     tracker.Start({});
     const auto b = tracker.Heard(Network + 5, Mac('B'));
     const auto c = tracker.Heard(Network + 6, Mac('C'));
@@ -197,8 +202,12 @@ TEST(WatchTracker, ForgedFloodStopsAtTheBound) {
     std::size_t events = 0;
     const std::size_t forged = 3 * WatchLimits::MaxTracked;
     for (std::size_t i = 0; i < forged; ++i) {
-        const TMacAddress mac{0x02, 0xee, static_cast<std::uint8_t>(i >> 16),
-                              static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 1};
+        const TMacAddress mac{0x02,
+                              0xee,
+                              static_cast<std::uint8_t>(i >> 16),
+                              static_cast<std::uint8_t>(i >> 8),
+                              static_cast<std::uint8_t>(i),
+                              1};
         events += tracker.Heard(Network + 256 + static_cast<std::uint32_t>(i % 20000), mac).size();
     }
     EXPECT_LE(tracker.TrackedMacs(), WatchLimits::MaxTracked);
