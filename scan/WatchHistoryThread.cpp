@@ -1,9 +1,19 @@
 #include "scan/WatchHistoryThread.h"
 
 #include "platform/system/MsgWindow.h"
+#include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
 
 void TWatchHistoryThread::Execute() {
+    if (Mode == TMode::Known) {
+        // The first lookup reads the registry files: here, not on the UI thread at the first
+        // event.
+        TMacVendors::System().VendorOf({});
+        if (FPath.empty() || FNetworks.empty()) {
+            PostMessage(FWnd, WM_WATCH_KNOWN, TWatchKnown{});
+            return;
+        }
+    }
     auto open = TScanHistory::Open(FPath);
     if (Mode == TMode::Record) {
         TResult<void> outcome;

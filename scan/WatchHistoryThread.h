@@ -13,8 +13,9 @@ struct TWatchKnown {
     std::string Error; // why the history could not be read
 };
 
-// The history work of a watch, off the UI thread: Known reads every MAC the history holds for
-// the networks (WM_WATCH_KNOWN); Record writes sightings (WM_WATCH_RECORDED).
+// The history work of a watch, off the UI thread: Known reads the vendors' registry and every
+// MAC the history holds for the networks (WM_WATCH_KNOWN); Record writes sightings
+// (WM_WATCH_RECORDED).
 class TWatchHistoryThread : public TThread {
 public:
     enum class TMode { Known, Record };

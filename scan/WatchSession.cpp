@@ -87,19 +87,16 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     if (!listener)
         return listener.Err();
     FListener = std::move(*listener);
-    std::vector<std::string> networks;
+    // Also when there is no history: it reads the vendors' registry off the UI thread.
+    auto* known = new TWatchHistoryThread;
+    known->Mode = TWatchHistoryThread::TMode::Known;
+    known->FWnd = FWnd;
+    known->FPath = FOptions.HistoryPath;
     for (const std::string& network : FOptions.Networks)
         if (!network.empty())
-            networks.push_back(network);
-    if (!FOptions.HistoryPath.empty() && !networks.empty()) {
-        auto* worker = new TWatchHistoryThread;
-        worker->Mode = TWatchHistoryThread::TMode::Known;
-        worker->FWnd = FWnd;
-        worker->FPath = FOptions.HistoryPath;
-        worker->FNetworks = std::move(networks);
-        if (!StartFreeOnTerminate(worker))
-            FView.WatchNotice({TWatchNotice::TKind::History, "no thread for the history"});
-    }
+            known->FNetworks.push_back(network);
+    if (!StartFreeOnTerminate(known))
+        FView.WatchNotice({TWatchNotice::TKind::History, "no thread for the history"});
     return {};
 }
 
