@@ -1,4 +1,5 @@
 // lumvex-scan: the scan engine from a terminal.
+#include "LumvexScanWatch.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/net/MacText.h"
@@ -37,11 +38,16 @@ struct TOptions {
     std::optional<std::string> Address; // an empty one given is refused, not the default
     std::string Interface;
     int Rate = 0;
+    bool Watch = false;
+    std::optional<int> Interval; // --watch: seconds between rescans
+    bool Syslog = false;
+    std::string FormatName; // as given: --watch reads it its own way
 };
 
 const char* Usage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
     "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [ADDRESS]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"
@@ -55,6 +61,10 @@ const char* Usage =
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
     "  --history    what the history of past scans holds (for one address)\n"
+    "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
+    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
+    "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
+    "  --syslog     --watch: send each event to the system log as well\n"
     "  --help       print this help\n"
     "  --version    print the version\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
@@ -304,7 +314,9 @@ int main(int argc, char** argv) {
                      what.c_str());
         return 2;
     };
-    enum class TName { All, NoNames, Check, History, Format, Interface, Rate, Help, Version };
+    enum class TName {
+        All, NoNames, Check, History, Format, Interface, Rate, Watch, Interval, Syslog, Help, Version
+    };
     struct TKnown {
         std::string_view Name;
         TName Id;
@@ -315,6 +327,8 @@ int main(int argc, char** argv) {
         {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
         {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
         {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
+        {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
+        {"--syslog", TName::Syslog, false, true},
         {"--history", TName::History, false, false}, {"--help", TName::Help, false, false},
         {"-h", TName::Help, false, false},           {"--version", TName::Version, false, false},
     };
@@ -366,6 +380,7 @@ int main(int argc, char** argv) {
             break;
         }
         case TName::Format:
+            options.FormatName = value;
             if (!ParseReportFormat(value))
                 return refuse("--format takes tsv, csv or json, not '" + value + "'");
             options.Format = *ParseReportFormat(value);
@@ -381,6 +396,17 @@ int main(int argc, char** argv) {
                               "'");
             options.Rate = *ReadCount(value.c_str(), 1000000);
             break;
+        case TName::Watch:
+            options.Watch = true;
+            break;
+        case TName::Interval:
+            if (!ReadCount(value.c_str(), 86400) || *ReadCount(value.c_str(), 86400) < 1)
+                return refuse("--interval takes seconds, 1 to 86400, not '" + value + "'");
+            options.Interval = *ReadCount(value.c_str(), 86400);
+            break;
+        case TName::Syslog:
+            options.Syslog = true;
+            break;
         case TName::Help:
             std::fputs(Usage, stdout);
             return 0;
@@ -395,6 +421,16 @@ int main(int argc, char** argv) {
                       " does not use it");
     if (options.Action == TAction::Check && !options.Address)
         return refuse("--check needs an ADDRESS");
+    if (!options.Watch && (options.Interval || options.Syslog))
+        return refuse(std::string(options.Interval ? "--interval" : "--syslog") +
+                      " is for --watch");
+    if (options.Watch && options.All)
+        return refuse("--all is for a scan's list; --watch prints events");
+    if (options.Watch && !options.FormatName.empty() && !ParseWatchFormat(options.FormatName))
+        return refuse("--watch prints tsv or json, not '" + options.FormatName + "'");
+    // Before any thread exists, so that every thread leaves the two to the watch.
+    if (options.Watch)
+        BlockStopSignals();
     QCoreApplication app(argc, argv);
     if (options.Action == TAction::History && !options.Address)
         return ShowHistory(std::nullopt);
@@ -429,6 +465,16 @@ int main(int argc, char** argv) {
                      options.Interface.c_str());
         return 2;
     }
+
+    if (options.Watch)
+        RunWatch(std::move(*target),
+                 {.Interface = options.Interface,
+                  .Rate = options.Rate,
+                  .Names = options.Names,
+                  .Format = ParseWatchFormat(options.FormatName).value_or(TWatchFormat::Tsv),
+                  .IntervalSeconds = options.Interval.value_or(0),
+                  .Syslog = options.Syslog,
+                  .Describe = Describe});
 
     StartProcess(ArpCacheFlushCommand, 0);
 

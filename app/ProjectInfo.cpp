@@ -94,6 +94,10 @@ int TqbPrj_Info::GetProbeRate() const {
     return rate > 0 ? rate : 0;
 }
 
+bool TqbPrj_Info::GetNotify() const {
+    return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "Notify", 1) != 0;
+}
+
 bool TqbPrj_Info::OpenURL(const std::string& address) const {
     return !address.empty() && ShellOpen(address);
 }

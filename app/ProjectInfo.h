@@ -54,6 +54,9 @@ public:
     // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
     // a negative value) for as fast as designed.
     int GetProbeRate() const;
+    // [PROGRAM] Notify: 0 keeps what listening between searches hears off the desktop's
+    // notifications; anything else, or none, shows new devices and conflicts there.
+    bool GetNotify() const;
     // False when the address is empty or cannot be opened (see ShellOpen).
     bool OpenURL(const std::string& address) const;
     // HomePageAddress, or from a build tree the build's copy of the page (see HomePageFor).

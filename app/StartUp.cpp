@@ -62,6 +62,8 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
             system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
+            if (!PrjInfo->GetNotify())
+                system.Notify = nullptr;
         }
         system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };
         return std::make_unique<TfrmCheckIPs>(std::move(system));

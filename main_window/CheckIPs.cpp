@@ -13,6 +13,8 @@
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
 #include "platform/system/Trace.h"
+#include "platform/system/Timer.h"
+#include "platform/ui/DesktopNotice.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
@@ -49,7 +51,9 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .ArpFlushCommand = ArpCacheFlushCommand,
             .HistoryPath = DefaultHistoryPath(),
             .NetworkKey = CurrentNetworkKey,
-            .OpenArpService = SystemArpServiceOpener()};
+            .OpenArpService = SystemArpServiceOpener(),
+            .Watch = true,
+            .Notify = ShowDesktopNotice};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -114,6 +118,7 @@ void TfrmCheckIPs::btnSearchClick() {
     crt->WriteLnColor(clSilver,
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
     crt->WriteLn(tr("잠시만 기다려 주십시오."));
+    StopWatch();
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -194,6 +199,11 @@ void TfrmCheckIPs::NamesEnded() {
     FState = TCheckIPsState::Idle;
 }
 
+// Once the run is recorded too: the watch compares with it and records into the same history.
+void TfrmCheckIPs::Finished() {
+    StartWatch();
+}
+
 void TfrmCheckIPs::HistoryRecalled() {
     const THistoryRecall& recall = *FSession->Recall();
     FNotes = recall.Blocks.front().Notes;
@@ -241,10 +251,9 @@ void TfrmCheckIPs::TracePaint(int hostNo) {
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo,
-               FCells.Text(hostNo));
-    if (FNotes && hostNo <= HostCount && !FCells.Text(hostNo).empty())
-        WriteCellNotes(*crt, CellNoteLines((*FNotes)[hostNo - 1]));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo));
+    if (hostNo <= HostCount && !FCells.Text(hostNo).empty())
+        WriteCellNotes(*crt, NoteLinesOf(hostNo));
 }
 
 void TfrmCheckIPs::ClearGrid() {
@@ -294,16 +303,19 @@ void TfrmCheckIPs::closeEvent(QCloseEvent* event) {
 void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
+    StopWatch();
     FSession.reset(); // stops the name pass; what the probes still post is dropped
     FState = TCheckIPsState::Closed;
 }
 
 TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
+    const TWatchNotes* heard = WatchNotesOf(hostNo);
+    const bool heardConflict = heard && heard->Conflict;
     if (!FNotes || hostNo < 1 || hostNo > HostCount)
-        return {};
+        return {.Conflict = heardConflict};
     const THostNotes& notes = (*FNotes)[hostNo - 1];
     return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
-            .Conflict = !notes.ConflictMacs.empty()};
+            .Conflict = !notes.ConflictMacs.empty() || heardConflict};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
@@ -314,10 +326,9 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
 }
 
 QString TfrmCheckIPs::CellHint(int hostNo) const {
-    if (!FNotes || hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
+    if (hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
         return {};
-    const auto lines = CellNoteLines((*FNotes)[hostNo - 1]);
-    return lines.empty()
-               ? QString()
-               : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
+    const auto lines = NoteLinesOf(hostNo);
+    return lines.empty() ? QString()
+                         : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
 }

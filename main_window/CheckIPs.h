@@ -1,12 +1,14 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
+#include "scan/WatchSession.h"
 
 #include <array>
 #include <bitset>
@@ -54,13 +56,20 @@ struct TCheckIPsSystem {
     // requests it sends in any one second (0: as fast as designed).
     TArpServiceOpener OpenArpService;
     int ProbeRate = 0;
+    // After a search, listen to the network until the next one (sending nothing), and how a
+    // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
+    bool Watch = false;
+    std::function<bool(const QString& summary, const QString& body)> Notify;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
 // The program's window: it drives a scan, receives the workers' messages through its hidden
 // message window and shows the results in the grid and the progress on the console. It owns
 // its components: the colour set, the image list and the controls that refer to them.
-class TfrmCheckIPs : public TfrmQbGrayDialog, public TComponent, public IScanView {
+class TfrmCheckIPs : public TfrmQbGrayDialog,
+                     public TComponent,
+                     public IScanView,
+                     public IWatchView {
     Q_OBJECT
 
 public:
@@ -100,6 +109,8 @@ public:
     const TScanSession* Session() const { return FSession.get(); }
     // What the history and the probe add to each host; empty until the history answered.
     const std::optional<THostNotesTable>& Notes() const { return FNotes; }
+    // Listening since the last search ended; null while none runs.
+    const TWatchSession* Watch() const { return FWatch.get(); }
     TCellMarks MarksOf(int hostNo) const;
     QString CellHint(int hostNo) const;
     // What assistive tools read for the cell of a host; none for a number that is no host.
@@ -126,6 +137,15 @@ private:
     void NamesEnded() override;
     void HistoryRecalled() override;
     void Failure(const TError& error) override;
+    void Finished() override;
+
+    // Listening between searches (CheckIPsWatch.cpp).
+    void StartWatch();
+    void StopWatch();
+    void WatchEvent(const TWatchEvent& event) override;
+    void WatchNotice(const TWatchNotice& notice) override;
+    const TWatchNotes* WatchNotesOf(int hostNo) const;
+    std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
     HWND FMsgWnd = 0;
@@ -140,4 +160,6 @@ private:
     // With a trace: the cells whose result, and whose name, have been painted in this search.
     bool FGridTraced = false;
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;
+    std::unique_ptr<TWatchSession> FWatch;
+    std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
 };

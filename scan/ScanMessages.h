@@ -13,4 +13,8 @@ enum : UINT {
     WM_FINDHOST_NAME = WM_USER + 5,    // TNameEvent: one host's name is settled
     WM_HISTORY_RECORDED = WM_USER + 6, // TResult<void>: the run was written, or why not
     WM_LOCAL_ADDRESS = WM_USER + 7,    // std::optional<std::string>: what the host name resolves to
+    WM_WATCH_HEARD = WM_USER + 8,      // TWatchInbox: senders heard since the last take
+    WM_WATCH_LINK = WM_USER + 9,       // TListenReport: the link went down, came back, failed
+    WM_WATCH_KNOWN = WM_USER + 10,     // TWatchKnown: the MACs the history holds
+    WM_WATCH_RECORDED = WM_USER + 11,  // TResult<void>: sightings written, or why not
 };

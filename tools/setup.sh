@@ -21,6 +21,8 @@ packages=(
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
+  # the desktop notifications of the watch, shown by a real notification daemon
+  dunst dbus-bin
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry
   desktop-file-utils dpkg-dev file man-db appstream

@@ -150,9 +150,9 @@ std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error) {
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
-                  TArpPackets packets) {
+                  TArpPackets packets, std::size_t most) {
     std::byte buffer[128];
-    for (;;) {
+    for (std::size_t read = 0; read < most; ++read) {
         TFrameOrigin origin;
         const ssize_t got = link.Receive(buffer, origin);
         if (got < 0) {
@@ -171,4 +171,5 @@ ReceiveArpReplies(IArpLink& link,
         if (packet && (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
             deliver(packet->SenderIp, packet->SenderMac);
     }
+    return {};
 }

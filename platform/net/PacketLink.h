@@ -50,10 +50,12 @@ std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
 std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error);
 
 // Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
-// waits. Frames this machine sent, frames for another station, frames of another VLAN than
-// the link's own and anything that is not a whole ARP reply are skipped. An error when the
+// waits or most frames were read (a flood must not hold the reader forever). Frames this
+// machine sent, frames for another station, frames of another VLAN than the link's own and
+// anything that is not a whole ARP reply are skipped. An error when the
 // link has failed: what it would hear from now on says nothing trustworthy.
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
-                  TArpPackets packets = TArpPackets::Replies);
+                  TArpPackets packets = TArpPackets::Replies,
+                  std::size_t most = SIZE_MAX);

@@ -195,6 +195,86 @@
         <source>검색 결과</source>
         <translation>Search results</translation>
     </message>
+    <message>
+        <source>다음 검색까지 네트워크를 들을 수 없습니다: %1</source>
+        <translation>Cannot listen to the network until the next search: %1</translation>
+    </message>
+    <message>
+        <source>다음 검색까지 네트워크를 듣기만 합니다. 아무것도 보내지 않습니다.</source>
+        <translation>Listening to the network until the next search; nothing is sent.</translation>
+    </message>
+    <message>
+        <source>권한 없이 들으므로 이 컴퓨터와 주고받는 장치만 보입니다.</source>
+        <translation>Listening without privileges: only devices that talk to this computer show.</translation>
+    </message>
+    <message>
+        <source>새 장치가 나타났습니다: %1, MAC %2%3</source>
+        <translation>New device: %1, MAC %2%3</translation>
+    </message>
+    <message>
+        <source> (처음 보는 MAC)</source>
+        <translation> (a MAC never seen)</translation>
+    </message>
+    <message>
+        <source>MAC 이 바뀌었습니다: %1, %2 → %3</source>
+        <translation>MAC changed: %1, %2 → %3</translation>
+    </message>
+    <message>
+        <source>두 MAC 을 오가고 있습니다: %1, %2 → %3</source>
+        <translation>Flip-flop between two MACs: %1, %2 → %3</translation>
+    </message>
+    <message>
+        <source>IP 충돌: %1 을(를) %2 와(과) %3 이(가) 함께 쓰고 있습니다.</source>
+        <translation>IP conflict: %1 is used by both %2 and %3.</translation>
+    </message>
+    <message>
+        <source>응답이 없습니다: %1, MAC %2</source>
+        <translation>Gone: %1, MAC %2</translation>
+    </message>
+    <message>
+        <source>검색 뒤에 나타났습니다. (%1)</source>
+        <translation>Appeared after the search. (%1)</translation>
+    </message>
+    <message>
+        <source>검색 뒤에 MAC 이 바뀌었습니다: %1 → %2 (%3)</source>
+        <translation>MAC changed after the search: %1 → %2 (%3)</translation>
+    </message>
+    <message>
+        <source>검색 뒤에 IP 충돌: %1, %2 (%3)</source>
+        <translation>IP conflict after the search: %1, %2 (%3)</translation>
+    </message>
+    <message>
+        <source>네트워크 연결이 끊겼습니다. 다시 연결되면 계속 듣습니다. (%1)</source>
+        <translation>The network link is down; listening goes on once it is back. (%1)</translation>
+    </message>
+    <message>
+        <source>네트워크 연결이 돌아와 계속 듣습니다.</source>
+        <translation>The network link is back; listening goes on.</translation>
+    </message>
+    <message>
+        <source>ARP 가 너무 많아 넘치는 것은 버립니다. (%1)</source>
+        <translation>Too much ARP: the excess is dropped. (%1)</translation>
+    </message>
+    <message>
+        <source>네트워크를 들을 수 없습니다: %1</source>
+        <translation>Cannot listen to the network: %1</translation>
+    </message>
+    <message>
+        <source>Lumvex: 새 장치</source>
+        <translation>Lumvex: new device</translation>
+    </message>
+    <message>
+        <source>%1 에 %2 이(가) 나타났습니다.</source>
+        <translation>%2 appeared at %1.</translation>
+    </message>
+    <message>
+        <source>Lumvex: IP 충돌</source>
+        <translation>Lumvex: IP conflict</translation>
+    </message>
+    <message>
+        <source>%1 을(를) %2 와(과) %3 이(가) 함께 쓰고 있습니다.</source>
+        <translation>%1 is used by both %2 and %3.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmQbGrayDialog</name>

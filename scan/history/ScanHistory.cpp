@@ -62,6 +62,13 @@ std::string TScanHistory::ClosedReason() const {
 }
 
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
+    return Write(
+        [&](TFault& fault) { return WriteRun(run, fault) && DropOldRuns(run.Time, fault); },
+        hooks);
+}
+
+TResult<void> TScanHistory::Write(const std::function<bool(TFault&)>& write,
+                                  const THistoryHooks& hooks) {
     if (!FDb.Get())
         return Error(ClosedReason());
     if (!FReadOnly.empty())
@@ -75,8 +82,7 @@ TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& h
             return done;
         };
         std::string error;
-        if (ended(transaction.Begin(error)) && WriteRun(run, fault) &&
-            DropOldRuns(run.Time, fault)) {
+        if (ended(transaction.Begin(error)) && write(fault)) {
             if (hooks.BeforeCommit)
                 hooks.BeforeCommit();
             if (ended(transaction.Commit(error)))
@@ -84,6 +90,48 @@ TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& h
         }
     }
     return Failure(fault);
+}
+
+TResult<void> TScanHistory::RecordSightings(const std::string& network,
+                                            const std::vector<TSighting>& sightings) {
+    return Write([&](TFault& fault) { return WriteSightings(network, sightings, fault); }, {});
+}
+
+// A sighting belongs to no run: the MAC's run stays the one that last found it, and a MAC
+// first heard between runs has none (it sorts after the run's MACs of the same time).
+bool TScanHistory::WriteSightings(const std::string& network,
+                                  const std::vector<TSighting>& sightings, TFault& fault) {
+    const auto id = NetworkId(network, fault);
+    if (!id)
+        return false;
+    const std::int64_t networkId = *id;
+    TSqliteStatement host(FDb, "INSERT INTO hosts(network, host, seen) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT DO UPDATE SET seen = max(seen, excluded.seen)");
+    TSqliteStatement mac(FDb, "INSERT INTO macs(network, host, mac, first, last) "
+                              "VALUES(?1, ?2, ?3, ?4, ?4) ON CONFLICT DO UPDATE SET "
+                              "last = max(last, excluded.last)");
+    for (const TSighting& seen : sightings) {
+        if (seen.HostNo < 1 || seen.HostNo > HistoryHostCount)
+            continue;
+        host.Reset();
+        if (Step(host.Bind(1, networkId).Bind(2, seen.HostNo).Bind(3, seen.Time), fault) !=
+            SQLITE_DONE)
+            return false;
+        mac.Reset();
+        mac.Bind(1, networkId).Bind(2, seen.HostNo).Bind(3, MacText(seen.Mac)).Bind(4, seen.Time);
+        if (Step(mac, fault) != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+// The network's row, made when it is new.
+std::optional<std::int64_t> TScanHistory::NetworkId(const std::string& key, TFault& fault) {
+    TSqliteStatement network(FDb, "INSERT INTO networks(key) VALUES(?1) ON CONFLICT(key) DO "
+                                  "UPDATE SET key = key RETURNING id");
+    if (Step(network.Bind(1, key), fault) != SQLITE_ROW)
+        return std::nullopt;
+    return network.Int(0);
 }
 
 bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
@@ -96,11 +144,10 @@ bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
             cacheOnly.Set(entry.HostNo);
     }
 
-    TSqliteStatement network(FDb, "INSERT INTO networks(key) VALUES(?1) ON CONFLICT(key) DO "
-                                  "UPDATE SET key = key RETURNING id");
-    if (Step(network.Bind(1, run.Network), fault) != SQLITE_ROW)
+    const auto network = NetworkId(run.Network, fault);
+    if (!network)
         return false;
-    const std::int64_t networkId = network.Int(0);
+    const std::int64_t networkId = *network;
     TSqliteStatement runRow(FDb, "INSERT INTO runs(network, time, in_use, cache_only) "
                                  "VALUES(?1, ?2, ?3, ?4) RETURNING id");
     runRow.Bind(1, networkId).Bind(2, run.Time).BindBlob(3, inUse.Blob());

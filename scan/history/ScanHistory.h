@@ -78,6 +78,13 @@ struct THistoryHooks {
     std::function<void()> BeforeCommit;
 };
 
+// One MAC heard at one address between runs.
+struct TSighting {
+    int HostNo = 0;
+    TMacAddress Mac{};
+    THistoryTime Time = 0;
+};
+
 class TScanHistory;
 
 struct THistoryOpened {
@@ -100,6 +107,10 @@ public:
     // reports here or in a recall, once a full check confirms it, closes the history and sets
     // the file aside as Open does.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
+    // Records what was heard between runs, in one transaction: each address's last sighting and
+    // its MACs. No run is added, so what the latest run found in use stays as it was.
+    TResult<void> RecordSightings(const std::string& network,
+                                  const std::vector<TSighting>& sightings);
     TResult<TNetworkMemory> Recall(const std::string& network);
     // The keys of every recorded network, in the order they were first recorded.
     TResult<std::vector<std::string>> Networks();
@@ -108,7 +119,11 @@ private:
     struct TFault;
     TScanHistory(TSqliteDb db, std::string path, THistoryOptions options, std::string readOnly);
     int Step(TSqliteStatement& statement, TFault& fault) const;
+    TResult<void> Write(const std::function<bool(TFault&)>& write, const THistoryHooks& hooks);
+    std::optional<std::int64_t> NetworkId(const std::string& key, TFault& fault);
     bool WriteRun(const TRunRecord& run, TFault& fault);
+    bool WriteSightings(const std::string& network, const std::vector<TSighting>& sightings,
+                        TFault& fault);
     bool DropOldRuns(THistoryTime now, TFault& fault);
     std::optional<TNetworkMemory> ReadMemory(const std::string& network, TFault& fault);
     TError Failure(const TFault& fault);

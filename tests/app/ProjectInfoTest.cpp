@@ -310,12 +310,14 @@ struct TSettingCase {
 class ProjectInfoSettings : public ProjectInfoTest {
 protected:
     // Each ini file in turn, and what the getter reads from it.
-    void ExpectReads(int (TqbPrj_Info::*get)() const, std::initializer_list<TSettingCase> cases) {
+    template <typename T>
+    void ExpectReads(T (TqbPrj_Info::*get)() const, std::initializer_list<TSettingCase> cases) {
         for (const auto& c : cases) {
             std::filesystem::remove(PathOf("Lumvex.ini"));
             if (c.Ini)
                 WriteIni(c.Ini);
-            EXPECT_EQ((TqbPrjInfo().*get)(), c.Value) << (c.Ini ? c.Ini : "no file");
+            EXPECT_EQ((TqbPrjInfo().*get)(), static_cast<T>(c.Value))
+                << (c.Ini ? c.Ini : "no file");
         }
     }
 };
@@ -343,4 +345,11 @@ TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {
                                               {"[PROGRAM]\nProbeRate=-3\n", 0},
                                               {"[PROGRAM]\nProbeRate=slow\n", 0},
                                               {"[OTHER]\nProbeRate=12\n", 0}});
+}
+
+TEST_F(ProjectInfoSettings, NotifyFromTheIni) {
+    ExpectReads(&TqbPrj_Info::GetNotify, {{nullptr, 1},
+                                           {"[PROGRAM]\nNotify=0\n", 0},
+                                           {"[PROGRAM]\nNotify=1\n", 1},
+                                           {"[OTHER]\nNotify=0\n", 1}});
 }

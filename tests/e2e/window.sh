@@ -22,6 +22,9 @@
 #          window beside the pointer; moving on to a free cell takes it away.
 #   console: click reports push rows out of the console; the real wheel and Page Up bring them
 #          back exactly as they were shown, and Page Down and the wheel return to the newest.
+#   watch: after a search the window listens: a host that comes up turns orange, two stacks on
+#          one address get the red corner, each has its console line, and both reach a real
+#          notification daemon on a session bus of the test's own.
 #   link:  from the build tree the header's link opens the build's copy of the page (an opener
 #          that notes what it is asked); without any opener a red console line says so.
 #   names: each name shows as soon as it is settled: a host with a DNS name and one with only
@@ -37,8 +40,8 @@
 #          to the link, Enter opens it.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|hint|console|link|names|startup|access
-#             [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|watch|hint|console|link|names|
+#             startup|access [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -404,6 +407,49 @@ look)
         convert "$work/end.ppm" -crop 922x739+$((X - frame))+$((Y - frame)) +repage \
             "$LUMVEX_BUILD/e2e/window-after-scan.png" || fail "no picture of the window"
     fi
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+watch)
+    # Lab: --flaky NEW (gone before the search) and --twin CONFLICT. A notification daemon of
+    # its own (dunst) on a session bus of its own; dbus-monitor keeps the calls that reach it.
+    new=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+    dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
+    pids+=($!)
+    await 100 test -s "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    dunst >"$work/dunst.log" 2>&1 &
+    pids+=($!)
+    notifier_runs() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q true
+    }
+    await 100 notifier_runs || fail "dunst did not take the bus name: $(cat "$work/dunst.log")"
+    dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" >"$work/notify.log" 2>&1 &
+    pids+=($!)
+    # The host's kernel asks for the scanner's MAC: one broadcast ARP request.
+    speak() {
+        ip -n "$LAB_NS_PREFIX$1" neigh flush all
+        ip netns exec "$LAB_NS_PREFIX$1" bash -c "echo > /dev/udp/$LAB_SCANNER_IP/9"
+    }
+    $LAB_SWITCH
+    start
+    search_lab
+    sleep 4.5 # past the watch's conflict window since the scan, so that each is heard anew
+    $LAB_SWITCH
+    for host in "h$new" "h$conflict" "t$conflict"; do speak "$host"; done
+    heard() {
+        shot heard && cells=$("$here/pixels.py" cells "$work/heard.ppm" "$X" "$Y") &&
+            corners=$("$here/pixels.py" corners "$work/heard.ppm" "$X" "$Y") &&
+            grep -qx "$new ff8000" <<<"$cells" && grep -qx "$conflict ff0000" <<<"$corners"
+    }
+    await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners")"
+    console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
+    [ "$(console_has ffffff)" -gt 0 ] || fail "no white line for the new device"
+    [ "$(console_has ff0000)" -gt 0 ] || fail "no red line for the conflict"
+    notified() { grep -q "새 장치" "$work/notify.log" && grep -q "IP 충돌" "$work/notify.log"; }
+    await 50 notified || fail "notifications: $(cat "$work/notify.log")"
+    [ "$(grep -c 'member=Notify' "$work/notify.log")" = 2 ] || fail "not two notifications: $(cat "$work/notify.log")"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

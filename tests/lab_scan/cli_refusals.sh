@@ -46,6 +46,12 @@ for mode in --check --history; do
             "$scan" $mode "${LAB_PREFIX}5" $option
     done
 done
+refused "--interval without --watch" "--interval is for --watch" "$scan" --interval 5
+refused "--syslog without --watch" "--syslog is for --watch" "$scan" --syslog
+refused "--interval of 0" "1 to 86400, not '0'" "$scan" --watch --interval 0
+refused "--watch with csv" "--watch prints tsv or json, not 'csv'" "$scan" --watch --format csv
+refused "--watch with --all" "--all is for a scan's list" "$scan" --watch --all
+refused "--watch with --check" "--watch is for a scan; --check does not use it" "$scan" --check "${LAB_PREFIX}5" --watch
 for address in 10.77.0.0 10.77.0.255; do
     run 2 "--check '$address'" "$scan" --check "$address"
     grep -q "not a host address" <<<"$err" || { echo "--check '$address': no refusal"; fail=1; }

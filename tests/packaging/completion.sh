@@ -33,6 +33,9 @@ completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
 completes "" lumvex-scan --check -
 completes "" lumvex-scan --rate ""
+completes "--watch" lumvex-scan --w
+completes "" lumvex-scan --watch --interval ""
+completes "--syslog" lumvex-scan --watch --s
 complete_words lumvex-scan --interface ""
 [[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
 for interface in "${COMPREPLY[@]}"; do

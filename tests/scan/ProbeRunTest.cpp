@@ -62,7 +62,7 @@ TEST_P(ProbeRunWidth, ProbesExactlyItsOwnAddressesAndNamesOnlyThoseInUse) {
     EXPECT_EQ(InUse(), (std::vector<std::size_t>{0, GetParam().Count - 1}));
     const auto asked = Resolver->Asked();
     EXPECT_EQ(std::set(asked.begin(), asked.end()), (std::set{ToWire(first), ToWire(last)}));
-    EXPECT_EQ(View.Indices(C::NameFound), (std::vector<std::size_t>{0, GetParam().Count - 1}));
+    EXPECT_EQ(Named(), (std::vector<std::size_t>{0, GetParam().Count - 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProbeRun, ProbeRunWidth,

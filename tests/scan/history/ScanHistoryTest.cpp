@@ -651,3 +651,23 @@ TEST(IsoTime, UtcWithSeconds) {
     EXPECT_EQ(IsoTime(0), "1970-01-01T00:00:00Z");
     EXPECT_EQ(IsoTime(1772373909), "2026-03-01T14:05:09Z");
 }
+
+// What a watch heard between runs: each address's last sighting and its MACs, no run, and the
+// next run's comparison takes the MAC heard last as the one before.
+TEST_F(ScanHistoryTest, SightingsBetweenRunsAddNoRun) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    const auto recorded = history->RecordSightings(Home, {{17, Laptop, 1500}, {18, Intruder, 1600}});
+    ASSERT_TRUE(recorded) << recorded.Reason();
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Runs, 1);
+    EXPECT_EQ(memory.Hosts[16].LastSeen, 1500);
+    ASSERT_EQ(memory.Hosts[16].Macs.size(), 2u);
+    EXPECT_EQ(memory.Hosts[16].Macs[0].Mac, Laptop);
+    EXPECT_TRUE(memory.Hosts[16].InLastRun);
+    EXPECT_FALSE(memory.Hosts[17].InLastRun) << "a sighting is not a run's finding";
+    EXPECT_EQ(memory.Hosts[17].LastSeen, 1600);
+    const TRunHost now{.HostNo = 17, .Mac = Laptop};
+    EXPECT_FALSE(CompareWithHistory(memory, 17, &now).MacChanged);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "scan/ScanSession.h"
+#include "scan/WatchReport.h"
+
+#include <functional>
+#include <string>
+
+// lumvex-scan --watch: one scan, then listening until SIGINT or SIGTERM.
+struct TWatchCommand {
+    std::string Interface;
+    int Rate = 0;
+    bool Names = true;
+    TWatchFormat Format = TWatchFormat::Tsv;
+    int IntervalSeconds = 0; // 0: nothing is sent after the first scan
+    bool Syslog = false;
+    // Says on stderr how the first scan probes.
+    std::function<void(const TScanSession&)> Describe;
+};
+
+// Blocks SIGINT and SIGTERM in this thread and every thread it starts later, so that both
+// reach the watch's signal descriptor instead of ending the process unflushed. Called before
+// any thread exists.
+void BlockStopSignals();
+
+// Runs the watch in the running Qt application; ends the process (0 on a stop signal, 1 when
+// the first scan or the listening fails).
+[[noreturn]] void RunWatch(TScanTarget target, TWatchCommand command);

@@ -1,0 +1,46 @@
+#include "scan/WatchHistoryThread.h"
+
+#include "platform/system/MsgWindow.h"
+#include "scan/MacVendor.h"
+#include "scan/ScanMessages.h"
+
+void TWatchHistoryThread::Execute() {
+    if (Mode == TMode::Known) {
+        // The first lookup reads the registry files: here, not on the UI thread at the first
+        // event.
+        TMacVendors::System().VendorOf({});
+        if (FPath.empty() || FNetworks.empty()) {
+            PostMessage(FWnd, WM_WATCH_KNOWN, TWatchKnown{});
+            return;
+        }
+    }
+    auto open = TScanHistory::Open(FPath);
+    if (Mode == TMode::Record) {
+        TResult<void> outcome;
+        if (!open)
+            outcome = open.Err();
+        for (const auto& [network, sightings] : FSightings) {
+            if (!open || !outcome)
+                break;
+            outcome = open->History->RecordSightings(network, sightings);
+        }
+        PostMessage(FWnd, WM_WATCH_RECORDED, std::move(outcome));
+        return;
+    }
+    TWatchKnown known;
+    if (!open)
+        known.Error = open.Reason();
+    for (const std::string& network : FNetworks) {
+        if (!open)
+            break;
+        auto memory = open->History->Recall(network);
+        if (!memory) {
+            known.Error = memory.Reason();
+            break;
+        }
+        for (const THostMemory& host : memory->Hosts)
+            for (const TSeenMac& seen : host.Macs)
+                known.Macs.push_back(seen.Mac);
+    }
+    PostMessage(FWnd, WM_WATCH_KNOWN, std::move(known));
+}

@@ -1,0 +1,59 @@
+#include "scan/WatchReport.h"
+
+#include "platform/net/MacText.h"
+#include "scan/NameText.h"
+#include "scan/ScanReport.h"
+#include "scan/ScanTarget.h"
+#include "scan/history/ScanHistory.h"
+
+#include <chrono>
+
+namespace {
+
+std::string TimeText(const TWatchEvent& event) {
+    return IsoTime(
+        std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch()).count());
+}
+
+std::string PreviousText(const TWatchEvent& event) {
+    return event.PreviousMac ? MacText(*event.PreviousMac) : std::string();
+}
+
+} // namespace
+
+std::optional<TWatchFormat> ParseWatchFormat(std::string_view name) {
+    if (name == "tsv")
+        return TWatchFormat::Tsv;
+    if (name == "json")
+        return TWatchFormat::Json;
+    return std::nullopt;
+}
+
+std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
+    const std::string address = DottedHostOrder(event.Address);
+    // A vendor name comes from a file of this system, but is shown as a name from outside.
+    const std::string vendor = EscapeName(event.Vendor.value_or(""));
+    if (format == TWatchFormat::Tsv)
+        return TimeText(event) + "\t" + WatchEventName(event.Kind) + "\t" + address + "\t" +
+               MacText(event.Mac) + "\t" + PreviousText(event) + "\t" + vendor + "\t" +
+               (event.Known ? "known" : "unknown") + "\n";
+    return "{\"time\":" + JsonString(TimeText(event)) +
+           ",\"event\":" + JsonString(WatchEventName(event.Kind)) +
+           ",\"address\":" + JsonString(address) + ",\"mac\":" + JsonString(MacText(event.Mac)) +
+           ",\"previous_mac\":" +
+           (event.PreviousMac ? JsonString(PreviousText(event)) : std::string("null")) +
+           ",\"vendor\":" + (event.Vendor ? JsonString(*event.Vendor) : std::string("null")) +
+           ",\"known\":" + (event.Known ? "true" : "false") + "}\n";
+}
+
+std::string WatchLogMessage(const TWatchEvent& event) {
+    std::string text = std::string(WatchLogTag) + " event=" + WatchEventName(event.Kind) +
+                       " address=" + DottedHostOrder(event.Address) + " mac=" + MacText(event.Mac);
+    if (event.PreviousMac)
+        text += " previous=" + PreviousText(event);
+    text += event.Known ? " known=yes" : " known=no";
+    // Last, as it may hold blanks.
+    if (event.Vendor)
+        text += " vendor=" + EscapeName(*event.Vendor);
+    return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "scan/WatchTracker.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How lumvex-scan --watch prints an event: one line each. Tsv: TIME EVENT ADDRESS MAC PREVIOUS
+// VENDOR HISTORY (known or unknown), tab-separated, empty fields where nothing applies; Json:
+// one object per line (JSON Lines).
+enum class TWatchFormat { Tsv, Json };
+
+std::optional<TWatchFormat> ParseWatchFormat(std::string_view name);
+
+// The line with its newline.
+std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format);
+
+// Every system-log message of the watch begins with this, so that log alerting can match it.
+inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
+
+// "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...".
+std::string WatchLogMessage(const TWatchEvent& event);

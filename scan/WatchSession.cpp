@@ -1,0 +1,203 @@
+#include "scan/WatchSession.h"
+
+#include "platform/net/NetRawCapability.h"
+#include "platform/system/MsgWindow.h"
+#include "scan/MacVendor.h"
+#include "scan/ScanMessages.h"
+#include "scan/WatchHistoryThread.h"
+
+#include <chrono>
+
+namespace {
+
+// Sightings held for a history that keeps failing: beyond this the oldest are not kept.
+constexpr std::size_t MaxUnrecorded = WatchLimits::MaxTracked;
+
+} // namespace
+
+TWatchSource PermittedWatchSource() {
+    std::string ignored;
+    return NetRawCapability::Permitted(ignored) ? TWatchSource::Packets : TWatchSource::Neighbours;
+}
+
+std::vector<TWatchHost> WatchHostsOf(const TScanSession& session) {
+    std::vector<TWatchHost> hosts;
+    const auto& outcomes = session.Hosts();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const THostOutcome& host = outcomes[i];
+        if (!host.InUse())
+            continue;
+        TWatchHost entry{session.Target().HostAt(i), {}};
+        if (host.Probe.Mac)
+            entry.Macs.push_back(*host.Probe.Mac);
+        entry.Macs.insert(entry.Macs.end(), host.Probe.OtherMacs.begin(),
+                          host.Probe.OtherMacs.end());
+        hosts.push_back(std::move(entry));
+    }
+    return hosts;
+}
+
+std::vector<std::string> WatchNetworksOf(const TScanSession& session) {
+    std::vector<std::string> networks;
+    if (const THistoryRecall* recall = session.Recall())
+        for (const TBlockRecall& block : recall->Blocks)
+            networks.push_back(block.Network);
+    return networks;
+}
+
+TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchView& view)
+    : FTarget(target), FOptions(std::move(options)), FView(view),
+      FTracker(
+          std::move(target),
+          [](const TMacAddress& mac) { return TMacVendors::System().VendorOf(mac); },
+          FOptions.Clock) {
+    FWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
+}
+
+// The listener is told to stop and not waited for; what it or the history worker still posts
+// is lost with the window.
+TWatchSession::~TWatchSession() {
+    FListener.reset();
+    DeallocateHWnd(FWnd);
+}
+
+TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
+    FTracker.Start(inUse);
+    const HWND wnd = FWnd;
+    auto inbox = FInbox;
+    auto listener = TArpWatchListener::Start(FOptions.Listen, [wnd, inbox](TListenReport report) {
+        if (report.Kind != TListenReport::TKind::Heard) {
+            PostMessage(wnd, WM_WATCH_LINK, std::move(report));
+            return;
+        }
+        bool wasEmpty;
+        {
+            std::lock_guard guard(inbox->Lock);
+            wasEmpty = inbox->Pending.empty();
+            const std::size_t room = TWatchInbox::MaxPending - inbox->Pending.size();
+            const std::size_t taken = std::min(room, report.Heard.size());
+            inbox->Pending.insert(inbox->Pending.end(), report.Heard.begin(),
+                                  report.Heard.begin() + static_cast<std::ptrdiff_t>(taken));
+            inbox->Dropped += report.Heard.size() - taken;
+        }
+        // Only the first of a batch is announced; the session takes them all at once.
+        if (wasEmpty)
+            PostMessage(wnd, WM_WATCH_HEARD, inbox);
+    });
+    if (!listener)
+        return listener.Err();
+    FListener = std::move(*listener);
+    // Also when there is no history: it reads the vendors' registry off the UI thread.
+    auto* known = new TWatchHistoryThread;
+    known->Mode = TWatchHistoryThread::TMode::Known;
+    known->FWnd = FWnd;
+    known->FPath = FOptions.HistoryPath;
+    for (const std::string& network : FOptions.Networks)
+        if (!network.empty())
+            known->FNetworks.push_back(network);
+    if (!StartFreeOnTerminate(known))
+        FView.WatchNotice({TWatchNotice::TKind::History, "no thread for the history"});
+    return {};
+}
+
+void TWatchSession::Rescanned(const std::vector<TWatchHost>& inUse) {
+    Deliver(FTracker.Rescanned(inUse));
+}
+
+void TWatchSession::MsgWndProc(TMessage& message) {
+    switch (message.Msg) {
+    case WM_WATCH_HEARD:
+        TakeHeard();
+        break;
+    case WM_WATCH_LINK:
+        if (const auto* report = PayloadOf<TListenReport>(message)) {
+            using TKind = TListenReport::TKind;
+            if (report->Kind == TKind::LinkDown)
+                FTracker.LinkDown();
+            if (report->Kind == TKind::LinkUp)
+                FTracker.LinkUp();
+            const auto kind = report->Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
+                              : report->Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
+                                                              : TWatchNotice::TKind::Failed;
+            FView.WatchNotice({kind, report->Reason});
+        }
+        break;
+    case WM_WATCH_KNOWN:
+        if (const auto* known = PayloadOf<TWatchKnown>(message)) {
+            FTracker.AddKnown(known->Macs);
+            if (!known->Error.empty())
+                FView.WatchNotice({TWatchNotice::TKind::History, known->Error});
+        }
+        break;
+    case WM_WATCH_RECORDED:
+        FRecording = false;
+        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome)
+            FView.WatchNotice({TWatchNotice::TKind::History, outcome->Reason()});
+        RecordNext();
+        break;
+    default:
+        break;
+    }
+}
+
+void TWatchSession::TakeHeard() {
+    std::vector<TArpHeard> heard;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard guard(FInbox->Lock);
+        heard.swap(FInbox->Pending);
+        dropped = std::exchange(FInbox->Dropped, 0);
+    }
+    std::vector<TWatchEvent> events;
+    for (const TArpHeard& sender : heard)
+        for (TWatchEvent& event : FTracker.Heard(FromWire(sender.Address), sender.Mac))
+            events.push_back(std::move(event));
+    Deliver(std::move(events));
+    const bool inboxFull = dropped > 0 && !std::exchange(FInboxDroppingSaid, true);
+    if (FTracker.TakeDroppingNotice() || inboxFull)
+        FView.WatchNotice({TWatchNotice::TKind::Dropping,
+                           inboxFull
+                               ? "more ARP packets than can be taken in; the excess is dropped"
+                               : "more than " + std::to_string(WatchLimits::MaxTracked) +
+                                     " MACs or addresses (forged ARP?); the excess is dropped"});
+}
+
+void TWatchSession::Deliver(std::vector<TWatchEvent> events) {
+    for (const TWatchEvent& event : events) {
+        FView.WatchEvent(event);
+        if (event.Kind == TWatchEventKind::Gone || FUnrecorded.size() >= MaxUnrecorded)
+            continue;
+        for (std::size_t block = 0; block < FTarget.BlockCount(); ++block)
+            if (FTarget.Block(block).Base == (event.Address & 0xFFFFFF00u)) {
+                const auto time =
+                    std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch())
+                        .count();
+                FUnrecorded.push_back(
+                    {block, {static_cast<int>(event.Address & 0xFF), event.Mac, time}});
+            }
+    }
+    RecordNext();
+}
+
+// One writer at a time; what comes meanwhile goes with the next.
+void TWatchSession::RecordNext() {
+    if (FRecording || FUnrecorded.empty() || FOptions.HistoryPath.empty())
+        return;
+    auto* worker = new TWatchHistoryThread;
+    worker->Mode = TWatchHistoryThread::TMode::Record;
+    worker->FWnd = FWnd;
+    worker->FPath = FOptions.HistoryPath;
+    for (const auto& [block, sighting] : std::exchange(FUnrecorded, {})) {
+        if (block >= FOptions.Networks.size() || FOptions.Networks[block].empty())
+            continue;
+        const std::string& network = FOptions.Networks[block];
+        if (worker->FSightings.empty() || worker->FSightings.back().first != network)
+            worker->FSightings.push_back({network, {}});
+        worker->FSightings.back().second.push_back(sighting);
+    }
+    if (worker->FSightings.empty()) {
+        delete worker;
+        return;
+    }
+    FRecording = StartFreeOnTerminate(worker);
+}

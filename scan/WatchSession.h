@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/net/ArpWatchListener.h"
+#include "platform/system/Messages.h"
+#include "scan/ScanSession.h"
+#include "scan/WatchTracker.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Senders the listener heard and the session has not taken yet: one message per batch, and
+// a bound, so that a UI thread busy elsewhere cannot make a flood pile up in its queue.
+struct TWatchInbox {
+    static constexpr std::size_t MaxPending = 16384;
+    std::mutex Lock;
+    std::vector<TArpHeard> Pending; // under Lock
+    std::size_t Dropped = 0;        // under Lock: heard while Pending was full
+};
+
+// What a watch says besides its events.
+struct TWatchNotice {
+    enum class TKind {
+        LinkDown, // nothing can be heard until it comes back
+        LinkUp,   // listening again
+        Dropping, // the bound of tracked MACs (or of the inbox) was reached: the excess is dropped
+        Failed,   // the listener cannot go on
+        History,  // the history could not be read or written
+    };
+    TKind Kind = TKind::LinkDown;
+    std::string Reason;
+};
+
+// What a watch tells its view, on the UI thread.
+class IWatchView {
+public:
+    virtual ~IWatchView() = default;
+    virtual void WatchEvent(const TWatchEvent& event) = 0;
+    virtual void WatchNotice(const TWatchNotice& notice) = 0;
+};
+
+struct TWatchOptions {
+    TListenOptions Listen;   // the interface and the source
+    std::string HistoryPath; // empty: no history
+    // The history's key of each /24 of the target, in its order; empty: not recorded.
+    std::vector<std::string> Networks;
+    TWatchClock Clock = SystemWatchClock();
+};
+
+// The source a watch can have here: every ARP packet with CAP_NET_RAW, else the kernel's
+// neighbour notices.
+TWatchSource PermittedWatchSource();
+
+// The addresses a finished scan found in use, with every MAC that answered for each.
+std::vector<TWatchHost> WatchHostsOf(const TScanSession& session);
+// The history's keys of the scan's /24s, as its recall named them.
+std::vector<std::string> WatchNetworksOf(const TScanSession& session);
+
+// Listening between searches: the listener's senders go through the tracker, its events to
+// the view and, as sightings, into the history. Made, used and destroyed on the UI thread;
+// destroying it stops the listener without waiting for it.
+class TWatchSession {
+public:
+    TWatchSession(TScanTarget target, TWatchOptions options, IWatchView& view);
+    ~TWatchSession();
+    TWatchSession(const TWatchSession&) = delete;
+    TWatchSession& operator=(const TWatchSession&) = delete;
+
+    // Begins with what the scan found; the reason when nothing could be listened to.
+    TResult<void> Start(const std::vector<TWatchHost>& inUse);
+    // A rescan's answers: changes, and gone for what no longer answers.
+    void Rescanned(const std::vector<TWatchHost>& inUse);
+
+    TWatchSource Source() const { return FOptions.Listen.Source; }
+    const TScanTarget& Target() const { return FTarget; }
+    const TWatchTracker& Tracker() const { return FTracker; }
+
+private:
+    void MsgWndProc(TMessage& message);
+    void TakeHeard();
+    void Deliver(std::vector<TWatchEvent> events);
+    void RecordNext();
+
+    TScanTarget FTarget;
+    TWatchOptions FOptions;
+    IWatchView& FView;
+    HWND FWnd = 0;
+    TWatchTracker FTracker;
+    std::shared_ptr<TWatchInbox> FInbox = std::make_shared<TWatchInbox>();
+    std::unique_ptr<TArpWatchListener> FListener;
+    // Sightings not yet written, each with the index of its /24; bounded, should the history
+    // keep failing.
+    std::vector<std::pair<std::size_t, TSighting>> FUnrecorded;
+    bool FRecording = false;
+    bool FInboxDroppingSaid = false;
+};

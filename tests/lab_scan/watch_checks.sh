@@ -1,0 +1,49 @@
+# Sourced by the lab tests of lumvex-scan --watch, after processes.sh and cli_checks.sh.
+#   watch_start NAME ARGS...  lumvex-scan --watch ARGS (under run_as) in the background, events in
+#                             $work/NAME, stderr in $work/NAME.err; returns once it listens
+#   watch_stop NAME           SIGTERM; fails unless it ends with status 0 within 5 s
+#   awaits NAME FILE PATTERN [SECONDS]  waits (default 10 s) for a line of FILE matching PATTERN
+#   speak HOST_NS             the host's kernel resolves the scanner again: one ARP request
+declare -A watch_pids=()
+
+watch_start() {
+    local name=$1
+    shift
+    "${run_as[@]}" "$lumvex" --watch --no-names "$@" >"$work/$name" 2>"$work/$name.err" &
+    watch_pids[$name]=$!
+    pids+=("$!")
+    awaits "$name" "$work/$name.err" '^lumvex-scan: watching ' 30
+}
+
+watch_stop() {
+    local pid=${watch_pids[$1]} status
+    kill -TERM "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "$1: still running 5 s after SIGTERM"; kill -KILL "$pid"; fail=1; return
+    fi
+    wait "$pid"; status=$?
+    [ "$status" = 0 ] || { echo "$1: exit $status after SIGTERM: $(tail -3 "$work/$1.err")"; fail=1; }
+}
+
+awaits() {
+    local name=$1 file=$2 pattern=$3 seconds=${4:-10}
+    for _ in $(seq $((seconds * 10))); do
+        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "$name: no line like '$pattern' within $seconds s; it has:"; cat "$file"
+    [ "$file" = "$work/$name.err" ] || { echo "stderr:"; cat "$work/$name.err"; }
+    fail=1
+    return 1
+}
+
+# An empty neighbour table makes the kernel ask by broadcast; a datagram to the discard port
+# makes it ask at all.
+speak() {
+    ip -n "$1" neigh flush all
+    ip netns exec "$1" bash -c "echo > /dev/udp/$LAB_SCANNER_IP/9"
+}
+
+# The MAC of host N in the lab.
+lab_mac() { printf '%s%02x' "$LAB_MAC_PREFIX" "$1"; }

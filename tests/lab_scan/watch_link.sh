@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Inside a lab with --new-mac 7=NEW: the scanner's eth0 goes down under a running --watch and
+# comes back. The watch says so once each way and goes on: host 7 taking NEW afterwards is
+# reported once, and nothing is reported twice.
+# Usage: watch_link.sh LUMVEX_SCAN
+set -u
+lumvex=$1
+. "$(dirname "$0")/../processes.sh"
+. "$(dirname "$0")/cli_checks.sh"
+. "$(dirname "$0")/watch_checks.sh"
+ns=$LAB_NS_PREFIX
+new7=$(sed -n 's/^7=//p' <<<"$LAB_NEW_MACS")
+
+watch_start link --format tsv || exit 1
+ip link set "$LAB_SCANNER_IFACE" down
+awaits link "$work/link.err" '^lumvex-scan: link down' 5
+ip link set "$LAB_SCANNER_IFACE" up
+awaits link "$work/link.err" '^lumvex-scan: link up' 5
+sleep 4.5 # past the conflict window, so that NEW is a change
+$LAB_SWITCH
+speak "${ns}h7"
+speak "${ns}h5"
+awaits link "$work/link" "	changed	${LAB_PREFIX}7	$new7	"
+sleep 1 # time for a doubled event to show
+watch_stop link
+for what in 'link down' 'link up'; do
+    count=$(grep -c "^lumvex-scan: $what" "$work/link.err")
+    [ "$count" = 1 ] || { echo "'$what' said $count times: $(cat "$work/link.err")"; fail=1; }
+done
+lines=$(grep -c . "$work/link")
+[ "$lines" = 1 ] || { echo "$lines events, expected the one change: $(cat "$work/link")"; fail=1; }
+
+[ "$fail" = 0 ] && echo "the watch went on after eth0 went down and came back; one event, not two"
+exit "$fail"
