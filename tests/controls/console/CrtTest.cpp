@@ -36,10 +36,10 @@ TEST_F(CrtTest, StartsAsABlack100By100ConsoleWithSilverText) {
     EXPECT_EQ(Crt->Buffer().Width(), 100);
     EXPECT_EQ(Crt->Buffer().Height(), 100);
     EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
-    // The default font (MS Sans Serif 8 points, drawn in Liberation Sans Narrow) has cells
-    // 4 x 13; the margins are 3 and 4 pixels.
-    EXPECT_EQ(Crt->Columns(), 24);
-    EXPECT_EQ(Crt->Rows(), 7);
+    // The default font (MS Sans Serif 8 points, the program's bitmap face) has the design
+    // face's cells, 5 x 13 plus 2; the margins are 3 and 4 pixels.
+    EXPECT_EQ(Crt->Columns(), 19);
+    EXPECT_EQ(Crt->Rows(), 6);
 }
 
 TEST_F(CrtTest, CellSizeComesFromTheFont) {
