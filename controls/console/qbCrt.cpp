@@ -15,6 +15,8 @@ TqbCrt::TqbCrt(QWidget* parent) : QWidget(parent) {
     // The console covers its whole rectangle from its picture; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The picture is drawn once, at the screen's resolution when the console is made.
+    FBuffer.SetRatio(devicePixelRatioF());
     SetColor(clBlack);
     FBuffer.Canvas().Font = FFont;
     UpdateMetrics();

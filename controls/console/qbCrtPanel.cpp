@@ -101,6 +101,7 @@ void TqbCrtPanel::paintEvent(QPaintEvent* event) {
         TqbCrt::paintEvent(event);
         return;
     }
+    FView.SetRatio(Buffer().Ratio());
     FView.SetSize(Buffer().Width(), Buffer().Height());
     PaintCrtRows(FView, Color(), LineHeight(), FRows, FTopRow - FScrolledBack, VisibleRows());
     DrawBitmapOn(*this, 0, 0, FView);

@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSize>
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,35 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
 
 void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     BitBlt(x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas(), 0, 0);
+}
+
+void TCanvas::DrawPicture(int x, int y, const QImage& picture) {
+    if (FImage.isNull() || picture.isNull())
+        return;
+    const qreal ratio = Ratio();
+    const int width = int(std::lround(picture.width() * ratio / picture.devicePixelRatio()));
+    const int height = int(std::lround(picture.height() * ratio / picture.devicePixelRatio()));
+    if (picture.width() < width || picture.height() < height ||
+        picture.size() == QSize(width, height)) {
+        const QImage scaled =
+            picture.size() == QSize(width, height)
+                ? picture
+                : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const int left = ToDevice(x);
+        const int top = ToDevice(y);
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i) {
+                const QRgb rgb = scaled.pixel(i, j);
+                if (qAlpha(rgb) != 0)
+                    FillDeviceSpan(top + j, left + i, left + i + 1, rgb | 0xFF000000);
+            }
+        return;
+    }
+    QImage reduced = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setDevicePixelRatio(ratio);
+    QPainter painter(&FImage);
+    painter.drawImage(QPoint(x, y), reduced);
 }
 
 void TCanvas::BitBlt(int x, int y, int width, int height, const TCanvas& source, int sourceX,

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 class QPaintDevice;
@@ -108,6 +109,11 @@ public:
     int DrawText(const QString& text, const TRect& rect, unsigned flags);
 
     void Draw(int x, int y, const TBitmap& bitmap);
+    // A picture with alpha, its top-left at (x, y), its size in window pixels given by its own
+    // device pixel ratio. At the canvas's ratio every pixel that is not transparent is copied;
+    // a picture of fewer device pixels is enlarged by whole pixels, so it stays sharp; one of
+    // more is reduced smoothly.
+    void DrawPicture(int x, int y, const QImage& picture);
     void BitBlt(int x, int y, int width, int height, const TCanvas& source, int sourceX,
                 int sourceY);
     // Nearest-pixel scaling; an empty source or destination draws nothing.
@@ -133,7 +139,9 @@ private:
 class TBitmap {
 public:
     TBitmap() = default;
-    TBitmap(int width, int height, qreal ratio = 1) : FRatio(ratio) { SetSize(width, height); }
+    TBitmap(int width, int height, qreal ratio = 1) : FRatio(std::max<qreal>(ratio, 1)) {
+        SetSize(width, height);
+    }
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 

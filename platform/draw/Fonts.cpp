@@ -33,9 +33,11 @@ const TFaceSubstitute FaceSubstitutes[] = {
     {"GulimChe", FixedKorean},
     {"굴림", {KoreanFallback}},
     {"Gulim", {KoreanFallback}},
-    // Bold, the narrow face's hinted strokes thin out and its spacing goes uneven; Liberation
-    // Sans Bold at the design's size keeps Arial's even bold spacing and fits the same widths.
-    {"MS Sans Serif", {QStringLiteral("Liberation Sans"), KoreanFallback}, 1.0, true},
+    // Bold, the narrow face's hinted strokes thin out and its spacing goes uneven (so does
+    // Liberation Sans Bold's, which runs "an" together). DejaVu Sans Bold one pixel smaller
+    // keeps two-pixel stems and one blank column between letters, and "IP Scanner" takes 59
+    // of the title's 64 pixels.
+    {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), KoreanFallback}, 10.0 / 11.0, true},
     // A narrow bitmap face. Liberation Sans Narrow one pixel smaller at 8 points has digits 5
     // pixels and full stops 2 pixels wide, so that a 13-character dotted address takes 56
     // pixels and fits a result cell; at the design's own size it takes 59.
