@@ -63,6 +63,18 @@ void TCanvas::FillSpan(int y, int left, int right, QRgb rgb) {
         FillDeviceSpan(row, deviceLeft, deviceRight, rgb);
 }
 
+// A pixel of alpha 255 replaces the device pixel, one of alpha 0 leaves it, others mix with it.
+void TCanvas::BlendDevicePixel(int x, int y, QRgb rgb) {
+    if (!FImage.valid(x, y) || qAlpha(rgb) == 0)
+        return;
+    const int a = qAlpha(rgb);
+    const QRgb under = FImage.pixel(x, y);
+    const auto mix = [a](int over, int back) { return (over * a + back * (255 - a) + 127) / 255; };
+    FillDeviceSpan(y, x, x + 1,
+                   qRgb(mix(qRed(rgb), qRed(under)), mix(qGreen(rgb), qGreen(under)),
+                        mix(qBlue(rgb), qBlue(under))));
+}
+
 void TCanvas::FillDeviceSpan(int y, int left, int right, QRgb rgb) {
     if (y < 0 || y >= FImage.height())
         return;
@@ -211,18 +223,17 @@ void TCanvas::DrawPicture(int x, int y, const QImage& picture) {
     const int height = int(std::lround(picture.height() * ratio / picture.devicePixelRatio()));
     if (picture.width() < width || picture.height() < height ||
         picture.size() == QSize(width, height)) {
+        // Unpremultiplied, so each pixel reads as its colour and its alpha.
         const QImage scaled =
-            picture.size() == QSize(width, height)
-                ? picture
-                : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            (picture.size() == QSize(width, height)
+                 ? picture
+                 : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+                .convertToFormat(QImage::Format_ARGB32);
         const int left = ToDevice(x);
         const int top = ToDevice(y);
         for (int j = 0; j < height; ++j)
-            for (int i = 0; i < width; ++i) {
-                const QRgb rgb = scaled.pixel(i, j);
-                if (qAlpha(rgb) != 0)
-                    FillDeviceSpan(top + j, left + i, left + i + 1, rgb | 0xFF000000);
-            }
+            for (int i = 0; i < width; ++i)
+                BlendDevicePixel(left + i, top + j, scaled.pixel(i, j));
         return;
     }
     QImage reduced = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)

@@ -124,6 +124,7 @@ public:
 private:
     void FillSpan(int y, int left, int right, QRgb rgb);
     void FillDeviceSpan(int y, int left, int right, QRgb rgb);
+    void BlendDevicePixel(int x, int y, QRgb rgb);
     void DrawPixelFaceText(int x, int baseline, QStringView text, const TRect* clip);
     void DrawScaledPixelFaceText(QPainter& painter, int x, int baseline, QStringView text);
     void FillClipped(TRect box, const TRect* clip);
