@@ -96,7 +96,13 @@ void TqbCrtPanel::ScrollBack(int rows) {
     update();
 }
 
+void TqbCrtPanel::SetDeviceRatio(qreal ratio) {
+    TqbCrt::SetDeviceRatio(ratio);
+    PaintCrtRows(DrawingBuffer(), Color(), LineHeight(), FRows, FTopRow, VisibleRows());
+}
+
 void TqbCrtPanel::paintEvent(QPaintEvent* event) {
+    FollowScreenRatio();
     if (FScrolledBack == 0) {
         TqbCrt::paintEvent(event);
         return;

@@ -28,6 +28,9 @@ public:
     int ScrolledBack() const { return FScrolledBack; }
     void ScrollBack(int rows);
 
+    // The rows in view are drawn again at the new ratio.
+    void SetDeviceRatio(qreal ratio) override;
+
 protected:
     void PutText(const QString& text) override;
     void RunDrawn(int row, const TCrtRun& run) override;

@@ -345,6 +345,20 @@ INSTANTIATE_TEST_SUITE_P(
         TOperationCase{"SetCursorY", [](TqbCrt& c) { c.SetCursorY(9); }, 0}),
     RowName);
 
+// The plain console keeps only its picture: at a new ratio it starts again in its colour, and
+// output goes on at the cursor, drawn with the device's pixels.
+TEST_F(CrtTest, ANewDeviceRatioStartsThePictureAgainAndKeepsTheCursor) {
+    SetUpConsole(*Crt, 200, 60);
+    Crt->Write(QStringLiteral("ab"));
+    Crt->SetDeviceRatio(2);
+    EXPECT_EQ(Crt->Buffer().Ratio(), 2);
+    EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
+    Crt->Write(QStringLiteral("cd"));
+    TReferencePicture ref(*Crt);
+    ref.Text(2, 0, QStringLiteral("cd"));
+    EXPECT_EQ(Crt->Buffer().Image(), ref.Picture().Image());
+}
+
 TEST_F(CrtTest, PaintingShowsTheBufferAndNothingElse) {
     Cells(30, 3);
     Crt->WriteLnColor(clWhite, QStringLiteral("IP 검색을 시작합니다."));
