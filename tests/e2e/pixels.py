@@ -12,6 +12,9 @@ pixels.py blocks SHOT X Y W H     how many 2 x 2 blocks of a rectangle are not o
 pixels.py column SHOT X Y H       RRGGBB of the pixels from (X, Y) down, one a line
 pixels.py shapes SHOT X Y W H RGB how many separate shapes the pixels of a rectangle that are not
                                   of the colour RRGGBB make, each pixel joined to its 8 neighbours
+pixels.py columns SHOT X Y W H RGB the widths of the runs of columns of a rectangle that hold a
+                                  pixel not of the colour RRGGBB, and of the blank runs between
+                                  them, left to right: "ink 2", "gap 1", ...
 pixels.py finest SHOT X Y W H     the longest run of columns, or of rows, of a rectangle in
                                   which each differs from the one before: a picture drawn in
                                   window pixels and enlarged s times repeats a column or a row
@@ -82,6 +85,22 @@ def main(argv):
                         ink.remove(n)
                         stack.append(n)
         print(shapes)
+    elif argv[1] == "columns":
+        w, h, back = int(argv[5]), int(argv[6]), argv[7].lower()
+        kinds = ["ink" if any(pixel(image, x, y) != back for y in range(y0, y0 + h)) else "gap"
+                 for x in range(x0, x0 + w)]
+        runs = []
+        for kind in kinds:
+            if runs and runs[-1][0] == kind:
+                runs[-1][1] += 1
+            else:
+                runs.append([kind, 1])
+        while runs and runs[0][0] == "gap":
+            runs.pop(0)
+        while runs and runs[-1][0] == "gap":
+            runs.pop()
+        for kind, width in runs:
+            print(kind, width)
     elif argv[1] == "finest":
         w, h = int(argv[5]), int(argv[6])
         grid = [[pixel(image, x, y) for x in range(x0, x0 + w)] for y in range(y0, y0 + h)]

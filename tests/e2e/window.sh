@@ -15,7 +15,7 @@
 #          text is drawn with the screen's own pixels.
 #   look:  the search button's gradient, its hover colours and its disabled face during a scan;
 #          the link turns black under the pointer; every character of the cells' two lines is
-#          a shape of its own; a picture of the whole window after the scan is kept in the
+#          a shape of its own; the title is bold and evenly spaced; a picture of the whole window after the scan is kept in the
 #          build folder (e2e/window-after-scan.png).
 #   hidpi2x, hidpi15x: at a device pixel ratio of 2 (1.5) the cells, the console, the search
 #          button's caption and picture and the link, under the pointer, are drawn with the
@@ -148,6 +148,19 @@ cell_texts_apart() {
             [ "$got" = "$1" ] || { echo "host $n: $got shapes, not $1"; return 1; }
         done
     done
+}
+# The header's title is bold: its I at least two window pixels wide; at one device pixel per
+# pixel also the blank columns between the letters of "Scanner" within a pixel of each other.
+title_is_bold() {
+    local runs stem
+    runs=$("$here/pixels.py" columns "$work/$1.ppm" $(on_screen 52 25 64 13) efefe7)
+    stem=$(awk 'NR == 1 && $1 == "ink" { print $2 }' <<<"$runs")
+    [ "${stem:-0}" -ge "$(px 2)" ] || { echo "the title's I is ${stem:-no} pixels wide"; return 1; }
+    [ "$scale" != 1 ] && return 0
+    awk '$1 == "gap" { gap[++n] = $2 }
+        END { if (n < 8) exit 1; lo = 99; hi = 0
+              for (i = n - 5; i <= n; i++) { lo = gap[i] < lo ? gap[i] : lo; hi = gap[i] > hi ? gap[i] : hi }
+              exit hi - lo > 1 }' <<<"$runs" || { echo "the title's letters are unevenly spaced:" $runs; return 1; }
 }
 any_cell_in_use() {
     local cells
@@ -373,6 +386,7 @@ look)
     shot end
     cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
     cell_texts_apart end || fail "the cells' characters run together"
+    title_is_bold end || fail "the title is not 8-point bold"
     # A click on host 17's cell reports it on the console, for the picture.
     console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 90; }
     before=$(console)
@@ -406,6 +420,7 @@ hidpi2x | hidpi15x)
     shot end
     cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
     cell_texts_apart end || fail "the cells' characters run together"
+    title_is_bold end || fail "the title is not bold"
     for n in ${LAB_HOSTS//,/ }; do
         [ "$n" = "${LAB_SCANNER_IP##*.}" ] && continue
         finer end $(((n - 1) % 15 * 61)) $((171 + (n - 1) / 15 * 33)) 60 32 ||
