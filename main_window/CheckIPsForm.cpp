@@ -52,10 +52,16 @@ void GrowLeftToFit(QLabel& label) {
         label.setGeometry(label.geometry().adjusted(label.width() - needed, 0, 0, 0));
 }
 
-void AddPicture(TImageList& list, const char* resource) {
+// A button picture from ":/icons/NAME-32.png", with its twice as fine NAME-64.png for screens
+// of two device pixels per pixel.
+void AddPicture(TImageList& list, const char* name) {
     TBitmap picture;
-    picture.Assign(QImage(QString::fromUtf8(resource)));
-    list.AddMasked(picture, PictureKey);
+    picture.Assign(QImage(QStringLiteral(":/icons/%1-32.png").arg(QLatin1String(name))));
+    const int index = list.AddMasked(picture, PictureKey);
+    QImage fine(QStringLiteral(":/icons/%1-64.png").arg(QLatin1String(name)));
+    fine.setDevicePixelRatio(2);
+    picture.Assign(fine);
+    list.AddResolution(index, picture, PictureKey);
 }
 
 struct TGradiButtonPlace {
@@ -108,21 +114,22 @@ void TfrmCheckIPs::CreateComponents() {
     // The task bar finds the program's icon through its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumvex"));
     QIcon icon;
-    for (const char* size : {"16", "32", "48"})
+    for (const char* size : {"16", "32", "48", "64"})
         icon.addFile(QStringLiteral(":/icons/lumvex-%1.png").arg(size));
     setWindowIcon(icon);
 
     qbGradiColors2 = new TqbGradiColors(this);
     SetWindowColors(*qbGradiColors2);
     ImageList1 = new TImageList(32, 32, this);
-    AddPicture(*ImageList1, ":/icons/search-32.png");
-    AddPicture(*ImageList1, ":/icons/close-32.png");
+    AddPicture(*ImageList1, "search");
+    AddPicture(*ImageList1, "close");
 
     Panel1 = new QWidget(Client());
     Panel1->setGeometry(0, 20, 916, 61);
     SetBackground(*Panel1, WindowColor);
     Image1 = AddLabel(Panel1, "", QRect(11, 7, 32, 32));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lumvex-32.png")));
+    // The program icon at the screen's resolution: the 64-pixel picture where a pixel is two.
+    Image1->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
     TFontSpec titleFont = TFontSpec::Of("MS Sans Serif", 8, {.Bold = true});
     titleFont.Color = clWindowText;
     Label1 = AddLabel(Panel1, tr("IP Scanner"), QRect(52, 5, 64, 13), titleFont);

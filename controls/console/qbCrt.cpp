@@ -16,6 +16,8 @@ TqbCrt::TqbCrt(QWidget* parent) : QWidget(parent) {
     // The console covers its whole rectangle from its picture; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The picture is drawn at the screen's resolution.
+    FBuffer.SetRatio(devicePixelRatioF());
     SetColor(clBlack);
     FBuffer.Canvas().Font = FFont;
     UpdateMetrics();
@@ -107,7 +109,21 @@ void TqbCrt::moveEvent(QMoveEvent*) {
         BoundsChanged();
 }
 
+void TqbCrt::SetDeviceRatio(qreal ratio) {
+    TOutputScope scope(*this);
+    FBuffer.SetRatio(ratio);
+    FBuffer.Canvas().Brush = {FColor, bsSolid};
+    FBuffer.Canvas().FillRect(Rect(0, 0, FBuffer.Width(), FBuffer.Height()));
+    MarkChanged();
+}
+
+void TqbCrt::FollowScreenRatio() {
+    if (FBuffer.Ratio() != devicePixelRatioF())
+        SetDeviceRatio(devicePixelRatioF());
+}
+
 void TqbCrt::paintEvent(QPaintEvent*) {
+    FollowScreenRatio();
     DrawBitmapOn(*this, 0, 0, FBuffer);
 }
 

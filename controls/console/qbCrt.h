@@ -44,6 +44,11 @@ public:
     // delivers a hidden widget's resize only when it is shown).
     void SetBounds(int left, int top, int width, int height);
 
+    // Starts the picture again at a screen's device pixel ratio; painting does it when the
+    // widget comes to a screen of another ratio. This console keeps nothing but its picture, so
+    // it shows its colour alone and later output goes on at the cursor.
+    virtual void SetDeviceRatio(qreal ratio);
+
     // Read-only views of the state, for drawing checks.
     const TBitmap& Buffer() const { return FBuffer; }
     int CursorX() const { return FCursorX; }
@@ -73,6 +78,8 @@ protected:
     virtual void RunDrawn(int /*row*/, const TCrtRun& /*run*/) {}
 
     TBitmap& DrawingBuffer() { return FBuffer; }
+    // Before painting: a picture of another ratio than the widget's starts again at its ratio.
+    void FollowScreenRatio();
     void StoreCursorY(int value) { FCursorY = value; }
     void MarkChanged() { FChanged = true; }
 

@@ -118,11 +118,18 @@ void TqbCrtPanel::OutputShown() {
     setAccessibleDescription(ShownText());
 }
 
+void TqbCrtPanel::SetDeviceRatio(qreal ratio) {
+    TqbCrt::SetDeviceRatio(ratio);
+    PaintCrtRows(DrawingBuffer(), Color(), LineHeight(), FRows, FTopRow, VisibleRows());
+}
+
 void TqbCrtPanel::paintEvent(QPaintEvent* event) {
+    FollowScreenRatio();
     if (FScrolledBack == 0) {
         TqbCrt::paintEvent(event);
         return;
     }
+    FView.SetRatio(Buffer().Ratio());
     FView.SetSize(Buffer().Width(), Buffer().Height());
     PaintCrtRows(FView, Color(), LineHeight(), FRows, FTopRow - FScrolledBack, VisibleRows());
     DrawBitmapOn(*this, 0, 0, FView);

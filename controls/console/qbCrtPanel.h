@@ -31,6 +31,8 @@ public:
 
     // The text of the rows in view, one line a row; rules are left out.
     QString ShownText() const;
+    // The rows in view are drawn again at the new ratio.
+    void SetDeviceRatio(qreal ratio) override;
 
 protected:
     void PutText(const QString& text) override;

@@ -64,17 +64,19 @@ QString FitCaption(const QString& caption, int limit) {
     return caption.left(end) + dots;
 }
 
-TDevicePicture PaintCaptionStrip(const TBitmap& skin, const TCaptionStrip& strip) {
-    TBitmap background(strip.Width, skin.Height());
-    background.Canvas().StretchBlt(Rect(0, 0, strip.Width, skin.Height()), skin.Canvas(),
-                                   Sized(CaptionColumn, 0, 1, skin.Height()));
-    TDevicePicture picture(background, strip.DevicePixelRatio);
-    TFontSpec font = strip.Font;
-    font.Color = strip.Active ? CaptionActiveColor : CaptionInactiveColor;
-    TBitmap measure;
-    measure.Canvas().Font = strip.Font;
-    const int limit = CaptionLimit(strip.Width, measure.Canvas().TextWidth(QStringLiteral("M")));
-    picture.TextOut(CaptionTextLeft, CaptionTextTop, FitCaption(strip.Caption, limit), font);
-    picture.DrawIcon(CaptionIconLeft, CaptionIconTop, CaptionIconSize, strip.Icon);
-    return picture;
+void PaintCaptionStrip(TBitmap& picture, const TBitmap& skin, const TCaptionStrip& strip) {
+    picture.SetRatio(strip.DevicePixelRatio);
+    picture.SetSize(strip.Width, skin.Height());
+    TCanvas& canvas = picture.Canvas();
+    canvas.StretchBlt(Rect(0, 0, strip.Width, skin.Height()), skin.Canvas(),
+                      Sized(CaptionColumn, 0, 1, skin.Height()));
+    canvas.Font = strip.Font;
+    const int limit = CaptionLimit(strip.Width, canvas.TextWidth(QStringLiteral("M")));
+    canvas.Font.Color = strip.Active ? CaptionActiveColor : CaptionInactiveColor;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(CaptionTextLeft, CaptionTextTop, FitCaption(strip.Caption, limit));
+    if (!strip.Icon.isNull())
+        canvas.DrawPicture(
+            CaptionIconLeft, CaptionIconTop,
+            strip.Icon.pixmap(QSize(CaptionIconSize, CaptionIconSize), picture.Ratio()).toImage());
 }

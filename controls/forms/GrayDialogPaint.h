@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/draw/DevicePicture.h"
+#include "platform/draw/Canvas.h"
 
 #include <QIcon>
 
@@ -35,6 +35,7 @@ struct TCaptionStrip {
     QIcon Icon;
     qreal DevicePixelRatio = 1;
 };
-// The strip as high as the skin: the skin's last column stretched across, the fitted caption in
-// the active or inactive colour, the icon at the left.
-TDevicePicture PaintCaptionStrip(const TBitmap& skin, const TCaptionStrip& strip);
+// The strip as high as the skin, at the strip's device pixel ratio: the skin's last column
+// stretched across (its pixels sharp blocks), the fitted caption in the active or inactive
+// colour and the icon at the left, both with the device's pixels.
+void PaintCaptionStrip(TBitmap& picture, const TBitmap& skin, const TCaptionStrip& strip);

@@ -1,6 +1,7 @@
 #include "controls/forms/qbGrayDialog.h"
 
 #include "controls/forms/GrayDialogPaint.h"
+#include "platform/draw/KeyRegion.h"
 #include "controls/picture_buttons/qbImglstBtn.h"
 #include "platform/draw/ImageList.h"
 #include "platform/ui/PaintBox.h"
@@ -103,7 +104,9 @@ void TfrmQbGrayDialog::imgCaptionPaint() {
                               .Active = FCaptionActive,
                               .Icon = windowIcon(),
                               .DevicePixelRatio = imgCaption->devicePixelRatioF()};
-    PaintCaptionStrip(*FSkin, strip).DrawOn(*imgCaption, 0, 0);
+    TBitmap picture;
+    PaintCaptionStrip(picture, *FSkin, strip);
+    DrawBitmapOn(*imgCaption, 0, 0, picture);
 }
 
 void TfrmQbGrayDialog::imgCaptionMouseDown(QMouseEvent& event) {
@@ -163,5 +166,6 @@ void TfrmQbGrayDialog::PaintFrame() {
 }
 
 void TfrmQbGrayDialog::paintEvent(QPaintEvent*) {
-    TDevicePicture(*FFrame, devicePixelRatioF()).DrawOn(*this, 0, 0);
+    // Drawn without smoothing, each pixel of the skin's frame a sharp block on a finer screen.
+    DrawBitmapOn(*this, 0, 0, *FFrame);
 }

@@ -174,7 +174,8 @@ void TqbGradiButton::paintEvent(QPaintEvent* event) {
         QPushButton::paintEvent(event);
         return;
     }
-    TBitmap bitmap;
+    // At the screen's resolution, so the caption and the icon use its pixels.
+    TBitmap bitmap(0, 0, devicePixelRatioF());
     PaintGradiButton(bitmap, *FColors, DrawState());
     DrawBitmapOn(*this, 0, 0, bitmap);
 }

@@ -122,7 +122,7 @@ void TqbBox::Notification(TComponent* component, TOperation operation) {
 }
 
 void TqbBox::paintEvent(QPaintEvent*) {
-    TBitmap bitmap;
+    TBitmap bitmap(0, 0, devicePixelRatioF());
     Paint(bitmap);
     DrawBitmapOn(*this, 0, 0, bitmap);
 }

@@ -51,7 +51,7 @@ void TqbImageListButton::DrawButton(const TDrawItemStruct& drawItem) {
         ImageButtonIndex(FIndexes, {.Enabled = (drawItem.itemState & ODS_DISABLED) == 0,
                                     .Pressed = (drawItem.itemState & ODS_SELECTED) != 0,
                                     .MouseIn = MouseIn()});
-    TBitmap face(drawItem.rcItem.Width(), drawItem.rcItem.Height());
+    TBitmap face(drawItem.rcItem.Width(), drawItem.rcItem.Height(), devicePixelRatioF());
     PaintImageButton(face.Canvas(), face.Width(), face.Height(), Color(), FImageList, index);
     DrawBitmapOn(*drawItem.hDC, 0, 0, face);
 }

@@ -2,11 +2,13 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QSize>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -34,17 +36,46 @@ struct TSpan {
 
 // ---- pixels and lines
 
+int TCanvas::ToDevice(int v) const {
+    const qreal ratio = Ratio();
+    return ratio == 1 ? v : int(std::lround(v * ratio));
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
-    if (!FImage.valid(x, y))
+    if (!FImage.valid(ToDevice(x), ToDevice(y)))
         return 0xFFFFFFFF;
-    return FromQRgb(FImage.pixel(x, y));
+    return FromQRgb(FImage.pixel(ToDevice(x), ToDevice(y)));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     FillSpan(y, x, x + 1, ToQRgb(color));
 }
 
+// Window pixels in device pixels: the rows and columns between the scaled edges.
 void TCanvas::FillSpan(int y, int left, int right, QRgb rgb) {
+    if (Ratio() == 1) {
+        FillDeviceSpan(y, left, right, rgb);
+        return;
+    }
+    const int deviceLeft = ToDevice(left);
+    const int deviceRight = ToDevice(right);
+    for (int row = ToDevice(y); row < ToDevice(y + 1); ++row)
+        FillDeviceSpan(row, deviceLeft, deviceRight, rgb);
+}
+
+// A pixel of alpha 255 replaces the device pixel, one of alpha 0 leaves it, others mix with it.
+void TCanvas::BlendDevicePixel(int x, int y, QRgb rgb) {
+    if (!FImage.valid(x, y) || qAlpha(rgb) == 0)
+        return;
+    const int a = qAlpha(rgb);
+    const QRgb under = FImage.pixel(x, y);
+    const auto mix = [a](int over, int back) { return (over * a + back * (255 - a) + 127) / 255; };
+    FillDeviceSpan(y, x, x + 1,
+                   qRgb(mix(qRed(rgb), qRed(under)), mix(qGreen(rgb), qGreen(under)),
+                        mix(qBlue(rgb), qBlue(under))));
+}
+
+void TCanvas::FillDeviceSpan(int y, int left, int right, QRgb rgb) {
     if (y < 0 || y >= FImage.height())
         return;
     left = std::max(left, 0);
@@ -94,7 +125,7 @@ void TCanvas::FillRect(const TRect& rect) {
     if (Brush.Style == bsClear)
         return;
     const QRgb rgb = ToQRgb(Brush.Color);
-    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, FImage.height()); ++y)
+    for (int y = std::max(rect.Top, 0); y < rect.Bottom && ToDevice(y) < FImage.height(); ++y)
         FillSpan(y, rect.Left, rect.Right, rgb);
 }
 
@@ -184,29 +215,65 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
     BitBlt(x, y, bitmap.Width(), bitmap.Height(), bitmap.Canvas(), 0, 0);
 }
 
+void TCanvas::DrawPicture(int x, int y, const QImage& picture) {
+    if (FImage.isNull() || picture.isNull())
+        return;
+    const qreal ratio = Ratio();
+    const int width = int(std::lround(picture.width() * ratio / picture.devicePixelRatio()));
+    const int height = int(std::lround(picture.height() * ratio / picture.devicePixelRatio()));
+    if (picture.width() < width || picture.height() < height ||
+        picture.size() == QSize(width, height)) {
+        // Unpremultiplied, so each pixel reads as its colour and its alpha.
+        const QImage scaled =
+            (picture.size() == QSize(width, height)
+                 ? picture
+                 : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation))
+                .convertToFormat(QImage::Format_ARGB32);
+        const int left = ToDevice(x);
+        const int top = ToDevice(y);
+        for (int j = 0; j < height; ++j)
+            for (int i = 0; i < width; ++i)
+                BlendDevicePixel(left + i, top + j, scaled.pixel(i, j));
+        return;
+    }
+    QImage reduced = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    reduced.setDevicePixelRatio(ratio);
+    QPainter painter(&FImage);
+    painter.drawImage(QPoint(x, y), reduced);
+}
+
 void TCanvas::BitBlt(int x, int y, int width, int height, const TCanvas& source, int sourceX,
                      int sourceY) {
     StretchBlt(Rect(x, y, x + width, y + height), source,
                Rect(sourceX, sourceY, sourceX + width, sourceY + height));
 }
 
+// In device pixels of both images, so a source of the destination's ratio is copied pixel for
+// pixel and one of another ratio is scaled to it.
 void TCanvas::StretchBlt(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     if (dest.IsEmpty() || sourceRect.IsEmpty() || FImage.isNull() || source.FImage.isNull())
         return;
     // A snapshot of the source: writing to our image then detaches it when both are one image.
     const QImage from = source.FImage;
-    const int w = dest.Width();
-    const int h = dest.Height();
-    for (int j = std::max(0, -dest.Top); j < h && dest.Top + j < FImage.height(); ++j) {
-        const int sy = sourceRect.Top + int((2LL * j + 1) * sourceRect.Height() / (2LL * h));
+    const int left = ToDevice(dest.Left);
+    const int top = ToDevice(dest.Top);
+    const int w = ToDevice(dest.Right) - left;
+    const int h = ToDevice(dest.Bottom) - top;
+    const int sourceLeft = source.ToDevice(sourceRect.Left);
+    const int sourceTop = source.ToDevice(sourceRect.Top);
+    const int sourceWidth = source.ToDevice(sourceRect.Right) - sourceLeft;
+    const int sourceHeight = source.ToDevice(sourceRect.Bottom) - sourceTop;
+    for (int j = std::max(0, -top); j < h && top + j < FImage.height(); ++j) {
+        const int sy = sourceTop + int((2LL * j + 1) * sourceHeight / (2LL * h));
         if (sy < 0 || sy >= from.height())
             continue;
         const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
-        auto* out = reinterpret_cast<QRgb*>(FImage.scanLine(dest.Top + j));
-        for (int i = std::max(0, -dest.Left); i < w && dest.Left + i < FImage.width(); ++i) {
-            const int sx = sourceRect.Left + int((2LL * i + 1) * sourceRect.Width() / (2LL * w));
+        auto* out = reinterpret_cast<QRgb*>(FImage.scanLine(top + j));
+        for (int i = std::max(0, -left); i < w && left + i < FImage.width(); ++i) {
+            const int sx = sourceLeft + int((2LL * i + 1) * sourceWidth / (2LL * w));
             if (sx >= 0 && sx < from.width())
-                out[dest.Left + i] = in[sx];
+                out[left + i] = in[sx];
         }
     }
 }
@@ -220,25 +287,42 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& so
 void TBitmap::SetSize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (width == FWidth && height == FHeight)
+    if (width == FWidth && height == FHeight &&
+        (FImage.isNull() || FImage.devicePixelRatio() == FRatio))
         return;
     QImage resized;
     if (width > 0 && height > 0) {
-        resized = QImage(width, height, QImage::Format_RGB32);
+        resized = QImage(int(std::lround(width * FRatio)), int(std::lround(height * FRatio)),
+                         QImage::Format_RGB32);
+        resized.setDevicePixelRatio(FRatio);
         resized.fill(ToQRgb(FCanvas.Brush.Color));
-        const int keepWidth = std::min(width, FImage.width());
-        for (int y = 0; y < std::min(height, FImage.height()); ++y)
-            std::memcpy(resized.scanLine(y), FImage.constScanLine(y), keepWidth * sizeof(QRgb));
+        if (FImage.devicePixelRatio() == FRatio) {
+            const int keepWidth = std::min(resized.width(), FImage.width());
+            for (int y = 0; y < std::min(resized.height(), FImage.height()); ++y)
+                std::memcpy(resized.scanLine(y), FImage.constScanLine(y), keepWidth * sizeof(QRgb));
+        }
     }
     FImage = resized;
     FWidth = width;
     FHeight = height;
 }
 
+void TBitmap::SetRatio(qreal ratio) {
+    ratio = std::max<qreal>(ratio, 1);
+    if (ratio == FRatio)
+        return;
+    FRatio = ratio;
+    FImage = QImage();
+    const int width = std::exchange(FWidth, 0);
+    const int height = std::exchange(FHeight, 0);
+    SetSize(width, height);
+}
+
 void TBitmap::Assign(const QImage& image) {
     FImage = image.convertToFormat(QImage::Format_RGB32);
-    FWidth = FImage.width();
-    FHeight = FImage.height();
+    FRatio = image.isNull() ? 1 : image.devicePixelRatio();
+    FWidth = int(std::lround(FImage.width() / FRatio));
+    FHeight = int(std::lround(FImage.height() / FRatio));
 }
 
 void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap) {

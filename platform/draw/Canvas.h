@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <vector>
 
 class QPaintDevice;
+class QPainter;
 class TBitmap;
 
 struct TPoint {
@@ -63,6 +65,10 @@ constexpr unsigned DT_NOPREFIX = 0x800;
 // - text is drawn without antialiasing, with its top-left at the given point, over a box of its
 //   advance width and the font's height filled with the brush unless the brush is clear;
 // - a copy within one image behaves as if the whole source were read first.
+// Coordinates are window pixels. An image of a device pixel ratio above 1 (a screen's
+// resolution) holds more pixels than that: window pixel (x, y) covers the device pixels from
+// round(x * ratio) to round((x + 1) * ratio), so shapes keep their window pixels, scaled, while
+// text is drawn with the device's own pixels.
 class TCanvas {
 public:
     explicit TCanvas(QImage& image) : FImage(image) {}
@@ -77,7 +83,13 @@ public:
     void MoveTo(int x, int y) { FPenPos = {x, y}; }
     void LineTo(int x, int y);
 
-    TColor Pixel(int x, int y) const; // 0xFFFFFFFF outside the image
+    // Device pixels per window pixel, 1 unless the image says otherwise.
+    qreal Ratio() const { return FImage.devicePixelRatio(); }
+    // A window coordinate in device pixels.
+    int ToDevice(int v) const;
+
+    // The top-left device pixel of a window pixel; 0xFFFFFFFF outside the image.
+    TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
     void FillRect(const TRect& rect);
@@ -97,6 +109,11 @@ public:
     int DrawText(const QString& text, const TRect& rect, unsigned flags);
 
     void Draw(int x, int y, const TBitmap& bitmap);
+    // A picture with alpha, its top-left at (x, y), its size in window pixels given by its own
+    // device pixel ratio. At the canvas's ratio every pixel that is not transparent is copied;
+    // a picture of fewer device pixels is enlarged by whole pixels, so it stays sharp; one of
+    // more is reduced smoothly.
+    void DrawPicture(int x, int y, const QImage& picture);
     void BitBlt(int x, int y, int width, int height, const TCanvas& source, int sourceX,
                 int sourceY);
     // Nearest-pixel scaling; an empty source or destination draws nothing.
@@ -106,6 +123,10 @@ public:
 
 private:
     void FillSpan(int y, int left, int right, QRgb rgb);
+    void FillDeviceSpan(int y, int left, int right, QRgb rgb);
+    void BlendDevicePixel(int x, int y, QRgb rgb);
+    void DrawPixelFaceText(int x, int baseline, QStringView text, const TRect* clip);
+    void DrawScaledPixelFaceText(QPainter& painter, int x, int baseline, QStringView text);
     void FillClipped(TRect box, const TRect* clip);
     void DrawTextLine(int x, int y, const QString& text, const TRect* clip,
                       const std::vector<qsizetype>& underlined = {});
@@ -114,11 +135,14 @@ private:
     TPoint FPenPos;
 };
 
-// An off-screen picture with its canvas; pixels are 32-bit RGB.
+// An off-screen picture with its canvas; pixels are 32-bit RGB. Its size is in window pixels;
+// at a device pixel ratio above 1 its image holds that many more pixels.
 class TBitmap {
 public:
     TBitmap() = default;
-    TBitmap(int width, int height) { SetSize(width, height); }
+    TBitmap(int width, int height, qreal ratio = 1) : FRatio(std::max<qreal>(ratio, 1)) {
+        SetSize(width, height);
+    }
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
@@ -128,6 +152,10 @@ public:
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, Height()); }
     void SetHeight(int height) { SetSize(Width(), height); }
+    qreal Ratio() const { return FRatio; }
+    // A new ratio starts the picture again, in the canvas's brush colour.
+    void SetRatio(qreal ratio);
+    // The image's pixels, at the image's own device pixel ratio.
     void Assign(const QImage& image);
 
     TCanvas& Canvas() { return FCanvas; }
@@ -140,9 +168,11 @@ private:
     // The image is null while either side is 0; the sides are kept apart for that case.
     int FWidth = 0;
     int FHeight = 0;
+    qreal FRatio = 1;
     QImage FImage;
     TCanvas FCanvas{FImage};
 };
 
-// Copies a bitmap onto a paint device (a window's surface) at (x, y) in one block.
+// Copies a bitmap onto a paint device (a window's surface) at (x, y) in one block; a bitmap of
+// the device's ratio is copied pixel for pixel.
 void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap);

@@ -1,6 +1,8 @@
 // Text output of TCanvas.
 #include "platform/draw/Canvas.h"
 
+#include "platform/draw/PixelFace.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -41,10 +43,20 @@ TRect Intersect(const TRect& a, const TRect& b) {
                 std::min(a.Bottom, b.Bottom));
 }
 
+constexpr int ScaledPixelFaceSize = 9;
+
+// The program's bitmap face draws the design's grid font where it has every character.
+bool DrawsPixelFace(const TFontSpec& font, QStringView shown) {
+    return IsPixelFace(font) && PixelFaceHas(shown);
+}
+
 } // namespace
 
 int TCanvas::TextWidth(const QString& text) const {
-    return QFontMetrics(ToQFont(Font)).horizontalAdvance(Printable(text));
+    const QString shown = Printable(text);
+    if (DrawsPixelFace(Font, shown))
+        return PixelTextWidth(shown);
+    return QFontMetrics(ToQFont(Font)).horizontalAdvance(shown);
 }
 
 int TCanvas::TextHeight(const QString&) const {
@@ -61,9 +73,26 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
                            const std::vector<qsizetype>& underlined) {
     if (FImage.isNull() || text.isEmpty())
         return;
+    const QString shown = Printable(text);
+    const bool pixelFace = DrawsPixelFace(Font, shown);
+    if (pixelFace && Ratio() == 1) {
+        DrawPixelFaceText(x, y + PixelFaceAscent, shown, clip);
+        for (const qsizetype i : underlined) {
+            const int left = x + TextWidth(text.left(i));
+            TRect line = Rect(left, y + PixelFaceAscent + 1, left + TextWidth(text.mid(i, 1)),
+                              y + PixelFaceAscent + 2);
+            if (clip)
+                line = Intersect(line, *clip);
+            for (int row = line.Top; row < line.Bottom; ++row)
+                FillSpan(row, line.Left, line.Right, ToQRgb(Font.Color));
+        }
+        return;
+    }
     const QFont font = ToQFont(Font);
     const QFontMetrics metrics(font);
     const QColor color(ToQRgb(Font.Color));
+    // On an image of a higher ratio the painter works in window pixels and draws the glyphs
+    // with the device's pixels.
     QPainter painter(&FImage);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
@@ -71,12 +100,48 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
         painter.setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
     painter.setFont(font);
     painter.setPen(color);
-    const int baseline = y + metrics.ascent();
-    painter.drawText(QPoint(x, baseline), Printable(text));
+    const int baseline = y + (pixelFace ? PixelFaceAscent : metrics.ascent());
+    if (pixelFace)
+        DrawScaledPixelFaceText(painter, x, baseline, shown);
+    else
+        painter.drawText(QPoint(x, baseline), shown);
+    const int underlineY = baseline + (pixelFace ? 1 : metrics.underlinePos());
     for (const qsizetype i : underlined) {
         const int left = x + TextWidth(text.left(i));
         const int width = TextWidth(text.mid(i, 1));
-        painter.fillRect(QRect(left, baseline + metrics.underlinePos(), width, 1), color);
+        painter.fillRect(QRect(left, underlineY, width, 1), color);
+    }
+}
+
+void TCanvas::DrawPixelFaceText(int x, int baseline, QStringView text, const TRect* clip) {
+    const QRgb ink = ToQRgb(Font.Color);
+    const int top = baseline - PixelFaceAscent + PixelFaceCapTop;
+    for (const QChar c : text) {
+        const TPixelGlyph* glyph = FindPixelGlyph(c.unicode());
+        for (int row = 0; row < int(std::size(glyph->Rows)); ++row)
+            for (int column = 0; column < glyph->Width; ++column) {
+                const int px = x + column;
+                const int py = top + row;
+                const bool inClip = !clip || (px >= clip->Left && px < clip->Right &&
+                                              py >= clip->Top && py < clip->Bottom);
+                if ((glyph->Rows[row] & (0x80u >> column)) && inClip)
+                    FillSpan(py, px, px + 1, ink);
+            }
+        x += glyph->Width + 1;
+    }
+}
+
+// Above one device pixel per window pixel the outline face draws each character at the bitmap
+// face's place, so the text keeps its window width and every character its own columns. At 9
+// window pixels Liberation Sans Narrow's glyphs stay inside those columns at 1.5 and 2 device
+// pixels per pixel; at its 10 some touch their neighbours.
+void TCanvas::DrawScaledPixelFaceText(QPainter& painter, int x, int baseline, QStringView text) {
+    QFont font = painter.font();
+    font.setPixelSize(ScaledPixelFaceSize);
+    painter.setFont(font);
+    for (const QChar c : text) {
+        painter.drawText(QPoint(x, baseline), QString(c));
+        x += FindPixelGlyph(c.unicode())->Width + 1;
     }
 }
 

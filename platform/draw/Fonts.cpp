@@ -1,5 +1,7 @@
 #include "platform/draw/Fonts.h"
 
+#include "platform/draw/PixelFace.h"
+
 #include <QFontMetrics>
 
 #include <cmath>
@@ -16,6 +18,8 @@ struct TFaceSubstitute {
     // The substitute's pixel size is the design's times Scale, so that its text is as wide as
     // the design face's.
     double Scale = 1.0;
+    // Only for bold text, which a face of its own draws better.
+    bool BoldOnly = false;
 };
 
 // "굴림체" needs a fixed-pitch face whose Hangul are exactly two Latin cells wide, as the
@@ -29,6 +33,11 @@ const TFaceSubstitute FaceSubstitutes[] = {
     {"GulimChe", FixedKorean},
     {"굴림", {KoreanFallback}},
     {"Gulim", {KoreanFallback}},
+    // Bold, the narrow face's hinted strokes thin out and its spacing goes uneven (so does
+    // Liberation Sans Bold's, which runs "an" together). DejaVu Sans Bold one pixel smaller
+    // keeps two-pixel stems and one blank column between letters, and "IP Scanner" takes 59
+    // of the title's 64 pixels.
+    {"MS Sans Serif", {QStringLiteral("DejaVu Sans"), KoreanFallback}, 10.0 / 11.0, true},
     // A narrow bitmap face. Liberation Sans Narrow one pixel smaller at 8 points has digits 5
     // pixels and full stops 2 pixels wide, so that a 13-character dotted address takes 56
     // pixels and fits a result cell; at the design's own size it takes 59.
@@ -37,22 +46,24 @@ const TFaceSubstitute FaceSubstitutes[] = {
     {"Arial", {QStringLiteral("Liberation Sans"), KoreanFallback}},
 };
 
-const TFaceSubstitute* FindSubstitute(const QString& faceName) {
+const TFaceSubstitute* FindSubstitute(const QString& faceName, bool bold = false) {
     for (const TFaceSubstitute& entry : FaceSubstitutes)
-        if (faceName.compare(QString::fromUtf8(entry.Face), Qt::CaseInsensitive) == 0)
+        if ((bold || !entry.BoldOnly) &&
+            faceName.compare(QString::fromUtf8(entry.Face), Qt::CaseInsensitive) == 0)
             return &entry;
     return nullptr;
 }
 
 int ScaledPixels(const TFontSpec& fontSpec, int pixels) {
-    const TFaceSubstitute* entry = FindSubstitute(fontSpec.Name);
+    const TFaceSubstitute* entry = FindSubstitute(fontSpec.Name, fontSpec.Style.Bold);
     const double scale = entry ? entry->Scale : 1.0;
     return std::max(1, int(std::lround(pixels * scale)));
 }
 
 QFont BaseFont(const TFontSpec& fontSpec) {
     QFont font;
-    font.setFamilies(SubstituteFaces(fontSpec.Name));
+    const TFaceSubstitute* entry = FindSubstitute(fontSpec.Name, fontSpec.Style.Bold);
+    font.setFamilies(entry ? entry->Faces : SubstituteFaces(fontSpec.Name));
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
@@ -103,6 +114,12 @@ QFont ToQFont(const TFontSpec& fontSpec) {
 }
 
 TTextMetric GetTextMetrics(const TFontSpec& fontSpec) {
+    if (IsPixelFace(fontSpec))
+        return {.tmHeight = PixelFaceAscent + PixelFaceDescent,
+                .tmAscent = PixelFaceAscent,
+                .tmDescent = PixelFaceDescent,
+                .tmAveCharWidth = PixelTextWidth(u"x"),
+                .tmExternalLeading = 0};
     const QFontMetrics metrics(ToQFont(fontSpec));
     TTextMetric tm;
     tm.tmAscent = metrics.ascent();

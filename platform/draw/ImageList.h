@@ -9,6 +9,8 @@
 
 // Pictures of one fixed size, addressed by index. Controls that show pictures of a list hold a
 // reference to it, not ownership; a list tells them it goes away through QObject::destroyed.
+// An image may have pictures at several device pixel ratios; a canvas gets the one that suits
+// its own.
 class TImageList : public QObject {
     Q_OBJECT
 
@@ -24,6 +26,9 @@ public:
     int Add(const TBitmap& image);
     // As Add, but the pixels of the given colour are transparent when the image is drawn.
     int AddMasked(const TBitmap& image, TColor transparentColor);
+    // A picture of an image at the bitmap's device pixel ratio (a 64 x 64 picture of ratio 2
+    // for a list of 32 x 32), its pixels of the given colour transparent.
+    void AddResolution(int index, const TBitmap& image, TColor transparentColor);
 
     // Draws the image with its top-left at (x, y), leaving its transparent pixels alone; an
     // index that names no image draws nothing.
@@ -33,10 +38,11 @@ public:
     void GetBitmap(int index, TBitmap& bitmap) const;
 
 private:
-    int AddImage(const TBitmap& image, const TColor* transparentColor);
+    QImage Picture(const TBitmap& image, qreal ratio, const TColor* transparentColor) const;
 
     int FWidth;
     int FHeight;
-    // Transparent pixels have alpha 0, the others alpha 255.
-    std::vector<QImage> FImages;
+    // By index, the pictures in rising ratio, the first of ratio 1. Transparent pixels have
+    // alpha 0, the others alpha 255.
+    std::vector<std::vector<QImage>> FImages;
 };

@@ -94,6 +94,7 @@ void TStringGrid::InvalidateGrid() {
 void TStringGrid::DrawCell(TBitmap& picture, int col, int row, bool focused) {
     const TRect rect = CellRect(col, row);
     const bool current = col == FCol && row == FRow;
+    FCellPicture.SetRatio(picture.Ratio());
     FCellPicture.SetSize(rect.Width(), rect.Height());
     TCanvas& canvas = FCellPicture.Canvas();
     const TRect local = Rect(0, 0, rect.Width(), rect.Height());
@@ -152,6 +153,11 @@ void TStringGrid::DrawFocusRect(TCanvas& canvas, const TRect& rect) {
 }
 
 void TStringGrid::paintEvent(QPaintEvent*) {
+    // The picture is kept at the screen's resolution; a new one is drawn whole.
+    if (FBuffer.Ratio() != devicePixelRatioF()) {
+        FBuffer.SetRatio(devicePixelRatioF());
+        FBufferValid = false;
+    }
     if (!FBufferValid || FBuffer.Width() != width() || FBuffer.Height() != height()) {
         PaintTo(FBuffer);
         FBufferValid = true;

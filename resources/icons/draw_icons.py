@@ -3,8 +3,11 @@
 
   lumvex-16.png, lumvex-32.png, lumvex-48.png  the program icon: a grid of address cells, in use
                                                (orange) and free (light green), on dark slate
+  lumvex-64.png                                the 32-pixel icon at twice the resolution
   search-32.png, close-32.png                  the two 32 x 32 button pictures, a magnifier and a
                                                cross, on the key colour fuchsia (transparent)
+  search-64.png, close-64.png                  the same at twice the resolution, for screens of
+                                               two device pixels per pixel
 
   lumvex.svg                                   the program icon, scalable, as the 48-pixel one
 
@@ -49,7 +52,7 @@ def icon_cells(size):
     """(left, top, side, colour) of each cell; border, cell and gap fill the size exactly."""
     used = USED_3 if size == 16 else USED_4
     n = len(used)
-    border, cell, gap = {16: (1, 4, 1), 32: (1, 6, 2), 48: (3, 9, 2)}[size]
+    border, cell, gap = {16: (1, 4, 1), 32: (1, 6, 2), 48: (3, 9, 2), 64: (2, 12, 4)}[size]
     assert 2 * border + n * cell + (n - 1) * gap == size
     for row in range(n):
         for col in range(n):
@@ -80,12 +83,14 @@ def distance_to_segment(px, py, ax, ay, bx, by):
     return math.hypot(px - ax - t * dx, py - ay - t * dy)
 
 
-def magnifier():
+def magnifier(scale=1):
+    """In the coordinates of the 32-pixel picture, sampled at scale pixels per unit."""
     cx, cy, outer, inner = 13.0, 13.0, 10.5, 7.5
-    pixels = [[KEY] * 32 for _ in range(32)]
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
+    size = 32 * scale
+    pixels = [[KEY] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            px, py = (x + 0.5) / scale, (y + 0.5) / scale
             r = math.hypot(px - cx, py - cy)
             if r <= inner:
                 pixels[y][x] = LENS
@@ -96,11 +101,12 @@ def magnifier():
     return pixels
 
 
-def cross():
-    pixels = [[KEY] * 32 for _ in range(32)]
-    for y in range(32):
-        for x in range(32):
-            px, py = x + 0.5, y + 0.5
+def cross(scale=1):
+    size = 32 * scale
+    pixels = [[KEY] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            px, py = (x + 0.5) / scale, (y + 0.5) / scale
             if (distance_to_segment(px, py, 8, 8, 24, 24) <= 2.9
                     or distance_to_segment(px, py, 24, 8, 8, 24) <= 2.9):
                 pixels[y][x] = CROSS
@@ -109,12 +115,13 @@ def cross():
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
-    for size in (16, 32, 48):
+    for size in (16, 32, 48, 64):
         write_png(os.path.join(folder, f"lumvex-{size}.png"), program_icon(size))
     with open(os.path.join(folder, "lumvex.svg"), "w") as f:
         f.write(program_svg())
-    write_png(os.path.join(folder, "search-32.png"), magnifier())
-    write_png(os.path.join(folder, "close-32.png"), cross())
+    for scale in (1, 2):
+        write_png(os.path.join(folder, f"search-{32 * scale}.png"), magnifier(scale))
+        write_png(os.path.join(folder, f"close-{32 * scale}.png"), cross(scale))
 
 
 if __name__ == "__main__":

@@ -14,8 +14,13 @@
 #          desktop, the close button's picture is made of sharp 2 x 2 blocks, and the caption
 #          text is drawn with the screen's own pixels.
 #   look:  the search button's gradient, its hover colours and its disabled face during a scan;
-#          the link turns black under the pointer; a picture of the whole window after the scan
-#          is kept in the build folder (e2e/window-after-scan.png).
+#          the link turns black under the pointer; every character of the cells' two lines is
+#          a shape of its own; the title is bold and evenly spaced; a picture of the whole window after the scan is kept in the
+#          build folder (e2e/window-after-scan.png).
+#   hidpi2x, hidpi15x: at a device pixel ratio of 2 (1.5) the cells, the console, the search
+#          button's caption and picture and the link, under the pointer, are drawn with the
+#          screen's own pixels, not as window-pixel pictures enlarged, and the cells' characters
+#          stay apart.
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
 #           the conflict host has its red corner, and its click report a red line.
 #   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
@@ -40,8 +45,8 @@
 #          to the link, Enter opens it.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|memory|watch|hint|console|link|names|
-#             startup|access [MANAGER]
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|hint|
+#             console|link|names|startup|access [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -83,26 +88,31 @@ esac
 
 scale=1  # device pixels per window pixel
 frame=3 # the window's own frame around its client area, on every side
+# A length in window pixels as device pixels, rounded.
+px() { awk -v v="$1" -v s="$scale" 'BEGIN { printf "%d", v * s + (v < 0 ? -0.5 : 0.5) }'; }
 # Starts the program and finds its window: app, window, X and Y (the top-left corner of its
 # client area, which all window coordinates below are relative to).
 start() {
     start_window "$lumvex" "$work/lumvex.log" || fail "no window"
     locate
-    [ "${WIDTH}x${HEIGHT}" = $((922 * scale))x$((739 * scale)) ] || fail "window is ${WIDTH}x${HEIGHT}"
+    [ "${WIDTH}x${HEIGHT}" = "$(px 922)x$(px 739)" ] || fail "window is ${WIDTH}x${HEIGHT}"
     timeout 20 xdotool windowfocus --sync "$window" || fail "the window took no focus"
 }
 locate() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    X=$((X + frame * scale)) Y=$((Y + frame * scale))
+    X=$((X + $(px $frame))) Y=$((Y + $(px $frame)))
 }
 shot() { import -window root -depth 8 "ppm:$work/$1.ppm"; }
 # Window coordinates.
-click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; }
+point_at() { xdotool mousemove $((X + $(px "$1"))) $((Y + $(px "$2"))); }
+click_at() { point_at "$1" "$2" && xdotool click 1; }
 # Over the grid, where the pointer changes no control's look.
-away() { xdotool mousemove $((X + 450)) $((Y + 700)); }
+away() { point_at 450 700; }
+# A rectangle in window coordinates as the screen's: X Y W H.
+on_screen() { echo $((X + $(px "$1"))) $((Y + $(px "$2"))) "$(px "$3")" "$(px "$4")"; }
 search_button_look() {
     shot button
-    "$here/pixels.py" region "$work/button.ppm" $((X + 756)) $((Y + 29)) 106 43
+    "$here/pixels.py" region "$work/button.ppm" $(on_screen 756 29 106 43)
 }
 search_button_looks() { [ "$(search_button_look)" = "$1" ]; }
 # Searches the lab's network and waits for the search to end.
@@ -126,7 +136,7 @@ cells_show() {
     declare -A in_use=()
     for n in ${LAB_HOSTS//,/ }; do in_use[$n]=1; done
     local wrong=0 n rgb want cells
-    cells=$("$here/pixels.py" cells "$work/$1.ppm" "$X" "$Y") || return 1
+    cells=$("$here/pixels.py" cells "$work/$1.ppm" "$X" "$Y" "$scale") || return 1
     while read -r n rgb; do
         if [ "$2" = empty ] || [ "$n" = 255 ]; then want=e8e8e8
         elif [ -n "${in_use[$n]:-}" ]; then want=ff8000
@@ -134,6 +144,37 @@ cells_show() {
         [ "$rgb" = "$want" ] || { echo "cell $n is $rgb, not $want"; wrong=1; }
     done <<<"$cells"
     return $wrong
+}
+# Whether every character of the two lines of each lab host's cell in a shot is a shape of its
+# own: the number, then its name from the lab or its dotted address. None of these texts has a
+# character of two shapes.
+cell_texts_apart() {
+    local shot=$1 n name want got left top
+    declare -A named=()
+    while IFS='=' read -r n name; do [ -n "$n" ] && named[$n]=$name; done <"$LAB_NAMES_FILE"
+    for n in ${LAB_HOSTS//,/ }; do
+        [ "$n" = "${LAB_SCANNER_IP##*.}" ] && continue # named as this machine is
+        name=${named[$n]:-${LAB_SCANNER_IP%.*}.$n}
+        left=$(((n - 1) % 15 * 61 + 1)) top=$((171 + (n - 1) / 15 * 33))
+        for want in "${#n} $((top + 1)) 14" "${#name} $((top + 15)) 16"; do
+            set -- $want
+            got=$("$here/pixels.py" shapes "$work/$shot.ppm" $(on_screen "$left" "$2" 58 "$3") ff8000)
+            [ "$got" = "$1" ] || { echo "host $n: $got shapes, not $1"; return 1; }
+        done
+    done
+}
+# The header's title is bold: its I at least two window pixels wide; at one device pixel per
+# pixel also the blank columns between the letters of "Scanner" within a pixel of each other.
+title_is_bold() {
+    local runs stem
+    runs=$("$here/pixels.py" columns "$work/$1.ppm" $(on_screen 52 25 64 13) efefe7)
+    stem=$(awk 'NR == 1 && $1 == "ink" { print $2 }' <<<"$runs")
+    [ "${stem:-0}" -ge "$(px 2)" ] || { echo "the title's I is ${stem:-no} pixels wide"; return 1; }
+    [ "$scale" != 1 ] && return 0
+    awk '$1 == "gap" { gap[++n] = $2 }
+        END { if (n < 8) exit 1; lo = 99; hi = 0
+              for (i = n - 5; i <= n; i++) { lo = gap[i] < lo ? gap[i] : lo; hi = gap[i] > hi ? gap[i] : hi }
+              exit hi - lo > 1 }' <<<"$runs" || { echo "the title's letters are unevenly spaced:" $runs; return 1; }
 }
 any_cell_in_use() {
     local cells
@@ -347,13 +388,13 @@ frame2x)
     done
     [ "$(at 8 0)" != "$root" ] || fail "the frame's top edge shows the desktop"
     # The close button at (898, 0) of the client area, 16 x 16 window pixels.
-    mixed=$("$here/pixels.py" blocks "$work/frame.ppm" $((X + 2 * 898)) "$Y" 32 32)
+    mixed=$("$here/pixels.py" blocks "$work/frame.ppm" $(on_screen 898 0 16 16))
     [ "$mixed" = 0 ] || fail "$mixed blocks of the close button's picture are blurred"
-    await 50 eval '[ "$(shot caption; "$here/pixels.py" count "$work/caption.ppm" $((X + 40)) "$Y" 600 36 f8f8f8)" -gt 0 ]' ||
+    await 50 eval '[ "$(shot caption; "$here/pixels.py" count "$work/caption.ppm" $(on_screen 20 0 300 18) f8f8f8)" -gt 0 ]' ||
         fail "the active window's caption is not near white"
-    mixed=$("$here/pixels.py" blocks "$work/caption.ppm" $((X + 40)) "$Y" 600 36)
+    mixed=$("$here/pixels.py" blocks "$work/caption.ppm" $(on_screen 20 0 300 18))
     [ "$mixed" -gt 0 ] || fail "the caption text is the window-pixel text blown up"
-    click_at $((2 * close_frame[0])) $((2 * close_frame[1]))
+    click_at "${close_frame[@]}"
     ends_cleanly "the frame's close button"
     ;;
 look)
@@ -393,6 +434,8 @@ look)
     # The names come last; the search button is enabled once they are written.
     shot end
     cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
+    cell_texts_apart end || fail "the cells' characters run together"
+    title_is_bold end || fail "the title is not 8-point bold"
     # A click on host 17's cell reports it on the console, for the picture.
     console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 90; }
     before=$(console)
@@ -450,6 +493,45 @@ watch)
     notified() { grep -q "새 장치" "$work/notify.log" && grep -q "IP 충돌" "$work/notify.log"; }
     await 50 notified || fail "notifications: $(cat "$work/notify.log")"
     [ "$(grep -c 'member=Notify' "$work/notify.log")" = 2 ] || fail "not two notifications: $(cat "$work/notify.log")"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+hidpi2x | hidpi15x)
+    scale=2 finest=2
+    [ "$mode" = hidpi15x ] && scale=1.5 finest=3
+    export QT_SCALE_FACTOR=$scale
+    # Finer than window pixels: some run of columns or rows of the rectangle (window
+    # coordinates) in a shot is longer than a picture enlarged from window pixels can have.
+    finer() {
+        local run
+        run=$("$here/pixels.py" finest "$work/$1.ppm" $(on_screen "$2" "$3" "$4" "$5"))
+        [ "$run" -gt "$finest" ] || { echo "$1: runs of $run at most"; return 1; }
+    }
+    start
+    search_lab
+    shot end
+    cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
+    cell_texts_apart end || fail "the cells' characters run together"
+    title_is_bold end || fail "the title is not bold"
+    for n in ${LAB_HOSTS//,/ }; do
+        [ "$n" = "${LAB_SCANNER_IP##*.}" ] && continue
+        finer end $(((n - 1) % 15 * 61)) $((171 + (n - 1) / 15 * 33)) 60 32 ||
+            fail "host $n's cell is drawn in window pixels"
+    done
+    finer end 0 81 916 90 || fail "the console is drawn in window pixels"
+    # Under the real pointer: the search button's hover face, its caption and its picture.
+    point_at 790 40
+    shot hover
+    finer hover 800 42 58 18 || fail "the search button's caption is drawn in window pixels"
+    finer hover 764 35 32 32 || fail "the search button's picture is drawn in window pixels"
+    # The link, black under the pointer.
+    point_at 610 32
+    link_black() {
+        shot link && [ "$("$here/pixels.py" count "$work/link.ppm" $(on_screen 598 25 134 15) 000000)" -gt 0 ]
+    }
+    await 50 link_black || fail "the link is not black under the pointer"
+    finer link 598 25 134 15 || fail "the link is drawn in window pixels"
+    away
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

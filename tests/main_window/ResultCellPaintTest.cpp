@@ -179,3 +179,46 @@ TEST(NetworkText, KeepsALongNameWhole) {
 }
 
 } // namespace
+
+namespace {
+
+struct TCellShapesCase {
+    const char* Name;
+    const char* Text;
+    int NumberShapes; // on the first line
+    int NameShapes;   // on the second
+};
+
+// Each character of a cell's two lines is a shape of its own, read back from the painted cell
+// at one and at two device pixels per pixel.
+class ResultCellShapesTest : public ::testing::TestWithParam<std::tuple<TCellShapesCase, double>> {
+};
+
+TEST_P(ResultCellShapesTest, EveryCharacterStandsApart) {
+    TestApp();
+    const auto& [c, ratio] = GetParam();
+    TBitmap cell(60, 32, ratio);
+    cell.Canvas().Font = GridFont();
+    const TRect rect = Rect(0, 0, 60, 32);
+    PaintResultCell(cell.Canvas(), rect, c.Text);
+    // The first line's glyphs end above row 15, where the second line's start.
+    EXPECT_EQ(CountShapes(cell, Rect(0, 0, 60, 15), CellInUseColor), c.NumberShapes);
+    EXPECT_EQ(CountShapes(cell, Rect(0, 15, 60, 32), CellInUseColor), c.NameShapes);
+}
+
+std::string
+CellShapesRowName(const ::testing::TestParamInfo<std::tuple<TCellShapesCase, double>>& info) {
+    return std::string(std::get<0>(info.param).Name) + "_at" +
+           std::to_string(int(std::get<1>(info.param) * 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ResultCellShapesTest,
+    ::testing::Combine(::testing::Values(TCellShapesCase{"dotted", "*2,10.77.0.2", 1, 9},
+                                         TCellShapesCase{"longest", "*150,192.168.1.150", 3, 13},
+                                         TCellShapesCase{"named", "*1,host01.lab", 1, 10},
+                                         TCellShapesCase{"dashed", "*17,printer-01.lab", 2, 15}),
+                       ::testing::Values(1.0, 2.0)),
+    CellShapesRowName);
+
+} // namespace

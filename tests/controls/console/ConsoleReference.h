@@ -17,7 +17,7 @@ class TReferencePicture {
 public:
     explicit TReferencePicture(const TqbCrt& crt, TColor color = clBlack)
         : FCharWidth(crt.CharWidth()), FLineHeight(crt.LineHeight()),
-          FPicture(crt.Buffer().Width(), crt.Buffer().Height()) {
+          FPicture(crt.Buffer().Width(), crt.Buffer().Height(), crt.Buffer().Ratio()) {
         FPicture.Canvas().Font = crt.Font();
         Fill(FPicture, color);
     }

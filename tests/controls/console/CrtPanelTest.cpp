@@ -267,6 +267,19 @@ INSTANTIATE_TEST_SUITE_P(Lines, CrtScrollBackTest,
                          RowName);
 
 // A clear starts a new page; the page it cleared is still there above it.
+// On a screen of another resolution the rows in view come back, drawn with its pixels.
+TEST_F(CrtPanelTest, ANewDeviceRatioDrawsTheRowsInViewAgain) {
+    Lines(2);
+    Panel->WriteLnColor(clRed, QStringLiteral("red"));
+    Panel->SetDeviceRatio(2);
+    TReferencePicture ref(*Panel);
+    ShowLines(ref, 0, 2);
+    ref.Text(0, 2, QStringLiteral("red"), clRed);
+    EXPECT_EQ(Panel->Buffer().Ratio(), 2);
+    EXPECT_EQ(Panel->Buffer().Image().width(), 2 * Panel->Buffer().Width());
+    EXPECT_EQ(Panel->Buffer().Image(), ref.Picture().Image());
+}
+
 TEST_F(CrtPanelTest, ClearedRowsStayInTheScrollBack) {
     Lines(3);
     Panel->Clear();

@@ -36,10 +36,10 @@ TEST_F(CrtTest, StartsAsABlack100By100ConsoleWithSilverText) {
     EXPECT_EQ(Crt->Buffer().Width(), 100);
     EXPECT_EQ(Crt->Buffer().Height(), 100);
     EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
-    // The default font (MS Sans Serif 8 points, drawn in Liberation Sans Narrow) has cells
-    // 4 x 13; the margins are 3 and 4 pixels.
-    EXPECT_EQ(Crt->Columns(), 24);
-    EXPECT_EQ(Crt->Rows(), 7);
+    // The default font (MS Sans Serif 8 points, the program's bitmap face) has the design
+    // face's cells, 5 x 13 plus 2; the margins are 3 and 4 pixels.
+    EXPECT_EQ(Crt->Columns(), 19);
+    EXPECT_EQ(Crt->Rows(), 6);
 }
 
 TEST_F(CrtTest, CellSizeComesFromTheFont) {
@@ -344,6 +344,20 @@ INSTANTIATE_TEST_SUITE_P(
         TOperationCase{"SetColorText", [](TqbCrt& c) { c.SetColorText(clRed); }, 0},
         TOperationCase{"SetCursorY", [](TqbCrt& c) { c.SetCursorY(9); }, 0}),
     RowName);
+
+// The plain console keeps only its picture: at a new ratio it starts again in its colour, and
+// output goes on at the cursor, drawn with the device's pixels.
+TEST_F(CrtTest, ANewDeviceRatioStartsThePictureAgainAndKeepsTheCursor) {
+    SetUpConsole(*Crt, 200, 60);
+    Crt->Write(QStringLiteral("ab"));
+    Crt->SetDeviceRatio(2);
+    EXPECT_EQ(Crt->Buffer().Ratio(), 2);
+    EXPECT_TRUE(PixelsAre(Crt->Buffer(), [](int, int) { return clBlack; }));
+    Crt->Write(QStringLiteral("cd"));
+    TReferencePicture ref(*Crt);
+    ref.Text(2, 0, QStringLiteral("cd"));
+    EXPECT_EQ(Crt->Buffer().Image(), ref.Picture().Image());
+}
 
 TEST_F(CrtTest, PaintingShowsTheBufferAndNothingElse) {
     Cells(30, 3);

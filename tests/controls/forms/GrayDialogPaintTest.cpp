@@ -106,6 +106,11 @@ protected:
                 .Icon = {},
                 .DevicePixelRatio = ratio};
     }
+    QImage Paint(bool active, qreal ratio = 1) {
+        TBitmap picture;
+        PaintCaptionStrip(picture, Skin, Strip(active, ratio));
+        return picture.Image();
+    }
     int Count(const QImage& image, TColor color) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -117,7 +122,7 @@ protected:
 };
 
 TEST_F(CaptionStrip, BackgroundIsTheSkinsLastColumnRowByRow) {
-    const QImage strip = PaintCaptionStrip(Skin, Strip(true)).Image();
+    const QImage strip = Paint(true);
     ASSERT_EQ(strip.size(), QSize(200, 18));
     for (int y = 0; y < 18; ++y) {
         EXPECT_EQ(FromQRgb(strip.pixel(0, y)), SkinPixel(53, y)) << "row " << y;
@@ -126,8 +131,8 @@ TEST_F(CaptionStrip, BackgroundIsTheSkinsLastColumnRowByRow) {
 }
 
 TEST_F(CaptionStrip, TextIsNearWhiteWhenActiveAndGreyWhenNot) {
-    const QImage active = PaintCaptionStrip(Skin, Strip(true)).Image();
-    const QImage inactive = PaintCaptionStrip(Skin, Strip(false)).Image();
+    const QImage active = Paint(true);
+    const QImage inactive = Paint(false);
     EXPECT_GT(Count(active, RGB(248, 248, 248)), 20);
     EXPECT_EQ(Count(active, RGB(128, 128, 128)), 0);
     EXPECT_GT(Count(inactive, RGB(128, 128, 128)), 20);
@@ -142,8 +147,8 @@ TEST_F(CaptionStrip, TextIsNearWhiteWhenActiveAndGreyWhenNot) {
 }
 
 TEST_F(CaptionStrip, AtTwiceTheResolutionTheBackgroundDoublesAndTheTextIsDrawnFinely) {
-    const QImage single = PaintCaptionStrip(Skin, Strip(true)).Image();
-    const QImage twice = PaintCaptionStrip(Skin, Strip(true, 2)).Image();
+    const QImage single = Paint(true);
+    const QImage twice = Paint(true, 2);
     ASSERT_EQ(twice.size(), QSize(400, 36));
     EXPECT_EQ(twice.devicePixelRatio(), 2);
     EXPECT_EQ(FromQRgb(twice.pixel(399, 35)), SkinPixel(53, 17));

@@ -259,6 +259,31 @@ TEST_F(GradiButtonPaintTest, GreyOutCoversEverything) {
     EXPECT_EQ(b->Canvas().Pixel(42, 3), Grey(88));
 }
 
+// On a bitmap of twice the resolution the gradient keeps one level per window row, and the
+// caption is drawn with the device's pixels: some 2 x 2 block of it is not of one colour.
+TEST_F(GradiButtonPaintTest, AtTwiceTheResolutionTheFaceKeepsItsRowsAndTheCaptionItsPixels) {
+    UseWindowColors(Colors);
+    Colors.SetColorValue(TqbGradiColors::ciText, Ink);
+    TGradiButtonState state = Button(106, 43);
+    state.Font = TFontSpec::Of(QStringLiteral("굴림체"), 9);
+    state.Caption = QStringLiteral("검색 시작");
+    TBitmap bitmap(0, 0, 2);
+    PaintGradiButton(bitmap, Colors, state);
+    ASSERT_EQ(bitmap.Image().size(), QSize(212, 86));
+    for (int y = 2; y <= 40; ++y)
+        for (int dy : {0, 1})
+            EXPECT_EQ(FromQRgb(bitmap.Image().pixel(10, 2 * y + dy)), Grey(256 - y)) << "row " << y;
+    int mixed = 0;
+    for (int y = 0; y < 86; y += 2)
+        for (int x = 0; x < 212; x += 2) {
+            const QRgb c = bitmap.Image().pixel(x, y);
+            mixed += FromQRgb(c) == Ink &&
+                     (bitmap.Image().pixel(x + 1, y) != c || bitmap.Image().pixel(x, y + 1) != c ||
+                      bitmap.Image().pixel(x + 1, y + 1) != c);
+        }
+    EXPECT_GT(mixed, 10);
+}
+
 TEST(GrayBitmapTest, WhiteBecomesDarkGreyBlackStays) {
     TestApp();
     TBitmap bitmap(3, 1);

@@ -2,10 +2,14 @@
 #include "platform/draw/Canvas.h"
 #include "tests/RowName.h"
 #include "tests/TestApp.h"
+#include "tests/platform/draw/PixelAsserts.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -176,6 +180,45 @@ TEST(Fonts, BoldChangesTheDrawing) {
         return n;
     };
     EXPECT_GT(inkOf(true), inkOf(false));
+}
+
+} // namespace
+
+namespace {
+
+// The header's title, 8-point bold: stems two pixels wide, and the blank columns between the
+// letters of one word all within a pixel of each other.
+TEST(Fonts, TitleFaceIsBoldAndEvenlySpaced) {
+    TestApp();
+    TBitmap bitmap(80, 16);
+    Fill(bitmap, clWhite);
+    bitmap.Canvas().Font = TFontSpec::Of("MS Sans Serif", 8, {.Bold = true});
+    bitmap.Canvas().Font.Color = clBlack;
+    bitmap.Canvas().TextOut(1, 1, "IP Scanner");
+    // Runs of columns with ink, and the blank runs between them.
+    std::vector<int> inkRuns, gaps;
+    int run = 0;
+    int blank = 0;
+    for (int x = 0; x < bitmap.Width(); ++x) {
+        if (CountPixels(bitmap, clBlack, Rect(x, 0, x + 1, 16)) > 0) {
+            if (run == 0 && !inkRuns.empty())
+                gaps.push_back(blank);
+            ++run;
+            blank = 0;
+        } else {
+            if (run > 0)
+                inkRuns.push_back(run);
+            run = 0;
+            ++blank;
+        }
+    }
+    ASSERT_GE(inkRuns.size(), 9u);
+    EXPECT_GE(inkRuns[0], 2) << "the I is one pixel thin";
+    // "Scanner": the gaps after the space, between its seven letters.
+    const std::vector<int> word(gaps.end() - 6, gaps.end());
+    EXPECT_LE(*std::max_element(word.begin(), word.end()) -
+                  *std::min_element(word.begin(), word.end()),
+              1);
 }
 
 } // namespace

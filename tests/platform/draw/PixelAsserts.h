@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 // Compares every pixel of a bitmap with the colour a rule expects there; on failure it names
 // the number of wrong pixels and the first few.
@@ -59,4 +62,39 @@ inline TRect BoundsNot(const TBitmap& bitmap, TColor background) {
 inline void Fill(TBitmap& bitmap, TColor color) {
     bitmap.Canvas().Brush = {color, bsSolid};
     bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+}
+
+// The separate shapes of a rectangle's ink, counted in device pixels: groups of pixels that are
+// not the background, a pixel joined to each of its eight neighbours.
+inline int CountShapes(const TBitmap& bitmap, const TRect& area, TColor background) {
+    const QImage& image = bitmap.Image();
+    const TCanvas& canvas = bitmap.Canvas();
+    const int left = std::max(canvas.ToDevice(area.Left), 0);
+    const int top = std::max(canvas.ToDevice(area.Top), 0);
+    const int right = std::min(canvas.ToDevice(area.Right), image.width());
+    const int bottom = std::min(canvas.ToDevice(area.Bottom), image.height());
+    const QRgb back = ToQRgb(background) & 0xFFFFFF;
+    auto ink = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != back; };
+    std::vector<bool> seen(std::size_t(std::max(0, right - left) * std::max(0, bottom - top)));
+    auto at = [&](int x, int y) { return std::size_t((y - top) * (right - left) + (x - left)); };
+    int shapes = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            if (seen[at(x, y)] || !ink(x, y))
+                continue;
+            ++shapes;
+            std::vector<std::pair<int, int>> stack{{x, y}};
+            seen[at(x, y)] = true;
+            while (!stack.empty()) {
+                const auto [cx, cy] = stack.back();
+                stack.pop_back();
+                for (int ny = std::max(cy - 1, top); ny <= std::min(cy + 1, bottom - 1); ++ny)
+                    for (int nx = std::max(cx - 1, left); nx <= std::min(cx + 1, right - 1); ++nx)
+                        if (!seen[at(nx, ny)] && ink(nx, ny)) {
+                            seen[at(nx, ny)] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+            }
+        }
+    return shapes;
 }

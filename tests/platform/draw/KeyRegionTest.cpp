@@ -1,5 +1,4 @@
-#include "platform/draw/DevicePicture.h"
-#include "tests/TestApp.h"
+#include "platform/draw/KeyRegion.h"
 
 #include <QRegion>
 #include <gtest/gtest.h>
@@ -24,22 +23,6 @@ TEST(RegionWithoutColor, HoldsExactlyThePixelsNotOfTheKey) {
                 << x << "," << y;
     EXPECT_FALSE(region.contains(QPoint(6, 0)));
     EXPECT_FALSE(region.contains(QPoint(0, 5)));
-}
-
-TEST(DevicePicture, EachPixelBecomesASharpBlockAtTwiceTheResolution) {
-    TestApp();
-    TBitmap picture(2, 1);
-    picture.Canvas().SetPixel(0, 0, clRed);
-    picture.Canvas().SetPixel(1, 0, clBlue);
-    const TDevicePicture twice(picture, 2);
-    ASSERT_EQ(twice.Image().size(), QSize(4, 2));
-    EXPECT_EQ(twice.Image().devicePixelRatio(), 2);
-    for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(FromQRgb(twice.Image().pixel(0, y)), clRed);
-        EXPECT_EQ(FromQRgb(twice.Image().pixel(1, y)), clRed);
-        EXPECT_EQ(FromQRgb(twice.Image().pixel(2, y)), clBlue);
-        EXPECT_EQ(FromQRgb(twice.Image().pixel(3, y)), clBlue);
-    }
 }
 
 } // namespace
