@@ -1,7 +1,7 @@
 #include "platform/net/ArpWatchListener.h"
 
 #include "platform/net/FileDescriptor.h"
-#include "platform/net/NeighbourMonitor.h"
+#include "platform/net/LinkMessages.h"
 
 #include <linux/neighbour.h>
 #include <net/if.h>
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -23,6 +24,10 @@ constexpr int LinkCheckMs = 1000;
 constexpr int ReopenCheckMs = 250;
 // Frames read in one go: a flood is handed over in batches instead of holding the thread.
 constexpr std::size_t BatchFrames = 512;
+
+std::string NotRunning(const std::string& name) {
+    return name + " is down or has no carrier";
+}
 
 } // namespace
 
@@ -34,8 +39,9 @@ unsigned RunningInterfaceIndex(const std::string& name) {
     std::memcpy(request.ifr_name, name.c_str(), name.size());
     if (!fd.Valid() || ioctl(fd.Get(), SIOCGIFFLAGS, &request) != 0)
         return 0;
-    const bool running = (request.ifr_flags & IFF_UP) && (request.ifr_flags & IFF_RUNNING);
-    return running ? if_nametoindex(name.c_str()) : 0;
+    return InterfaceRunning(static_cast<unsigned short>(request.ifr_flags))
+               ? if_nametoindex(name.c_str())
+               : 0;
 }
 
 struct TArpWatchListener::TShared {
@@ -103,7 +109,7 @@ void ListenToPackets(const std::shared_ptr<TShared>& shared, std::unique_ptr<IAr
             if (!received)
                 down = received.Reason();
         } else if (options.InterfaceIndex(options.Interface) != ifindex) {
-            down = options.Interface + " is down or has no carrier";
+            down = NotRunning(options.Interface);
         }
         if (!down.empty()) {
             link.reset();
@@ -116,29 +122,112 @@ bool Settled(std::uint16_t state) {
     return state & (NUD_REACHABLE | NUD_STALE | NUD_DELAY | NUD_PROBE | NUD_PERMANENT);
 }
 
+// The neighbour notices' socket carries the link notices too: the interface going down and
+// coming back is said from those, as the packet source says it from its reads. The socket stays
+// open throughout; only the interface's index may be new when it comes back.
+class TNeighbourListening {
+public:
+    TNeighbourListening(const TShared& shared, INeighbourSocket& socket, unsigned ifindex)
+        : FShared(shared), FSocket(socket), FIfIndex(ifindex) {}
+
+    // Whether to go on.
+    bool Take(std::ptrdiff_t got, std::span<const std::byte> datagram) {
+        if (got == 0 || FShared.Stopped)
+            return false;
+        if (got == -ENOBUFS) {
+            // Notices lost: what they said is unknown, the link's state among it, so both are
+            // read again; listening goes on.
+            ReadTable();
+            LookAgain();
+            return true;
+        }
+        if (got < 0) {
+            FShared.Sink({TListenReport::TKind::Failed,
+                          {},
+                          std::string("neighbour notices: ") + std::strerror(int(-got))});
+            return false;
+        }
+        for (const TLinkReport& link : ParseLinkMessages(datagram))
+            if (link.IfIndex == FIfIndex || link.Name == FShared.Options.Interface)
+                Follow(link.Running ? link.IfIndex : 0);
+        TListenReport report;
+        for (const TNeighbourReport& entry : ParseNeighbourMessages(datagram))
+            // While down, what the kernel flushes or ages is no sighting.
+            if (entry.IfIndex == FIfIndex && entry.Address && Sighting(entry) && FUp)
+                report.Heard.push_back({*entry.Address, *entry.Mac});
+        if (!report.Heard.empty())
+            FShared.Sink(std::move(report));
+        return true;
+    }
+
+    // The kernel's table as it is, so that the entries a search has just made are known: their
+    // aging is then no sighting. Its answers come in as notices do.
+    void ReadTable() {
+        FNoticed.clear();
+        FSocket.Send(BuildNeighbourDump(TableSeq));
+    }
+
+    // The interface's state read as the packet source reads it, for what no notice told:
+    // a change between the first look and the socket's opening, or notices lost.
+    void LookAgain() { Follow(FShared.Options.InterfaceIndex(FShared.Options.Interface)); }
+
+private:
+    // A notice is a sighting when it tells of a MAC not noticed at the address before, or of a
+    // reply confirming it. With the same MAC, the other states are the kernel's own doing:
+    // STALE when the reachable time runs out, DELAY and PROBE when this machine sends.
+    bool Sighting(const TNeighbourReport& entry) {
+        if (entry.Kind == TNeighbourReport::TKind::Deleted)
+            FNoticed.erase(*entry.Address);
+        if (entry.Kind != TNeighbourReport::TKind::Entry || !entry.Mac || !Settled(entry.State))
+            return false;
+        const auto [noticed, first] = FNoticed.try_emplace(*entry.Address, *entry.Mac);
+        const bool same = !first && noticed->second == *entry.Mac;
+        noticed->second = *entry.Mac;
+        if (entry.Seq == TableSeq)
+            return false; // the table as it was: what it holds was found already
+        return !same || (entry.State & NUD_REACHABLE);
+    }
+
+    // runningIndex: the interface's index while it runs, 0 while not.
+    void Follow(unsigned runningIndex) {
+        if (runningIndex && runningIndex != FIfIndex) {
+            FIfIndex = runningIndex;
+            FNoticed.clear(); // a new interface under the old name: its entries are new
+        }
+        if (FUp == (runningIndex != 0))
+            return;
+        FUp = runningIndex != 0;
+        if (FUp) {
+            FShared.Sink({TListenReport::TKind::LinkUp, {}, {}});
+        } else {
+            FShared.Sink(
+                {TListenReport::TKind::LinkDown, {}, NotRunning(FShared.Options.Interface)});
+        }
+    }
+
+    // Notices carry seq 0; the table's answers this.
+    static constexpr std::uint32_t TableSeq = 1;
+
+    const TShared& FShared;
+    INeighbourSocket& FSocket;
+    unsigned FIfIndex;
+    bool FUp = true;
+    // The MAC last noticed per address; the kernel's table bounds it, and its deletions and
+    // lost notices clear it.
+    std::unordered_map<std::uint32_t, TMacAddress> FNoticed;
+};
+
 void ListenToNeighbours(const std::shared_ptr<TShared>& shared, INeighbourSocket& socket,
                         unsigned ifindex) {
+    TNeighbourListening listening(*shared, socket, ifindex);
+    listening.ReadTable();
+    listening.LookAgain();
     std::vector<std::byte> buffer(64 * 1024);
     for (;;) {
         const std::ptrdiff_t got = socket.Receive(buffer);
-        if (got == 0 || shared->Stopped)
+        const auto datagram = std::span(buffer.data(), got > 0 ? std::size_t(got) : 0);
+        if (!listening.Take(got, datagram))
             return;
-        if (got == -ENOBUFS)
-            continue; // notices lost: what they said is unknown, and listening goes on
-        if (got < 0) {
-            shared->Sink({TListenReport::TKind::Failed,
-                          {},
-                          std::string("neighbour notices: ") + std::strerror(int(-got))});
-            return;
-        }
-        TListenReport report;
-        for (const TNeighbourReport& entry :
-             ParseNeighbourMessages(std::span(buffer.data(), static_cast<std::size_t>(got))))
-            if (entry.Kind == TNeighbourReport::TKind::Entry && entry.IfIndex == ifindex &&
-                entry.Address && entry.Mac && Settled(entry.State))
-                report.Heard.push_back({*entry.Address, *entry.Mac});
-        if (!report.Heard.empty())
-            shared->Sink(std::move(report));
     }
 }
 
@@ -151,7 +240,7 @@ TResult<std::unique_ptr<TArpWatchListener>> TArpWatchListener::Start(TListenOpti
         return Error(std::string("eventfd: ") + std::strerror(errno));
     const unsigned ifindex = options.InterfaceIndex(options.Interface);
     if (!ifindex)
-        return Error(options.Interface + " is down or has no carrier");
+        return Error(NotRunning(options.Interface));
     const TWatchSource source = options.Source;
     shared->Options = std::move(options);
     shared->Sink = std::move(sink);
@@ -165,7 +254,7 @@ TResult<std::unique_ptr<TArpWatchListener>> TArpWatchListener::Start(TListenOpti
                 ListenToPackets(shared, std::move(link), ifindex);
             }).detach();
         } else {
-            auto socket = OpenNeighbourSocket();
+            auto socket = shared->Options.OpenNeighbours();
             if (!socket)
                 return socket.Err();
             INeighbourSocket& neighbours = **socket;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
+#include "platform/net/NeighbourMonitor.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -39,8 +40,12 @@ unsigned RunningInterfaceIndex(const std::string& name);
 struct TListenOptions {
     std::string Interface;
     TWatchSource Source = TWatchSource::Packets;
-    // Test seams: how the link is opened and how the interface's state is read.
+    // Test seams: how the link or the neighbour notices are opened and how the interface's
+    // state is read.
     std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)> OpenLink = OpenAllArpLink;
+    std::function<TResult<std::unique_ptr<INeighbourSocket>>()> OpenNeighbours = [] {
+        return OpenNeighbourSocket(TNeighbourNotices::NeighboursAndLinks);
+    };
     std::function<unsigned(const std::string&)> InterfaceIndex = RunningInterfaceIndex;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/net/NeighbourMessages.h"
 
+#include "platform/net/NetlinkWire.h"
+
 #include <linux/neighbour.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -11,16 +13,8 @@
 
 namespace {
 
-// Netlink headers and attributes are padded to 4 bytes.
-constexpr std::size_t Align(std::size_t length) {
-    return (length + 3) & ~std::size_t(3);
-}
-
-template <typename T> T ReadStruct(std::span<const std::byte> bytes) {
-    T value{};
-    std::memcpy(&value, bytes.data(), sizeof value);
-    return value;
-}
+using netlink::Align;
+using netlink::ReadStruct;
 
 // The kernel gives cache ages in clock ticks (USER_HZ).
 std::chrono::milliseconds TicksToTime(std::uint32_t ticks) {
@@ -35,19 +29,14 @@ template <typename T> void Append(std::vector<std::byte>& out, const T& value) {
 }
 
 void ReadAttributes(std::span<const std::byte> bytes, TNeighbourReport& report) {
-    while (bytes.size() >= sizeof(rtattr)) {
-        const auto attribute = ReadStruct<rtattr>(bytes);
-        if (attribute.rta_len < sizeof(rtattr) || attribute.rta_len > bytes.size())
-            return;
-        const auto payload = bytes.subspan(sizeof(rtattr), attribute.rta_len - sizeof(rtattr));
-        if (attribute.rta_type == NDA_DST && payload.size() == sizeof(std::uint32_t))
+    netlink::ForEachAttribute(bytes, [&](unsigned short type, std::span<const std::byte> payload) {
+        if (type == NDA_DST && payload.size() == sizeof(std::uint32_t))
             report.Address = ReadStruct<std::uint32_t>(payload);
-        else if (attribute.rta_type == NDA_LLADDR && payload.size() == sizeof(TMacAddress))
+        else if (type == NDA_LLADDR && payload.size() == sizeof(TMacAddress))
             report.Mac = ReadStruct<TMacAddress>(payload);
-        else if (attribute.rta_type == NDA_CACHEINFO && payload.size() >= sizeof(nda_cacheinfo))
+        else if (type == NDA_CACHEINFO && payload.size() >= sizeof(nda_cacheinfo))
             report.ConfirmedAge = TicksToTime(ReadStruct<nda_cacheinfo>(payload).ndm_confirmed);
-        bytes = bytes.subspan(std::min(Align(attribute.rta_len), bytes.size()));
-    }
+    });
 }
 
 std::optional<TNeighbourReport> ReadNeighbour(const nlmsghdr& header,
@@ -102,13 +91,24 @@ std::vector<std::byte> BuildNeighbourQuery(std::uint32_t seq, unsigned ifindex,
     return out;
 }
 
+std::vector<std::byte> BuildNeighbourDump(std::uint32_t seq) {
+    ndmsg entry{};
+    entry.ndm_family = AF_INET;
+    nlmsghdr header{};
+    header.nlmsg_len = static_cast<std::uint32_t>(Align(sizeof(nlmsghdr)) + sizeof entry);
+    header.nlmsg_type = RTM_GETNEIGH;
+    header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    header.nlmsg_seq = seq;
+
+    std::vector<std::byte> out;
+    Append(out, header);
+    Append(out, entry);
+    return out;
+}
+
 std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> bytes) {
     std::vector<TNeighbourReport> reports;
-    while (bytes.size() >= sizeof(nlmsghdr)) {
-        const auto header = ReadStruct<nlmsghdr>(bytes);
-        if (header.nlmsg_len < sizeof(nlmsghdr) || header.nlmsg_len > bytes.size())
-            break;
-        const auto body = bytes.subspan(sizeof(nlmsghdr), header.nlmsg_len - sizeof(nlmsghdr));
+    netlink::ForEachMessage(bytes, [&](const nlmsghdr& header, std::span<const std::byte> body) {
         std::optional<TNeighbourReport> report;
         if (header.nlmsg_type == RTM_NEWNEIGH || header.nlmsg_type == RTM_DELNEIGH)
             report = ReadNeighbour(header, body);
@@ -116,8 +116,7 @@ std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> 
             report = ReadError(body);
         if (report)
             reports.push_back(*report);
-        bytes = bytes.subspan(std::min(Align(header.nlmsg_len), bytes.size()));
-    }
+    });
     return reports;
 }
 

@@ -29,6 +29,9 @@ struct TNeighbourReport {
 std::vector<std::byte> BuildNeighbourQuery(std::uint32_t seq, unsigned ifindex,
                                            std::uint32_t address);
 
+// RTM_GETNEIGH for every IPv4 entry: the answers carry seq, notices 0.
+std::vector<std::byte> BuildNeighbourDump(std::uint32_t seq);
+
 // Neighbour entries, deletions and errors in a received datagram; other message types are
 // skipped, and reading stops at the first message whose length does not fit.
 std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> bytes);

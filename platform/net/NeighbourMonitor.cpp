@@ -62,7 +62,7 @@ private:
 
 } // namespace
 
-TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket() {
+TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket(TNeighbourNotices notices) {
     TFileDescriptor fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (!fd.Valid())
         return Error(Failure("rtnetlink socket", errno));
@@ -73,6 +73,8 @@ TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket() {
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_NEIGH;
+    if (notices == TNeighbourNotices::NeighboursAndLinks)
+        local.nl_groups |= RTMGRP_LINK;
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
         return Error(Failure("bind rtnetlink socket", errno));
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));

@@ -29,9 +29,13 @@ public:
     virtual void Stop() = 0;
 };
 
+// Which notices the socket joins: a watch follows its interface going down and up as well.
+enum class TNeighbourNotices { Neighbours, NeighboursAndLinks };
+
 // A socket bound to the kernel's neighbour notices; the reason when rtnetlink cannot be opened
 // here.
-TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket();
+TResult<std::unique_ptr<INeighbourSocket>>
+OpenNeighbourSocket(TNeighbourNotices notices = TNeighbourNotices::Neighbours);
 
 // One rtnetlink socket per run, read by one thread that hands each probe the notices and
 // query answers for its own entry, as the packet path's listener hands out replies.

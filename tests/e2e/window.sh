@@ -30,6 +30,8 @@
 #   watch: after a search the window listens: a host that comes up turns orange, two stacks on
 #          one address get the red corner, each has its console line, and both reach a real
 #          notification daemon on a session bus of the test's own.
+#   watchquiet: the same with Notify=0 in the Lumvex.ini beside the program: the cells and the
+#          console show both events, and no notification is asked for.
 #   link:  from the build tree the header's link opens the build's copy of the page (an opener
 #          that notes what it is asked); without any opener a red console line says so.
 #   names: each name shows as soon as it is settled: a host with a DNS name and one with only
@@ -45,7 +47,7 @@
 #          to the link, Enter opens it.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
-#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|hint|
+#   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
 #             console|link|names|startup|access [MANAGER]
 set -u
 lumvex=$1
@@ -453,10 +455,17 @@ look)
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
-watch)
+watch | watchquiet)
     # Lab: --flaky NEW (gone before the search) and --twin CONFLICT. A notification daemon of
     # its own (dunst) on a session bus of its own; dbus-monitor keeps the calls that reach it.
     new=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+    if [ "$mode" = watchquiet ]; then
+        # The window reads Lumvex.ini beside its executable: a copy of the program has one of
+        # its own.
+        mkdir "$work/quiet" && cp "$lumvex" "$work/quiet/" || fail "no copy of the program"
+        printf '[PROGRAM]\nNotify=0\n' >"$work/quiet/Lumvex.ini"
+        lumvex=$work/quiet/$(basename "$lumvex")
+    fi
     dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
     pids+=($!)
     await 100 test -s "$work/bus" || fail "no session bus: $(cat "$work/bus.log")"
@@ -490,9 +499,21 @@ watch)
     console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
     [ "$(console_has ffffff)" -gt 0 ] || fail "no white line for the new device"
     [ "$(console_has ff0000)" -gt 0 ] || fail "no red line for the conflict"
-    notified() { grep -q "새 장치" "$work/notify.log" && grep -q "IP 충돌" "$work/notify.log"; }
-    await 50 notified || fail "notifications: $(cat "$work/notify.log")"
-    [ "$(grep -c 'member=Notify' "$work/notify.log")" = 2 ] || fail "not two notifications: $(cat "$work/notify.log")"
+    if [ "$mode" = watchquiet ]; then
+        # The window asks for a notice in the step that writes the console line, so a call of
+        # its own would be on the bus before this one, sent once both lines show.
+        gdbus call --session --dest org.freedesktop.Notifications \
+            --object-path /org/freedesktop/Notifications \
+            --method org.freedesktop.Notifications.Notify \
+            e2e 0 '' lumvex-e2e-marker '' '[]' '{}' 'int32 -1' >/dev/null || fail "the marker notice failed"
+        await 50 grep -q lumvex-e2e-marker "$work/notify.log" || fail "the marker never reached the bus"
+        [ "$(grep -c 'member=Notify' "$work/notify.log")" = 1 ] ||
+            fail "notifications with Notify=0: $(cat "$work/notify.log")"
+    else
+        notified() { grep -q "새 장치" "$work/notify.log" && grep -q "IP 충돌" "$work/notify.log"; }
+        await 50 notified || fail "notifications: $(cat "$work/notify.log")"
+        [ "$(grep -c 'member=Notify' "$work/notify.log")" = 2 ] || fail "not two notifications: $(cat "$work/notify.log")"
+    fi
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
 # Inside a lab with --new-mac 7=NEW: the scanner's eth0 goes down under a running --watch and
 # comes back. The watch says so once each way and goes on: host 7 taking NEW afterwards is
-# reported once, and nothing is reported twice.
-# Usage: watch_link.sh LUMVEX_SCAN
+# reported once, and nothing is reported twice. "unprivileged": the same without CAP_NET_RAW,
+# where the kernel's link notices tell of the link beside its neighbour notices.
+# Usage: watch_link.sh LUMVEX_SCAN [unprivileged]
 set -u
 lumvex=$1
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/cli_checks.sh"
 . "$(dirname "$0")/watch_checks.sh"
+if [ "${2:-}" = unprivileged ]; then
+    . "$(dirname "$0")/../unprivileged.sh"
+    run_as=("${unprivileged[@]}")
+fi
 ns=$LAB_NS_PREFIX
 new7=$(sed -n 's/^7=//p' <<<"$LAB_NEW_MACS")
 
 watch_start link --format tsv || exit 1
+if [ "${2:-}" = unprivileged ]; then
+    grep -q "neighbour notices" "$work/link.err" || { echo "not the neighbour source: $(cat "$work/link.err")"; exit 1; }
+fi
+# The unprivileged search's datagrams make each host answer, and its kernel confirms the
+# scanner's MAC by ARP 5 s later: a sighting of host 7's old MAC too close to the switch. Its
+# forgetting the scanner now leaves that sighting out.
+for host in 1 5 7; do ip -n "${ns}h$host" neigh flush all; done
 ip link set "$LAB_SCANNER_IFACE" down
 awaits link "$work/link.err" '^lumvex-scan: link down' 5
 ip link set "$LAB_SCANNER_IFACE" up

@@ -2,9 +2,11 @@
 
 #include "platform/net/NeighbourMonitor.h"
 
+#include <linux/if_link.h>
 #include <linux/neighbour.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -62,6 +65,7 @@ struct TEntry {
     std::optional<std::uint32_t> ConfirmedTicks;
     int DstLengthError = 0;
     int LengthError = 0;
+    std::uint8_t MacLast = 0x05; // the last byte of NDA_LLADDR
 };
 
 inline TBytes Neighbour(const TEntry& entry) {
@@ -71,8 +75,12 @@ inline TBytes Neighbour(const TEntry& entry) {
     header.ndm_state = entry.State;
     TBytes body;
     Put(body, &header, sizeof header);
-    if (entry.MacLength)
-        PutAttribute(body, NDA_LLADDR, EntryMac, entry.MacLength);
+    if (entry.MacLength) {
+        std::byte mac[sizeof EntryMac];
+        std::memcpy(mac, EntryMac, sizeof mac);
+        mac[5] = std::byte(entry.MacLast);
+        PutAttribute(body, NDA_LLADDR, mac, entry.MacLength);
+    }
     if (entry.Address)
         PutAttribute(body, NDA_DST, &*entry.Address, sizeof *entry.Address, entry.DstLengthError);
     if (entry.ConfirmedTicks) {
@@ -81,6 +89,27 @@ inline TBytes Neighbour(const TEntry& entry) {
         PutAttribute(body, NDA_CACHEINFO, &info, sizeof info);
     }
     return Message(entry.Type, entry.Seq, body, entry.LengthError);
+}
+
+// One interface as RTM_NEWLINK or RTM_DELLINK carries it; name empty: no IFLA_IFNAME.
+struct TLink {
+    unsigned short Type = RTM_NEWLINK;
+    int IfIndex = 7;
+    unsigned Flags = IFF_UP | IFF_RUNNING;
+    std::string Name = "eth0";
+    int LengthError = 0;
+};
+
+inline TBytes Link(const TLink& link) {
+    ifinfomsg header{};
+    header.ifi_family = AF_UNSPEC;
+    header.ifi_index = link.IfIndex;
+    header.ifi_flags = link.Flags;
+    TBytes body;
+    Put(body, &header, sizeof header);
+    if (!link.Name.empty())
+        PutAttribute(body, IFLA_IFNAME, link.Name.c_str(), link.Name.size() + 1);
+    return Message(link.Type, 0, body, link.LengthError);
 }
 
 // The error answer to the request with this seq.
@@ -125,9 +154,9 @@ public:
         ndmsg entry{};
         std::memcpy(&header, message.data(), sizeof header);
         std::memcpy(&entry, message.data() + NLMSG_HDRLEN, sizeof entry);
-        std::memcpy(&query.Address,
-                    message.data() + NLMSG_HDRLEN + NLMSG_ALIGN(sizeof entry) + sizeof(rtattr),
-                    sizeof query.Address);
+        const std::size_t address = NLMSG_HDRLEN + NLMSG_ALIGN(sizeof entry) + sizeof(rtattr);
+        if (message.size() >= address + sizeof query.Address) // a dump names no address
+            std::memcpy(&query.Address, message.data() + address, sizeof query.Address);
         query.Seq = header.nlmsg_seq;
         query.IfIndex = static_cast<unsigned>(entry.ndm_ifindex);
         {
