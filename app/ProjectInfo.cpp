@@ -15,6 +15,12 @@ namespace {
 const char* const MutexName = "Lumvex";
 const char* const MapName = "LumvexMap";
 const char* const TitlePrefix = "Lumvex ";
+
+// A [PROGRAM] count of the ini file: its default when missing, unreadable or negative.
+int ReadCount(const std::string& iniFile, const char* key, int defaultValue) {
+    const int value = TIniFile(iniFile).ReadInteger("PROGRAM", key, defaultValue);
+    return value >= 0 ? value : defaultValue;
+}
 } // namespace
 
 TMappedHwnd::TMappedHwnd() : FCell(std::make_unique<TSharedCell>(MapName)) {
@@ -77,21 +83,16 @@ int TqbPrj_Info::GetBootMode() const {
 }
 
 int TqbPrj_Info::GetRecentlyUsedDays() const {
-    constexpr int DefaultDays = 30;
-    const int days =
-        TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "RecentlyUsedDays", DefaultDays);
-    return days >= 0 ? days : DefaultDays;
+    return ReadCount(GetIniFileName(), "RecentlyUsedDays", 30);
 }
 
 int TqbPrj_Info::GetHistoryDays() const {
-    constexpr int DefaultDays = THistoryOptions().KeepDays;
-    const int days = TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "HistoryDays", DefaultDays);
-    return days >= 0 ? days : DefaultDays;
+    return ReadCount(GetIniFileName(), "HistoryDays", THistoryOptions().KeepDays);
 }
 
+// 0: unpaced.
 int TqbPrj_Info::GetProbeRate() const {
-    const int rate = TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "ProbeRate", 0);
-    return rate > 0 ? rate : 0;
+    return ReadCount(GetIniFileName(), "ProbeRate", 0);
 }
 
 bool TqbPrj_Info::GetNotify() const {

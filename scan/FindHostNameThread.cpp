@@ -1,5 +1,6 @@
 #include "scan/FindHostNameThread.h"
 
+#include "platform/net/DeviceNames.h"
 #include "platform/net/NameService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/AddressFormat.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/net/DeviceNames.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/NameSource.h"
