@@ -1,9 +1,8 @@
 // lumvex-scan: the scan engine from a terminal.
+#include "LumvexScanCommandLine.h"
 #include "LumvexScanWatch.h"
 #include "platform/net/AddressCheck.h"
-#include "platform/net/LocalAddress.h"
 #include "platform/net/MacText.h"
-#include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
@@ -19,57 +18,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace {
-
-enum class TAction { Scan, Check, History };
-
-struct TOptions {
-    TAction Action = TAction::Scan;
-    bool All = false;
-    bool Names = true;
-    TReportFormat Format = TReportFormat::Plain;
-    std::optional<std::string> Address; // an empty one given is refused, not the default
-    std::string Interface;
-    int Rate = 0;
-    bool Watch = false;
-    std::optional<int> Interval; // --watch: seconds between rescans
-    bool Syslog = false;
-    std::string FormatName; // as given: --watch reads it its own way
-};
-
-const char* Usage =
-    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
-    "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [ADDRESS]\n"
-    "       lumvex-scan --check ADDRESS\n"
-    "       lumvex-scan --history [ADDRESS]\n"
-    "       lumvex-scan --help | --version\n"
-    "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
-    "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
-    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
-    "  --all        also list free addresses\n"
-    "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
-    "  --interface  scan the directly connected subnet of IFACE\n"
-    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
-    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
-    "  --history    what the history of past scans holds (for one address)\n"
-    "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
-    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
-    "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
-    "  --syslog     --watch: send each event to the system log as well\n"
-    "  --help       print this help\n"
-    "  --version    print the version\n"
-    "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
-    "See lumvex-scan(1).\n";
 
 std::unique_ptr<TScanHistory> OpenHistory() {
     auto open = TScanHistory::Open(DefaultHistoryPath());
@@ -102,7 +59,7 @@ TResult<std::vector<TNetworkMemory>> RecallBlock(TScanHistory& history, const TB
 // One scan, printed once the session has done everything.
 class TScanPrinter : public IScanView {
 public:
-    explicit TScanPrinter(const TOptions& options) : FOptions(options) {
+    explicit TScanPrinter(const TScanCommand& command) : FCommand(command) {
         FProgress = isatty(STDERR_FILENO);
     }
 
@@ -117,8 +74,8 @@ public:
         if (unprobed > 0) {
             FFailed = true;
             const std::string reason = FSession->UnprobedReason();
-            std::fprintf(stderr, "\nlumvex-scan: %zu addresses could not be probed%s%s\n",
-                         unprobed, reason.empty() ? "" : ": ", reason.c_str());
+            std::fprintf(stderr, "\nlumvex-scan: %zu addresses could not be probed%s%s\n", unprobed,
+                         reason.empty() ? "" : ": ", reason.c_str());
         }
         ReportCacheOnly();
     }
@@ -151,11 +108,11 @@ private:
         if (target.PrefixLength() == 24)
             network = recall ? recall->Blocks.front().Network
                              : CurrentNetworkKey(target.Block(0), session.BlockRun(0).Results);
-        const TReport report{
-            network, IsoTime(session.Time()),
-            ReportRows(target, session.Hosts(),
-                       [&](std::size_t i) { return session.NotesOf(i); }, FOptions.All)};
-        std::fputs(FormatReport(report, FOptions.Format).c_str(), stdout);
+        const TReport report{network, IsoTime(session.Time()),
+                             ReportRows(
+                                 target, session.Hosts(),
+                                 [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 
     // Never silent: these count in use, yet no host answered during this scan.
@@ -180,7 +137,7 @@ private:
             std::fprintf(stderr, "\r%s %d", what, count);
     }
 
-    TOptions FOptions;
+    TScanCommand FCommand;
     const TScanSession* FSession = nullptr;
     bool FProgress = false;
     bool FFailed = false;
@@ -286,20 +243,47 @@ int ShowHistory(const std::optional<std::uint32_t>& address) {
     return written ? 0 : 1;
 }
 
-// A count from the command line: decimal digits only, within bounds.
-std::optional<int> ReadCount(const char* text, int most) {
-    const std::string_view digits(text);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    const int value = std::stoi(std::string(digits));
-    return value <= most ? std::optional(value) : std::nullopt;
+int Refuse(const TRefusal& refusal) {
+    std::fputs(RefusalText(refusal).c_str(), stderr);
+    return refusal.ExitStatus;
 }
 
-bool InterfaceExists(const std::string& name) {
-    const auto interfaces = TNetInterfaces::Snapshot();
-    return interfaces && std::any_of(interfaces->Entries().begin(), interfaces->Entries().end(),
-                                     [&](const TNetInterface& entry) { return entry.Name == name; });
+// A scan, or a watch, which begins with one; the running Qt application's loop.
+int RunScan(const TScanCommand& command) {
+    if (command.Watch)
+        RunWatch(*command.Target, {.Interface = command.Interface,
+                                   .Rate = command.Rate,
+                                   .Names = command.Names,
+                                   .Format = command.WatchFormat,
+                                   .IntervalSeconds = command.IntervalSeconds,
+                                   .Syslog = command.Syslog,
+                                   .Describe = Describe});
+
+    StartProcess(ArpCacheFlushCommand, 0);
+
+    TScanPrinter printer(command);
+    TScanOptions scanOptions;
+    scanOptions.Names = command.Names;
+    scanOptions.Probe.Rate = command.Rate;
+    scanOptions.Interface = command.Interface;
+    scanOptions.HistoryPath = DefaultHistoryPath();
+    scanOptions.OpenService = SystemArpServiceOpener();
+    // Held to the end: its workers are not waited for, so it must not go under them at exit.
+    auto* session = new TScanSession(*command.Target, std::move(scanOptions), printer);
+    printer.Attach(*session);
+    if (const auto started = session->Start(); !started) {
+        std::fprintf(stderr,
+                     session->NotConnected() ? "lumvex-scan: %s\n"
+                                             : "lumvex-scan: the ARP probe cannot work here: %s\n",
+                     started.Reason().c_str());
+        _exit(1);
+    }
+    Describe(*session);
+    QCoreApplication::exec();
+    if (!OutputWritten())
+        _exit(1);
+    // Workers are not waited for; end without running static destructors under them.
+    _exit(printer.Failed() ? 1 : 0);
 }
 
 } // namespace
@@ -307,197 +291,31 @@ bool InterfaceExists(const std::string& name) {
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
     TThread::ShareMallocArenas();
-    TOptions options;
-    // A refusal names what it refuses; the usage is for --help alone.
-    const auto refuse = [](const std::string& what) {
-        std::fprintf(stderr, "lumvex-scan: %s\nTry 'lumvex-scan --help' for more information.\n",
-                     what.c_str());
-        return 2;
-    };
-    enum class TName {
-        All, NoNames, Check, History, Format, Interface, Rate, Watch, Interval, Syslog, Help, Version
-    };
-    struct TKnown {
-        std::string_view Name;
-        TName Id;
-        bool TakesValue;
-        bool ScanOnly; // refused with --check and --history, which would ignore it
-    };
-    static constexpr TKnown Known[] = {
-        {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
-        {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
-        {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
-        {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
-        {"--syslog", TName::Syslog, false, true},
-        {"--history", TName::History, false, false}, {"--help", TName::Help, false, false},
-        {"-h", TName::Help, false, false},           {"--version", TName::Version, false, false},
-    };
-    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            if (options.Address)
-                return refuse("one ADDRESS only, not also '" + std::string(arg) + "'");
-            options.Address = arg; // an empty one too: it is refused as no address
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
-        const std::string_view name = arg.substr(0, equals);
-        const auto known = std::find_if(std::begin(Known), std::end(Known),
-                                        [&](const TKnown& entry) { return entry.Name == name; });
-        if (known == std::end(Known))
-            return refuse("unknown option '" + std::string(name) + "'");
-        std::string value;
-        if (equals != std::string_view::npos) {
-            if (!known->TakesValue)
-                return refuse("option '" + std::string(name) + "' takes no value");
-            value = arg.substr(equals + 1);
-        } else if (known->TakesValue) {
-            if (i + 1 == argc)
-                return refuse("option '" + std::string(name) + "' needs a value");
-            value = argv[++i];
-        }
-        if (known->ScanOnly && !scanOnly)
-            scanOnly = name;
-        switch (known->Id) {
-        case TName::All:
-            options.All = true;
-            break;
-        case TName::NoNames:
-            options.Names = false;
-            break;
-        case TName::Check:
-        case TName::History: {
-            const TAction action = known->Id == TName::Check ? TAction::Check : TAction::History;
-            if (options.Action != TAction::Scan && options.Action != action)
-                return refuse("--check and --history do not go together");
-            options.Action = action;
-            break;
-        }
-        case TName::Format:
-            options.FormatName = value;
-            if (!ParseReportFormat(value))
-                return refuse("--format takes tsv, csv or json, not '" + value + "'");
-            options.Format = *ParseReportFormat(value);
-            break;
-        case TName::Interface:
-            if (value.empty())
-                return refuse("--interface needs an interface name");
-            options.Interface = value;
-            break;
-        case TName::Rate:
-            if (!ReadCount(value.c_str(), 1000000))
-                return refuse("--rate takes requests per second, 0 to 1000000, not '" + value +
-                              "'");
-            options.Rate = *ReadCount(value.c_str(), 1000000);
-            break;
-        case TName::Watch:
-            options.Watch = true;
-            break;
-        case TName::Interval:
-            if (!ReadCount(value.c_str(), 86400) || *ReadCount(value.c_str(), 86400) < 1)
-                return refuse("--interval takes seconds, 1 to 86400, not '" + value + "'");
-            options.Interval = *ReadCount(value.c_str(), 86400);
-            break;
-        case TName::Syslog:
-            options.Syslog = true;
-            break;
-        case TName::Help:
-            std::fputs(Usage, stdout);
-            return 0;
-        case TName::Version:
-            std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
-            return 0;
-        }
+    const std::vector<const char*> args(argv + std::min(argc, 1), argv + argc);
+    auto parsed = ParseScanCommandLine(args);
+    if (const auto* refusal = std::get_if<TRefusal>(&parsed))
+        return Refuse(*refusal);
+    TScanCommand& command = std::get<TScanCommand>(parsed);
+    if (command.Action == TScanAction::Help) {
+        std::fputs(ScanUsage, stdout);
+        return 0;
     }
-    if (options.Action != TAction::Scan && scanOnly)
-        return refuse(std::string(*scanOnly) + " is for a scan; " +
-                      (options.Action == TAction::Check ? "--check" : "--history") +
-                      " does not use it");
-    if (options.Action == TAction::Check && !options.Address)
-        return refuse("--check needs an ADDRESS");
-    if (!options.Watch && (options.Interval || options.Syslog))
-        return refuse(std::string(options.Interval ? "--interval" : "--syslog") +
-                      " is for --watch");
-    if (options.Watch && options.All)
-        return refuse("--all is for a scan's list; --watch prints events");
-    if (options.Watch && !options.FormatName.empty() && !ParseWatchFormat(options.FormatName))
-        return refuse("--watch prints tsv or json, not '" + options.FormatName + "'");
+    if (command.Action == TScanAction::Version) {
+        std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
+        return 0;
+    }
     // Before any thread exists, so that every thread leaves the two to the watch.
-    if (options.Watch)
+    if (command.Watch)
         BlockStopSignals();
     QCoreApplication app(argc, argv);
-    if (options.Action == TAction::History && !options.Address)
-        return ShowHistory(std::nullopt);
-    if (!options.Address) {
-        options.Address = LocalIPv4Address();
-        if (!options.Address) {
-            std::fputs("lumvex-scan: the local address is unknown; give an address\n", stderr);
-            return 2;
-        }
+    if (const auto refusal = ValidateScanCommand(command, ScanCommandSystem()))
+        return Refuse(*refusal);
+    switch (command.Action) {
+    case TScanAction::Check:
+        return CheckOne(*command.Host);
+    case TScanAction::History:
+        return ShowHistory(command.Host);
+    default:
+        return RunScan(command);
     }
-    const std::string text = Trim(*options.Address);
-    if (options.Action != TAction::Scan) {
-        const auto address = ParseHostAddress(text);
-        if (!address) {
-            std::fprintf(stderr, "lumvex-scan: %s\n", address.Reason().c_str());
-            return 2;
-        }
-        const auto hostNo = *address & 0xFF;
-        if (hostNo < 1 || hostNo > HostCount) {
-            std::fprintf(stderr, "lumvex-scan: not a host address of the /24: %s\n", text.c_str());
-            return 2;
-        }
-        return options.Action == TAction::History ? ShowHistory(*address) : CheckOne(*address);
-    }
-    auto target = ParseScanTarget(text);
-    if (!target) {
-        std::fprintf(stderr, "lumvex-scan: %s\n", target.Reason().c_str());
-        return 2;
-    }
-    if (!options.Interface.empty() && !InterfaceExists(options.Interface)) {
-        std::fprintf(stderr, "lumvex-scan: no IPv4 interface is called %s\n",
-                     options.Interface.c_str());
-        return 2;
-    }
-
-    if (options.Watch)
-        RunWatch(std::move(*target),
-                 {.Interface = options.Interface,
-                  .Rate = options.Rate,
-                  .Names = options.Names,
-                  .Format = ParseWatchFormat(options.FormatName).value_or(TWatchFormat::Tsv),
-                  .IntervalSeconds = options.Interval.value_or(0),
-                  .Syslog = options.Syslog,
-                  .Describe = Describe});
-
-    StartProcess(ArpCacheFlushCommand, 0);
-
-    TScanPrinter printer(options);
-    TScanOptions scanOptions;
-    scanOptions.Names = options.Names;
-    scanOptions.Probe.Rate = options.Rate;
-    scanOptions.Interface = options.Interface;
-    scanOptions.HistoryPath = DefaultHistoryPath();
-    scanOptions.OpenService = SystemArpServiceOpener();
-    // Held to the end: its workers are not waited for, so it must not go under them at exit.
-    auto* session = new TScanSession(std::move(*target), std::move(scanOptions), printer);
-    printer.Attach(*session);
-    if (const auto started = session->Start(); !started) {
-        std::fprintf(stderr, session->NotConnected() ? "lumvex-scan: %s\n"
-                                                     : "lumvex-scan: the ARP probe cannot work here: %s\n",
-                     started.Reason().c_str());
-        _exit(1);
-    }
-    Describe(*session);
-    app.exec();
-    if (!OutputWritten())
-        _exit(1);
-    // Workers are not waited for; end without running static destructors under them.
-    _exit(printer.Failed() ? 1 : 0);
 }

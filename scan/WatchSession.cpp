@@ -10,7 +10,7 @@
 
 namespace {
 
-// Sightings held for a history that keeps failing: beyond this the oldest are not kept.
+// Sightings held for a history that keeps failing: beyond this the oldest give way.
 constexpr std::size_t MaxUnrecorded = WatchLimits::MaxTracked;
 
 } // namespace
@@ -131,8 +131,14 @@ void TWatchSession::MsgWndProc(TMessage& message) {
         break;
     case WM_WATCH_RECORDED:
         FRecording = false;
-        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome)
+        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome) {
             FView.WatchNotice({TWatchNotice::TKind::History, outcome->Reason()});
+            // Tried again with the next sighting, not at once: a history that keeps failing
+            // would otherwise be written to without pause.
+            KeepUnwritten();
+            break;
+        }
+        FWriting.clear();
         RecordNext();
         break;
     default:
@@ -165,10 +171,11 @@ void TWatchSession::TakeHeard() {
 void TWatchSession::Deliver(std::vector<TWatchEvent> events) {
     for (const TWatchEvent& event : events) {
         FView.WatchEvent(event);
-        if (event.Kind == TWatchEventKind::Gone || FUnrecorded.size() >= MaxUnrecorded)
+        if (event.Kind == TWatchEventKind::Gone || FOptions.HistoryPath.empty())
             continue;
         for (std::size_t block = 0; block < FTarget.BlockCount(); ++block)
-            if (FTarget.Block(block).Base == (event.Address & 0xFFFFFF00u)) {
+            if (FTarget.Block(block).Base == (event.Address & 0xFFFFFF00u) &&
+                block < FOptions.Networks.size() && !FOptions.Networks[block].empty()) {
                 const auto time =
                     std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch())
                         .count();
@@ -176,28 +183,39 @@ void TWatchSession::Deliver(std::vector<TWatchEvent> events) {
                     {block, {static_cast<int>(event.Address & 0xFF), event.Mac, time}});
             }
     }
+    KeepBound();
     RecordNext();
+}
+
+void TWatchSession::KeepBound() {
+    while (FUnrecorded.size() > MaxUnrecorded)
+        FUnrecorded.pop_front();
+}
+
+// Before what came since, as the oldest.
+void TWatchSession::KeepUnwritten() {
+    FUnrecorded.insert(FUnrecorded.begin(), FWriting.begin(), FWriting.end());
+    FWriting.clear();
+    KeepBound();
 }
 
 // One writer at a time; what comes meanwhile goes with the next.
 void TWatchSession::RecordNext() {
-    if (FRecording || FUnrecorded.empty() || FOptions.HistoryPath.empty())
+    if (FRecording || FUnrecorded.empty())
         return;
     auto* worker = new TWatchHistoryThread;
     worker->Mode = TWatchHistoryThread::TMode::Record;
     worker->FWnd = FWnd;
     worker->FPath = FOptions.HistoryPath;
-    for (const auto& [block, sighting] : std::exchange(FUnrecorded, {})) {
-        if (block >= FOptions.Networks.size() || FOptions.Networks[block].empty())
-            continue;
+    FWriting.assign(FUnrecorded.begin(), FUnrecorded.end());
+    FUnrecorded.clear();
+    for (const auto& [block, sighting] : FWriting) {
         const std::string& network = FOptions.Networks[block];
         if (worker->FSightings.empty() || worker->FSightings.back().first != network)
             worker->FSightings.push_back({network, {}});
         worker->FSightings.back().second.push_back(sighting);
     }
-    if (worker->FSightings.empty()) {
-        delete worker;
-        return;
-    }
     FRecording = StartFreeOnTerminate(worker);
+    if (!FRecording)
+        KeepUnwritten();
 }

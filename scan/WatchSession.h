@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Senders the listener heard and the session has not taken yet: one message per batch, and
@@ -77,12 +79,19 @@ public:
     TWatchSource Source() const { return FOptions.Listen.Source; }
     const TScanTarget& Target() const { return FTarget; }
     const TWatchTracker& Tracker() const { return FTracker; }
+    // Sightings held for the next history write, and whether one is under way.
+    std::size_t Unrecorded() const { return FUnrecorded.size(); }
+    bool Recording() const { return FRecording; }
 
 private:
+    using TBlockSighting = std::pair<std::size_t, TSighting>; // with the index of its /24
+
     void MsgWndProc(TMessage& message);
     void TakeHeard();
     void Deliver(std::vector<TWatchEvent> events);
     void RecordNext();
+    void KeepBound();
+    void KeepUnwritten();
 
     TScanTarget FTarget;
     TWatchOptions FOptions;
@@ -91,9 +100,10 @@ private:
     TWatchTracker FTracker;
     std::shared_ptr<TWatchInbox> FInbox = std::make_shared<TWatchInbox>();
     std::unique_ptr<TArpWatchListener> FListener;
-    // Sightings not yet written, each with the index of its /24; bounded, should the history
-    // keep failing.
-    std::vector<std::pair<std::size_t, TSighting>> FUnrecorded;
+    // Sightings not yet written, oldest first; bounded, should the history keep failing.
+    std::deque<TBlockSighting> FUnrecorded;
+    // The write under way: held again should it fail.
+    std::vector<TBlockSighting> FWriting;
     bool FRecording = false;
     bool FInboxDroppingSaid = false;
 };

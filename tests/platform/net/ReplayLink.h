@@ -146,6 +146,21 @@ public:
             std::count_if(fds.begin(), fds.end(), [](const pollfd& fd) { return fd.revents; }));
     }
 
+    // Other stations' frames, at every open link now: traffic no request of ours brought.
+    void Hear(const std::vector<TFrame>& frames) {
+        std::lock_guard guard(FLock);
+        for (auto* link : FLinks) {
+            for (const TFrame& frame : frames)
+                link->Queue.push_back({frame});
+            Signal(*link);
+        }
+    }
+    // Every open link has been read empty since its last frame came.
+    bool Drained() {
+        std::lock_guard guard(FLock);
+        return std::all_of(FLinks.begin(), FLinks.end(), [](auto* link) { return link->Quiet; });
+    }
+
     // Every receive fails with this errno, as on a socket with a pending error; 0 mends it.
     void Break(int error) {
         std::lock_guard guard(FLock);

@@ -1,0 +1,257 @@
+#include "LumvexScanCommandLine.h"
+
+#include "platform/net/LocalAddress.h"
+#include "platform/net/NetInterfaces.h"
+#include "scan/AddressFormat.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+const char* const ScanUsage =
+    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
+    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [ADDRESS]\n"
+    "       lumvex-scan --check ADDRESS\n"
+    "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --help | --version\n"
+    "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
+    "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
+    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
+    "  --all        also list free addresses\n"
+    "  --no-names   skip the host-name lookups\n"
+    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
+    "  --interface  scan the directly connected subnet of IFACE\n"
+    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
+    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
+    "  --history    what the history of past scans holds (for one address)\n"
+    "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
+    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
+    "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
+    "  --syslog     --watch: send each event to the system log as well\n"
+    "  --help       print this help\n"
+    "  --version    print the version\n"
+    "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
+    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
+    "See lumvex-scan(1).\n";
+
+std::string RefusalText(const TRefusal& refusal) {
+    return "lumvex-scan: " + refusal.Reason + "\n" +
+           (refusal.TryHelp ? "Try 'lumvex-scan --help' for more information.\n" : "");
+}
+
+namespace {
+
+enum class TName {
+    All,
+    NoNames,
+    Check,
+    History,
+    Format,
+    Interface,
+    Rate,
+    Watch,
+    Interval,
+    Syslog,
+    Help,
+    Version
+};
+
+struct TKnown {
+    std::string_view Name;
+    TName Id;
+    bool TakesValue;
+    bool ScanOnly; // refused with --check and --history, which would ignore it
+};
+
+constexpr TKnown Known[] = {
+    {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
+    {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
+    {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
+    {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
+    {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
+    {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
+    {"--version", TName::Version, false, false},
+};
+
+// A count from the command line: decimal digits only, within bounds.
+std::optional<int> ReadCount(const std::string& text, int most) {
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    return value <= most ? std::optional(value) : std::nullopt;
+}
+
+TRefusal Refused(std::string reason) {
+    return {std::move(reason)};
+}
+
+// An address, or the system, refused: its reason alone, no pointer to --help.
+TRefusal Unsuitable(std::string reason) {
+    return {std::move(reason), false};
+}
+
+// The address of --check and --history: one host of a /24.
+std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
+    const auto address = ParseHostAddress(text);
+    if (!address)
+        return Unsuitable(address.Reason());
+    const auto hostNo = *address & 0xFF;
+    if (hostNo < 1 || hostNo > HostCount)
+        return Unsuitable("not a host address of the /24: " + text);
+    return *address;
+}
+
+bool InterfaceExists(const std::string& name) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    return interfaces &&
+           std::any_of(interfaces->Entries().begin(), interfaces->Entries().end(),
+                       [&](const TNetInterface& entry) { return entry.Name == name; });
+}
+
+} // namespace
+
+std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
+    TScanCommand command;
+    std::optional<std::string> address;       // an empty one given is refused, not the default
+    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
+    std::string formatName;                   // as given: --watch reads it its own way
+    bool interval = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
+            if (address)
+                return Refused("one ADDRESS only, not also '" + std::string(arg) + "'");
+            address = arg; // an empty one too: it is refused as no address
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const std::string_view name = arg.substr(0, equals);
+        const auto known = std::find_if(std::begin(Known), std::end(Known),
+                                        [&](const TKnown& entry) { return entry.Name == name; });
+        if (known == std::end(Known))
+            return Refused("unknown option '" + std::string(name) + "'");
+        std::string value;
+        if (equals != std::string_view::npos) {
+            if (!known->TakesValue)
+                return Refused("option '" + std::string(name) + "' takes no value");
+            value = arg.substr(equals + 1);
+        } else if (known->TakesValue) {
+            if (i + 1 == args.size())
+                return Refused("option '" + std::string(name) + "' needs a value");
+            value = args[++i];
+        }
+        if (known->ScanOnly && !scanOnly)
+            scanOnly = name;
+        switch (known->Id) {
+        case TName::All:
+            command.All = true;
+            break;
+        case TName::NoNames:
+            command.Names = false;
+            break;
+        case TName::Check:
+        case TName::History: {
+            const TScanAction action =
+                known->Id == TName::Check ? TScanAction::Check : TScanAction::History;
+            if (command.Action != TScanAction::Scan && command.Action != action)
+                return Refused("--check and --history do not go together");
+            command.Action = action;
+            break;
+        }
+        case TName::Format:
+            formatName = value;
+            if (!ParseReportFormat(value))
+                return Refused("--format takes tsv, csv or json, not '" + value + "'");
+            command.Format = *ParseReportFormat(value);
+            break;
+        case TName::Interface:
+            if (value.empty())
+                return Refused("--interface needs an interface name");
+            command.Interface = value;
+            break;
+        case TName::Rate:
+            if (!ReadCount(value, 1000000))
+                return Refused("--rate takes requests per second, 0 to 1000000, not '" + value +
+                               "'");
+            command.Rate = *ReadCount(value, 1000000);
+            break;
+        case TName::Watch:
+            command.Watch = true;
+            break;
+        case TName::Interval:
+            if (!ReadCount(value, 86400) || *ReadCount(value, 86400) < 1)
+                return Refused("--interval takes seconds, 1 to 86400, not '" + value + "'");
+            command.IntervalSeconds = *ReadCount(value, 86400);
+            interval = true;
+            break;
+        case TName::Syslog:
+            command.Syslog = true;
+            break;
+        case TName::Help:
+            return TScanCommand{.Action = TScanAction::Help};
+        case TName::Version:
+            return TScanCommand{.Action = TScanAction::Version};
+        }
+    }
+    const bool scan = command.Action == TScanAction::Scan;
+    if (!scan && scanOnly)
+        return Refused(std::string(*scanOnly) + " is for a scan; " +
+                       (command.Action == TScanAction::Check ? "--check" : "--history") +
+                       " does not use it");
+    if (command.Action == TScanAction::Check && !address)
+        return Refused("--check needs an ADDRESS");
+    if (!command.Watch && (interval || command.Syslog))
+        return Refused(std::string(interval ? "--interval" : "--syslog") + " is for --watch");
+    if (command.Watch && command.All)
+        return Refused("--all is for a scan's list; --watch prints events");
+    if (command.Watch && !formatName.empty()) {
+        const auto watchFormat = ParseWatchFormat(formatName);
+        if (!watchFormat)
+            return Refused("--watch prints tsv or json, not '" + formatName + "'");
+        command.WatchFormat = *watchFormat;
+    }
+    if (!address)
+        return command;
+    const std::string text = Trim(*address);
+    if (!scan) {
+        auto host = ReadHost(text);
+        if (const auto* refusal = std::get_if<TRefusal>(&host))
+            return *refusal;
+        command.Host = std::get<std::uint32_t>(host);
+        return command;
+    }
+    auto target = ParseScanTarget(text);
+    if (!target)
+        return Unsuitable(target.Reason());
+    command.Target = std::move(*target);
+    return command;
+}
+
+TScanCommandSystem ScanCommandSystem() {
+    return {LocalIPv4Address, InterfaceExists};
+}
+
+std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
+                                            const TScanCommandSystem& system) {
+    if (command.Action != TScanAction::Scan)
+        return std::nullopt;
+    if (!command.Target) {
+        const auto local = system.LocalAddress();
+        if (!local)
+            return Unsuitable("the local address is unknown; give an address");
+        auto target = ParseScanTarget(Trim(*local));
+        if (!target)
+            return Unsuitable(target.Reason());
+        command.Target = std::move(*target);
+    }
+    if (!command.Interface.empty() && !system.InterfaceExists(command.Interface))
+        return Unsuitable("no IPv4 interface is called " + command.Interface);
+    return std::nullopt;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
+// needs neither the system nor a network), then checked against the system.
+#include "scan/ScanReport.h"
+#include "scan/ScanTarget.h"
+#include "scan/WatchReport.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+enum class TScanAction { Scan, Check, History, Help, Version };
+
+struct TScanCommand {
+    TScanAction Action = TScanAction::Scan;
+    bool All = false;
+    bool Names = true;
+    TReportFormat Format = TReportFormat::Plain;
+    std::string Interface; // empty: the one the target is on
+    int Rate = 0;          // 0: unpaced
+    bool Watch = false;
+    TWatchFormat WatchFormat = TWatchFormat::Tsv;
+    int IntervalSeconds = 0; // --watch: 0 sends nothing after the first scan
+    bool Syslog = false;
+    // Scan: none until checked when no address was given (the local address's /24 then).
+    std::optional<TScanTarget> Target;
+    // Check, History: the address; History without one: every network.
+    std::optional<std::uint32_t> Host;
+};
+
+// A command line refused: the reason (said after "lumvex-scan: ") and the exit status.
+struct TRefusal {
+    std::string Reason;
+    // An option's spelling or combination: pointed to --help; an address or the system: not.
+    bool TryHelp = true;
+    int ExitStatus = 2;
+};
+
+// What a refusal prints on stderr.
+std::string RefusalText(const TRefusal& refusal);
+
+extern const char* const ScanUsage;
+
+// The arguments after the program's name. A refusal names the first thing refused, options
+// before the address; --help and --version end the reading where they stand.
+std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args);
+
+// What the checks ask of the system.
+struct TScanCommandSystem {
+    std::function<std::optional<std::string>()> LocalAddress;
+    std::function<bool(const std::string&)> InterfaceExists;
+};
+TScanCommandSystem ScanCommandSystem(); // this machine's
+
+// Fills in the target of a scan given no address; the refusal when the system does not allow
+// the command.
+std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
+                                            const TScanCommandSystem& system);

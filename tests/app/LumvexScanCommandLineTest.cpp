@@ -1,0 +1,270 @@
+// lumvex-scan's command line read and checked, without a network: what each spelling becomes,
+// and every refusal with its words.
+#include "app/LumvexScanCommandLine.h"
+
+#include "tests/RowName.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The command in words: the action, its address, then each setting that is not the default.
+std::string Summary(const TScanCommand& command) {
+    static const char* const Actions[] = {"scan", "check", "history", "help", "version"};
+    static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
+    std::string text = Actions[static_cast<int>(command.Action)];
+    if (command.Target)
+        text += " " + command.Target->Text();
+    if (command.Host)
+        text += " " + DottedHostOrder(*command.Host);
+    if (command.All)
+        text += " all";
+    if (!command.Names)
+        text += " no-names";
+    if (command.Format != TReportFormat::Plain)
+        text += std::string(" format=") + Formats[static_cast<int>(command.Format)];
+    if (!command.Interface.empty())
+        text += " interface=" + command.Interface;
+    if (command.Rate)
+        text += " rate=" + std::to_string(command.Rate);
+    if (command.Watch)
+        text += command.WatchFormat == TWatchFormat::Json ? " watch=json" : " watch";
+    if (command.IntervalSeconds)
+        text += " interval=" + std::to_string(command.IntervalSeconds);
+    if (command.Syslog)
+        text += " syslog";
+    return text;
+}
+
+std::string Summary(const TRefusal& refusal) {
+    return (refusal.TryHelp ? "refused, see --help: " : "refused: ") + refusal.Reason;
+}
+
+std::variant<TScanCommand, TRefusal> Parse(const std::vector<const char*>& args) {
+    return ParseScanCommandLine(args);
+}
+
+std::string Summary(const std::variant<TScanCommand, TRefusal>& parsed) {
+    return std::visit([](const auto& outcome) { return Summary(outcome); }, parsed);
+}
+
+struct TLineCase {
+    const char* Name;
+    std::vector<const char*> Args;
+    const char* Outcome;
+};
+
+class ScanCommandLine : public testing::TestWithParam<TLineCase> {};
+
+TEST_P(ScanCommandLine, ReadsTo) {
+    const auto parsed = Parse(GetParam().Args);
+    EXPECT_EQ(Summary(parsed), GetParam().Outcome);
+    if (const auto* refusal = std::get_if<TRefusal>(&parsed)) {
+        EXPECT_EQ(refusal->ExitStatus, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, ScanCommandLine,
+    testing::Values(
+        TLineCase{"NothingScansTheLocalNetwork", {}, "scan"},
+        TLineCase{"EveryScanOption",
+                  {"--all", "--no-names", "--format", "tsv", "--interface", "eth1", "--rate", "12",
+                   "10.77.0.9/25"},
+                  "scan 10.77.0.0/25 all no-names format=tsv interface=eth1 rate=12"},
+        TLineCase{"ValuesJoinedAndTheAddressAfterDoubleDash",
+                  {"--no-names", "--format=json", "--rate=100000", "--interface=eth1", "--",
+                   "10.77.0.0/24"},
+                  "scan 10.77.0.0/24 no-names format=json interface=eth1 rate=100000"},
+        TLineCase{"AnAddressLikeAnOptionAfterDoubleDash",
+                  {"--", "--all"},
+                  "refused: not an IPv4 address: --all"},
+        TLineCase{"TheLastFormatCounts", {"--format=csv", "--format=json"}, "scan format=json"},
+        TLineCase{"RateZeroIsUnpaced", {"--rate", "0"}, "scan"},
+        TLineCase{"WatchWithEverySetting",
+                  {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
+                  "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
+        TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
+        TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
+        TLineCase{"CheckGivenTwice", {"--check", "10.77.0.5", "--check"}, "check 10.77.0.5"},
+        TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
+        TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
+        TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
+        TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
+        TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"}),
+    RowName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, ScanCommandLine,
+    testing::Values(
+        TLineCase{"UnknownOption", {"--bogus"}, "refused, see --help: unknown option '--bogus'"},
+        TLineCase{"UnknownOptionWithAValue",
+                  {"--bogus=1"},
+                  "refused, see --help: unknown option '--bogus'"},
+        TLineCase{"UnknownShortOption", {"-x=1"}, "refused, see --help: unknown option '-x=1'"},
+        TLineCase{"RefusalBeforeHelp",
+                  {"--bogus", "--help"},
+                  "refused, see --help: unknown option '--bogus'"},
+        TLineCase{
+            "ValueForASwitch", {"--all=yes"}, "refused, see --help: option '--all' takes no value"},
+        TLineCase{"ValueMissing",
+                  {"--no-names", "--format"},
+                  "refused, see --help: option '--format' needs a value"},
+        TLineCase{"UnknownFormat",
+                  {"--format", "xml"},
+                  "refused, see --help: --format takes tsv, csv or json, not 'xml'"},
+        TLineCase{"EmptyFormat",
+                  {"--format="},
+                  "refused, see --help: --format takes tsv, csv or json, not ''"},
+        TLineCase{"EmptyInterface",
+                  {"--interface="},
+                  "refused, see --help: --interface needs an interface name"},
+        TLineCase{"RateNotANumber",
+                  {"--rate=5x"},
+                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '5x'"},
+        TLineCase{"RateNegative",
+                  {"--rate", "-1"},
+                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '-1'"},
+        TLineCase{"RateAboveItsBound",
+                  {"--rate", "1000001"},
+                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not "
+                  "'1000001'"},
+        TLineCase{"TwoAddresses",
+                  {"10.77.0.1", "10.77.0.2"},
+                  "refused, see --help: one ADDRESS only, not also '10.77.0.2'"},
+        TLineCase{"DoubleDashThenTwoAddresses",
+                  {"10.77.0.1", "--", "--all"},
+                  "refused, see --help: one ADDRESS only, not also '--all'"},
+        TLineCase{"CheckWithHistory",
+                  {"--check", "--history", "10.77.0.1"},
+                  "refused, see --help: --check and --history do not go together"},
+        TLineCase{
+            "CheckWithoutAnAddress", {"--check"}, "refused, see --help: --check needs an ADDRESS"},
+        TLineCase{"ListWithCheck",
+                  {"--check", "10.77.0.5", "--all"},
+                  "refused, see --help: --all is for a scan; --check does not use it"},
+        TLineCase{"FormatWithHistory",
+                  {"--format=csv", "--history"},
+                  "refused, see --help: --format is for a scan; --history does not use it"},
+        TLineCase{"TheFirstScanOptionIsNamed",
+                  {"--history", "--rate", "5", "--all"},
+                  "refused, see --help: --rate is for a scan; --history does not use it"},
+        TLineCase{"WatchWithCheck",
+                  {"--check", "10.77.0.5", "--watch"},
+                  "refused, see --help: --watch is for a scan; --check does not use it"},
+        TLineCase{"IntervalWithoutWatch",
+                  {"--interval", "5"},
+                  "refused, see --help: --interval is for --watch"},
+        TLineCase{
+            "SyslogWithoutWatch", {"--syslog"}, "refused, see --help: --syslog is for --watch"},
+        TLineCase{"IntervalZero",
+                  {"--watch", "--interval", "0"},
+                  "refused, see --help: --interval takes seconds, 1 to 86400, not '0'"},
+        TLineCase{"IntervalAboveItsBound",
+                  {"--watch", "--interval=86401"},
+                  "refused, see --help: --interval takes seconds, 1 to 86400, not '86401'"},
+        TLineCase{"WatchInCsv",
+                  {"--watch", "--format", "csv"},
+                  "refused, see --help: --watch prints tsv or json, not 'csv'"},
+        TLineCase{"WatchWithTheList",
+                  {"--watch", "--all"},
+                  "refused, see --help: --all is for a scan's list; --watch prints events"},
+        TLineCase{"OptionsBeforeTheAddress",
+                  {"192.168.0", "--bogus"},
+                  "refused, see --help: unknown option '--bogus'"},
+        TLineCase{"NotAnAddress", {"192.168.0"}, "refused: not an IPv4 address: 192.168.0"},
+        TLineCase{"EmptyAddress", {"--no-names", ""}, "refused: not an IPv4 address: "},
+        TLineCase{"DashAlone", {"-"}, "refused: not an IPv4 address: -"},
+        TLineCase{"PrefixTooLong",
+                  {"10.77.0.1/31"},
+                  "refused: the prefix length must be from /16 to /30, not /31"},
+        TLineCase{"CheckOfTheNetworkAddress",
+                  {"--check", "10.77.0.0"},
+                  "refused: not a host address of the /24: 10.77.0.0"},
+        TLineCase{"HistoryOfTheBroadcastAddress",
+                  {"--history", " 10.77.0.255"},
+                  "refused: not a host address of the /24: 10.77.0.255"},
+        TLineCase{"CheckOfNoAddress",
+                  {"--check", "1.2.3.4.5"},
+                  "refused: not an IPv4 address: 1.2.3.4.5"}),
+    RowName);
+
+TEST(ScanRefusal, PrintsTheReasonAndPointsToHelpForAnOption) {
+    EXPECT_EQ(RefusalText({"unknown option '--bogus'"}),
+              "lumvex-scan: unknown option '--bogus'\n"
+              "Try 'lumvex-scan --help' for more information.\n");
+    EXPECT_EQ(RefusalText({"not an IPv4 address: x", false}),
+              "lumvex-scan: not an IPv4 address: x\n");
+}
+
+// This machine as a row has it: its local address (none: unknown) and its interfaces.
+struct TCheckCase {
+    const char* Name;
+    std::vector<const char*> Args;
+    std::optional<std::string> Local;
+    std::vector<std::string> Interfaces;
+    const char* Outcome;
+};
+
+class ScanCommandCheck : public testing::TestWithParam<TCheckCase> {};
+
+TEST_P(ScanCommandCheck, Gives) {
+    auto parsed = Parse(GetParam().Args);
+    auto* command = std::get_if<TScanCommand>(&parsed);
+    ASSERT_NE(command, nullptr) << Summary(parsed);
+    const TScanCommandSystem system{[&] { return GetParam().Local; },
+                                    [&](const std::string& name) {
+                                        const auto& interfaces = GetParam().Interfaces;
+                                        return std::find(interfaces.begin(), interfaces.end(),
+                                                         name) != interfaces.end();
+                                    }};
+    const auto refusal = ValidateScanCommand(*command, system);
+    EXPECT_EQ(refusal ? Summary(*refusal) : Summary(*command), GetParam().Outcome);
+    if (refusal) {
+        EXPECT_EQ(refusal->ExitStatus, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScanCommandCheck,
+    testing::Values(
+        TCheckCase{"TheLocalAddressGivesTheTarget", {}, " 10.77.0.250 ", {}, "scan 10.77.0.0/24"},
+        TCheckCase{"NoLocalAddress",
+                   {"--all"},
+                   std::nullopt,
+                   {},
+                   "refused: the local address is "
+                   "unknown; give an address"},
+        TCheckCase{
+            "LocalAddressUnreadable", {}, "fe80::1", {}, "refused: not an IPv4 address: fe80::1"},
+        TCheckCase{"AGivenAddressNeedsNoLocalOne",
+                   {"10.77.0.0/24"},
+                   std::nullopt,
+                   {},
+                   "scan 10.77.0.0/24"},
+        TCheckCase{"InterfaceThatExists",
+                   {"--interface=eth1", "10.77.0.0"},
+                   std::nullopt,
+                   {"eth0", "eth1"},
+                   "scan 10.77.0.0/24 interface=eth1"},
+        TCheckCase{"InterfaceThatDoesNot",
+                   {"--interface", "eth9", "10.77.0.0"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: no IPv4 interface is called eth9"},
+        TCheckCase{"WatchToo",
+                   {"--watch", "--interface", "eth9"},
+                   "10.77.0.250",
+                   {},
+                   "refused: no IPv4 interface is called eth9"},
+        TCheckCase{
+            "CheckAsksNothing", {"--check", "10.77.0.5"}, std::nullopt, {}, "check 10.77.0.5"},
+        TCheckCase{"HistoryAsksNothing", {"--history"}, std::nullopt, {}, "history"}),
+    RowName);
+
+} // namespace
