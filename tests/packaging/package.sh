@@ -3,7 +3,7 @@
 # package needs, and checks what it holds: the files and their places, the control fields, the
 # postinst (a setcap that fails does not fail the installation), the copyright file against
 # LICENSE, the changelog, the manuals (rendered, every option of --help in them), the AppStream
-# entry, the desktop entry and the bash completion, and lintian's verdict on all of it. Then a
+# entry, the desktop entry and the shells' completions, and lintian's verdict on all of it. Then a
 # build configured for another prefix is refused.
 # Usage: package.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
@@ -36,13 +36,15 @@ usr/share/doc/lumvex/changelog.gz
 usr/share/doc/lumvex/copyright
 usr/share/doc/lumvex/index.html
 usr/share/doc/lumvex/screenshot.png
+usr/share/fish/vendor_completions.d/lumvex-scan.fish
 usr/share/icons/hicolor/16x16/apps/lumvex.png
 usr/share/icons/hicolor/32x32/apps/lumvex.png
 usr/share/icons/hicolor/48x48/apps/lumvex.png
 usr/share/icons/hicolor/scalable/apps/lumvex.svg
 usr/share/man/man1/lumvex-scan.1.gz
 usr/share/man/man1/lumvex.1.gz
-usr/share/metainfo/io.lumvex.lumvex.metainfo.xml"
+usr/share/metainfo/io.lumvex.lumvex.metainfo.xml
+usr/share/zsh/vendor-completions/_lumvex-scan"
 got=$(cd "$data" && find . ! -type d | sed 's#^\./##' | LC_ALL=C sort)
 [ "$got" = "$want" ] || problem "the files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
@@ -128,6 +130,9 @@ desktop-file-validate "$data/usr/share/applications/lumvex.desktop" || problem "
 grep -q "^Keywords=" "$data/usr/share/applications/lumvex.desktop" || problem "desktop entry: no Keywords"
 "$here/completion.sh" "$data/usr/share/bash-completion/completions/lumvex-scan" >/dev/null ||
     problem "the installed completion: $("$here/completion.sh" "$data/usr/share/bash-completion/completions/lumvex-scan")"
+"$here/shell_completions.sh" "$data/usr/share/zsh/vendor-completions/_lumvex-scan" \
+    "$data/usr/share/fish/vendor_completions.d/lumvex-scan.fish" >"$work/shells" ||
+    problem "the installed zsh and fish completions: $(cat "$work/shells")"
 
 # Every tag lintian knows, the informational and pedantic ones too. Root is warned against.
 lintian --pedantic --display-info "$deb" >"$work/lintian" 2>&1 || problem "lintian exits $?"
