@@ -11,7 +11,8 @@
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
     "                   [--rate PPS] [ADDRESS[/LEN]]\n"
-    "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [ADDRESS]\n"
+    "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
+    "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"

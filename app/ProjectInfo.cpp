@@ -10,15 +10,16 @@
 #include "scan/history/ScanHistory.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 const char* const MutexName = "Lumvex";
 const char* const MapName = "LumvexMap";
 const char* const TitlePrefix = "Lumvex ";
 
-// A [PROGRAM] count of the ini file: its default when missing, unreadable or negative.
-int ReadCount(const std::string& iniFile, const char* key, int defaultValue) {
-    const int value = TIniFile(iniFile).ReadInteger("PROGRAM", key, defaultValue);
+// A [PROGRAM] count of the settings: its default when missing, unreadable or negative.
+int ReadCount(const TIniFiles& settings, const char* key, int defaultValue) {
+    const int value = settings.ReadInteger("PROGRAM", key, defaultValue);
     return value >= 0 ? value : defaultValue;
 }
 } // namespace
@@ -43,7 +44,10 @@ void TMappedHwnd::Withdraw(HWND wnd) {
     FCell->CompareExchange(wnd, 0);
 }
 
-TqbPrj_Info::TqbPrj_Info() {
+TqbPrj_Info::TqbPrj_Info() : TqbPrj_Info(SettingsPlacesOfThisRun()) {
+}
+
+TqbPrj_Info::TqbPrj_Info(TSettingsPlaces places) : FSettingsPlaces(std::move(places)) {
     std::string exeName = Application.ExeName();
     FExeFolder = exeName.substr(0, exeName.rfind('/') + 1);
     FMappedHwnd = std::make_unique<TMappedHwnd>();
@@ -63,6 +67,14 @@ std::string TqbPrj_Info::GetIniFileName() const {
     return FExeFolder + "Lumvex" + ".ini";
 }
 
+std::vector<std::string> TqbPrj_Info::GetIniFileNames() const {
+    return SettingsFileNames(FSettingsPlaces, FExeFolder);
+}
+
+TIniFiles TqbPrj_Info::ReadSettings() const {
+    return TIniFiles(GetIniFileNames());
+}
+
 std::string TqbPrj_Info::GetVersionText() const {
     std::optional<TFixedFileInfo> info = ReadVersionResource();
     if (!info)
@@ -79,24 +91,24 @@ std::string TqbPrj_Info::GetTitle() const {
 }
 
 int TqbPrj_Info::GetBootMode() const {
-    return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "BootMode", 0);
+    return ReadSettings().ReadInteger("PROGRAM", "BootMode", 0);
 }
 
 int TqbPrj_Info::GetRecentlyUsedDays() const {
-    return ReadCount(GetIniFileName(), "RecentlyUsedDays", 30);
+    return ReadCount(ReadSettings(), "RecentlyUsedDays", 30);
 }
 
 int TqbPrj_Info::GetHistoryDays() const {
-    return ReadCount(GetIniFileName(), "HistoryDays", THistoryOptions().KeepDays);
+    return ReadCount(ReadSettings(), "HistoryDays", THistoryOptions().KeepDays);
 }
 
 // 0: unpaced.
 int TqbPrj_Info::GetProbeRate() const {
-    return ReadCount(GetIniFileName(), "ProbeRate", 0);
+    return ReadCount(ReadSettings(), "ProbeRate", 0);
 }
 
 bool TqbPrj_Info::GetNotify() const {
-    return TIniFile(GetIniFileName()).ReadInteger("PROGRAM", "Notify", 1) != 0;
+    return ReadSettings().ReadInteger("PROGRAM", "Notify", 1) != 0;
 }
 
 bool TqbPrj_Info::OpenURL(const std::string& address) const {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/SettingsFiles.h"
 #include "platform/system/Messages.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class TIniFiles;
 class TNamedMutex;
 class TProcessWindow;
 class TSharedCell;
@@ -38,11 +41,16 @@ private:
 class TqbPrj_Info {
 public:
     TqbPrj_Info();
+    // The settings from these places rather than this run's (see SettingsPlacesOfThisRun).
+    explicit TqbPrj_Info(TSettingsPlaces places);
     virtual ~TqbPrj_Info();
     TqbPrj_Info(const TqbPrj_Info&) = delete;
     TqbPrj_Info& operator=(const TqbPrj_Info&) = delete;
 
+    // Lumvex.ini beside the executable, the file of a build tree.
     std::string GetIniFileName() const;
+    // The settings files read, the one whose keys win first (see SettingsFileNames).
+    std::vector<std::string> GetIniFileNames() const;
     std::string GetVersionText() const; // "1.0 release 3"; empty without a version resource
     std::string GetTitle() const;
     int GetBootMode() const;
@@ -76,15 +84,20 @@ public:
 
 private:
     void NotifyFirstInstance();
+    TIniFiles ReadSettings() const;
 
     std::unique_ptr<TNamedMutex> FMutexHandle; // null until CheckInstance runs
     std::string FExeFolder;                    // with the trailing '/'
+    TSettingsPlaces FSettingsPlaces;
     std::unique_ptr<TMappedHwnd> FMappedHwnd;
     std::unique_ptr<TProcessWindow> FPublished;
 };
 
 // This program's project information; all of it is the generic class's.
-class TqbPrjInfo : public TqbPrj_Info {};
+class TqbPrjInfo : public TqbPrj_Info {
+public:
+    using TqbPrj_Info::TqbPrj_Info;
+};
 
 // The one project-information object, from just after start-up until the program ends.
 extern TqbPrjInfo* PrjInfo;

@@ -20,7 +20,9 @@ namespace {
 
 // PrjInfo lives from its creation to the end of the run, on every path.
 struct TPrjInfoScope {
-    TPrjInfoScope() { PrjInfo = new TqbPrjInfo; }
+    explicit TPrjInfoScope(const std::optional<TSettingsPlaces>& places) {
+        PrjInfo = places ? new TqbPrjInfo(*places) : new TqbPrjInfo;
+    }
     ~TPrjInfoScope() {
         delete PrjInfo;
         PrjInfo = nullptr;
@@ -81,7 +83,7 @@ int RunLumvex(const TStartUpSteps& steps) {
     std::unique_ptr<QWidget> mainWindow; // outlives PrjInfo, as the application's forms do
     std::unique_ptr<TInstanceNotice> notice;
     {
-        TPrjInfoScope prjInfo;
+        TPrjInfoScope prjInfo(steps.SettingsPlaces);
         if (PrjInfo->CheckInstance()) {
             steps.InitializeApplication();
             mainWindow = steps.CreateMainWindow();

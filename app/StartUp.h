@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/SettingsFiles.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -10,6 +13,8 @@ struct TStartUpSteps {
     std::function<void()> InitializeApplication;
     std::function<std::unique_ptr<QWidget>()> CreateMainWindow;
     std::function<int()> RunMessageLoop;
+    // Where the settings are read; none: this run's places.
+    std::optional<TSettingsPlaces> SettingsPlaces;
 };
 
 // The real steps: the application object from the command line, the main window, Qt's loop.

@@ -24,8 +24,8 @@ packages=(
   # the desktop notifications of the watch, shown by a real notification daemon
   dunst dbus-bin
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
-  # manuals, the AppStream entry
-  desktop-file-utils dpkg-dev file man-db appstream
+  # manuals, the AppStream entry, lintian, the zsh and fish completions
+  desktop-file-utils dpkg-dev file man-db appstream lintian zsh fish
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -97,21 +97,43 @@ TIniFile::TIniFile(const std::string& fileName) {
     }
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
-                                 const std::string& fallback) const {
+std::optional<std::string> TIniFile::Find(std::string_view section, std::string_view ident) const {
     for (const TSection& s : FSections) {
         if (!SameName(s.Name, section))
             continue;
         for (const auto& [key, value] : s.Values)
             if (SameName(key, ident))
                 return value;
-        return fallback; // only the first section of a name is searched
+        return std::nullopt; // only the first section of a name is searched
     }
-    return fallback;
+    return std::nullopt;
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
+                                 const std::string& fallback) const {
+    return Find(section, ident).value_or(fallback);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident,
                                    std::int32_t fallback) const {
+    return IniTextToInt(ReadString(section, ident, std::string())).value_or(fallback);
+}
+
+TIniFiles::TIniFiles(const std::vector<std::string>& fileNames) {
+    for (const std::string& fileName : fileNames)
+        FFiles.emplace_back(fileName);
+}
+
+std::string TIniFiles::ReadString(std::string_view section, std::string_view ident,
+                                  const std::string& fallback) const {
+    for (const TIniFile& file : FFiles)
+        if (std::optional<std::string> value = file.Find(section, ident))
+            return *value;
+    return fallback;
+}
+
+std::int32_t TIniFiles::ReadInteger(std::string_view section, std::string_view ident,
+                                    std::int32_t fallback) const {
     return IniTextToInt(ReadString(section, ident, std::string())).value_or(fallback);
 }
 

@@ -21,6 +21,8 @@ public:
     // most IniFileLimit bytes.
     explicit TIniFile(const std::string& fileName);
 
+    // The key's value; none when the first section of that name lacks the key.
+    std::optional<std::string> Find(std::string_view section, std::string_view ident) const;
     std::string ReadString(std::string_view section, std::string_view ident,
                            const std::string& fallback) const;
     // The value as IniTextToInt reads it; the fallback for a missing key or any other text.
@@ -33,6 +35,21 @@ private:
         std::vector<std::pair<std::string, std::string>> Values;
     };
     std::vector<TSection> FSections;
+};
+
+// Several ini files read as one, each key from the first file that has it: a key's value, even
+// one that is no integer, hides the same key of the files after it.
+class TIniFiles {
+public:
+    explicit TIniFiles(const std::vector<std::string>& fileNames);
+
+    std::string ReadString(std::string_view section, std::string_view ident,
+                           const std::string& fallback) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view ident,
+                             std::int32_t fallback) const;
+
+private:
+    std::vector<TIniFile> FFiles;
 };
 
 // The integer rule of ini values: an optional sign and decimal digits within 32 bits, or "$"

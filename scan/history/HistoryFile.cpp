@@ -1,6 +1,8 @@
 #include "scan/history/HistoryFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -300,6 +302,23 @@ std::string SetAside(const std::string& path, const char* kind) {
     return moved ? aside : std::string();
 }
 
+// The MACs and names of a user's network are the user's: the folders made on the way to the
+// history are 0700 and the file 0600 (SQLite gives its log and index the file's mode), whatever
+// the umask. Nothing that exists already changes.
+void CreatePrivateFolders(const std::filesystem::path& folder) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        mkdir(made.c_str(), 0700);
+    }
+}
+
+void CreatePrivateFile(const std::string& path) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file >= 0)
+        close(file);
+}
+
 } // namespace
 
 bool IsDamage(int rc) {
@@ -314,8 +333,7 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
     const auto failed = [&]() -> TResult<THistoryFile> {
         return Error(file.Warning.empty() ? error : error + "; " + file.Warning);
     };
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    CreatePrivateFolders(std::filesystem::path(path).parent_path());
     for (int attempt = 0; attempt < 2; ++attempt) {
         std::string reason;
         const char* kind = "link";       // in the name it is kept under
@@ -325,6 +343,7 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
         if (const auto link = LinkAmong(path)) {
             reason = *link + " is a symbolic link";
         } else {
+            CreatePrivateFile(path);
             TFileCheck check = OpenAs(db, path, TAccess::Write, reason);
             if (check == TFileCheck::Failed) {
                 // Reading needs no room and no write permission; what cannot be written is

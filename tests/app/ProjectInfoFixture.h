@@ -13,13 +13,17 @@
 #include <thread>
 
 // A private runtime folder that also stands for the executable's folder, so that each test
-// has its own Lumvex.ini; and version 1.0.3.98, whatever the build says.
+// has its own Lumvex.ini, with the system's and the user's settings files in it too (Places),
+// so that none of this machine's is read; and version 1.0.3.98, whatever the build says.
 class ProjectInfoFixture : public PrivateRuntimeDir {
 protected:
     void SetUp() override {
         PrivateRuntimeDir::SetUp();
         TestApp();
         TApplication::SetExeNameForTest(PathOf("lumvex"));
+        Places.SystemFile = PathOf("etc/lumvex/Lumvex.ini");
+        Places.ConfigHome = PathOf("config");
+        Places.InstalledBinFolder = PathOf("usr/bin/");
         SetVersionResourceHook([] {
             return std::optional(TFixedFileInfo{0x00010000, 0x00030062});
         });
@@ -35,6 +39,8 @@ protected:
     void WriteIni(const std::string& content) const {
         std::ofstream(PathOf("Lumvex.ini")) << content;
     }
+
+    TSettingsPlaces Places;
 };
 
 // CheckInstance of a second instance, run off this thread while this one runs its loop, as

@@ -59,7 +59,7 @@ class VersionTextTest : public ProjectInfoFixture,
 
 TEST_P(VersionTextTest, ShowsMajorMinorAndReleaseButNoBuild) {
     SetVersionResourceHook([] { return GetParam().Resource; });
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     EXPECT_EQ(info.GetVersionText(), GetParam().Text);
     EXPECT_EQ(info.GetTitle(), std::string("Lumvex ") + GetParam().Text);
     EXPECT_EQ(Application.Title(), info.GetTitle());
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 // as MAJOR.MINOR release PATCH.
 TEST_F(ProjectInfoTest, BuildGivesTheProjectVersion) {
     SetVersionResourceHook(nullptr);
-    const std::string text = TqbPrjInfo().GetVersionText();
+    const std::string text = TqbPrjInfo(Places).GetVersionText();
     const std::string version = LUMVEX_VERSION;
     std::smatch number;
     ASSERT_TRUE(
@@ -88,7 +88,7 @@ TEST_F(ProjectInfoTest, BuildGivesTheProjectVersion) {
 }
 
 TEST_F(ProjectInfoTest, IniFileLiesBesideTheExecutable) {
-    EXPECT_EQ(TqbPrjInfo().GetIniFileName(), PathOf("Lumvex.ini"));
+    EXPECT_EQ(TqbPrjInfo(Places).GetIniFileName(), PathOf("Lumvex.ini"));
 }
 
 struct BootCase {
@@ -102,7 +102,7 @@ class BootModeTest : public ProjectInfoFixture, public ::testing::WithParamInter
 TEST_P(BootModeTest, OnlyThreeStartsHidden) {
     if (GetParam().Ini)
         WriteIni(GetParam().Ini);
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     EXPECT_EQ(info.GetBootMode(), GetParam().BootMode);
     EXPECT_TRUE(info.CheckInstance());
     EXPECT_EQ(Application.ShowMainForm, GetParam().BootMode != 3);
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BootModeTest,
 
 TEST_F(ProjectInfoTest, FirstInstanceHoldsTheMutexUntilItIsFreed) {
     {
-        TqbPrjInfo first;
+        TqbPrjInfo first(Places);
         EXPECT_TRUE(first.CheckInstance());
         EXPECT_EQ(TNamedMutex("Lumvex").State(), TNamedMutex::TState::AlreadyExists);
     }
@@ -133,7 +133,7 @@ TEST_F(ProjectInfoTest, FirstInstanceHoldsTheMutexUntilItIsFreed) {
 TEST_F(ProjectInfoTest, UntrustedLockIsReportedAndTheStartGoesOn) {
     std::ofstream(PathOf("Lumvex.lock")) << "";
     ASSERT_EQ(chmod(PathOf("Lumvex.lock").c_str(), 0666), 0); // planted open to everyone
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(info.CheckInstance());
     const std::string said = testing::internal::GetCapturedStderr();
@@ -142,7 +142,7 @@ TEST_F(ProjectInfoTest, UntrustedLockIsReportedAndTheStartGoesOn) {
 }
 
 TEST_F(ProjectInfoTest, TrustedObjectsStartQuietly) {
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(info.CheckInstance());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -150,10 +150,10 @@ TEST_F(ProjectInfoTest, TrustedObjectsStartQuietly) {
 
 TEST_F(ProjectInfoTest, SecondInstanceEndsAndIgnoresTheIniFile) {
     WriteIni("[PROGRAM]\nBootMode=3\n");
-    TqbPrjInfo first;
+    TqbPrjInfo first(Places);
     ASSERT_TRUE(first.CheckInstance());
     Application.ShowMainForm = true;
-    TqbPrjInfo second;
+    TqbPrjInfo second(Places);
     EXPECT_EQ(second.GetMappedHwnd(), 0u); // nothing published: nobody to notify
     EXPECT_FALSE(second.CheckInstance());
     EXPECT_TRUE(Application.ShowMainForm);
@@ -161,10 +161,10 @@ TEST_F(ProjectInfoTest, SecondInstanceEndsAndIgnoresTheIniFile) {
 
 TEST_F(ProjectInfoTest, SecondInstanceSendsExactlyOneNoticeToThePublishedWindow) {
     TFirstInstance receiver;
-    TqbPrjInfo first;
+    TqbPrjInfo first(Places);
     ASSERT_TRUE(first.CheckInstance());
     first.PublishWindow(receiver.Wnd());
-    TqbPrjInfo second;
+    TqbPrjInfo second(Places);
     EXPECT_NE(second.GetMappedHwnd(), 0u);
     EXPECT_NE(second.GetMappedHwnd(), receiver.Wnd()); // a process-wide handle, not a local one
     EXPECT_FALSE(CheckInstanceWhileLooping(second));
@@ -176,22 +176,22 @@ TEST_F(ProjectInfoTest, SecondInstanceSendsExactlyOneNoticeToThePublishedWindow)
 TEST_F(ProjectInfoTest, PublishedHandleIsWithdrawnWhenTheFirstInstanceEnds) {
     TFirstInstance receiver;
     {
-        TqbPrjInfo first;
+        TqbPrjInfo first(Places);
         ASSERT_TRUE(first.CheckInstance());
         first.PublishWindow(receiver.Wnd());
-        EXPECT_NE(TqbPrjInfo().GetMappedHwnd(), 0u);
+        EXPECT_NE(TqbPrjInfo(Places).GetMappedHwnd(), 0u);
     }
-    EXPECT_EQ(TqbPrjInfo().GetMappedHwnd(), 0u);
+    EXPECT_EQ(TqbPrjInfo(Places).GetMappedHwnd(), 0u);
 }
 
 TEST_F(ProjectInfoTest, OnlyTheLockHolderPublishes) {
     TFirstInstance receiver;
-    TqbPrjInfo first;
+    TqbPrjInfo first(Places);
     ASSERT_TRUE(first.CheckInstance());
-    TqbPrjInfo second;
+    TqbPrjInfo second(Places);
     ASSERT_FALSE(second.CheckInstance());
     second.PublishWindow(receiver.Wnd());
-    TqbPrjInfo unchecked;
+    TqbPrjInfo unchecked(Places);
     unchecked.PublishWindow(receiver.Wnd());
     EXPECT_EQ(first.GetMappedHwnd(), 0u);
 }
@@ -199,9 +199,9 @@ TEST_F(ProjectInfoTest, OnlyTheLockHolderPublishes) {
 TEST_F(ProjectInfoTest, StaleHandleOfAnEndedInstanceIsHarmless) {
     TSharedCell("LumvexMap").Write(0x12345678); // left by a process that crashed
     TFirstInstance receiver;
-    TqbPrjInfo first;
+    TqbPrjInfo first(Places);
     ASSERT_TRUE(first.CheckInstance());
-    TqbPrjInfo second;
+    TqbPrjInfo second(Places);
     EXPECT_FALSE(second.CheckInstance()); // sends to nobody and returns at once
     first.PublishWindow(receiver.Wnd());
     EXPECT_NE(first.GetMappedHwnd(), 0x12345678u);
@@ -214,7 +214,7 @@ TEST_F(ProjectInfoTest, OpenUrlSkipsAnEmptyAddressAndTellsWhetherItOpened) {
         opened.push_back(address);
         return address.ends_with("/x");
     });
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     EXPECT_FALSE(info.OpenURL(""));
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(info.OpenURL("https://example.org/x"));
@@ -242,7 +242,7 @@ protected:
 TEST_F(BuildTreeHomePage, OpensTheCopyBesideTheProgram) {
     std::filesystem::create_directory(PathOf("docs"));
     WriteFile("docs/index.html", "<html></html>");
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     const std::string copy = "file://" + PathOf("docs/index.html");
     EXPECT_EQ(info.GetHomePage(), copy);
     EXPECT_TRUE(info.OpenHomePage());
@@ -251,7 +251,7 @@ TEST_F(BuildTreeHomePage, OpensTheCopyBesideTheProgram) {
 
 // It used to start the desktop's handler on a page that is not there, which then did nothing.
 TEST_F(BuildTreeHomePage, WithoutAnyPageOpensNothingAndSaysSo) {
-    TqbPrjInfo info;
+    TqbPrjInfo info(Places);
     EXPECT_EQ(info.GetHomePage(), HomePageAddress);
     EXPECT_FALSE(info.OpenHomePage());
     EXPECT_TRUE(Opened.empty());
@@ -316,7 +316,7 @@ protected:
             std::filesystem::remove(PathOf("Lumvex.ini"));
             if (c.Ini)
                 WriteIni(c.Ini);
-            EXPECT_EQ((TqbPrjInfo().*get)(), static_cast<T>(c.Value))
+            EXPECT_EQ((TqbPrjInfo(Places).*get)(), static_cast<T>(c.Value))
                 << (c.Ini ? c.Ini : "no file");
         }
     }
@@ -324,32 +324,78 @@ protected:
 
 TEST_F(ProjectInfoSettings, RecentlyUsedDaysFromTheIni) {
     ExpectReads(&TqbPrj_Info::GetRecentlyUsedDays, {{nullptr, 30},
-                                                     {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
-                                                     {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
-                                                     {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
-                                                     {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30}});
+                                                    {"[PROGRAM]\nRecentlyUsedDays=7\n", 7},
+                                                    {"[PROGRAM]\nRecentlyUsedDays=0\n", 0},
+                                                    {"[PROGRAM]\nRecentlyUsedDays=-5\n", 30},
+                                                    {"[PROGRAM]\nRecentlyUsedDays=soon\n", 30}});
 }
 
 TEST_F(ProjectInfoSettings, HistoryDaysFromTheIni) {
     ExpectReads(&TqbPrj_Info::GetHistoryDays, {{nullptr, 400},
-                                                {"[PROGRAM]\nHistoryDays=7\n", 7},
-                                                {"[PROGRAM]\nHistoryDays=0\n", 0},
-                                                {"[PROGRAM]\nHistoryDays=-5\n", 400},
-                                                {"[PROGRAM]\nHistoryDays=soon\n", 400}});
+                                               {"[PROGRAM]\nHistoryDays=7\n", 7},
+                                               {"[PROGRAM]\nHistoryDays=0\n", 0},
+                                               {"[PROGRAM]\nHistoryDays=-5\n", 400},
+                                               {"[PROGRAM]\nHistoryDays=soon\n", 400}});
 }
 
 TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {
     ExpectReads(&TqbPrj_Info::GetProbeRate, {{nullptr, 0},
-                                              {"[PROGRAM]\nProbeRate=12\n", 12},
-                                              {"[PROGRAM]\nProbeRate=0\n", 0},
-                                              {"[PROGRAM]\nProbeRate=-3\n", 0},
-                                              {"[PROGRAM]\nProbeRate=slow\n", 0},
-                                              {"[OTHER]\nProbeRate=12\n", 0}});
+                                             {"[PROGRAM]\nProbeRate=12\n", 12},
+                                             {"[PROGRAM]\nProbeRate=0\n", 0},
+                                             {"[PROGRAM]\nProbeRate=-3\n", 0},
+                                             {"[PROGRAM]\nProbeRate=slow\n", 0},
+                                             {"[OTHER]\nProbeRate=12\n", 0}});
 }
 
 TEST_F(ProjectInfoSettings, NotifyFromTheIni) {
     ExpectReads(&TqbPrj_Info::GetNotify, {{nullptr, 1},
-                                           {"[PROGRAM]\nNotify=0\n", 0},
-                                           {"[PROGRAM]\nNotify=1\n", 1},
-                                           {"[OTHER]\nNotify=0\n", 1}});
+                                          {"[PROGRAM]\nNotify=0\n", 0},
+                                          {"[PROGRAM]\nNotify=1\n", 1},
+                                          {"[OTHER]\nNotify=0\n", 1}});
 }
+
+struct TLayerCase {
+    const char* Name;
+    const char* System; // the [PROGRAM] lines of each file; nullptr: no file
+    const char* User;
+    const char* Beside;
+    bool Installed; // the program runs from the installed programs' folder
+    int ProbeRate;
+};
+
+class SettingsLayerTest : public ProjectInfoFixture,
+                          public ::testing::WithParamInterface<TLayerCase> {
+protected:
+    void Write(const std::string& file, const char* lines) const {
+        if (!lines)
+            return;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "[PROGRAM]\n" << lines << "\n";
+    }
+};
+
+TEST_P(SettingsLayerTest, EachKeyFromTheFirstFileThatHasIt) {
+    const TLayerCase& c = GetParam();
+    const std::string exeFolder = c.Installed ? Places.InstalledBinFolder : Dir + "/";
+    TApplication::SetExeNameForTest(exeFolder + "lumvex");
+    Write(Places.SystemFile, c.System);
+    Write(Places.ConfigHome + "/lumvex/Lumvex.ini", c.User);
+    Write(exeFolder + "Lumvex.ini", c.Beside);
+    EXPECT_EQ(TqbPrjInfo(Places).GetProbeRate(), c.ProbeRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsLayerTest,
+    ::testing::Values(
+        TLayerCase{"NoFile", nullptr, nullptr, nullptr, false, 0},
+        TLayerCase{"OnlyTheSystems", "ProbeRate=12", nullptr, nullptr, true, 12},
+        TLayerCase{"TheUsersWins", "ProbeRate=12", "ProbeRate=5", nullptr, true, 5},
+        TLayerCase{"TheUsersWithoutTheKey", "ProbeRate=12", "Notify=0", nullptr, true, 12},
+        TLayerCase{"TheUsersInvalidValueHidesTheSystems", "ProbeRate=12", "ProbeRate=slow", nullptr,
+                   true, 0},
+        TLayerCase{"BesideABuildWins", "ProbeRate=12", "ProbeRate=5", "ProbeRate=3", false, 3},
+        TLayerCase{"BesideABuildWithoutTheKey", "ProbeRate=12", "ProbeRate=5", "Notify=0", false,
+                   5},
+        TLayerCase{"BesideTheInstalledIsNotRead", "ProbeRate=12", nullptr, "ProbeRate=3", true,
+                   12}),
+    RowName);

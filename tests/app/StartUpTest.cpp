@@ -2,9 +2,9 @@
 
 #include "app/ProjectInfo.h"
 #include "app/StartUp.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/system/OsVersion.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QWidget>
 
@@ -19,6 +19,7 @@ protected:
             PrjInfoDuringBox = PrjInfo;
             return IDOK;
         });
+        Steps.SettingsPlaces = Places;
         Steps.InitializeApplication = [this] { Log.push_back("initialise"); };
         Steps.CreateMainWindow = [this] {
             Log.push_back("create");
@@ -97,8 +98,8 @@ TEST_F(StartUpTest, CaptionIsTheTitle) {
     EXPECT_EQ(caption, QString::fromUtf8("Lumvex 1.0 release 3"));
 }
 
-static bool SecondStartWhileLooping() {
-    TqbPrjInfo second;
+static bool SecondStartWhileLooping(const TSettingsPlaces& places) {
+    TqbPrjInfo second(places);
     return CheckInstanceWhileLooping(second);
 }
 
@@ -109,7 +110,7 @@ TEST_F(StartUpTest, NoticeOfASecondStartBringsTheWindowToTheFront) {
         other.show();
         other.activateWindow();
         ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &other; }));
-        secondGoesOn = SecondStartWhileLooping();
+        secondGoesOn = SecondStartWhileLooping(Places);
         active = ProcessEventsUntil([&] { return QApplication::activeWindow() == MainWindow; });
     };
     RunLumvex(Steps);
@@ -124,7 +125,7 @@ TEST_F(StartUpTest, BootModeThreeCreatesTheWindowButNeverShowsIt) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->windowTitle() == QString::fromUtf8("Lumvex 1.0 release 3"))
                 createdHidden = widget->isHidden();
-        secondGoesOn = SecondStartWhileLooping(); // its notice does not show the window
+        secondGoesOn = SecondStartWhileLooping(Places); // its notice does not show the window
         QCoreApplication::processEvents();
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->windowTitle() == QString::fromUtf8("Lumvex 1.0 release 3"))

@@ -36,6 +36,12 @@ completes "" lumvex-scan --rate ""
 completes "--watch" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
+# Each mode offers only what it takes.
+completes "--interval --syslog --no-names --format --interface --rate" lumvex-scan --watch --
+completes "--no-names --format --interface --rate" lumvex-scan --all --
+completes "--watch --syslog --no-names --format --interface --rate" lumvex-scan --interval 5 --
+completes "" lumvex-scan --history --
+completes "tsv json" lumvex-scan --watch --format ""
 complete_words lumvex-scan --interface ""
 [[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
 for interface in "${COMPREPLY[@]}"; do

@@ -2,8 +2,9 @@
 # Builds the Debian package as the README says, in a build folder of its own with only what the
 # package needs, and checks what it holds: the files and their places, the control fields, the
 # postinst (a setcap that fails does not fail the installation), the copyright file against
-# LICENSE, the manuals (rendered, every option of --help in them), the AppStream entry, the
-# desktop entry and the bash completion. Then a build configured for another prefix is refused.
+# LICENSE, the changelog, the manuals (rendered, every option of --help in them), the AppStream
+# entry, the desktop entry and the shells' completions, and lintian's verdict on all of it. Then a
+# build configured for another prefix is refused.
 # Usage: package.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 source_dir=$1 build=$2 version=$3
@@ -30,16 +31,20 @@ want="usr/bin/lumvex
 usr/bin/lumvex-scan
 usr/share/applications/lumvex.desktop
 usr/share/bash-completion/completions/lumvex-scan
+usr/share/doc-base/lumvex
+usr/share/doc/lumvex/changelog.gz
 usr/share/doc/lumvex/copyright
 usr/share/doc/lumvex/index.html
 usr/share/doc/lumvex/screenshot.png
+usr/share/fish/vendor_completions.d/lumvex-scan.fish
 usr/share/icons/hicolor/16x16/apps/lumvex.png
 usr/share/icons/hicolor/32x32/apps/lumvex.png
 usr/share/icons/hicolor/48x48/apps/lumvex.png
 usr/share/icons/hicolor/scalable/apps/lumvex.svg
 usr/share/man/man1/lumvex-scan.1.gz
 usr/share/man/man1/lumvex.1.gz
-usr/share/metainfo/io.lumvex.lumvex.metainfo.xml"
+usr/share/metainfo/io.lumvex.lumvex.metainfo.xml
+usr/share/zsh/vendor-completions/_lumvex-scan"
 got=$(cd "$data" && find . ! -type d | sed 's#^\./##' | LC_ALL=C sort)
 [ "$got" = "$want" ] || problem "the files differ from the expected ones:
 $(diff <(echo "$want") <(echo "$got"))"
@@ -110,18 +115,40 @@ for program in lumvex lumvex-scan; do
     done
 done
 
+# The changelog: Debian's format, of this version.
+changelog=$(zcat "$data/usr/share/doc/lumvex/changelog.gz")
+head -1 <<<"$changelog" | grep -qxF "lumvex ($version) unstable; urgency=medium" ||
+    problem "changelog: $(head -1 <<<"$changelog")"
+
+# Without a public page the entry names no address, so the full validation, which fetches
+# what it names, has nothing to fetch; a build configured with a page names it (checked below).
 metainfo=$data/usr/share/metainfo/io.lumvex.lumvex.metainfo.xml
-result=$(appstreamcli validate --no-net "$metainfo" 2>&1) || problem "AppStream: $result"
-! grep -q "^[EWI]:" <<<"$result" || problem "AppStream: $result"
+result=$(appstreamcli validate --pedantic "$metainfo" 2>&1) || problem "AppStream: $result"
+! grep -q "^[EWIP]:" <<<"$result" || problem "AppStream: $result"
 grep -qF "<release version=\"$version\"" "$metainfo" || problem "AppStream: no release $version"
 desktop-file-validate "$data/usr/share/applications/lumvex.desktop" || problem "desktop entry"
 grep -q "^Keywords=" "$data/usr/share/applications/lumvex.desktop" || problem "desktop entry: no Keywords"
 "$here/completion.sh" "$data/usr/share/bash-completion/completions/lumvex-scan" >/dev/null ||
     problem "the installed completion: $("$here/completion.sh" "$data/usr/share/bash-completion/completions/lumvex-scan")"
+"$here/shell_completions.sh" "$data/usr/share/zsh/vendor-completions/_lumvex-scan" \
+    "$data/usr/share/fish/vendor_completions.d/lumvex-scan.fish" >"$work/shells" ||
+    problem "the installed zsh and fish completions: $(cat "$work/shells")"
 
-# A build for another prefix is refused before anything is built.
+# Every tag lintian knows, the informational and pedantic ones too. Root is warned against.
+lintian --pedantic --display-info "$deb" >"$work/lintian" 2>&1 || problem "lintian exits $?"
+grep -v "^running with root privileges is not recommended!$" "$work/lintian" >"$work/lintian.tags"
+[ ! -s "$work/lintian.tags" ] || problem "lintian: $(cat "$work/lintian.tags")"
+
+# A build for another prefix is refused before anything is built. It is configured with a
+# public page, which its AppStream entry then names, valid offline.
 cmake -S "$source_dir" -B "$work/other-prefix" -DBUILD_TESTING=OFF \
+    -DLUMVEX_PROJECT_URL=https://lumvex.example.org \
     -DCMAKE_INSTALL_PREFIX=/usr/local >/dev/null || problem "cannot configure /usr/local"
+paged=$work/other-prefix/packaging/io.lumvex.lumvex.metainfo.xml
+result=$(appstreamcli validate --pedantic --no-net "$paged" 2>&1) || problem "AppStream with a page: $result"
+! grep -q "^[EWIP]:" <<<"$result" || problem "AppStream with a page: $result"
+grep -qF "<image>https://lumvex.example.org/screenshot.png</image>" "$paged" ||
+    problem "AppStream with a page: no screenshot at it"
 (cd "$work/other-prefix" && cpack -G DEB >"$work/other.log" 2>&1) && problem "cpack packaged /usr/local"
 grep -q "CMAKE_INSTALL_PREFIX=/usr" "$work/other.log" || problem "the refusal: $(cat "$work/other.log")"
 ! ls "$work/other-prefix"/*.deb >/dev/null 2>&1 || problem "a package of /usr/local was made"

@@ -330,7 +330,7 @@ TEST_F(ScanHistoryTest, KilledDuringTheWriteLeavesThePreviousRecord) {
         auto open = TScanHistory::Open(Path());
         if (open)
             (void)open->History->Record(MakeRun(Home, 2000, {{18, Laptop}}),
-                                 {.BeforeCommit = [] { raise(SIGKILL); }});
+                                        {.BeforeCommit = [] { raise(SIGKILL); }});
         _exit(3); // not killed: the hook was never reached
     }
     int status = 0;
@@ -426,6 +426,8 @@ TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
         c.Make(Path());
         const auto before = Listing();
         const std::string folder = PathOf("state/lumvex");
+        for (const std::string& name : before) // the history is its owner's: lent to nobody
+            chmod((folder + "/" + name).c_str(), 0644);
         ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
         ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
         const pid_t reader = fork();
@@ -658,7 +660,8 @@ TEST_F(ScanHistoryTest, SightingsBetweenRunsAddNoRun) {
     auto history = OpenHistory();
     ASSERT_TRUE(history);
     Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
-    const auto recorded = history->RecordSightings(Home, {{17, Laptop, 1500}, {18, Intruder, 1600}});
+    const auto recorded =
+        history->RecordSightings(Home, {{17, Laptop, 1500}, {18, Intruder, 1600}});
     ASSERT_TRUE(recorded) << recorded.Reason();
     const TNetworkMemory memory = Recall(*history, Home);
     EXPECT_EQ(memory.Runs, 1);
@@ -670,4 +673,22 @@ TEST_F(ScanHistoryTest, SightingsBetweenRunsAddNoRun) {
     EXPECT_EQ(memory.Hosts[17].LastSeen, 1600);
     const TRunHost now{.HostNo = 17, .Mac = Laptop};
     EXPECT_FALSE(CompareWithHistory(memory, 17, &now).MacChanged);
+}
+
+// The MACs and names of a network are its user's, even under a umask that gives all away.
+TEST_F(ScanHistoryTest, NewHistoryIsTheUsersAlone) {
+    const mode_t oldMask = umask(0);
+    auto history = OpenHistory();
+    umask(oldMask);
+    ASSERT_TRUE(history);
+    RecordTwoRuns(*history);
+    const auto modeOf = [](const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf(PathOf("state")), 0700u);
+    EXPECT_EQ(modeOf(PathOf("state/lumvex")), 0700u);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(modeOf(Path() + suffix), 0600u) << suffix;
 }
