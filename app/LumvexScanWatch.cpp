@@ -166,6 +166,9 @@ private:
         case TWatchNotice::TKind::Dropping:
             std::fprintf(stderr, "lumvex-scan: dropping: %s\n", notice.Reason.c_str());
             break;
+        case TWatchNotice::TKind::Flood:
+            std::fprintf(stderr, "lumvex-scan: flood: %s\n", notice.Reason.c_str());
+            break;
         case TWatchNotice::TKind::Failed:
             std::fprintf(stderr, "lumvex-scan: listening failed: %s\n", notice.Reason.c_str());
             break;

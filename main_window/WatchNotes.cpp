@@ -120,6 +120,10 @@ TNoteLine WatchNoticeLine(const TWatchNotice& notice) {
         return {clYellow, QCoreApplication::translate("TfrmCheckIPs",
                                                       "ARP 가 너무 많아 넘치는 것은 버립니다. (%1)")
                               .arg(reason)};
+    case TWatchNotice::TKind::Flood:
+        return {clYellow,
+                QCoreApplication::translate("TfrmCheckIPs", "ARP 가 너무 많아 한 줄로 줄입니다: %1")
+                    .arg(reason)};
     case TWatchNotice::TKind::Failed:
         return {clRed,
                 QCoreApplication::translate("TfrmCheckIPs", "네트워크를 들을 수 없습니다: %1")

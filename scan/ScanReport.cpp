@@ -175,6 +175,9 @@ std::string FormatHostHistory(const std::string& address, const TNetworkMemory& 
     for (const TSeenMac& mac : host.Macs)
         text += lead + "mac\t" + MacText(mac.Mac) + "\t" + IsoTime(mac.First) + "\t" +
                 IsoTime(mac.Last) + "\n";
+    if (host.Folded.Count > 0)
+        text += lead + "folded\t" + std::to_string(host.Folded.Count) + "\t" +
+                IsoTime(host.Folded.First) + "\t" + IsoTime(host.Folded.Last) + "\n";
     for (const TSeenName& name : host.Names)
         text += lead + "name\t" + EscapeName(name.Name) + " (" + EscapeName(name.Source) + ")\t" +
                 IsoTime(name.First) + "\t" + IsoTime(name.Last) + "\n";

@@ -57,3 +57,10 @@ std::string WatchLogMessage(const TWatchEvent& event) {
         text += " vendor=" + EscapeName(*event.Vendor);
     return text;
 }
+
+std::string WatchSummaryText(const TWatchSummary& summary) {
+    const auto seconds = std::chrono::round<std::chrono::seconds>(summary.Period).count();
+    return std::to_string(summary.Events) + " events of " + std::to_string(summary.Macs) +
+           " MACs heard for the first time in " + std::to_string(seconds) +
+           " s summarised (forged ARP?)";
+}

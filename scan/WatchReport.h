@@ -21,3 +21,6 @@ inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
 
 // "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...".
 std::string WatchLogMessage(const TWatchEvent& event);
+
+// "440 events of 19873 MACs heard for the first time in 5 s summarised (forged ARP?)".
+std::string WatchSummaryText(const TWatchSummary& summary);

@@ -5,13 +5,17 @@
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
 #include "scan/WatchHistoryThread.h"
+#include "scan/WatchReport.h"
 
 #include <chrono>
 
 namespace {
 
 // Sightings held for a history that keeps failing: beyond this the oldest give way.
-constexpr std::size_t MaxUnrecorded = WatchLimits::MaxTracked;
+constexpr std::size_t MaxUnrecorded = WatchLimits::MaxUnconfirmedMacs;
+
+// Well within the hold of a flood's events, so that one waits no more than a second in all.
+constexpr int WaitTickMs = 100;
 
 } // namespace
 
@@ -52,6 +56,8 @@ TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchVi
           [](const TMacAddress& mac) { return TMacVendors::System().VendorOf(mac); },
           FOptions.Clock) {
     FWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
+    FWaitTicker.SetInterval(WaitTickMs);
+    FWaitTicker.OnTimer = [this] { TakeWaiting(); };
 }
 
 // The listener is told to stop and not waited for; what it or the history worker still posts
@@ -159,13 +165,19 @@ void TWatchSession::TakeHeard() {
         for (TWatchEvent& event : FTracker.Heard(FromWire(sender.Address), sender.Mac))
             events.push_back(std::move(event));
     Deliver(std::move(events));
-    const bool inboxFull = dropped > 0 && !std::exchange(FInboxDroppingSaid, true);
-    if (FTracker.TakeDroppingNotice() || inboxFull)
+    if (dropped > 0 && !std::exchange(FInboxDroppingSaid, true))
         FView.WatchNotice({TWatchNotice::TKind::Dropping,
-                           inboxFull
-                               ? "more ARP packets than can be taken in; the excess is dropped"
-                               : "more than " + std::to_string(WatchLimits::MaxTracked) +
-                                     " MACs or addresses (forged ARP?); the excess is dropped"});
+                           "more ARP packets than can be taken in; the excess is dropped"});
+    TakeWaiting();
+}
+
+// What the tracker held back: events whose wait is over, a summary whose period is.
+void TWatchSession::TakeWaiting() {
+    Deliver(FTracker.Flush());
+    if (const auto summary = FTracker.TakeSummary())
+        FView.WatchNotice({TWatchNotice::TKind::Flood, WatchSummaryText(*summary)});
+    if (FWaitTicker.Enabled() != FTracker.Waiting())
+        FWaitTicker.SetEnabled(FTracker.Waiting());
 }
 
 void TWatchSession::Deliver(std::vector<TWatchEvent> events) {

@@ -2,6 +2,7 @@
 
 #include "platform/net/ArpWatchListener.h"
 #include "platform/system/Messages.h"
+#include "platform/system/Timer.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchTracker.h"
 
@@ -28,7 +29,8 @@ struct TWatchNotice {
     enum class TKind {
         LinkDown, // nothing can be heard until it comes back
         LinkUp,   // listening again
-        Dropping, // the bound of tracked MACs (or of the inbox) was reached: the excess is dropped
+        Dropping, // the inbox was full: the excess is dropped
+        Flood,    // what a flood of unconfirmed MACs brought, summarised (WatchSummaryText)
         Failed,   // the listener cannot go on
         History,  // the history could not be read or written
     };
@@ -89,6 +91,7 @@ private:
     void MsgWndProc(TMessage& message);
     void TakeHeard();
     void Deliver(std::vector<TWatchEvent> events);
+    void TakeWaiting();
     void RecordNext();
     void KeepBound();
     void KeepUnwritten();
@@ -106,4 +109,5 @@ private:
     std::vector<TBlockSighting> FWriting;
     bool FRecording = false;
     bool FInboxDroppingSaid = false;
+    TTimer FWaitTicker; // while the tracker holds events or a summary back
 };

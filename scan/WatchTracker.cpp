@@ -1,5 +1,10 @@
 #include "scan/WatchTracker.h"
 
+#include "platform/net/DeviceMac.h"
+
+#include <iterator>
+#include <utility>
+
 const char* WatchEventName(TWatchEventKind kind) {
     switch (kind) {
     case TWatchEventKind::New:
@@ -24,22 +29,25 @@ TWatchClock SystemWatchClock() {
 
 TWatchTracker::TWatchTracker(TScanTarget target, TVendorOf vendorOf, TWatchClock clock)
     : FTarget(std::move(target)), FVendorOf(std::move(vendorOf)), FClock(std::move(clock)) {
+    FPeriodStart = FClock().Steady;
 }
 
 void TWatchTracker::Start(const std::vector<TWatchHost>& inUse) {
     const TWatchInstant now = FClock();
     for (const TWatchHost& host : inUse) {
-        if (host.Macs.empty() || !FTarget.IndexOf(host.Address))
-            continue;
+        std::vector<TMacAddress> macs;
         for (const TMacAddress& mac : host.Macs)
-            if (Track(host.Address, mac))
-                FKnown.insert(mac);
+            if (IsDeviceMac(mac) && macs.size() < WatchLimits::MaxScanMacs)
+                macs.push_back(mac);
+        if (macs.empty() || !FTarget.IndexOf(host.Address))
+            continue;
+        FKnown.insert(macs.begin(), macs.end());
         TAddress& entry = FAddresses[host.Address];
-        entry = {.InUse = true, .Mac = host.Macs.front(), .LastSeen = now.Steady};
+        entry = {.InUse = true, .Confirmed = true, .Mac = macs.front(), .LastSeen = now.Steady};
         // Both claimants of the scan's conflict are the address's: either speaking up later
         // is the address going back and forth.
-        if (host.Macs.size() > 1)
-            entry.Rival = entry.Previous = host.Macs[1], entry.RivalSeen = now.Steady;
+        if (macs.size() > 1)
+            entry.Rival = entry.Previous = macs[1], entry.RivalSeen = now.Steady;
     }
 }
 
@@ -47,50 +55,133 @@ void TWatchTracker::AddKnown(const std::vector<TMacAddress>& macs) {
     FKnown.insert(macs.begin(), macs.end());
 }
 
-// Room for the MAC and the address, or false with the drop counted.
-bool TWatchTracker::Track(std::uint32_t address, const TMacAddress& mac) {
-    const bool macRoom = FSeen.contains(mac) || FSeen.size() < WatchLimits::MaxTracked;
-    const bool addressRoom =
-        FAddresses.contains(address) || FAddresses.size() < WatchLimits::MaxTracked;
-    if (!macRoom || !addressRoom) {
-        ++FDropped;
-        FDroppingPending = !FDroppingSaid;
-        return false;
+// The unconfirmed MAC's entry, now the most recently heard; a new one may forget the least
+// recently heard.
+TWatchTracker::TSender& TWatchTracker::Sender(const TMacAddress& mac,
+                                              std::chrono::steady_clock::time_point now) {
+    if (const auto found = FSenders.find(mac); found != FSenders.end()) {
+        FRecent.splice(FRecent.end(), FRecent, found->second.Recent);
+        return found->second;
     }
-    FSeen.insert(mac);
-    return true;
+    ++FPeriodMacs;
+    if (Flooding()) {
+        Summarise(now);
+        ++FSummary.Macs;
+    }
+    if (FSenders.size() >= WatchLimits::MaxUnconfirmedMacs) {
+        FSenders.erase(FRecent.front());
+        FRecent.pop_front();
+    }
+    FRecent.push_back(mac);
+    return FSenders[mac] = {.Recent = std::prev(FRecent.end())};
 }
 
-bool TWatchTracker::TakeDroppingNotice() {
-    if (!FDroppingPending)
-        return false;
-    FDroppingPending = false;
-    FDroppingSaid = true;
-    return true;
+void TWatchTracker::NextPeriod(std::chrono::steady_clock::time_point now) {
+    const auto since = now - FPeriodStart;
+    if (since < WatchLimits::FloodPeriod)
+        return;
+    FPreviousMacs = since < 2 * WatchLimits::FloodPeriod ? FPeriodMacs : 0;
+    FPeriodStart = now;
+    FPeriodMacs = 0;
+    FPeriodSaid = 0;
+}
+
+// Also the period after one with a flood, so that its end is not taken for calm at once.
+bool TWatchTracker::Flooding() const {
+    return FPeriodMacs > WatchLimits::FloodMacs || FPreviousMacs > WatchLimits::FloodMacs;
+}
+
+void TWatchTracker::Summarise(std::chrono::steady_clock::time_point now) {
+    if (!FSummaryStart)
+        FSummaryStart = now;
 }
 
 std::vector<TWatchEvent> TWatchTracker::Heard(std::uint32_t address, const TMacAddress& mac) {
     std::vector<TWatchEvent> events;
-    if (!FTarget.IndexOf(address))
+    if (!FTarget.IndexOf(address) || !IsDeviceMac(mac))
         return events;
-    if (auto event = Take(address, mac, FClock()))
+    const TWatchInstant now = FClock();
+    NextPeriod(now.Steady);
+    Release(now.Steady, events);
+    const bool known = FKnown.contains(mac);
+    TSender* sender = known ? nullptr : &Sender(mac, now.Steady);
+    auto found = FAddresses.find(address);
+    const bool taken = found != FAddresses.end() && found->second.InUse;
+    if (!taken && sender && sender->Addresses >= WatchLimits::MaxAddressesPerMac) {
+        Summarise(now.Steady);
+        ++FSummary.Events;
+        return events;
+    }
+    if (found == FAddresses.end())
+        found = FAddresses.emplace(address, TAddress{}).first;
+    TAddress& entry = found->second;
+    const bool confirmed = known || entry.Confirmed;
+    auto event = Take(entry, address, mac, now);
+    if (!event)
+        return events;
+    if (!taken && sender)
+        ++sender->Addresses;
+    if (confirmed || !Flooding())
         events.push_back(std::move(*event));
+    else
+        FHeld.push_back({std::move(*event), now.Steady + WatchLimits::FloodHold, entry.Claims});
     return events;
 }
 
-std::optional<TWatchEvent> TWatchTracker::Take(std::uint32_t address, const TMacAddress& mac,
-                                               const TWatchInstant& now) {
-    if (!Track(address, mac))
+// A waiting event is the flood's when other MACs claimed its address meanwhile, or when the
+// flood has had its share of events said already.
+void TWatchTracker::Release(std::chrono::steady_clock::time_point now,
+                            std::vector<TWatchEvent>& events) {
+    while (!FHeld.empty() && FHeld.front().Until <= now) {
+        THeld held = std::move(FHeld.front());
+        FHeld.pop_front();
+        const TAddress& entry = FAddresses.at(held.Event.Address);
+        if (entry.Claims - held.ClaimsAt >= WatchLimits::CrowdClaims ||
+            FPeriodSaid >= WatchLimits::FloodEvents) {
+            Summarise(now);
+            ++FSummary.Events;
+            continue;
+        }
+        ++FPeriodSaid;
+        events.push_back(std::move(held.Event));
+    }
+}
+
+std::vector<TWatchEvent> TWatchTracker::Flush() {
+    std::vector<TWatchEvent> events;
+    const auto now = FClock().Steady;
+    NextPeriod(now);
+    Release(now, events);
+    return events;
+}
+
+std::optional<TWatchSummary> TWatchTracker::TakeSummary() {
+    const TWatchInstant now = FClock();
+    if (!FSummaryStart || now.Steady - *FSummaryStart < WatchLimits::SummaryPeriod)
         return std::nullopt;
-    TAddress& entry = FAddresses[address];
+    TWatchSummary summary = std::exchange(FSummary, {});
+    summary.Time = now.Wall;
+    summary.Period = now.Steady - *FSummaryStart;
+    FSummaryStart.reset();
+    return summary;
+}
+
+std::optional<TWatchEvent> TWatchTracker::Take(TAddress& entry, std::uint32_t address,
+                                               const TMacAddress& mac, const TWatchInstant& now) {
     if (!entry.InUse) {
-        entry = {.InUse = true, .Mac = mac, .LastSeen = now.Steady};
+        entry.InUse = true;
+        entry.Mac = mac;
+        entry.LastSeen = now.Steady;
+        entry.Previous.reset();
+        entry.Rival.reset();
         return Event(TWatchEventKind::New, address, mac, std::nullopt, now);
     }
     if (mac == entry.Mac) {
         entry.LastSeen = now.Steady;
         return std::nullopt;
     }
+    if (mac != entry.Rival)
+        ++entry.Claims;
     if (now.Steady - entry.LastSeen <= WatchLimits::ConflictWindow) {
         // Said once while the address stays contested, however many claim it: a flood of
         // forged senders on one address is one event.
@@ -105,7 +196,11 @@ std::optional<TWatchEvent> TWatchTracker::Take(std::uint32_t address, const TMac
     const TWatchEventKind kind =
         entry.Previous == mac ? TWatchEventKind::FlipFlop : TWatchEventKind::Changed;
     const TMacAddress before = entry.Mac;
-    entry = {.InUse = true, .Mac = mac, .LastSeen = now.Steady, .Previous = before};
+    entry.Mac = mac;
+    entry.LastSeen = now.Steady;
+    entry.Previous = before;
+    entry.Rival.reset();
+    entry.Confirmed = false;
     return Event(kind, address, mac, before, now);
 }
 
@@ -132,15 +227,24 @@ std::vector<TWatchEvent> TWatchTracker::Rescanned(const std::vector<TWatchHost>&
     for (const TWatchHost& host : inUse) {
         if (!FTarget.IndexOf(host.Address))
             continue;
-        answered.insert(host.Address);
-        for (const TMacAddress& mac : host.Macs)
-            if (auto event = Take(host.Address, mac, now))
+        bool any = false;
+        for (const TMacAddress& mac : host.Macs) {
+            if (!IsDeviceMac(mac))
+                continue;
+            any = true;
+            TAddress& entry = FAddresses[host.Address];
+            if (auto event = Take(entry, host.Address, mac, now))
                 events.push_back(std::move(*event));
+            entry.Confirmed = entry.Confirmed || entry.Mac == mac;
+        }
+        if (any)
+            answered.insert(host.Address);
     }
     for (auto& [address, entry] : FAddresses) {
         if (!entry.InUse || answered.contains(address))
             continue;
         entry.InUse = false;
+        entry.Confirmed = false;
         entry.Rival.reset();
         events.push_back(Event(TWatchEventKind::Gone, address, entry.Mac, std::nullopt, now));
     }

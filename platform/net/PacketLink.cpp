@@ -1,6 +1,7 @@
 #include "platform/net/PacketLink.h"
 
 #include "platform/net/ArpFrame.h"
+#include "platform/net/DeviceMac.h"
 #include "platform/net/FileDescriptor.h"
 #include "platform/net/NetRawCapability.h"
 
@@ -168,7 +169,8 @@ ReceiveArpReplies(IArpLink& link,
         if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
             continue;
         const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-        if (packet && (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
+        if (packet && IsDeviceMac(packet->SenderMac) &&
+            (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
             deliver(packet->SenderIp, packet->SenderMac);
     }
     return {};

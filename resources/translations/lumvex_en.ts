@@ -256,6 +256,10 @@
         <translation>Too much ARP: the excess is dropped. (%1)</translation>
     </message>
     <message>
+        <source>ARP 가 너무 많아 한 줄로 줄입니다: %1</source>
+        <translation>Too much ARP, summed up: %1</translation>
+    </message>
+    <message>
         <source>네트워크를 들을 수 없습니다: %1</source>
         <translation>Cannot listen to the network: %1</translation>
     </message>

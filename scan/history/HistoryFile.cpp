@@ -14,7 +14,7 @@ namespace {
 
 // "LMVX": tells our file from another program's SQLite database.
 constexpr std::int64_t ApplicationId = 0x4c4d5658;
-constexpr std::int64_t SchemaVersion = 3;
+constexpr std::int64_t SchemaVersion = 4;
 // Another instance's write takes milliseconds; waiting this long loses nothing to it.
 constexpr int BusyTimeoutMs = 10000;
 
@@ -42,7 +42,14 @@ CREATE TABLE hosts(network INTEGER NOT NULL, host INTEGER NOT NULL, seen INTEGER
                    PRIMARY KEY(network, host)) WITHOUT ROWID;
 )";
 
-const char* const CurrentVersion = "PRAGMA user_version = 3";
+// Version 4 folds an address's MACs beyond its latest few into a count and their times.
+const char* const FoldedMacs = R"(
+ALTER TABLE hosts ADD COLUMN folded INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE hosts ADD COLUMN folded_first INTEGER;
+ALTER TABLE hosts ADD COLUMN folded_last INTEGER;
+)";
+
+const char* const CurrentVersion = "PRAGMA user_version = 4";
 
 // Version 1 kept no run per MAC: a MAC's run is taken as the last one of its time.
 const char* const FromVersion1 = R"(
@@ -165,16 +172,19 @@ bool Migrate(TSqliteDb& db, std::string& error) {
         error = db.Message();
         return false;
     }
-    if (*tables == 0)
-        return db.Exec(Schema, error) == SQLITE_OK && db.Exec(HostsTable, error) == SQLITE_OK &&
-               db.Exec(CurrentVersion, error) == SQLITE_OK;
     if (*version == SchemaVersion)
         return true;
-    if (*version == 1 && db.Exec(FromVersion1, error) != SQLITE_OK)
-        return false;
-    return db.Exec(FromVersion2, error) == SQLITE_OK && db.Exec(HostsTable, error) == SQLITE_OK &&
-           db.Exec(FoldVersion2, error) == SQLITE_OK && FoldRunHosts(db, error) &&
-           db.Exec(DropVersion2, error) == SQLITE_OK && db.Exec(CurrentVersion, error) == SQLITE_OK;
+    const bool upToVersion3 =
+        *tables == 0
+            ? db.Exec(Schema, error) == SQLITE_OK && db.Exec(HostsTable, error) == SQLITE_OK
+        : *version == 3 ? true
+                        : (*version != 1 || db.Exec(FromVersion1, error) == SQLITE_OK) &&
+                              db.Exec(FromVersion2, error) == SQLITE_OK &&
+                              db.Exec(HostsTable, error) == SQLITE_OK &&
+                              db.Exec(FoldVersion2, error) == SQLITE_OK &&
+                              FoldRunHosts(db, error) && db.Exec(DropVersion2, error) == SQLITE_OK;
+    return upToVersion3 && db.Exec(FoldedMacs, error) == SQLITE_OK &&
+           db.Exec(CurrentVersion, error) == SQLITE_OK;
 }
 
 // Creates the tables of a new file or brings an older one up to this version.

@@ -63,8 +63,7 @@ std::string TScanHistory::ClosedReason() const {
 
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
     return Write(
-        [&](TFault& fault) { return WriteRun(run, fault) && DropOldRuns(run.Time, fault); },
-        hooks);
+        [&](TFault& fault) { return WriteRun(run, fault) && DropOldRuns(run.Time, fault); }, hooks);
 }
 
 TResult<void> TScanHistory::Write(const std::function<bool(TFault&)>& write,
@@ -119,10 +118,39 @@ bool TScanHistory::WriteSightings(const std::string& network,
             return false;
         mac.Reset();
         mac.Bind(1, networkId).Bind(2, seen.HostNo).Bind(3, MacText(seen.Mac)).Bind(4, seen.Time);
-        if (Step(mac, fault) != SQLITE_DONE)
+        if (Step(mac, fault) != SQLITE_DONE || !FoldMacs(networkId, seen.HostNo, {}, fault))
             return false;
     }
     return true;
+}
+
+// Beyond the latest HistoryMacsPerHost MACs of an address, the rest go into its count of folded
+// ones. The latest seen stay, and among those seen as last the ones known longest (a flood's
+// forged MACs are all new) and keep, the MAC that answered the run.
+bool TScanHistory::FoldMacs(std::int64_t networkId, int hostNo, const std::string& keep,
+                            TFault& fault) {
+    const std::string beyond =
+        "SELECT mac, first, last FROM macs WHERE network = ?1 AND host = ?2 ORDER BY last DESC, "
+        "mac = ?3 DESC, first ASC LIMIT -1 OFFSET " +
+        std::to_string(HistoryMacsPerHost);
+    TSqliteStatement count(
+        FDb, ("SELECT count(*), min(first), max(last) FROM (" + beyond + ")").c_str());
+    count.Bind(1, networkId).Bind(2, hostNo).Bind(3, keep);
+    if (Step(count, fault) != SQLITE_ROW)
+        return false;
+    if (count.Int(0) == 0)
+        return true;
+    TSqliteStatement fold(FDb, "UPDATE hosts SET folded = folded + ?3, folded_first = "
+                               "min(ifnull(folded_first, ?4), ?4), folded_last = "
+                               "max(ifnull(folded_last, ?5), ?5) WHERE network = ?1 AND host = ?2");
+    fold.Bind(1, networkId).Bind(2, hostNo).Bind(3, count.Int(0)).Bind(4, count.Int(1));
+    fold.Bind(5, count.Int(2));
+    TSqliteStatement drop(FDb, ("DELETE FROM macs WHERE network = ?1 AND host = ?2 AND mac IN "
+                                "(SELECT mac FROM (" +
+                                beyond + "))")
+                                   .c_str());
+    drop.Bind(1, networkId).Bind(2, hostNo).Bind(3, keep);
+    return Step(fold, fault) == SQLITE_DONE && Step(drop, fault) == SQLITE_DONE;
 }
 
 // The network's row, made when it is new.
@@ -193,6 +221,8 @@ bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
                 if (Step(mac, fault) != SQLITE_DONE)
                     return false;
             }
+            if (!FoldMacs(networkId, entry.HostNo, entry.Mac ? MacText(*entry.Mac) : "", fault))
+                return false;
         }
         if (entry.Name.empty())
             continue;
@@ -269,8 +299,12 @@ std::optional<TNetworkMemory> TScanHistory::ReadMemory(const std::string& networ
         return step == SQLITE_DONE;
     };
     const bool read =
-        eachHost("SELECT host, seen FROM hosts WHERE network = ?1",
-                 [](THostMemory& host, TSqliteStatement& row) { host.LastSeen = row.Int(1); }) &&
+        eachHost("SELECT host, seen, folded, folded_first, folded_last FROM hosts "
+                 "WHERE network = ?1",
+                 [](THostMemory& host, TSqliteStatement& row) {
+                     host.LastSeen = row.Int(1);
+                     host.Folded = {row.Int(2), row.Int(3), row.Int(4)};
+                 }) &&
         eachHost("SELECT host, mac, first, last, last_run FROM macs WHERE network = ?1 "
                  "ORDER BY host, last DESC, last_run DESC, first DESC",
                  [](THostMemory& host, TSqliteStatement& row) {

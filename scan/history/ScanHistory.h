@@ -18,6 +18,9 @@
 using THistoryTime = std::int64_t;
 
 constexpr int HistoryHostCount = 254;
+// The MACs kept per address, the latest seen; older ones are folded into a count. A scan during
+// a flood of forged ARP hears dozens for every address.
+constexpr int HistoryMacsPerHost = 16;
 
 // One address in use in a run.
 struct TRunHost {
@@ -52,12 +55,20 @@ struct TSeenName {
     THistoryTime Last = 0;
 };
 
+// MACs no longer listed for an address: how many were folded, and the span of their times.
+struct TFoldedMacs {
+    std::int64_t Count = 0;
+    THistoryTime First = 0;
+    THistoryTime Last = 0;
+};
+
 // What the history holds for one address of one network; Macs latest first.
 struct THostMemory {
-    std::vector<TSeenMac> Macs;
+    std::vector<TSeenMac> Macs; // HistoryMacsPerHost at most
     std::vector<TSeenName> Names;
     std::optional<THistoryTime> LastSeen; // the last run that found it in use
     bool InLastRun = false;
+    TFoldedMacs Folded; // the MACs beyond Macs
 };
 
 struct TNetworkMemory {
@@ -124,6 +135,7 @@ private:
     bool WriteRun(const TRunRecord& run, TFault& fault);
     bool WriteSightings(const std::string& network, const std::vector<TSighting>& sightings,
                         TFault& fault);
+    bool FoldMacs(std::int64_t networkId, int hostNo, const std::string& keep, TFault& fault);
     bool DropOldRuns(THistoryTime now, TFault& fault);
     std::optional<TNetworkMemory> ReadMemory(const std::string& network, TFault& fault);
     TError Failure(const TFault& fault);

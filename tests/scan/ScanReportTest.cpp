@@ -179,4 +179,8 @@ TEST(FormatHostHistory, SeenMacsAndNames) {
               "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tname\tprinter01 (dns)\t"
               "1970-01-01T00:00:00Z\t1970-01-01T00:01:00Z\n");
     EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8), "");
+    memory.Hosts[7].Folded = {10384, 60, 86400};
+    EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8),
+              "10.0.0.8\t10.0.0.0/24 if 02:00:00:00:00:09\tfolded\t10384\t"
+              "1970-01-01T00:01:00Z\t1970-01-02T00:00:00Z\n");
 }

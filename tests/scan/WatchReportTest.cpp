@@ -59,4 +59,11 @@ TEST(WatchReport, FormatsByName) {
     EXPECT_FALSE(ParseWatchFormat(""));
 }
 
+TEST(WatchReport, SummaryCountsInWholeSeconds) {
+    const TWatchSummary summary{
+        .Period = std::chrono::milliseconds(5400), .Events = 440, .Macs = 19873};
+    EXPECT_EQ(WatchSummaryText(summary),
+              "440 events of 19873 MACs heard for the first time in 5 s summarised (forged ARP?)");
+}
+
 } // namespace

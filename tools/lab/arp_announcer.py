@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Announces one address with a gratuitous ARP request (sender = target = the address) every
-INTERVAL_MS ms, and answers nothing.
+INTERVAL_MS ms, and answers nothing. --mac sends it from another MAC than the interface's: a
+second device on the link, for as long as it runs.
 
 With the namespace's kernel told not to answer (arp_ignore=8) the host only ever speaks up
 unasked: a device that announces itself but ignores requests.
@@ -28,8 +29,11 @@ def main():
     parser.add_argument("address")
     parser.add_argument("interval_ms", type=int)
     parser.add_argument("ready_file")
+    parser.add_argument("--mac", help="aa:bb:cc:dd:ee:ff instead of the interface's own")
     args = parser.parse_args()
     sock, own_mac = open_arp_socket(args.iface)
+    if args.mac:
+        own_mac = bytes.fromhex(args.mac.replace(":", ""))
     frame = announcement(own_mac, socket.inet_aton(args.address))
     sock.send(frame)
     # Ready only once the first announcement is out.

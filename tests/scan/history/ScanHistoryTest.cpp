@@ -692,3 +692,42 @@ TEST_F(ScanHistoryTest, NewHistoryIsTheUsersAlone) {
     for (const char* suffix : {"", "-wal", "-shm"})
         EXPECT_EQ(modeOf(Path() + suffix), 0600u) << suffix;
 }
+
+// A scan during a flood of forged ARP hears dozens of MACs for an address: the latest few are
+// kept, the MAC that answered the run and the one known longest among them; the rest are
+// counted with their times. Sightings are held to the same bound.
+TEST_F(ScanHistoryTest, MacsBeyondTheBoundAreFolded) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    const auto forged = [](int i) {
+        return TMacAddress{
+            0x02, 0x66, 0, 0, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+    };
+    TRunHost flooded{17, Laptop};
+    for (int i = 0; i < 40; ++i)
+        flooded.OtherMacs.push_back(forged(i));
+    flooded.OtherMacs.push_back(Printer);
+    Record(*history, MakeRun(Home, 2000, {flooded}));
+    std::vector<TSighting> sightings;
+    for (int i = 40; i < 60; ++i)
+        sightings.push_back({18, forged(i), 2500});
+    const auto recorded = history->RecordSightings(Home, sightings);
+    ASSERT_TRUE(recorded) << recorded.Reason();
+
+    const TNetworkMemory memory = Recall(*history, Home);
+    const THostMemory& host = memory.Hosts[16];
+    ASSERT_EQ(host.Macs.size(), static_cast<std::size_t>(HistoryMacsPerHost));
+    const auto has = [&](const TMacAddress& mac) {
+        return std::any_of(host.Macs.begin(), host.Macs.end(),
+                           [&](const TSeenMac& seen) { return seen.Mac == mac; });
+    };
+    EXPECT_TRUE(has(Laptop)) << "the MAC that answered the run";
+    EXPECT_TRUE(has(Printer)) << "the MAC known since the first run";
+    EXPECT_EQ(host.Folded.Count, 42 - HistoryMacsPerHost);
+    EXPECT_EQ(host.Folded.First, 2000);
+    EXPECT_EQ(host.Folded.Last, 2000);
+    EXPECT_EQ(memory.Hosts[17].Macs.size(), static_cast<std::size_t>(HistoryMacsPerHost));
+    EXPECT_EQ(memory.Hosts[17].Folded.Count, 20 - HistoryMacsPerHost);
+    EXPECT_EQ(memory.Hosts[17].Folded.Last, 2500);
+}
