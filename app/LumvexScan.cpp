@@ -1,8 +1,8 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "LumvexScanWatch.h"
+#include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/LocalAddress.h"
-#include "platform/net/MacText.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"

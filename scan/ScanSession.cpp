@@ -1,6 +1,7 @@
 #include "scan/ScanSession.h"
 
 #include "platform/net/NetInterfaces.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
 #include "scan/ScanMessages.h"

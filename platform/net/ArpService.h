@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 
-#include <array>
 #include <functional>
 #include <chrono>
 #include <cstdint>
@@ -12,8 +12,6 @@
 #include <vector>
 
 // One ARP question per address: did the address answer, and from which hardware address.
-using TMacAddress = std::array<std::uint8_t, 6>;
-
 enum class TProbeOutcome {
     Answered,    // an ARP reply came from the address, or the address is this machine's own
     NotAnswered, // no reply
@@ -73,12 +71,3 @@ public:
 struct TArpServiceScope {
     std::string Interface; // empty: every interface
 };
-
-// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise; the reason
-// when neither can work here. The service reads the interfaces once, when it opens: open one
-// per run.
-TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& scope = {});
-
-// The given method only.
-TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
-                                                     const TArpServiceScope& scope = {});

@@ -1,6 +1,6 @@
 #include "platform/net/ArpWatchListener.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/LinkMessages.h"
 
 #include <linux/neighbour.h>

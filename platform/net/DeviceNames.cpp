@@ -1,6 +1,6 @@
 #include "platform/net/DeviceNames.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/LinkSocket.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"

@@ -1,6 +1,6 @@
 #include "platform/net/NeighbourArpService.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/SocketAddress.h"
 
 #include <linux/errqueue.h>

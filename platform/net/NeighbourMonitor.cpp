@@ -1,6 +1,6 @@
 #include "platform/net/NeighbourMonitor.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>

@@ -1,7 +1,7 @@
 #include "platform/net/PacketLink.h"
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpFrame.h"
-#include "platform/net/FileDescriptor.h"
 #include "platform/net/NetRawCapability.h"
 
 #include <arpa/inet.h>

@@ -1,10 +1,10 @@
 #include "platform/net/PacketProbeEngine.h"
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
 #include "platform/net/DestroyAside.h"
-#include "platform/net/FileDescriptor.h"
 #include "platform/net/IPv4Text.h"
 
 #include <arpa/inet.h>

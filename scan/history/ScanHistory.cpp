@@ -1,6 +1,6 @@
 #include "scan/history/ScanHistory.h"
 
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 #include "scan/history/HistoryFile.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 // when everything waits on it: a responder answers each request with frames of its choice,
 // the real reply listener (or probe engine) receives them, and the schedule runs in steps
 // instead of in real time, so no outcome depends on how the threads are scheduled.
-#include "platform/net/FileDescriptor.h"
-#include "platform/net/IPv4Text.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpFrame.h"
+#include "platform/net/IPv4Text.h"
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/PacketProbeEngine.h"

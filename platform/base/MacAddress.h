@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/net/ArpService.h"
-
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A hardware (Ethernet) address, as ARP and the neighbour table give it.
+using TMacAddress = std::array<std::uint8_t, 6>;
 
 // A MAC address as "aa:bb:cc:dd:ee:ff".
 inline std::string MacText(const TMacAddress& mac) {
