@@ -426,10 +426,9 @@ inline TNetInterfaces ReplayInterfaces() {
 }
 
 // Opens a link on the replay wire, as the packet socket opener does.
-inline std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>
-ReplayOpener(std::shared_ptr<TReplayWire> wire) {
-    return [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
-        return std::make_unique<TReplayLink>(wire);
+inline TArpLinkOpener ReplayOpener(std::shared_ptr<TReplayWire> wire) {
+    return [wire](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+        return std::unique_ptr<IArpLink>(std::make_unique<TReplayLink>(wire));
     };
 }
 
