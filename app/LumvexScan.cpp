@@ -1,8 +1,8 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "LumvexScanCommandLine.h"
 #include "LumvexScanWatch.h"
+#include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
-#include "platform/net/MacText.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
@@ -273,8 +273,9 @@ int RunScan(const TScanCommand& command) {
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr,
-                     session->NotConnected() ? "lumvex-scan: %s\n"
-                                             : "lumvex-scan: the ARP probe cannot work here: %s\n",
+                     started.Err().Code == TErrorCode::NotConnected
+                         ? "lumvex-scan: %s\n"
+                         : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
         _exit(1);
     }

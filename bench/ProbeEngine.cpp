@@ -2,8 +2,8 @@
 // requests sent and the time taken: for measuring the schedule inside a lab.
 //
 //   probe-engine ADDRESS/LEN IFACE [--rate N]
+#include "platform/base/MacAddress.h"
 #include "platform/net/IPv4Text.h"
-#include "platform/net/MacText.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"

@@ -2,8 +2,8 @@
 
 #include "controls/console/qbCrt.h"
 #include "main_window/NetworkText.h"
+#include "platform/base/MacAddress.h"
 #include "platform/net/ArpConflict.h"
-#include "platform/net/MacText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

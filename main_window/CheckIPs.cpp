@@ -137,7 +137,7 @@ void TfrmCheckIPs::btnSearchClick() {
     if (const auto started = FSession->Start(); !started) {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        if (FSession->NotConnected())
+        if (started.Err().Code == TErrorCode::NotConnected)
             crt->WriteLnColor(clRed, tr("이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
                                         "아무 IP 도 확인하지 않았습니다."));
         else

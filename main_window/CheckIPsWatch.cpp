@@ -2,7 +2,7 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QCoreApplication>

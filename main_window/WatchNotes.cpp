@@ -1,7 +1,7 @@
 #include "main_window/WatchNotes.h"
 
 #include "main_window/NetworkText.h"
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "scan/HostNotes.h"
 
+#include "platform/base/MacAddress.h"
 #include "platform/net/Gateway.h"
-#include "platform/net/MacText.h"
 #include "platform/net/NetInterfaces.h"
 #include "scan/MacVendor.h"
 #include "scan/ResultCells.h"

@@ -1,7 +1,7 @@
 #include "scan/ScanReport.h"
 
+#include "platform/base/MacAddress.h"
 #include "platform/net/ArpConflict.h"
-#include "platform/net/MacText.h"
 #include "scan/NameText.h"
 
 #include <cstdio>

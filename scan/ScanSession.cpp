@@ -1,6 +1,7 @@
 #include "scan/ScanSession.h"
 
 #include "platform/net/NetInterfaces.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
 #include "scan/ScanMessages.h"
@@ -52,12 +53,11 @@ TResult<void> TScanSession::Start() {
     std::optional<std::string> link;
     for (std::size_t i = 0; i < target.Count() && !link; ++i)
         link = (*service)->InterfaceFor(ToWire(target.HostAt(i)));
-    if (!link) {
-        FNotConnected = true;
+    if (!link)
         return Error(target.Text() + " is not directly connected to " +
-                     (FOptions.Interface.empty() ? "this machine" : FOptions.Interface) +
-                     ": nothing was probed");
-    }
+                         (FOptions.Interface.empty() ? "this machine" : FOptions.Interface) +
+                         ": nothing was probed",
+                     TErrorCode::NotConnected);
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
     return StartProbes(std::move(*service));
@@ -69,35 +69,33 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     for (std::size_t i = 0; i < addresses.size(); ++i)
         addresses[i] = ToWire(target.HostAt(i));
     const HWND wnd = FRun->Wnd;
-    // The engine's sink runs on its thread: it reaches the session only through the window.
-    const std::uint32_t first = target.HostAt(0);
-    auto batch = std::make_shared<TProbeBatch>();
-    auto engineRun = service->StartRun(
-        addresses, FOptions.Probe,
-        [wnd, first, batch](std::uint32_t address, TProbeResult result) {
-            bool wasEmpty;
-            {
-                std::lock_guard guard(batch->Lock);
-                wasEmpty = batch->Pending.empty();
-                batch->Pending.push_back({FromWire(address) - first, std::move(result)});
-            }
-            // Only the first of a batch is announced; the session takes them all at once.
-            if (wasEmpty)
-                PostMessage(wnd, WM_CHECKIP_RESULT, batch);
-        },
-        [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
-    FStage = TScanStage::Probing;
-    if (engineRun) {
-        FEngineRun = std::move(*engineRun);
+    if (service->HasEngine()) {
+        // The engine's sink runs on its thread: it reaches the session only through the window.
+        const std::uint32_t first = target.HostAt(0);
+        auto batch = std::make_shared<TProbeBatch>();
+        FEngineRun = service->StartRun(
+            addresses, FOptions.Probe,
+            [wnd, first, batch](std::uint32_t address, TProbeResult result) {
+                bool wasEmpty;
+                {
+                    std::lock_guard guard(batch->Lock);
+                    wasEmpty = batch->Pending.empty();
+                    batch->Pending.push_back({FromWire(address) - first, std::move(result)});
+                }
+                // Only the first of a batch is announced; the session takes them all at once.
+                if (wasEmpty)
+                    PostMessage(wnd, WM_CHECKIP_RESULT, batch);
+            },
+            [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
+        FStage = TScanStage::Probing;
         FEngineService = std::move(service);
         return {};
     }
     // One worker per address, as the window's /24 has it: no more than that many threads.
-    if (addresses.size() > static_cast<std::size_t>(HostCount)) {
-        FStage = TScanStage::Created;
-        return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): " +
-                     engineRun.Reason());
-    }
+    if (addresses.size() > static_cast<std::size_t>(HostCount))
+        return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): this "
+                     "method probes one address at a time");
+    FStage = TScanStage::Probing;
     const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size());
     const auto start = std::chrono::steady_clock::now();
     // A rate spreads the probes' starts so that their requests stay under it.

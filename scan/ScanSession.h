@@ -99,13 +99,12 @@ public:
     TScanSession& operator=(const TScanSession&) = delete;
 
     // Opens the probe mechanism on the interfaces as they are now and starts the probes; the
-    // reason when nothing was started.
+    // reason when nothing was started, of kind NotConnected when no address of the network
+    // lies on a directly connected subnet.
     TResult<void> Start();
 
     const TScanTarget& Target() const { return FRun->Target; }
     TScanStage Stage() const { return FStage; }
-    // Start failed because no address of the network lies on a directly connected subnet.
-    bool NotConnected() const { return FNotConnected; }
     TProbeMethod Method() const { return FMethod; }
     // The method sees every MAC that answers (the neighbour table keeps one per address).
     bool SeesConflicts() const { return FMethod == TProbeMethod::Fast; }
@@ -143,7 +142,6 @@ private:
     std::shared_ptr<TScanRun> FRun;
     TScanStage FStage = TScanStage::Created;
     TProbeMethod FMethod = TProbeMethod::Fast;
-    bool FNotConnected = false;
     // The service of the engine run: declared before it, so it goes only after the run.
     std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine

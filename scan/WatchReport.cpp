@@ -1,6 +1,6 @@
 #include "scan/WatchReport.h"
 
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanTarget.h"

@@ -1,6 +1,6 @@
 #include "scan/WatchTracker.h"
 
-#include "platform/net/DeviceMac.h"
+#include "platform/base/MacAddress.h"
 
 #include <iterator>
 #include <utility>

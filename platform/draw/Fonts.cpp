@@ -113,6 +113,11 @@ QFont ToQFont(const TFontSpec& fontSpec) {
     return font;
 }
 
+bool IsPixelFace(const TFontSpec& fontSpec) {
+    return fontSpec.Height == -11 && fontSpec.Style == TFontStyles{} &&
+           fontSpec.Name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
+}
+
 TTextMetric GetTextMetrics(const TFontSpec& fontSpec) {
     if (IsPixelFace(fontSpec))
         return {.tmHeight = PixelFaceAscent + PixelFaceDescent,

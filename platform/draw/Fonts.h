@@ -48,6 +48,10 @@ QStringList SubstituteFaces(const QString& faceName);
 // The Qt font for a font description: substituted faces, pixel size, no antialiasing, no kerning.
 QFont ToQFont(const TFontSpec& fontSpec);
 
+// Whether a font description is the one the program's own pixel face (PixelFace.h) is drawn
+// for.
+bool IsPixelFace(const TFontSpec& fontSpec);
+
 TTextMetric GetTextMetrics(const TFontSpec& fontSpec);
 
 // The description of a Qt font (a desktop's font setting): its face and style, its size at 96

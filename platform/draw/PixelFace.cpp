@@ -148,11 +148,6 @@ const TPixelGlyph* FindPixelGlyph(char32_t ch) {
     return glyph.Width > 0 ? &glyph : nullptr;
 }
 
-bool IsPixelFace(const TFontSpec& fontSpec) {
-    return fontSpec.Height == -11 && fontSpec.Style == TFontStyles{} &&
-           fontSpec.Name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0;
-}
-
 bool PixelFaceHas(QStringView text) {
     for (const QChar c : text)
         if (!FindPixelGlyph(c.unicode()))

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/draw/Fonts.h"
-
 #include <QStringView>
 
 #include <cstdint>
@@ -25,8 +23,6 @@ constexpr int PixelFaceCapTop = PixelFaceAscent - 8;
 // The glyph of a character, null when the face has none (it has printable ASCII only).
 const TPixelGlyph* FindPixelGlyph(char32_t ch);
 
-// Whether a font description is the one this face is drawn for.
-bool IsPixelFace(const TFontSpec& fontSpec);
 // Whether every character of the text has a glyph.
 bool PixelFaceHas(QStringView text);
 // The sum of the characters' advances.

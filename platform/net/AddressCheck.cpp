@@ -9,12 +9,15 @@ namespace {
 TProbeResult CheckOnLink(const TNetInterface& link, std::uint32_t address,
                          const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock) {
     TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
-    auto packetLink = openLink(link.Index, failed.Error);
+    auto packetLink = openLink(link.Index);
+    if (!packetLink) {
+        failed.Error = packetLink.Reason();
+        return failed;
+    }
     // Any packet the address sends is an answer: a device that only announces itself does so
     // in requests (gratuitous ARP), and it is in use all the same.
-    const auto listener = packetLink ? TArpReplyListener::Start(std::move(packetLink), clock,
-                                                                failed.Error, TArpPackets::All)
-                                     : nullptr;
+    const auto listener =
+        TArpReplyListener::Start(std::move(*packetLink), clock, failed.Error, TArpPackets::All);
     if (!listener)
         return failed;
     // Asked both ways: the conflict probe (sender 0.0.0.0) teaches no neighbour a mapping, and

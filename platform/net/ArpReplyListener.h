@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/net/ArpService.h"
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
+#include "platform/base/MacAddress.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/ProbeClock.h"
 

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 
-#include <array>
-#include <functional>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 // One ARP question per address: did the address answer, and from which hardware address.
-using TMacAddress = std::array<std::uint8_t, 6>;
-
 enum class TProbeOutcome {
     Answered,    // an ARP reply came from the address, or the address is this machine's own
     NotAnswered, // no reply
@@ -58,14 +57,17 @@ public:
     virtual std::optional<std::string> InterfaceFor(std::uint32_t address) const = 0;
     // ARP requests one probe may cost on the wire: what a rate has to budget for each.
     virtual int RequestsPerProbe() const { return 1; }
-    // Probes every address on the service's own engine, when it has one: each is reported to
-    // sink as it settles, then done is called; the run stops when the handle is dropped. An
-    // error when the service has no engine: each address is then probed with Probe.
-    virtual TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
-                                                   const TProbeRunOptions& options,
-                                                   TProbeSink sink, std::function<void()> done) {
+    // Whether the service has an engine of its own that probes many addresses at once
+    // (StartRun); without one, each address is probed with Probe.
+    virtual bool HasEngine() const { return false; }
+    // Only with an engine: probes every address on it, reports each to sink as it settles,
+    // then calls done; the run stops when the handle is dropped.
+    virtual std::shared_ptr<void> StartRun(std::vector<std::uint32_t> addresses,
+                                           const TProbeRunOptions& options, TProbeSink sink,
+                                           std::function<void()> done) {
         (void)addresses, (void)options, (void)sink, (void)done;
-        return Error("this method probes one address at a time");
+        assert(!"StartRun on a service without an engine");
+        return nullptr;
     }
 };
 
@@ -73,12 +75,3 @@ public:
 struct TArpServiceScope {
     std::string Interface; // empty: every interface
 };
-
-// Fast method when the process holds CAP_NET_RAW, the unprivileged one otherwise; the reason
-// when neither can work here. The service reads the interfaces once, when it opens: open one
-// per run.
-TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& scope = {});
-
-// The given method only.
-TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
-                                                     const TArpServiceScope& scope = {});

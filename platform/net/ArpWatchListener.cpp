@@ -1,6 +1,6 @@
 #include "platform/net/ArpWatchListener.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/LinkMessages.h"
 
 #include <linux/neighbour.h>
@@ -81,14 +81,14 @@ void ListenToPackets(const std::shared_ptr<TShared>& shared, std::unique_ptr<IAr
             ifindex = options.InterfaceIndex(options.Interface);
             if (!ifindex)
                 continue;
-            std::string error;
-            link = options.OpenLink(ifindex, error);
-            if (!link) {
+            auto reopened = options.OpenLink(ifindex);
+            if (!reopened) {
                 // Said once; the next look may find it openable.
                 if (!std::exchange(reopenFailed, true))
-                    shared->Sink({TListenReport::TKind::Failed, {}, error});
+                    shared->Sink({TListenReport::TKind::Failed, {}, reopened.Reason()});
                 continue;
             }
+            link = std::move(*reopened);
             reopenFailed = false;
             shared->Sink({TListenReport::TKind::LinkUp, {}, {}});
             continue;
@@ -237,7 +237,7 @@ TResult<std::unique_ptr<TArpWatchListener>> TArpWatchListener::Start(TListenOpti
                                                                      TListenSink sink) {
     auto shared = std::make_shared<TShared>();
     if (!shared->Stop.Valid())
-        return Error(std::string("eventfd: ") + std::strerror(errno));
+        return SystemError("eventfd", errno);
     const unsigned ifindex = options.InterfaceIndex(options.Interface);
     if (!ifindex)
         return Error(NotRunning(options.Interface));
@@ -246,11 +246,10 @@ TResult<std::unique_ptr<TArpWatchListener>> TArpWatchListener::Start(TListenOpti
     shared->Sink = std::move(sink);
     try {
         if (source == TWatchSource::Packets) {
-            std::string error;
-            auto link = shared->Options.OpenLink(ifindex, error);
+            auto link = shared->Options.OpenLink(ifindex);
             if (!link)
-                return Error(error);
-            std::thread([shared, link = std::move(link), ifindex]() mutable {
+                return link.Err();
+            std::thread([shared, link = std::move(*link), ifindex]() mutable {
                 ListenToPackets(shared, std::move(link), ifindex);
             }).detach();
         } else {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
-#include "platform/net/ArpService.h"
 #include "platform/net/NeighbourMonitor.h"
 #include "platform/net/PacketLink.h"
 
@@ -42,7 +42,7 @@ struct TListenOptions {
     TWatchSource Source = TWatchSource::Packets;
     // Test seams: how the link or the neighbour notices are opened and how the interface's
     // state is read.
-    std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)> OpenLink = OpenAllArpLink;
+    TArpLinkOpener OpenLink = OpenAllArpLink;
     std::function<TResult<std::unique_ptr<INeighbourSocket>>()> OpenNeighbours = [] {
         return OpenNeighbourSocket(TNeighbourNotices::NeighboursAndLinks);
     };

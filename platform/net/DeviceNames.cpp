@@ -1,6 +1,6 @@
 #include "platform/net/DeviceNames.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/LinkSocket.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
@@ -18,29 +18,6 @@
 #include <random>
 #include <system_error>
 #include <thread>
-
-std::optional<TDeviceQueryPlan> PlanDeviceQuery(const TNetInterfaces& interfaces,
-                                                const TDeviceNameRequest& request) {
-    std::optional<TDeviceQueryPlan> plan;
-    for (const std::uint32_t address : request.InUse) {
-        const TNetInterface* link = interfaces.OnLinkInterfaceFor(address);
-        if (!link)
-            continue;
-        if (!plan)
-            plan = TDeviceQueryPlan{link->Index, link->Address, {}, {}};
-        if (link->Index == plan->IfIndex)
-            plan->Multicast.push_back(address);
-    }
-    if (!plan)
-        return plan;
-    for (const std::uint32_t address : request.Answered) {
-        const bool onLink = std::find(plan->Multicast.begin(), plan->Multicast.end(), address) !=
-                            plan->Multicast.end();
-        if (onLink && !interfaces.OwnerOf(address))
-            plan->Unicast.push_back(address);
-    }
-    return plan;
-}
 
 TDeviceAnswers::TDeviceAnswers(const TDeviceQueryPlan& plan)
     : FMulticast(plan.Multicast.begin(), plan.Multicast.end()),

@@ -1,6 +1,6 @@
 #include "platform/net/Gateway.h"
 
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 
 #include <arpa/inet.h>
 #include <net/if_arp.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/ArpService.h"
+#include "platform/base/MacAddress.h"
 
 #include <cstdint>
 #include <optional>

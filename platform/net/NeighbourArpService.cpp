@@ -1,6 +1,6 @@
 #include "platform/net/NeighbourArpService.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/SocketAddress.h"
 
 #include <linux/errqueue.h>
@@ -325,7 +325,7 @@ TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,
 
 TResult<std::unique_ptr<TNeighbourArpService>> TNeighbourArpService::Open(TNetInterfaces interfaces) {
     if (!TFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)).Valid())
-        return Error(std::string("UDP socket: ") + std::strerror(errno));
+        return SystemError("UDP socket", errno);
     auto socket = OpenNeighbourSocket();
     if (!socket)
         return socket.Err();

@@ -1,6 +1,6 @@
 #include "platform/net/NeighbourMonitor.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -14,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string Failure(const char* what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
-}
 
 class TNetlinkSocket : public INeighbourSocket {
 public:
@@ -65,7 +61,7 @@ private:
 TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket(TNeighbourNotices notices) {
     TFileDescriptor fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (!fd.Valid())
-        return Error(Failure("rtnetlink socket", errno));
+        return SystemError("rtnetlink socket", errno);
     // All 254 entries change within a few milliseconds of each other; a larger queue keeps
     // the burst whole (an unprivileged process gets what the system's maximum allows).
     const int queue = 1 << 20;
@@ -76,10 +72,10 @@ TResult<std::unique_ptr<INeighbourSocket>> OpenNeighbourSocket(TNeighbourNotices
     if (notices == TNeighbourNotices::NeighboursAndLinks)
         local.nl_groups |= RTMGRP_LINK;
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-        return Error(Failure("bind rtnetlink socket", errno));
+        return SystemError("bind rtnetlink socket", errno);
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid())
-        return Error(Failure("eventfd", errno));
+        return SystemError("eventfd", errno);
     return std::unique_ptr<INeighbourSocket>(
         std::make_unique<TNetlinkSocket>(std::move(fd), std::move(stop)));
 }
@@ -123,7 +119,7 @@ void TNeighbourMonitor::Run() {
         if (got < 0) {
             {
                 std::lock_guard guard(FLock);
-                FError = Failure("rtnetlink receive", static_cast<int>(-got));
+                FError = SystemError("rtnetlink receive", static_cast<int>(-got)).Reason;
             }
             MarkAll(true);
             return;

@@ -49,7 +49,7 @@ std::map<std::string, TLinkInfo> LinkInfos(const ifaddrs* list) {
 TResult<TNetInterfaces> TNetInterfaces::Snapshot() {
     ifaddrs* raw = nullptr;
     if (getifaddrs(&raw) != 0) {
-        return Error(std::string("getifaddrs: ") + std::strerror(errno));
+        return SystemError("getifaddrs", errno);
     }
     TIfAddrsPtr list(raw, &freeifaddrs);
     const auto links = LinkInfos(list.get());

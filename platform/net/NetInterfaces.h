@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
-#include "platform/net/ArpService.h"
 
 #include <cstdint>
 #include <optional>

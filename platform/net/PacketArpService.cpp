@@ -22,8 +22,10 @@ std::shared_ptr<TArpReplyListener> TPacketArpService::ListenerFor(unsigned ifind
     std::lock_guard guard(FLock);
     auto& listener = FListeners[ifindex];
     if (!listener) { // retried by the next probe after a failure
-        if (auto link = FOpenLink(ifindex, error))
-            listener = TArpReplyListener::Start(std::move(link), FClock, error);
+        if (auto link = FOpenLink(ifindex))
+            listener = TArpReplyListener::Start(std::move(*link), FClock, error);
+        else
+            error = link.Reason();
     }
     return listener;
 }
@@ -105,10 +107,9 @@ struct TRunParts {
 };
 } // namespace
 
-TResult<std::shared_ptr<void>> TPacketArpService::StartRun(std::vector<std::uint32_t> addresses,
-                                                           const TProbeRunOptions& options,
-                                                           TProbeSink sink,
-                                                           std::function<void()> done) {
+std::shared_ptr<void> TPacketArpService::StartRun(std::vector<std::uint32_t> addresses,
+                                                  const TProbeRunOptions& options, TProbeSink sink,
+                                                  std::function<void()> done) {
     std::map<unsigned, std::pair<const TNetInterface*, std::vector<std::uint32_t>>> links;
     for (const std::uint32_t address : addresses) {
         const TNetInterface* link = nullptr;

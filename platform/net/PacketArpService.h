@@ -14,8 +14,7 @@
 // one waiting on it ends; a listener that died is so replaced once no probe waits on it.
 class TPacketArpService : public TArpServiceBase {
 public:
-    // Opens the link of one interface (by index); null, with the reason, when it cannot.
-    using TLinkOpener = std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>;
+    using TLinkOpener = TArpLinkOpener;
 
     explicit TPacketArpService(TNetInterfaces interfaces, TLinkOpener openLink = OpenAllArpLink,
                                IProbeClock& clock = SteadyProbeClock())
@@ -26,9 +25,10 @@ public:
 
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
     // One engine per interface the addresses lie on (one socket and one thread each).
-    TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
-                                            const TProbeRunOptions& options, TProbeSink sink,
-                                            std::function<void()> done) override;
+    bool HasEngine() const override { return true; }
+    std::shared_ptr<void> StartRun(std::vector<std::uint32_t> addresses,
+                                   const TProbeRunOptions& options, TProbeSink sink,
+                                   std::function<void()> done) override;
 
 protected:
     TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;

@@ -1,8 +1,7 @@
 #include "platform/net/PacketLink.h"
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpFrame.h"
-#include "platform/net/DeviceMac.h"
-#include "platform/net/FileDescriptor.h"
 #include "platform/net/NetRawCapability.h"
 
 #include <arpa/inet.h>
@@ -44,10 +43,6 @@ bool AttachReplyFilter(int fd, TArpPackets packets) {
 // them fill the default buffer (208 KiB). The kernel caps the size at net.core.rmem_max; a
 // smaller buffer is no reason to fail.
 constexpr int ReceiveBufferBytes = 4 << 20;
-
-std::string Failure(const char* what) {
-    return std::string(what) + ": " + std::strerror(errno);
-}
 
 class TPacketLink : public IArpLink {
 public:
@@ -109,7 +104,7 @@ private:
 } // namespace
 
 namespace {
-std::unique_ptr<IArpLink> OpenLink(unsigned ifindex, std::string& error, TArpPackets packets) {
+TResult<std::unique_ptr<IArpLink>> OpenLink(unsigned ifindex, TArpPackets packets) {
     // Opened with protocol 0 the socket receives nothing, so no frame gets past before the
     // filter is attached; bind then sets the protocol and the one interface.
     TFileDescriptor fd;
@@ -118,34 +113,30 @@ std::unique_ptr<IArpLink> OpenLink(unsigned ifindex, std::string& error, TArpPac
         fd = TFileDescriptor(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     }
     if (!fd.Valid()) {
-        error = Failure("packet socket");
-        return nullptr;
+        return SystemError("packet socket", errno);
     }
     if (!AttachReplyFilter(fd.Get(), packets)) {
-        error = Failure("reply filter");
-        return nullptr;
+        return SystemError("reply filter", errno);
     }
     setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
     const int withAuxData = 1;
     if (setsockopt(fd.Get(), SOL_PACKET, PACKET_AUXDATA, &withAuxData, sizeof withAuxData) != 0) {
-        error = Failure("packet auxiliary data");
-        return nullptr;
+        return SystemError("packet auxiliary data", errno);
     }
     const sockaddr_ll address = LinkAddress(ifindex);
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = Failure("bind packet socket");
-        return nullptr;
+        return SystemError("bind packet socket", errno);
     }
-    return std::make_unique<TPacketLink>(std::move(fd), ifindex);
+    return std::unique_ptr<IArpLink>(std::make_unique<TPacketLink>(std::move(fd), ifindex));
 }
 } // namespace
 
-std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error) {
-    return OpenLink(ifindex, error, TArpPackets::Replies);
+TResult<std::unique_ptr<IArpLink>> OpenPacketLink(unsigned ifindex) {
+    return OpenLink(ifindex, TArpPackets::Replies);
 }
 
-std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error) {
-    return OpenLink(ifindex, error, TArpPackets::All);
+TResult<std::unique_ptr<IArpLink>> OpenAllArpLink(unsigned ifindex) {
+    return OpenLink(ifindex, TArpPackets::All);
 }
 
 TResult<void>
@@ -162,7 +153,7 @@ ReceiveArpReplies(IArpLink& link,
             if (errno == EINTR)
                 continue;
             // A pending socket error: the interface went down.
-            return Error(std::string("receive: ") + std::strerror(errno));
+            return SystemError("receive", errno);
         }
         // This machine's own replies to others; replies meant for another station; replies on
         // another VLAN, whose addresses are another network's even where they look like ours.

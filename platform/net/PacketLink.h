@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
-#include "platform/net/ArpService.h"
 
 #include <sys/types.h>
 
@@ -43,11 +43,14 @@ public:
 // announces itself says so in requests).
 enum class TArpPackets { Replies, All };
 
-// A packet socket on one interface that receives ARP replies only. Null, with the reason in
-// error, when it cannot be opened.
-std::unique_ptr<IArpLink> OpenPacketLink(unsigned ifindex, std::string& error);
+// A packet socket on one interface that receives ARP replies only; the reason (a system
+// error) when it cannot be opened.
+TResult<std::unique_ptr<IArpLink>> OpenPacketLink(unsigned ifindex);
 // The same receiving every ARP packet, requests too.
-std::unique_ptr<IArpLink> OpenAllArpLink(unsigned ifindex, std::string& error);
+TResult<std::unique_ptr<IArpLink>> OpenAllArpLink(unsigned ifindex);
+
+// Opens the link of one interface (by index): one of the above, or recorded frames in tests.
+using TArpLinkOpener = std::function<TResult<std::unique_ptr<IArpLink>>(unsigned ifindex)>;
 
 // Hands every ARP reply waiting on link to deliver (sender address, sender MAC), until none
 // waits or most frames were read (a flood must not hold the reader forever). Frames this

@@ -1,10 +1,10 @@
 #include "platform/net/PacketProbeEngine.h"
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
 #include "platform/net/DestroyAside.h"
-#include "platform/net/FileDescriptor.h"
 #include "platform/net/IPv4Text.h"
 
 #include <arpa/inet.h>
@@ -392,13 +392,12 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
         return table.Err();
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid())
-        return Error(std::string("eventfd: ") + std::strerror(errno));
-    std::string error;
-    std::unique_ptr<IArpLink> arpLink = openLink(link.Index, error);
+        return SystemError("eventfd", errno);
+    auto arpLink = openLink(link.Index);
     if (!arpLink)
-        return Error(error);
+        return arpLink.Err();
     auto run = std::make_shared<TRun>(link, std::move(table).Value(), targets.size(), options,
-                                      std::move(sink), std::move(done), std::move(arpLink), clock,
+                                      std::move(sink), std::move(done), std::move(*arpLink), clock,
                                       std::move(stop));
     std::unique_ptr<TPacketProbeEngine> engine(new TPacketProbeEngine(run));
     try {

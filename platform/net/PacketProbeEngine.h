@@ -19,9 +19,7 @@
 // a flat table, so a /16 costs about a megabyte.
 class TPacketProbeEngine {
 public:
-    // Opens the link of one interface (by index); null, with the reason, when it cannot.
-    using TLinkOpener =
-        std::function<std::unique_ptr<IArpLink>(unsigned ifindex, std::string& error)>;
+    using TLinkOpener = TArpLinkOpener;
 
     // Starts probing every target: each a host address of link's directly connected subnet,
     // given once (an error before anything is sent otherwise). The link's own address is in

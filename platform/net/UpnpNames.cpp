@@ -1,6 +1,6 @@
 #include "platform/net/UpnpNames.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/HttpReply.h"
 #include "platform/net/LinkSocket.h"
 #include "platform/net/SocketAddress.h"

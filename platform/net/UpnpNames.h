@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/DeviceNames.h"
+#include "platform/net/DeviceQuery.h"
 #include "platform/net/SsdpMessage.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "platform/system/IniFile.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "platform/system/ProcessWindow.h"
 
+#include "platform/base/FileDescriptor.h"
 #include "platform/system/CopyDataFrame.h"
-#include "platform/net/FileDescriptor.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/UserRuntimeDir.h"
 

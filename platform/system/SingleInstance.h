@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 
 #include <cstdint>
 #include <string>

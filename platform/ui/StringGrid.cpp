@@ -1,7 +1,5 @@
 #include "platform/ui/StringGrid.h"
 
-#include "platform/ui/StringGridAccessible.h"
-
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,7 +11,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
-    TStringGridAccessible::InstallFactory();
+    InstallAccessibleFactory();
 }
 
 void TStringGrid::SetShape(int colCount, int rowCount, int colWidth, int rowHeight) {

@@ -78,6 +78,9 @@ private:
     // Draws one cell clipped to its rectangle, with its focus frame, onto the picture.
     void DrawCell(TBitmap& picture, int col, int row, bool focused);
     static void DrawFocusRect(TCanvas& canvas, const TRect& rect);
+    // Makes assistive tools meet every grid through its table interface. Defined beside that
+    // interface (StringGridAccessible.cpp), which knows the grid; the grid needs only this.
+    static void InstallAccessibleFactory();
 
     int FColCount = 5;
     int FRowCount = 5;

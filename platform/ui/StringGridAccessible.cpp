@@ -21,7 +21,7 @@ TStringGridAccessible::~TStringGridAccessible() {
         QAccessible::deleteAccessibleInterface(id);
 }
 
-void TStringGridAccessible::InstallFactory() {
+void TStringGrid::InstallAccessibleFactory() {
     // Qt keeps a factory once, however often it is installed.
     QAccessible::installFactory(GridAccessibleFactory);
 }

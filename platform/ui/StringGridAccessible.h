@@ -15,9 +15,6 @@ public:
     explicit TStringGridAccessible(TStringGrid* grid);
     ~TStringGridAccessible() override;
 
-    // Makes assistive tools meet every TStringGrid through this interface.
-    static void InstallFactory();
-
     // QAccessibleInterface
     void* interface_cast(QAccessible::InterfaceType type) override;
     int childCount() const override;

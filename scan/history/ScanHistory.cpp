@@ -1,6 +1,6 @@
 #include "scan/history/ScanHistory.h"
 
-#include "platform/net/MacText.h"
+#include "platform/base/MacAddress.h"
 #include "scan/history/HistoryFile.h"
 
 #include <algorithm>
@@ -75,12 +75,12 @@ TResult<void> TScanHistory::Write(const std::function<bool(TFault&)>& write,
     TFault fault;
     {
         TSqliteTransaction transaction(FDb);
+        std::string error;
         const auto ended = [&](bool done) {
             if (!done && fault.Code == SQLITE_OK)
-                fault = {sqlite3_errcode(FDb.Get()), FDb.Message()};
+                fault = {sqlite3_errcode(FDb.Get()), error};
             return done;
         };
-        std::string error;
         if (ended(transaction.Begin(error)) && write(fault)) {
             if (hooks.BeforeCommit)
                 hooks.BeforeCommit();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
-#include "platform/net/ArpService.h"
 #include "scan/history/Sqlite.h"
 
 #include <sys/types.h>

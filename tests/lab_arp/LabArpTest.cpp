@@ -1,6 +1,6 @@
 // Runs inside the scanner namespace of a lab (tools/lab/lab run), against real Linux stacks.
-#include "platform/net/ArpService.h"
 #include "platform/net/LocalAddress.h"
+#include "platform/net/OpenArpService.h"
 #include "tests/LabEnv.h"
 #include "tests/Sync.h"
 

@@ -136,7 +136,7 @@ TEST_F(ProbeRun, MissingMechanismStartsNothingAndSaysWhy) {
     const auto started = Start(std::move(options));
     ASSERT_FALSE(started.Ok());
     EXPECT_EQ(started.Reason(), "no rtnetlink");
-    EXPECT_FALSE(Session->NotConnected());
+    EXPECT_NE(started.Err().Code, TErrorCode::NotConnected);
     EXPECT_EQ(Session->Stage(), TScanStage::Created);
     DeliverPostedMessages();
     EXPECT_TRUE(View.Events.empty());
@@ -165,7 +165,7 @@ TEST_P(ProbeRunOffLink, NetworkNotDirectlyConnectedStartsNothingAndSaysWhy) {
     };
     const auto started = Start(std::move(options));
     ASSERT_FALSE(started.Ok());
-    EXPECT_TRUE(Session->NotConnected());
+    EXPECT_EQ(started.Err().Code, TErrorCode::NotConnected);
     EXPECT_EQ(started.Reason(), GetParam().Reason);
     EXPECT_EQ(scoped, GetParam().Interface);
     EXPECT_EQ(Session->Stage(), TScanStage::Created);
@@ -250,7 +250,7 @@ TEST_P(ProbeRunWide, TargetWiderThanA24WithoutAnEngineIsRefused) {
     ASSERT_FALSE(started.Ok());
     EXPECT_NE(started.Reason().find("needs the fast method"), std::string::npos)
         << started.Reason();
-    EXPECT_FALSE(Session->NotConnected());
+    EXPECT_NE(started.Err().Code, TErrorCode::NotConnected);
     EXPECT_EQ(Session->Stage(), TScanStage::Created);
     DeliverPostedMessages();
     EXPECT_TRUE(View.Events.empty());

@@ -76,9 +76,10 @@ class TStubEngineService : public TStubArpService {
 public:
     using TStubArpService::TStubArpService;
 
-    TResult<std::shared_ptr<void>> StartRun(std::vector<std::uint32_t> addresses,
-                                            const TProbeRunOptions& options, TProbeSink sink,
-                                            std::function<void()> done) override {
+    bool HasEngine() const override { return true; }
+    std::shared_ptr<void> StartRun(std::vector<std::uint32_t> addresses,
+                                   const TProbeRunOptions& options, TProbeSink sink,
+                                   std::function<void()> done) override {
         ++Runs;
         Addresses = std::move(addresses);
         Options = options;

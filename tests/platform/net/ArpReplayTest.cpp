@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 void PrintTo(TProbeOutcome outcome, std::ostream* out) {
     *out << (outcome == TProbeOutcome::Answered      ? "Answered"
@@ -138,13 +140,12 @@ TEST(ArpReplay, ADeadListenerFailsItsProbesAndIsReplacedOnceIdle) {
 
 TEST(ArpReplay, ALinkThatCannotOpenFailsTheProbeWithTheReason) {
     TPacketArpService service(ReplayInterfaces(),
-                              [](unsigned, std::string& error) -> std::unique_ptr<IArpLink> {
-                                  error = "packet socket: Operation not permitted";
-                                  return nullptr;
+                              [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+                                  return SystemError("packet socket", EPERM);
                               });
     const TProbeResult result = service.Probe(Ip("10.77.0.5"));
     EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
-    EXPECT_EQ(result.Error, "packet socket: Operation not permitted");
+    EXPECT_EQ(result.Error, std::string("packet socket: ") + std::strerror(EPERM));
 }
 
 } // namespace

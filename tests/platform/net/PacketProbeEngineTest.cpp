@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -240,9 +241,9 @@ TEST_P(PacketProbeEngineRefusal, ATargetOffTheSubnetIsRefusedBeforeAnythingOpens
     int opened = 0;
     const auto engine = TPacketProbeEngine::Start(
         ReplayInterface(), targets, {}, [](std::uint32_t, TProbeResult) {}, [] {},
-        [&](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
+        [&](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             ++opened;
-            return nullptr;
+            return Error("no link in this test");
         });
     ASSERT_FALSE(engine);
     EXPECT_NE(engine.Reason().find(GetParam().Reason), std::string::npos) << engine.Reason();
@@ -259,12 +260,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
     const auto engine = TPacketProbeEngine::Start(
         ReplayInterface(), Ips({"10.77.0.5"}), {}, [](std::uint32_t, TProbeResult) {}, [] {},
-        [](unsigned, std::string& error) -> std::unique_ptr<IArpLink> {
-            error = "packet socket: Operation not permitted";
-            return nullptr;
+        [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+            return SystemError("packet socket", EPERM);
         });
     ASSERT_FALSE(engine);
-    EXPECT_EQ(engine.Reason(), "packet socket: Operation not permitted");
+    EXPECT_EQ(engine.Err().Code, TErrorCode::System);
+    EXPECT_EQ(engine.Err().Errno, EPERM);
+    EXPECT_EQ(engine.Reason(), std::string("packet socket: ") + std::strerror(EPERM));
 }
 
 // The sink destroys the engine at the first result: nothing more is handed over, done
@@ -304,8 +306,9 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     std::vector<std::pair<std::uint32_t, TProbeResult>> settled;
     int done = 0;
     std::shared_ptr<void> run;
+    ASSERT_TRUE(service->HasEngine());
     wire->Drive(1, [&] {
-        auto started = service->StartRun(
+        run = service->StartRun(
             Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {},
             [&](std::uint32_t address, TProbeResult result) {
                 std::lock_guard guard(lock);
@@ -319,8 +322,6 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
                 }
                 wire->Finished();
             });
-        ASSERT_TRUE(started) << started.Reason();
-        run = std::move(*started);
     });
     run.reset();
     std::lock_guard guard(lock);

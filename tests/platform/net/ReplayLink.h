@@ -4,9 +4,9 @@
 // when everything waits on it: a responder answers each request with frames of its choice,
 // the real reply listener (or probe engine) receives them, and the schedule runs in steps
 // instead of in real time, so no outcome depends on how the threads are scheduled.
-#include "platform/net/FileDescriptor.h"
-#include "platform/net/IPv4Text.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpFrame.h"
+#include "platform/net/IPv4Text.h"
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/PacketProbeEngine.h"
@@ -441,10 +441,9 @@ inline TNetInterfaces ReplayInterfaces() {
 }
 
 // Opens a link on the replay wire, as the packet socket opener does.
-inline std::function<std::unique_ptr<IArpLink>(unsigned, std::string&)>
-ReplayOpener(std::shared_ptr<TReplayWire> wire) {
-    return [wire](unsigned, std::string&) -> std::unique_ptr<IArpLink> {
-        return std::make_unique<TReplayLink>(wire);
+inline TArpLinkOpener ReplayOpener(std::shared_ptr<TReplayWire> wire) {
+    return [wire](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+        return std::unique_ptr<IArpLink>(std::make_unique<TReplayLink>(wire));
     };
 }
 

@@ -1,7 +1,7 @@
 #include "tests/PrivateRuntimeDir.h"
 #include "tests/TestApp.h"
 
-#include "platform/net/FileDescriptor.h"
+#include "platform/base/FileDescriptor.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/ProcessWindow.h"
 

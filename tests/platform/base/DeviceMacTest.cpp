@@ -1,4 +1,4 @@
-#include "platform/net/DeviceMac.h"
+#include "platform/base/MacAddress.h"
 #include "tests/RowName.h"
 
 #include <gtest/gtest.h>

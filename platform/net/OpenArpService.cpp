@@ -1,4 +1,4 @@
-#include "platform/net/ArpService.h"
+#include "platform/net/OpenArpService.h"
 
 #include "platform/net/NeighbourArpService.h"
 #include "platform/net/NetInterfaces.h"

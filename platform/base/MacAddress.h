@@ -1,11 +1,15 @@
 #pragma once
 
-#include "platform/net/ArpService.h"
-
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// A hardware (Ethernet) address, as ARP and the neighbour table give it.
+using TMacAddress = std::array<std::uint8_t, 6>;
 
 // A MAC address as "aa:bb:cc:dd:ee:ff".
 inline std::string MacText(const TMacAddress& mac) {
@@ -36,4 +40,14 @@ inline std::optional<TMacAddress> ParseMac(std::string_view text) {
         mac[i] = static_cast<std::uint8_t>(value);
     }
     return mac;
+}
+
+// Whether a sender MAC can be one device's own. The broadcast, the all-zero and any group
+// (multicast) address never is, whatever a packet claims: the group bit is bit 0 of the first
+// octet, and it is set in the broadcast address too.
+inline bool IsDeviceMac(const TMacAddress& mac) {
+    constexpr std::uint8_t GroupBit = 0x01;
+    if (mac[0] & GroupBit)
+        return false;
+    return std::any_of(mac.begin(), mac.end(), [](std::uint8_t octet) { return octet != 0; });
 }
