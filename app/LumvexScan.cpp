@@ -489,8 +489,9 @@ int main(int argc, char** argv) {
     auto* session = new TScanSession(std::move(*target), std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
-        std::fprintf(stderr, session->NotConnected() ? "lumvex-scan: %s\n"
-                                                     : "lumvex-scan: the ARP probe cannot work here: %s\n",
+        std::fprintf(stderr, session->NotConnected() || session->LinkDown()
+                         ? "lumvex-scan: %s\n"
+                         : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
         _exit(1);
     }

@@ -106,6 +106,8 @@ public:
     TScanStage Stage() const { return FStage; }
     // Start failed because no address of the network lies on a directly connected subnet.
     bool NotConnected() const { return FNotConnected; }
+    // Start failed because the interface of the network is set down.
+    bool LinkDown() const { return FLinkDown; }
     TProbeMethod Method() const { return FMethod; }
     // The method sees every MAC that answers (the neighbour table keeps one per address).
     bool SeesConflicts() const { return FMethod == TProbeMethod::Fast; }
@@ -132,6 +134,7 @@ private:
     void TakeProbeResult(const TProbeEvent& event);
     TResult<void> StartProbes(std::shared_ptr<IArpService> service);
     void ProbeRunEnded();
+    void ForgetSilences(const std::string& reason);
     void StartNamePass();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
@@ -144,6 +147,9 @@ private:
     TScanStage FStage = TScanStage::Created;
     TProbeMethod FMethod = TProbeMethod::Fast;
     bool FNotConnected = false;
+    bool FLinkDown = false;
+    // Asked at the probe run's end whether its links held.
+    std::shared_ptr<IArpService> FService;
     // The service of the engine run: declared before it, so it goes only after the run.
     std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
