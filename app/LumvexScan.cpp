@@ -273,7 +273,8 @@ int RunScan(const TScanCommand& command) {
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr,
-                     started.Err().Code == TErrorCode::NotConnected
+                     started.Err().Code == TErrorCode::NotConnected ||
+                             started.Err().Code == TErrorCode::LinkDown
                          ? "lumvex-scan: %s\n"
                          : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());

@@ -137,7 +137,11 @@ void TfrmCheckIPs::btnSearchClick() {
     if (const auto started = FSession->Start(); !started) {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
-        if (started.Err().Code == TErrorCode::NotConnected)
+        if (started.Err().Code == TErrorCode::LinkDown)
+            crt->WriteLnColor(clRed, tr("네트워크 연결이 꺼져 있어 아무 IP 도 확인하지 "
+                                        "않았습니다. (%1)")
+                                         .arg(QString::fromStdString(started.Reason())));
+        else if (started.Err().Code == TErrorCode::NotConnected)
             crt->WriteLnColor(clRed, tr("이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 "
                                         "아무 IP 도 확인하지 않았습니다."));
         else
@@ -154,6 +158,7 @@ void TfrmCheckIPs::ProbeRunEnded() {
     crt->DrawRule(clSilver);
     crt->WriteLnColor(clSilver, tr("사용하고 있는 IP 의 호스트 이름을 검색하겠습니다."));
     crt->WriteLn(tr("호스트 이름 검색은 다소 시간이 걸립니다."));
+    ForgetUnknownCells();
     if (const std::size_t unprobed = FSession->Unprobed(); unprobed > 0) {
         crt->WriteLnColor(clRed, tr("확인하지 못한 IP 가 %n 개 있습니다.", nullptr, int(unprobed)));
         if (const std::string reason = FSession->UnprobedReason(); !reason.empty())
@@ -185,6 +190,17 @@ void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const int hostNo = static_cast<int>(index) + 1;
     FCells.SetProbeResult(hostNo, host.InUse() ? 1 : 2);
     InvalidateHost(hostNo);
+}
+
+// A result the run took back at its end (its link went down meanwhile) is shown no longer.
+void TfrmCheckIPs::ForgetUnknownCells() {
+    for (std::size_t i = 0; i < FSession->Hosts().size() && i < std::size_t(HostCount); ++i) {
+        const int hostNo = static_cast<int>(i) + 1;
+        if (!FSession->Hosts()[i].Known() && !FCells.Text(hostNo).empty()) {
+            FCells.ClearHost(hostNo);
+            InvalidateHost(hostNo);
+        }
+    }
 }
 
 void TfrmCheckIPs::NameFound(std::size_t index) {

@@ -125,6 +125,7 @@ private:
     void frmQbNoCaptionClose();
     void MsgWndProc(TMessage& message);
     void ClearGrid();
+    void ForgetUnknownCells();
     void InvalidateHost(int hostNo);
     void LocalAddressKnown(const std::optional<std::string>& address);
     void TracePaint(int hostNo);

@@ -5,6 +5,11 @@ void TResultCells::Clear() {
         text.clear();
 }
 
+void TResultCells::ClearHost(int hostNo) {
+    if (hostNo >= 1 && hostNo <= CellCount)
+        FTexts[hostNo - 1].clear();
+}
+
 void TResultCells::SetProbeResult(int hostNo, LPARAM code) {
     if (hostNo < 1 || hostNo > CellCount)
         return;

@@ -16,6 +16,8 @@ public:
     static constexpr int CellCount = ColCount * RowCount;
 
     void Clear();
+    // Back to empty (not probed).
+    void ClearHost(int hostNo);
     // Replaces the host's text: "*n" for code 1, "n" for any other code.
     void SetProbeResult(int hostNo, LPARAM code);
     // Appends "," and the name, also to an empty text.

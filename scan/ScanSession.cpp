@@ -17,6 +17,19 @@ TArpServiceOpener SystemArpServiceOpener() {
     };
 }
 
+namespace {
+// The interface set down (the one asked for, when one was) whose subnet holds the target.
+std::optional<std::string> DownInterfaceOf(const TScanTarget& target, const std::string& asked) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const std::uint32_t address = target.Anchor() ? target.Anchor() : target.HostAt(0);
+    const TNetInterface* down =
+        interfaces ? interfaces->DownInterfaceFor(ToWire(address)) : nullptr;
+    if (!down || (!asked.empty() && down->Name != asked))
+        return std::nullopt;
+    return down->Name;
+}
+} // namespace
+
 TScanSession::TScanSession(TScanTarget target, TScanOptions options, IScanView& view)
     : FOptions(std::move(options)), FView(view),
       FRun(std::make_shared<TScanRun>(TScanRun{std::move(target), 0})) {
@@ -53,11 +66,14 @@ TResult<void> TScanSession::Start() {
     std::optional<std::string> link;
     for (std::size_t i = 0; i < target.Count() && !link; ++i)
         link = (*service)->InterfaceFor(ToWire(target.HostAt(i)));
-    if (!link)
+    if (!link) {
+        if (auto down = DownInterfaceOf(target, FOptions.Interface))
+            return Error(*down + " is down: nothing was probed", TErrorCode::LinkDown);
         return Error(target.Text() + " is not directly connected to " +
                          (FOptions.Interface.empty() ? "this machine" : FOptions.Interface) +
                          ": nothing was probed",
                      TErrorCode::NotConnected);
+    }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
     return StartProbes(std::move(*service));
@@ -69,6 +85,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     for (std::size_t i = 0; i < addresses.size(); ++i)
         addresses[i] = ToWire(target.HostAt(i));
     const HWND wnd = FRun->Wnd;
+    FService = service;
     if (service->HasEngine()) {
         // The engine's sink runs on its thread: it reaches the session only through the window.
         const std::uint32_t first = target.HostAt(0);
@@ -178,6 +195,9 @@ void TScanSession::ProbeRunEnded() {
         return;
     FEngineRun.reset();
     FEngineService.reset();
+    if (const auto service = std::exchange(FService, nullptr))
+        if (auto lost = service->LinkLost())
+            ForgetSilences(*lost);
     FStage = TScanStage::Naming;
     FTime = HistoryNow();
     // First, so the lookups are under way while the view and the history take the run's end.
@@ -195,6 +215,14 @@ void TScanSession::ProbeRunEnded() {
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
     }
+}
+
+// The link went down during the run: the requests it dropped were not heard unanswered, so the
+// addresses that seemed silent are unknown, not free. Answers stand.
+void TScanSession::ForgetSilences(const std::string& reason) {
+    for (THostOutcome& host : FHosts)
+        if (host.Settled && host.Probe.Outcome == TProbeOutcome::NotAnswered)
+            host.Probe = {TProbeOutcome::Failed, std::nullopt, reason};
 }
 
 void TScanSession::StartNamePass() {

@@ -131,6 +131,7 @@ private:
     void TakeProbeResult(const TProbeEvent& event);
     TResult<void> StartProbes(std::shared_ptr<IArpService> service);
     void ProbeRunEnded();
+    void ForgetSilences(const std::string& reason);
     void StartNamePass();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
@@ -142,6 +143,8 @@ private:
     std::shared_ptr<TScanRun> FRun;
     TScanStage FStage = TScanStage::Created;
     TProbeMethod FMethod = TProbeMethod::Fast;
+    // Asked at the probe run's end whether its links held.
+    std::shared_ptr<IArpService> FService;
     // The service of the engine run: declared before it, so it goes only after the run.
     std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine

@@ -13,6 +13,7 @@ enum class TErrorCode {
     Failed,       // nothing a caller tells apart
     System,       // a system call failed; the error's Errno says how
     NotConnected, // the network lies on no directly connected subnet: nothing was sent to it
+    LinkDown,     // the interface is down or has no carrier: nothing can be sent or heard
 };
 
 // Why something failed, in words a user can read after "lumvex-scan: " or on the console,

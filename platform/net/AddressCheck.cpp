@@ -52,14 +52,34 @@ TArpFrameBytes BuildArpProbe(const TMacAddress& senderMac, std::uint32_t targetI
 }
 
 TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t address,
-                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock) {
+                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock,
+                            const TLinkStateReader& readLink) {
     // This machine's own address is in use, though the wire never answers for it.
     if (const TNetInterface* owner = interfaces.OwnerOf(address))
         return {TProbeOutcome::Answered, owner->Mac};
-    if (const TNetInterface* link = interfaces.OnLinkInterfaceFor(address))
+    if (const TNetInterface* down = interfaces.DownInterfaceFor(address))
+        return {TProbeOutcome::Failed, std::nullopt, down->Name + " is down (nothing was sent)"};
+    const TNetInterface* link = interfaces.OnLinkInterfaceFor(address);
+    if (!link)
+        return {TProbeOutcome::Failed, std::nullopt,
+                "the address lies on no directly connected subnet (nothing was sent)"};
+    if (!readLink)
         return CheckOnLink(*link, address, openLink, clock);
-    return {TProbeOutcome::Failed, std::nullopt,
-            "the address lies on no directly connected subnet (nothing was sent)"};
+    // A link without a carrier drops the probes unsent, and its silence would read as free.
+    const auto start = readLink(link->Index);
+    if (!start)
+        return {TProbeOutcome::Failed, std::nullopt, start.Reason()};
+    if (auto down = LinkDownReason(*start))
+        return {TProbeOutcome::Failed, std::nullopt, *down + " (nothing was sent)"};
+    TProbeResult result = CheckOnLink(*link, address, openLink, clock);
+    if (result.Outcome != TProbeOutcome::NotAnswered)
+        return result;
+    const auto end = readLink(link->Index);
+    if (!end)
+        return {TProbeOutcome::Failed, std::nullopt, end.Reason()};
+    if (auto lost = LinkLostReason(*start, *end))
+        return {TProbeOutcome::Failed, std::nullopt, std::move(*lost)};
+    return result;
 }
 
 TProbeResult CheckAddress(std::uint32_t address) {
@@ -73,5 +93,5 @@ TProbeResult CheckAddress(std::uint32_t address) {
         failed.Error = interfaces.Reason();
         return failed;
     }
-    return CheckAddressOn(*interfaces, address, OpenAllArpLink, SteadyProbeClock());
+    return CheckAddressOn(*interfaces, address, OpenAllArpLink, SteadyProbeClock(), ReadLinkState);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/ArpFrame.h"
+#include "platform/net/LinkState.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/PacketArpService.h"
 
@@ -23,6 +24,8 @@ TArpFrameBytes BuildArpProbe(const TMacAddress& senderMac, std::uint32_t targetI
 // Needs CAP_NET_RAW: Failed, with the reason, without it, and for an address on no directly
 // connected subnet (nothing is sent there). address: network byte order.
 TProbeResult CheckAddress(std::uint32_t address);
-// The same on given interfaces, links and clock (recorded frames in tests).
+// The same on given interfaces, links and clock (recorded frames in tests). With readLink, the
+// link's state is read before and after: a link down or without a carrier fails the check.
 TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t address,
-                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock);
+                            const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock,
+                            const TLinkStateReader& readLink = {});

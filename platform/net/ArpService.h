@@ -55,6 +55,10 @@ public:
     virtual TProbeMethod Method() const = 0;
     // Name of the interface whose directly connected subnet holds the address, if any.
     virtual std::optional<std::string> InterfaceFor(std::uint32_t address) const = 0;
+    // Why what this service's probes did not hear says nothing of the addresses: a link it
+    // asked on is down now, or lost its carrier since its first probe there; none when every
+    // link held. Asked once the run has ended.
+    virtual std::optional<std::string> LinkLost() const { return std::nullopt; }
     // ARP requests one probe may cost on the wire: what a rate has to budget for each.
     virtual int RequestsPerProbe() const { return 1; }
     // Whether the service has an engine of its own that probes many addresses at once

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/LinkState.h"
 #include "platform/net/NetInterfaces.h"
+
+#include <map>
+#include <mutex>
 
 // The rules both probe methods share: this machine's own addresses answer without a probe,
 // and an address on no directly connected subnet gets nothing sent to it at all (and no
@@ -12,6 +16,11 @@ public:
 
     TProbeResult Probe(std::uint32_t address) override;
     std::optional<std::string> InterfaceFor(std::uint32_t address) const override;
+    std::optional<std::string> LinkLost() const override;
+
+    // Reads each link's state before it is asked on (and LinkLost after); without a reader,
+    // as for recorded frames, the links are taken as up. OpenArpService gives the kernel's.
+    void ReadLinksWith(TLinkStateReader read) { FReadLink = std::move(read); }
 
 protected:
     // The answer that needs no probe (this machine's own address, or one on no directly
@@ -22,9 +31,16 @@ protected:
     // The ARP-capable interface that carries the address as its own, if any.
     const TNetInterface* OwnArpLinkOf(std::uint32_t address) const;
 
+    // Why nothing can be sent or heard on link now; none when it can. The first reading of a
+    // link is the state its run started from.
+    std::optional<std::string> LinkDown(const TNetInterface& link);
+
     // Only called for an address on the directly connected subnet of link.
     virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
 
 private:
     TNetInterfaces FInterfaces;
+    TLinkStateReader FReadLink;
+    mutable std::mutex FLinkLock;
+    std::map<unsigned, TLinkReport> FLinksAtStart; // under FLinkLock
 };

@@ -21,8 +21,13 @@ std::vector<TLinkReport> ParseLinkMessages(std::span<const std::byte> bytes) {
         TLinkReport report;
         report.IfIndex = static_cast<unsigned>(info.ifi_index);
         report.Running = header.nlmsg_type == RTM_NEWLINK && InterfaceRunning(info.ifi_flags);
+        report.Flags = info.ifi_flags;
         const auto attributes = body.subspan(std::min(netlink::Align(sizeof info), body.size()));
         netlink::ForEachAttribute(attributes, [&](unsigned short type, auto payload) {
+            if (type == IFLA_OPERSTATE && payload.size() >= sizeof(std::uint8_t))
+                report.OperState = netlink::ReadStruct<std::uint8_t>(payload);
+            if (type == IFLA_CARRIER_CHANGES && payload.size() >= sizeof(std::uint32_t))
+                report.CarrierChanges = netlink::ReadStruct<std::uint32_t>(payload);
             if (type != IFLA_IFNAME)
                 return;
             // NUL-terminated by the kernel; a name without the NUL is taken whole.

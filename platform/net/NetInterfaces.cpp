@@ -75,10 +75,10 @@ TResult<TNetInterfaces> TNetInterfaces::Snapshot() {
     return TNetInterfaces(std::move(entries));
 }
 
-const TNetInterface* TNetInterfaces::OnLinkInterfaceFor(std::uint32_t address) const {
+const TNetInterface* TNetInterfaces::SubnetInterfaceFor(std::uint32_t address, bool up) const {
     const TNetInterface* best = nullptr;
     for (const TNetInterface& entry : FEntries) {
-        if (!entry.Up || entry.Loopback || entry.NoArp || !entry.Mac || entry.Index == 0)
+        if (entry.Up != up || entry.Loopback || entry.NoArp || !entry.Mac || entry.Index == 0)
             continue;
         if ((address & entry.Mask) != (entry.Address & entry.Mask))
             continue;

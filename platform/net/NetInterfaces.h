@@ -31,7 +31,14 @@ public:
     // The UP, non-loopback, ARP-capable interface whose directly connected subnet holds the
     // address, the longest prefix when several do. The subnet's own network and broadcast
     // addresses are not host addresses and have none.
-    const TNetInterface* OnLinkInterfaceFor(std::uint32_t address) const;
+    const TNetInterface* OnLinkInterfaceFor(std::uint32_t address) const {
+        return SubnetInterfaceFor(address, true);
+    }
+    // The same among the interfaces set down: where the address would be on link if they were
+    // up (none when an UP interface has it).
+    const TNetInterface* DownInterfaceFor(std::uint32_t address) const {
+        return OnLinkInterfaceFor(address) ? nullptr : SubnetInterfaceFor(address, false);
+    }
     // The UP interface that carries this address as its own, if any.
     const TNetInterface* OwnerOf(std::uint32_t address) const;
     // The interface an address belongs to: the one that carries it, else the one whose directly
@@ -44,5 +51,7 @@ public:
     const std::vector<TNetInterface>& Entries() const { return FEntries; }
 
 private:
+    const TNetInterface* SubnetInterfaceFor(std::uint32_t address, bool up) const;
+
     std::vector<TNetInterface> FEntries;
 };

@@ -30,12 +30,15 @@ TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
     auto interfaces = ScopedInterfaces(scope);
     if (!interfaces)
         return interfaces.Err();
-    if (method == TProbeMethod::Fast)
-        return std::unique_ptr<IArpService>(
-            std::make_unique<TPacketArpService>(std::move(*interfaces)));
+    if (method == TProbeMethod::Fast) {
+        auto service = std::make_unique<TPacketArpService>(std::move(*interfaces));
+        service->ReadLinksWith(ReadLinkState);
+        return std::unique_ptr<IArpService>(std::move(service));
+    }
     auto service = TNeighbourArpService::Open(std::move(*interfaces));
     if (!service)
         return service.Err();
+    (*service)->ReadLinksWith(ReadLinkState);
     return std::unique_ptr<IArpService>(std::move(*service));
 }
 

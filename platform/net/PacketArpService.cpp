@@ -130,8 +130,12 @@ std::shared_ptr<void> TPacketArpService::StartRun(std::vector<std::uint32_t> add
     auto engines = std::make_shared<std::vector<std::unique_ptr<TPacketProbeEngine>>>();
     for (auto& [index, group] : links) {
         const auto& [link, targets] = group;
-        auto engine = TPacketProbeEngine::Start(
-            *link, targets, options, sink, [parts] { parts->PartDone(); }, FOpenLink, FClock);
+        // A link down would drop every request unsent and without an error.
+        const auto down = LinkDown(*link);
+        auto engine = down ? TResult<std::unique_ptr<TPacketProbeEngine>>(Error(*down))
+                           : TPacketProbeEngine::Start(
+                                 *link, targets, options, sink, [parts] { parts->PartDone(); },
+                                 FOpenLink, FClock);
         if (engine) {
             engines->push_back(std::move(*engine));
             continue;

@@ -113,6 +113,10 @@
         <translation>Please wait a moment.</translation>
     </message>
     <message>
+        <source>네트워크 연결이 꺼져 있어 아무 IP 도 확인하지 않았습니다. (%1)</source>
+        <translation>The network link is down: no IP was checked. (%1)</translation>
+    </message>
+    <message>
         <source>이 네트워크는 이 컴퓨터에 직접 연결되어 있지 않아 아무 IP 도 확인하지 않았습니다.</source>
         <translation>This network is not directly connected to this computer: no IP was checked.</translation>
     </message>

@@ -161,6 +161,7 @@ protected:
         std::optional<std::string> InterfaceFor(std::uint32_t address) const override {
             return FArp->InterfaceFor(address);
         }
+        std::optional<std::string> LinkLost() const override { return FArp->LinkLost(); }
 
     private:
         std::shared_ptr<IArpService> FArp;

@@ -327,6 +327,22 @@ TEST_F(CheckIPs, HostsThatCouldNotBeProbedAreCountedAndStayEmpty) {
     EXPECT_TRUE(Resolver->Asked().empty());
 }
 
+// The cable was pulled during the probes: the addresses that seemed free are unknown at the
+// run's end, and their cells go back to empty; the answer stands.
+TEST_F(CheckIPs, ALinkLostDuringTheRunLeavesNoCellFree) {
+    InstallArp(false)->Lost = "eth0 lost its carrier during the run (no carrier for a while)";
+    Scan();
+    EXPECT_TRUE(ConsoleShows(
+        NamingLines() +
+        TConsoleScript{Line(clRed, "확인하지 못한 IP 가 251 개 있습니다."),
+                       Line(clRed, "원인: eth0 lost its carrier during the run (no carrier for a "
+                                   "while)")}));
+    for (int host = 1; host <= 254; ++host)
+        EXPECT_NE(CellFill(host), LightGreen) << host;
+    EXPECT_EQ(CellFill(2), Grey);
+    EXPECT_EQ(Window->Cells().Text(3).substr(0, 2), "*3");
+}
+
 TEST_F(CheckIPs, NamesArriveByteForByte) {
     const std::string longName(1024, 'x');
     Resolver->Names[Addr("192.0.2.3")] = longName;

@@ -33,6 +33,23 @@ TEST_F(ScanSession, HistoryThatCannotBeOpenedIsAFailureAndTheRunStillFinishes) {
     EXPECT_FALSE(Session->Recall()->Known);
 }
 
+// The link went down during the run: the silent addresses are unknown, the answer stands, and
+// a run with unknown addresses is not recorded.
+TEST_F(ScanSession, ALinkLostDuringTheRunMakesTheSilentUnknownAndRecordsNothing) {
+    auto stub = Stub(HostsOf({5}));
+    stub->Lost = "stub0 has no carrier";
+    TScanOptions options = Options(stub);
+    options.HistoryPath = PathOf("history.sqlite3");
+    options.NetworkKey = [](const TBlock24&, TProbeResults) { return std::string("lab"); };
+    ASSERT_TRUE(Start(std::move(options)).Ok());
+    ASSERT_TRUE(Reaches(C::Finished));
+    DeliverPostedMessages();
+    EXPECT_EQ(Session->Unprobed(), 253u);
+    EXPECT_EQ(Session->UnprobedReason(), "stub0 has no carrier");
+    EXPECT_TRUE(Session->Hosts()[4].InUse());
+    EXPECT_EQ(RecordedRuns(PathOf("history.sqlite3"), "lab").value_or(0), 0);
+}
+
 struct TLastStepCase {
     const char* Name;
     bool NamesLast; // else the recall is the step held back

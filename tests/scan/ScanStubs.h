@@ -50,6 +50,7 @@ public:
     }
     TProbeMethod Method() const override { return TProbeMethod::Fast; }
     std::optional<std::string> InterfaceFor(std::uint32_t) const override { return Link; }
+    std::optional<std::string> LinkLost() const override { return Lost; }
 
     std::set<std::uint32_t> Probed() {
         std::lock_guard guard(FLock);
@@ -58,6 +59,7 @@ public:
 
     std::function<void(std::uint32_t)> OnProbe;
     std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
+    std::optional<std::string> Lost; // what LinkLost says at the run's end
     // Addresses in use answered only from the cache, with the age of that entry.
     std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
     // Further MACs that answer for an address in use (a conflict).

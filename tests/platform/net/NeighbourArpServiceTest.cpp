@@ -117,6 +117,18 @@ protected:
     std::vector<std::jthread> Pending; // ends before the socket goes
 };
 
+// Without a carrier the kernel's solicitations are dropped unsent: the address is unknown, and
+// no datagram goes.
+TEST_F(NeighbourReplay, ALinkWithoutCarrierFailsTheProbeWithoutADatagram) {
+    Service->ReadLinksWith([](unsigned ifindex) -> TResult<TLinkReport> {
+        return TLinkReport{.IfIndex = ifindex, .Name = "eth0", .Flags = IFF_UP};
+    });
+    const TProbeResult result = Probe();
+    EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
+    EXPECT_EQ(result.Error, "eth0 has no carrier");
+    EXPECT_EQ(TriggerCount(), 0);
+}
+
 TEST_F(NeighbourReplay, IncompleteThenReachableIsAnAnswerWithTheEntrysMac) {
     OnTrigger = [this](std::uint32_t, int) {
         Socket->Push(Notice(NUD_INCOMPLETE));

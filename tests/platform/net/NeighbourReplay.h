@@ -98,6 +98,8 @@ struct TLink {
     unsigned Flags = IFF_UP | IFF_RUNNING;
     std::string Name = "eth0";
     int LengthError = 0;
+    std::optional<std::uint8_t> OperState;       // IFLA_OPERSTATE, when set
+    std::optional<std::uint32_t> CarrierChanges; // IFLA_CARRIER_CHANGES, when set
 };
 
 inline TBytes Link(const TLink& link) {
@@ -109,6 +111,10 @@ inline TBytes Link(const TLink& link) {
     Put(body, &header, sizeof header);
     if (!link.Name.empty())
         PutAttribute(body, IFLA_IFNAME, link.Name.c_str(), link.Name.size() + 1);
+    if (link.OperState)
+        PutAttribute(body, IFLA_OPERSTATE, &*link.OperState, sizeof *link.OperState);
+    if (link.CarrierChanges)
+        PutAttribute(body, IFLA_CARRIER_CHANGES, &*link.CarrierChanges, sizeof *link.CarrierChanges);
     return Message(link.Type, 0, body, link.LengthError);
 }
 
