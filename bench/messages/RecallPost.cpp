@@ -45,7 +45,7 @@ double Ms(TClock::duration d) {
 }
 
 void PostRecall(HWND wnd, THistoryRecall recall) {
-    PostMessage(wnd, WM_HISTORY_RECALL, std::move(recall));
+    Post<WM_HISTORY_RECALL>(wnd, std::move(recall));
 }
 
 } // namespace
