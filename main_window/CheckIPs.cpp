@@ -175,6 +175,7 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
 }
 
+// The session, as it takes a batch of WM_CHECKIP_RESULT.
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const THostOutcome& host = FSession->Hosts()[index];
     // A broken mechanism says nothing about the address: its cell stays empty, never free.
@@ -185,6 +186,8 @@ void TfrmCheckIPs::ProbeResult(std::size_t index) {
     InvalidateHost(hostNo);
 }
 
+// The session, as it takes WM_FINDHOST_NAME: a name from DNS, mDNS, UPnP or NetBIOS (or the
+// dotted address) that TFindHostNameThread settled.
 void TfrmCheckIPs::NameFound(std::size_t index) {
     const int hostNo = static_cast<int>(index) + 1;
     FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));

@@ -17,7 +17,8 @@ struct TRunProgress {
     TRunProgress(std::shared_ptr<const TScanRun> run, std::size_t total,
                  std::shared_ptr<TProbeBatch> batch)
         : Run(std::move(run)), Total(total), Batch(std::move(batch)) {}
-    // Called once per host, after its result was posted; the last one posts WM_CHECKIP_END.
+    // Called once per host, after its result was added to the batch; the last one posts
+    // WM_CHECKIP_END.
     void HostFinished();
 
     const std::shared_ptr<const TScanRun> Run;
