@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -71,8 +72,11 @@ struct TMessage {
 // a message as one it is not ends the program here rather than read a value that is not there.
 template <auto Msg> TPayloadOf<Msg> Take(TMessage& message) {
     auto* value = message.Payload.Find<Msg>();
-    if (!value)
+    if (!value) {
+        std::fprintf(stderr, "message %u taken as message %u\n", message.Msg,
+                     static_cast<UINT>(Msg));
         std::abort();
+    }
     return std::move(*value);
 }
 
