@@ -98,8 +98,9 @@ void TfrmCheckIPs::LocalAddressKnown(const std::optional<std::string>& address) 
 void TfrmCheckIPs::btnSearchClick() {
     if (FState != TCheckIPsState::Idle)
         return;
-    const std::string address = Trim(edtIP->text().toStdString());
-    if (CheckIPFormat(address) != 0) {
+    // Read once: the search and everything it shows use this target, not the text.
+    const auto target = ParseBlockTarget(Trim(edtIP->text().toStdString()));
+    if (!target) {
         crt->Clear();
         crt->WriteLnColor(clRed, tr("로컬 IP 가 옳바르지 않습니다."));
         crt->DrawRule(clYellow);
@@ -107,8 +108,6 @@ void TfrmCheckIPs::btnSearchClick() {
         edtIP->setFocus();
         return;
     }
-    // Read once: the search and everything it shows use these numbers, not the text.
-    const auto target = ParseScanTarget(address);
     FBlock = target->Block(0);
     FSearched = true;
     const QString prefix = QString::fromStdString(FBlock.PrefixText());
@@ -177,11 +176,11 @@ void TfrmCheckIPs::ProbeRunEnded() {
 // The window's own message window takes the answer of its own-address lookup; the run messages
 // go to each search's session.
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
-    if (message.Msg == WM_LOCAL_ADDRESS)
-        if (const auto* address = PayloadOf<std::optional<std::string>>(message))
-            LocalAddressKnown(*address);
+    if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
+        LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
 }
 
+// The session, as it takes a batch of WM_CHECKIP_RESULT.
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const THostOutcome& host = FSession->Hosts()[index];
     // A broken mechanism says nothing about the address: its cell stays empty, never free.
@@ -203,6 +202,8 @@ void TfrmCheckIPs::ForgetUnknownCells() {
     }
 }
 
+// The session, as it takes WM_FINDHOST_NAME: a name from DNS, mDNS, UPnP or NetBIOS (or the
+// dotted address) that TFindHostNameThread settled.
 void TfrmCheckIPs::NameFound(std::size_t index) {
     const int hostNo = static_cast<int>(index) + 1;
     FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));

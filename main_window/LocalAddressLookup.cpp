@@ -11,7 +11,7 @@ public:
     TLocalAddressThread(TLocalAddressQuery query, HWND wnd) : FQuery(std::move(query)), FWnd(wnd) {}
 
 protected:
-    void Execute() override { PostMessage(FWnd, WM_LOCAL_ADDRESS, FQuery()); }
+    void Execute() override { Post<WM_LOCAL_ADDRESS>(FWnd, FQuery()); }
 
 private:
     TLocalAddressQuery FQuery;

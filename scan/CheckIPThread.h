@@ -8,23 +8,28 @@
 #include <cstddef>
 #include <memory>
 
+class TProbeBatch;
 struct TScanRun;
 
 // Hosts of one probe run that have finished; each run counts its own, so a worker of an
 // earlier run never counts for a later one.
 struct TRunProgress {
-    TRunProgress(std::shared_ptr<const TScanRun> run, std::size_t total)
-        : Run(std::move(run)), Total(total) {}
-    // Called once per host, after its result was posted; the last one posts WM_CHECKIP_END.
+    TRunProgress(std::shared_ptr<const TScanRun> run, std::size_t total,
+                 std::shared_ptr<TProbeBatch> batch)
+        : Run(std::move(run)), Total(total), Batch(std::move(batch)) {}
+    // Called once per host, after its result was added to the batch; the last one posts
+    // WM_CHECKIP_END.
     void HostFinished();
 
     const std::shared_ptr<const TScanRun> Run;
     const std::size_t Total;
+    const std::shared_ptr<TProbeBatch> Batch; // where the workers put their results
     std::atomic<std::size_t> Finished{0};
 };
 
-// Probes one address on a service that asks one address at a time, posts WM_CHECKIP_RESULT to
-// the run's window, and only then counts itself finished.
+// Probes one address on a service that asks one address at a time, adds its result to the
+// run's batch (which posts WM_CHECKIP_RESULT to the run's window), and only then counts itself
+// finished.
 class TCheckIPThread : public TThread {
 public:
     TCheckIPThread() { StackSize = StackBytes; }

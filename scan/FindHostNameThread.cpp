@@ -111,8 +111,8 @@ void TFindHostNameThread::Execute() {
             const TNameHost& host = FHosts[settled.Host];
             if (settled.Source == TNameSource::Address)
                 settled.Name = DottedHostOrder(FromWire(host.Address));
-            PostMessage(FRun->Wnd, WM_FINDHOST_NAME,
-                        TNameEvent{host.Index, std::move(settled.Name), settled.Source});
+            Post<WM_FINDHOST_NAME>(FRun->Wnd,
+                                   TNameEvent{host.Index, std::move(settled.Name), settled.Source});
         }
     };
     for (const std::size_t i : lookHere) {
@@ -126,7 +126,7 @@ void TFindHostNameThread::Execute() {
     // Nothing waits for the device questions any more.
     board->Abandoned = true;
     if (!Terminated())
-        PostMessage(FRun->Wnd, WM_FINDHOST_END, 0, 0);
+        Post<WM_FINDHOST_END>(FRun->Wnd);
 }
 
 TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TNameHost> hosts) {
@@ -136,7 +136,7 @@ TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TN
     worker->FHosts = std::move(hosts);
     TThreadRef ref = worker->Ref();
     if (!StartFreeOnTerminate(worker)) {
-        PostMessage(wnd, WM_FINDHOST_END, 0, 0);
+        Post<WM_FINDHOST_END>(wnd);
         return {};
     }
     return ref;

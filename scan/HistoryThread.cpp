@@ -44,7 +44,7 @@ void THistoryThread::DoRecall() {
         // Vendors are looked up here: the first lookup reads the registry files.
         out.Notes = NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
     }
-    PostMessage(FRun->Wnd, WM_HISTORY_RECALL, std::move(recall));
+    Post<WM_HISTORY_RECALL>(FRun->Wnd, std::move(recall));
 }
 
 void THistoryThread::DoRecord() {
@@ -63,5 +63,5 @@ void THistoryThread::DoRecord() {
                 outcome = recorded;
         }
     }
-    PostMessage(FRun->Wnd, WM_HISTORY_RECORDED, std::move(outcome));
+    Post<WM_HISTORY_RECORDED>(FRun->Wnd, std::move(outcome));
 }

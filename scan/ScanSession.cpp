@@ -86,24 +86,17 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         addresses[i] = ToWire(target.HostAt(i));
     const HWND wnd = FRun->Wnd;
     FService = service;
+    // The engine and the per-address workers fill one batch, so the session takes both alike.
+    auto batch = std::make_shared<TProbeBatch>();
     if (service->HasEngine()) {
         // The engine's sink runs on its thread: it reaches the session only through the window.
         const std::uint32_t first = target.HostAt(0);
-        auto batch = std::make_shared<TProbeBatch>();
         FEngineRun = service->StartRun(
             addresses, FOptions.Probe,
             [wnd, first, batch](std::uint32_t address, TProbeResult result) {
-                bool wasEmpty;
-                {
-                    std::lock_guard guard(batch->Lock);
-                    wasEmpty = batch->Pending.empty();
-                    batch->Pending.push_back({FromWire(address) - first, std::move(result)});
-                }
-                // Only the first of a batch is announced; the session takes them all at once.
-                if (wasEmpty)
-                    PostMessage(wnd, WM_CHECKIP_RESULT, batch);
+                TProbeBatch::Add(batch, wnd, {FromWire(address) - first, std::move(result)});
             },
-            [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
+            [wnd] { Post<WM_CHECKIP_END>(wnd); });
         FStage = TScanStage::Probing;
         FEngineService = std::move(service);
         return {};
@@ -113,7 +106,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): this "
                      "method probes one address at a time");
     FStage = TScanStage::Probing;
-    const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size());
+    const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size(), batch);
     const auto start = std::chrono::steady_clock::now();
     // A rate spreads the probes' starts so that their requests stay under it.
     const auto spacing =
@@ -133,7 +126,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
             // Counted as finished so the run still completes and the search comes back.
             TProbeResult none{TProbeOutcome::Failed, std::nullopt};
             none.Error = "no thread could be started for the probe";
-            PostMessage(wnd, WM_CHECKIP_RESULT, TProbeEvent{i, std::move(none)});
+            TProbeBatch::Add(batch, wnd, {i, std::move(none)});
             progress->HostFinished();
         }
     }
@@ -142,40 +135,29 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
 
 void TScanSession::MsgWndProc(TMessage& message) {
     switch (message.Msg) {
-    case WM_CHECKIP_RESULT:
-        if (const auto* event = PayloadOf<TProbeEvent>(message))
-            TakeProbeResult(*event);
-        if (const auto* batch = PayloadOf<std::shared_ptr<TProbeBatch>>(message)) {
-            std::vector<TProbeEvent> taken;
-            {
-                std::lock_guard guard((*batch)->Lock);
-                taken.swap((*batch)->Pending);
-            }
-            for (const TProbeEvent& event : taken)
-                TakeProbeResult(event);
-        }
+    case WM_CHECKIP_RESULT: // the engine's sink or the per-address workers (TProbeBatch::Add)
+        for (const TProbeEvent& event : Take<WM_CHECKIP_RESULT>(message)->Take())
+            TakeProbeResult(event);
         break;
-    case WM_CHECKIP_END:
+    case WM_CHECKIP_END: // the engine, or the last per-address worker (TRunProgress)
         ProbeRunEnded();
         break;
-    case WM_FINDHOST_NAME:
-        if (const auto* event = PayloadOf<TNameEvent>(message);
-            event && event->Index < FHosts.size()) {
-            FHosts[event->Index].Name = event->Name;
-            FHosts[event->Index].Source = event->Source;
-            FView.NameFound(event->Index);
+    case WM_FINDHOST_NAME: // TFindHostNameThread, as each host's name settles
+        if (TNameEvent event = Take<WM_FINDHOST_NAME>(message); event.Index < FHosts.size()) {
+            FHosts[event.Index].Name = std::move(event.Name);
+            FHosts[event.Index].Source = event.Source;
+            FView.NameFound(event.Index);
         }
         break;
-    case WM_FINDHOST_END:
+    case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
         break;
-    case WM_HISTORY_RECALL:
-        if (auto* recall = std::any_cast<THistoryRecall>(&message.Payload))
-            TakeRecall(std::move(*recall));
+    case WM_HISTORY_RECALL: // THistoryThread's Recall
+        TakeRecall(Take<WM_HISTORY_RECALL>(message));
         break;
-    case WM_HISTORY_RECORDED:
-        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome)
-            FView.Failure(Error("history not written: " + outcome->Reason()));
+    case WM_HISTORY_RECORDED: // THistoryThread's Record
+        if (const auto outcome = Take<WM_HISTORY_RECORDED>(message); !outcome)
+            FView.Failure(Error("history not written: " + outcome.Reason()));
         FRecordPending = false;
         FinishWhenDone();
         break;
@@ -235,7 +217,7 @@ void TScanSession::StartNamePass() {
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
-        PostMessage(FRun->Wnd, WM_FINDHOST_END, 0, 0);
+        Post<WM_FINDHOST_END>(FRun->Wnd);
         return;
     }
     FNameWorker = StartFindHostPass(FRun, std::move(hosts));

@@ -5,6 +5,7 @@
 #include "platform/system/Thread.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HistoryThread.h"
+#include "scan/ProbeBatch.h"
 #include "scan/ScanTarget.h"
 
 #include <chrono>
@@ -21,20 +22,6 @@
 struct TScanRun {
     TScanTarget Target;
     HWND Wnd = 0;
-};
-
-// One address settled: its place in the run and what the probe found.
-struct TProbeEvent {
-    std::size_t Index = 0;
-    TProbeResult Result;
-};
-
-// Results an engine has settled and the session has not taken yet. An engine settles tens of
-// thousands of addresses in a /16: one message per batch, not per address, keeps the queue of
-// the UI thread (and the memory it holds) small.
-struct TProbeBatch {
-    std::mutex Lock;
-    std::vector<TProbeEvent> Pending; // under Lock
 };
 
 // What the run knows of one of its addresses.

@@ -67,6 +67,8 @@ private:
 // "ADDRESS" or "ADDRESS/LEN" with the address check's rules (CheckIPFormat): the network of
 // the address, /24 unless a length is given.
 TResult<TScanTarget> ParseScanTarget(std::string_view text);
+// "ADDRESS" alone, with the same rules: the /24 of the address, as the window scans it.
+TResult<TScanTarget> ParseBlockTarget(std::string_view text);
 // One host address with the same rules, host byte order.
 TResult<std::uint32_t> ParseHostAddress(std::string_view text);
 

@@ -73,7 +73,7 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     auto inbox = FInbox;
     auto listener = TArpWatchListener::Start(FOptions.Listen, [wnd, inbox](TListenReport report) {
         if (report.Kind != TListenReport::TKind::Heard) {
-            PostMessage(wnd, WM_WATCH_LINK, std::move(report));
+            Post<WM_WATCH_LINK>(wnd, std::move(report));
             return;
         }
         bool wasEmpty;
@@ -88,7 +88,7 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
         }
         // Only the first of a batch is announced; the session takes them all at once.
         if (wasEmpty)
-            PostMessage(wnd, WM_WATCH_HEARD, inbox);
+            Post<WM_WATCH_HEARD>(wnd);
     });
     if (!listener)
         return listener.Err();
@@ -112,33 +112,33 @@ void TWatchSession::Rescanned(const std::vector<TWatchHost>& inUse) {
 
 void TWatchSession::MsgWndProc(TMessage& message) {
     switch (message.Msg) {
-    case WM_WATCH_HEARD:
+    case WM_WATCH_HEARD: // the listener's sink, as the first sender of a batch enters the inbox
         TakeHeard();
         break;
-    case WM_WATCH_LINK:
-        if (const auto* report = PayloadOf<TListenReport>(message)) {
-            using TKind = TListenReport::TKind;
-            if (report->Kind == TKind::LinkDown)
-                FTracker.LinkDown();
-            if (report->Kind == TKind::LinkUp)
-                FTracker.LinkUp();
-            const auto kind = report->Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
-                              : report->Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
-                                                              : TWatchNotice::TKind::Failed;
-            FView.WatchNotice({kind, report->Reason});
-        }
+    case WM_WATCH_LINK: { // the listener's sink, for every report but a sender heard
+        const TListenReport report = Take<WM_WATCH_LINK>(message);
+        using TKind = TListenReport::TKind;
+        if (report.Kind == TKind::LinkDown)
+            FTracker.LinkDown();
+        if (report.Kind == TKind::LinkUp)
+            FTracker.LinkUp();
+        const auto kind = report.Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
+                          : report.Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
+                                                         : TWatchNotice::TKind::Failed;
+        FView.WatchNotice({kind, report.Reason});
         break;
-    case WM_WATCH_KNOWN:
-        if (const auto* known = PayloadOf<TWatchKnown>(message)) {
-            FTracker.AddKnown(known->Macs);
-            if (!known->Error.empty())
-                FView.WatchNotice({TWatchNotice::TKind::History, known->Error});
-        }
+    }
+    case WM_WATCH_KNOWN: { // TWatchHistoryThread's Known, once per watch
+        const TWatchKnown known = Take<WM_WATCH_KNOWN>(message);
+        FTracker.AddKnown(known.Macs);
+        if (!known.Error.empty())
+            FView.WatchNotice({TWatchNotice::TKind::History, known.Error});
         break;
-    case WM_WATCH_RECORDED:
+    }
+    case WM_WATCH_RECORDED: // TWatchHistoryThread's Record
         FRecording = false;
-        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome) {
-            FView.WatchNotice({TWatchNotice::TKind::History, outcome->Reason()});
+        if (const auto outcome = Take<WM_WATCH_RECORDED>(message); !outcome) {
+            FView.WatchNotice({TWatchNotice::TKind::History, outcome.Reason()});
             // Tried again with the next sighting, not at once: a history that keeps failing
             // would otherwise be written to without pause.
             KeepUnwritten();

@@ -267,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddress,
                                            TRefusedCase{"PartAbove255", "192.0.2.256"},
                                            TRefusedCase{"FiveParts", "192.0.2.1.5"},
                                            TRefusedCase{"Letters", "a.b.c.d"},
-                                           TRefusedCase{"SpaceInside", " 192 .0.2.1"}),
+                                           TRefusedCase{"SpaceInside", " 192 .0.2.1"},
+                                           TRefusedCase{"OnlyBlanks", " \t\r\n"},
+                                           TRefusedCase{"WithALength", "192.0.2.1/16"}),
                          RowName);
 
 TEST_F(CheckIPs, AcceptedAddressIsTrimmed) {

@@ -128,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TTargetCase{"NoDots", "nodots", ""}),
     RowName);
 
+// The window's box takes an address alone: its /24, never a length.
+TEST(ParseBlockTarget, IsTheTwentyFourOfAnAddressAlone) {
+    const auto target = ParseBlockTarget("10.77.3.5");
+    ASSERT_TRUE(target) << target.Reason();
+    EXPECT_EQ(target->Text(), "10.77.3.0/24");
+    EXPECT_FALSE(ParseBlockTarget("10.77.3.5/16"));
+    EXPECT_FALSE(ParseBlockTarget("10.77.3"));
+}
+
 TEST(ScanTarget, SixteenHasEveryHostAndTwoHundredFiftySixBlocks) {
     const TScanTarget target = *ParseScanTarget("10.77.3.5/16");
     EXPECT_EQ(target.Count(), 65534u);
