@@ -6,7 +6,7 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
@@ -296,6 +296,13 @@ std::optional<int> ReadCount(const char* text, int most) {
     return value <= most ? std::optional(value) : std::nullopt;
 }
 
+// The status, once the workers of the runs already destroyed have ended: a history write is
+// finished, within a bound.
+int AfterWorkers(int status) {
+    TWorkers::WaitForRetired(std::chrono::steady_clock::now() + EndOfMainWait);
+    return status;
+}
+
 bool InterfaceExists(const std::string& name) {
     const auto interfaces = TNetInterfaces::Snapshot();
     return interfaces && std::any_of(interfaces->Entries().begin(), interfaces->Entries().end(),
@@ -306,7 +313,7 @@ bool InterfaceExists(const std::string& name) {
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
-    TThread::ShareMallocArenas();
+    TWorkers::ShareMallocArenas();
     TOptions options;
     // A refusal names what it refuses; the usage is for --help alone.
     const auto refuse = [](const std::string& what) {
@@ -467,14 +474,15 @@ int main(int argc, char** argv) {
     }
 
     if (options.Watch)
-        RunWatch(std::move(*target),
-                 {.Interface = options.Interface,
-                  .Rate = options.Rate,
-                  .Names = options.Names,
-                  .Format = ParseWatchFormat(options.FormatName).value_or(TWatchFormat::Tsv),
-                  .IntervalSeconds = options.Interval.value_or(0),
-                  .Syslog = options.Syslog,
-                  .Describe = Describe});
+        return AfterWorkers(
+            RunWatch(std::move(*target),
+                     {.Interface = options.Interface,
+                      .Rate = options.Rate,
+                      .Names = options.Names,
+                      .Format = ParseWatchFormat(options.FormatName).value_or(TWatchFormat::Tsv),
+                      .IntervalSeconds = options.Interval.value_or(0),
+                      .Syslog = options.Syslog,
+                      .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
 
@@ -485,19 +493,20 @@ int main(int argc, char** argv) {
     scanOptions.Interface = options.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    // Held to the end: its workers are not waited for, so it must not go under them at exit.
-    auto* session = new TScanSession(std::move(*target), std::move(scanOptions), printer);
+    auto session =
+        std::make_unique<TScanSession>(std::move(*target), std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr, session->NotConnected() ? "lumvex-scan: %s\n"
                                                      : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
-        _exit(1);
+        session.reset();
+        return AfterWorkers(1);
     }
     Describe(*session);
     app.exec();
+    session.reset();
     if (!OutputWritten())
-        _exit(1);
-    // Workers are not waited for; end without running static destructors under them.
-    _exit(printer.Failed() ? 1 : 0);
+        return AfterWorkers(1);
+    return AfterWorkers(printer.Failed() ? 1 : 0);
 }

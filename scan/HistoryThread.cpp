@@ -3,16 +3,15 @@
 #include "platform/system/MsgWindow.h"
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
-#include "scan/ScanSession.h"
 
-void THistoryThread::Execute() {
+void THistoryThread::Execute() const {
     if (Mode == TMode::Recall)
         DoRecall();
     else
         DoRecord();
 }
 
-void THistoryThread::DoRecall() {
+void THistoryThread::DoRecall() const {
     THistoryRecall recall;
     auto open = TScanHistory::Open(FPath);
     TScanHistory* history = open ? open->History.get() : nullptr;
@@ -44,10 +43,10 @@ void THistoryThread::DoRecall() {
         // Vendors are looked up here: the first lookup reads the registry files.
         out.Notes = NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
     }
-    PostMessage(FRun->Wnd, WM_HISTORY_RECALL, std::move(recall));
+    PostMessage(FWnd, WM_HISTORY_RECALL, std::move(recall));
 }
 
-void THistoryThread::DoRecord() {
+void THistoryThread::DoRecord() const {
     auto open = TScanHistory::Open(FPath, FOptions);
     TResult<void> outcome;
     if (!open) {
@@ -63,5 +62,5 @@ void THistoryThread::DoRecord() {
                 outcome = recorded;
         }
     }
-    PostMessage(FRun->Wnd, WM_HISTORY_RECORDED, std::move(outcome));
+    PostMessage(FWnd, WM_HISTORY_RECORDED, std::move(outcome));
 }

@@ -4,13 +4,14 @@
 // when everything waits on it: a responder answers each request with frames of its choice,
 // the real reply listener (or probe engine) receives them, and the schedule runs in steps
 // instead of in real time, so no outcome depends on how the threads are scheduled.
+#include "platform/net/ArpFrame.h"
 #include "platform/net/FileDescriptor.h"
 #include "platform/net/IPv4Text.h"
-#include "platform/net/ArpFrame.h"
 #include "platform/net/PacketArpService.h"
 #include "platform/net/PacketLink.h"
 #include "platform/net/PacketProbeEngine.h"
 #include "platform/net/ProbeClock.h"
+#include "tests/TestWorkers.h"
 #include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
@@ -461,6 +462,8 @@ inline TEngineRun RunEngine(const std::shared_ptr<TReplayWire>& wire,
                             const TNetInterface& link = ReplayInterface()) {
     TEngineRun run;
     std::mutex lock; // the engine thread writes, this one reads once the engine is gone
+    TTestWorkers workers;
+    options.StartWorker = workers.Starter();
     TResult<std::unique_ptr<TPacketProbeEngine>> engine = Error("not started");
     wire->Drive(1, [&] {
         engine = TPacketProbeEngine::Start(
