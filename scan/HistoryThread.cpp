@@ -58,7 +58,7 @@ void THistoryThread::DoRecord() const {
                 continue;
             const TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
                                                  block.Results, block.Sources);
-            if (auto recorded = open->History->Record(run); !recorded && outcome)
+            if (auto recorded = open->History->Record(run, FHooks); !recorded && outcome)
                 outcome = recorded;
         }
     }

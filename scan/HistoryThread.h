@@ -44,6 +44,7 @@ public:
     HWND FWnd = 0; // the run's
     std::string FPath;
     THistoryOptions FOptions; // Record: how long runs are kept
+    THistoryHooks FHooks;     // Record: test seam
     THistoryTime FTime = 0;
     std::vector<TBlockRun> FBlocks;
     std::vector<std::string> FNetworks; // Record: the keys the recall found, one per block

@@ -248,6 +248,7 @@ void TScanSession::StartRecord() {
     record.FWnd = FRun->Wnd;
     record.FPath = FOptions.HistoryPath;
     record.FOptions = FOptions.History;
+    record.FHooks = FOptions.HistoryHooks;
     record.FTime = FTime;
     record.FBlocks = BlockRuns();
     for (const TBlockRecall& block : FRecall->Blocks)

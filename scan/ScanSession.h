@@ -82,6 +82,7 @@ struct TScanOptions {
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure; // test seam of the run's workers
+    THistoryHooks HistoryHooks; // test seam of the history write
 };
 
 enum class TScanStage { Created, Probing, Naming, Done };
