@@ -103,8 +103,8 @@ public:
     TResult<void> Start();
     // Asks every worker of the run to stop, as destroying the session does.
     void Stop() { FWorkers.RequestStop(); }
-    // No worker of the run is under way (the abandonable lookups aside).
-    bool Idle() const { return FWorkers.Idle(); }
+    // Waits until no worker of the run is under way (the abandonable lookups aside); false when
+    // the deadline came first.
     bool WaitUntilIdle(std::chrono::steady_clock::time_point deadline) {
         return FWorkers.WaitUntilIdle(deadline);
     }

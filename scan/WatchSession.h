@@ -8,7 +8,6 @@
 #include "scan/WatchTracker.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -82,11 +81,6 @@ public:
     TWatchSource Source() const { return FOptions.Listen.Source; }
     const TScanTarget& Target() const { return FTarget; }
     const TWatchTracker& Tracker() const { return FTracker; }
-    // No worker of the watch is under way.
-    bool Idle() const { return FWorkers.Idle(); }
-    bool WaitUntilIdle(std::chrono::steady_clock::time_point deadline) {
-        return FWorkers.WaitUntilIdle(deadline);
-    }
 
 private:
     void MsgWndProc(TMessage& message);
