@@ -156,10 +156,8 @@ TResult<void> TWorkers::StartAbandonable(std::function<void()> body, std::size_t
         FGroup, false, [body = std::move(body)](const TWorkerStop&) { body(); }, stackBytes);
 }
 
-TStartWorker TWorkers::Starter(std::size_t stackBytes) const {
-    return [group = FGroup, stackBytes](TWorkerBody body) {
-        return Launch(group, true, std::move(body), stackBytes);
-    };
+TStartWorker TWorkers::Starter() const {
+    return [group = FGroup](TWorkerBody body) { return Launch(group, true, std::move(body), 0); };
 }
 
 void TWorkers::RequestStop() {
@@ -168,10 +166,6 @@ void TWorkers::RequestStop() {
         return;
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(FGroup->Wake, &one, sizeof one);
-}
-
-bool TWorkers::StopRequested() const {
-    return FGroup->Stop.stop_requested();
 }
 
 bool TWorkers::Idle() const {

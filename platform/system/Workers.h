@@ -62,10 +62,9 @@ public:
     // may outlive the run. body must own everything it touches.
     TResult<void> StartAbandonable(std::function<void()> body, std::size_t stackBytes = 0);
     // Start, for a layer that cannot see this class.
-    TStartWorker Starter(std::size_t stackBytes = 0) const;
+    TStartWorker Starter() const;
 
     void RequestStop();
-    bool StopRequested() const;
     // No worker of this owner runs.
     bool Idle() const;
     // Waits until no worker runs and joins them all; false when the deadline came first.
