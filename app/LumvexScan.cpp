@@ -5,7 +5,7 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
@@ -248,16 +248,23 @@ int Refuse(const TRefusal& refusal) {
     return refusal.ExitStatus;
 }
 
+// The status, once the workers of the runs already destroyed have ended: a history write is
+// finished, within a bound.
+int AfterWorkers(int status) {
+    TWorkers::WaitForRetired(std::chrono::steady_clock::now() + EndOfMainWait);
+    return status;
+}
+
 // A scan, or a watch, which begins with one; the running Qt application's loop.
 int RunScan(const TScanCommand& command) {
     if (command.Watch)
-        RunWatch(*command.Target, {.Interface = command.Interface,
-                                   .Rate = command.Rate,
-                                   .Names = command.Names,
-                                   .Format = command.WatchFormat,
-                                   .IntervalSeconds = command.IntervalSeconds,
-                                   .Syslog = command.Syslog,
-                                   .Describe = Describe});
+        return AfterWorkers(RunWatch(*command.Target, {.Interface = command.Interface,
+                                                       .Rate = command.Rate,
+                                                       .Names = command.Names,
+                                                       .Format = command.WatchFormat,
+                                                       .IntervalSeconds = command.IntervalSeconds,
+                                                       .Syslog = command.Syslog,
+                                                       .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
 
@@ -268,8 +275,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    // Held to the end: its workers are not waited for, so it must not go under them at exit.
-    auto* session = new TScanSession(*command.Target, std::move(scanOptions), printer);
+    auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr,
@@ -278,21 +284,22 @@ int RunScan(const TScanCommand& command) {
                          ? "lumvex-scan: %s\n"
                          : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
-        _exit(1);
+        session.reset();
+        return AfterWorkers(1);
     }
     Describe(*session);
     QCoreApplication::exec();
+    session.reset();
     if (!OutputWritten())
-        _exit(1);
-    // Workers are not waited for; end without running static destructors under them.
-    _exit(printer.Failed() ? 1 : 0);
+        return AfterWorkers(1);
+    return AfterWorkers(printer.Failed() ? 1 : 0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
-    TThread::ShareMallocArenas();
+    TWorkers::ShareMallocArenas();
     const std::vector<const char*> args(argv + std::min(argc, 1), argv + argc);
     auto parsed = ParseScanCommandLine(args);
     if (const auto* refusal = std::get_if<TRefusal>(&parsed))

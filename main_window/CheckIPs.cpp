@@ -78,7 +78,8 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress || !StartLocalAddressLookup(FSystem.HostNameAddress, FMsgWnd))
+    if (!FSystem.HostNameAddress ||
+        !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
 
@@ -132,6 +133,9 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.Resolver = FSystem.Resolver;
+    options.DeviceNames = FSystem.DeviceNames;
+    options.StartFailure = FSystem.StartFailure;
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
     if (const auto started = FSession->Start(); !started) {
         btnSearch->setEnabled(true);

@@ -3,7 +3,9 @@
 #include "platform/net/ArpWatchListener.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Workers.h"
 #include "scan/ScanSession.h"
+#include "scan/WatchHistoryThread.h"
 #include "scan/WatchTracker.h"
 
 #include <atomic>
@@ -52,6 +54,7 @@ struct TWatchOptions {
     // The history's key of each /24 of the target, in its order; empty: not recorded.
     std::vector<std::string> Networks;
     TWatchClock Clock = SystemWatchClock();
+    TStartFailure StartFailure; // test seam of the watch's workers
 };
 
 // The source a watch can have here: every ARP packet with CAP_NET_RAW, else the kernel's
@@ -65,7 +68,8 @@ std::vector<std::string> WatchNetworksOf(const TScanSession& session);
 
 // Listening between searches: the listener's senders go through the tracker, its events to
 // the view and, as sightings, into the history. Made, used and destroyed on the UI thread;
-// destroying it stops the listener without waiting for it.
+// destroying it stops the listener without waiting for it, and a history write under way is
+// finished: the end of the program waits for them (TWorkers::WaitForRetired).
 class TWatchSession {
 public:
     TWatchSession(TScanTarget target, TWatchOptions options, IWatchView& view);
@@ -95,9 +99,11 @@ private:
     void RecordNext();
     void KeepBound();
     void KeepUnwritten();
+    bool StartHistoryStep(TWatchHistoryThread step);
 
     TScanTarget FTarget;
     TWatchOptions FOptions;
+    TWorkers FWorkers{FOptions.StartFailure};
     IWatchView& FView;
     HWND FWnd = 0;
     TWatchTracker FTracker;

@@ -18,14 +18,12 @@ cmake --build build -j"$jobs"
 if [ "$part" != --lab ]; then
   (cd build && ctest --output-on-failure -j"$jobs" -L unit)
 
-  # Threads that free themselves and workers left running at exit: the sanitizers see what a
-  # plain run cannot. Qt's own allocations live until exit, so leaks are not reported.
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    >/dev/null
-  cmake --build build-sanitize -j"$jobs" --target unit_tests
-  (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -L unit)
+  # Workers left running and memory never freed: the sanitizers see what a plain run cannot.
+  # The leak check covers our code; what Qt keeps until exit is suppressed
+  # (tools/sanitizers/lsan.supp). The thread sanitizer has its own preset (tsan).
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j"$jobs"
+  ctest --preset asan -j"$jobs"
 fi
 
 if [ "$part" = all ] && [ "$(id -u)" != 0 ]; then

@@ -13,11 +13,8 @@ class LabScan : public ScanFixture {
 protected:
     void SetUp() override {
         ScanFixture::SetUp();
-        // The lab's own resolver and devices, not the fixture's stubs.
-        SetResolver(nullptr);
-        SetDeviceNameService(nullptr);
         ASSERT_FALSE(Prefix().empty()) << "runs inside the lab only";
-        TScanOptions options;
+        TScanOptions options; // the lab's own resolver and devices, not the fixture's stubs
         options.OpenService = SystemArpServiceOpener();
         ASSERT_TRUE(Start(std::move(options), (Prefix() + "0/24").c_str()));
         ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
@@ -46,7 +43,7 @@ TEST(LabNamePassRouted, AsksNoDeviceOffTheLink) {
     const auto before = RouterPackets("ip_from_scanner");
     std::vector<TDeviceName> found;
     std::atomic<bool> stop{false};
-    DeviceNameService().Query(
+    SystemDeviceNameService()->Query(
         request, [&](const TDeviceName& name) { found.push_back(name); }, stop);
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(RouterPackets("ip_from_scanner"), before);

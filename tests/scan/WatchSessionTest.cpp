@@ -73,6 +73,8 @@ protected:
     }
     void TearDown() override {
         Watch.reset();
+        // The listener's worker goes with the watch, but only once it has seen the stop.
+        EXPECT_TRUE(TWorkers::WaitForRetired(std::chrono::steady_clock::now() + 10s));
         ScratchDir::TearDown();
     }
 
