@@ -180,6 +180,7 @@ private:
             std::fprintf(stderr, "lumvex-scan: listening failed: %s\n", notice.Reason.c_str());
             break;
         case TWatchNotice::TKind::History:
+        case TWatchNotice::TKind::HistoryBack:
             std::fprintf(stderr, "lumvex-scan: history: %s\n", notice.Reason.c_str());
             break;
         }

@@ -8,6 +8,8 @@
 #include "scan/WatchReport.h"
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr std::size_t MaxUnrecorded = WatchLimits::MaxUnconfirmedMacs;
 
 // Well within the hold of a flood's events, so that one waits no more than a second in all.
 constexpr int WaitTickMs = 100;
+
+std::string WriteFailureText(const TResult<void>& outcome) {
+    return outcome.Reason() + "; what is heard is held (the latest " +
+           std::to_string(MaxUnrecorded) + " sightings) until it can be written";
+}
 
 } // namespace
 
@@ -140,12 +147,18 @@ void TWatchSession::MsgWndProc(TMessage& message) {
     case WM_WATCH_RECORDED: // TWatchHistoryThread's Record
         FRecording = false;
         if (const auto outcome = Take<WM_WATCH_RECORDED>(message); !outcome) {
-            FView.WatchNotice({TWatchNotice::TKind::History, outcome.Reason()});
+            // Said when writing starts to fail, not for every batch while it goes on failing.
+            if (!std::exchange(FWriteFailing, true))
+                FView.WatchNotice({TWatchNotice::TKind::History, WriteFailureText(outcome)});
             // Tried again with the next sighting, not at once: a history that keeps failing
             // would otherwise be written to without pause.
             KeepUnwritten();
             break;
         }
+        if (std::exchange(FWriteFailing, false))
+            FView.WatchNotice({TWatchNotice::TKind::HistoryBack,
+                               "written again, with the " + std::to_string(FWriting.size()) +
+                                   " sightings held meanwhile"});
         FWriting.clear();
         RecordNext();
         break;

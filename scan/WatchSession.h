@@ -29,12 +29,13 @@ struct TWatchInbox {
 // What a watch says besides its events.
 struct TWatchNotice {
     enum class TKind {
-        LinkDown, // nothing can be heard until it comes back
-        LinkUp,   // listening again
-        Dropping, // the inbox was full: the excess is dropped
-        Flood,    // what a flood of unconfirmed MACs brought, summarised (WatchSummaryText)
-        Failed,   // the listener cannot go on
-        History,  // the history could not be read or written
+        LinkDown,    // nothing can be heard until it comes back
+        LinkUp,      // listening again
+        Dropping,    // the inbox was full: the excess is dropped
+        Flood,       // what a flood of unconfirmed MACs brought, summarised (WatchSummaryText)
+        Failed,      // the listener cannot go on
+        History,     // the history could not be read, or writing it started to fail
+        HistoryBack, // writing the history works again; what was held meanwhile is in it
     };
     TKind Kind = TKind::LinkDown;
     std::string Reason;
@@ -114,6 +115,7 @@ private:
     // The write under way: held again should it fail.
     std::vector<TBlockSighting> FWriting;
     bool FRecording = false;
+    bool FWriteFailing = false; // the last write failed: said once, and once when one works
     bool FInboxDroppingSaid = false;
     TTimer FWaitTicker; // while the tracker holds events or a summary back
 };
