@@ -45,6 +45,8 @@ constexpr int SearchTtl = 1;
 // Room for the answers of a crowd to the group's search, which come within a second (the
 // kernel takes at most its own maximum); the loop drains the socket between them.
 constexpr int ReceiveBuffer = 1 << 20;
+// The longest wait in poll, so that a stop request is seen soon.
+constexpr auto StopSlice = std::chrono::milliseconds(50);
 
 TFileDescriptor OpenSearchSocket(const TDeviceQueryPlan& plan) {
     TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -197,16 +199,14 @@ void QueryUpnpNames(const TDeviceQueryPlan& plan, Clock::time_point deadline,
             fds.push_back({fetch.Fd.Get(),
                            static_cast<short>(fetch.Sent < fetch.Request.size() ? POLLOUT : POLLIN),
                            0});
-        // Until the next batch of searches or the resend is due, in short slices so that a
-        // stop request is seen soon.
-        auto wake = std::min(deadline, now + std::chrono::milliseconds(50));
+        // Until the next batch of searches or the resend is due.
+        auto wake = std::min(deadline, now + StopSlice);
         if (!resent)
             wake = std::min(wake, start + DeviceNameTimings::Resend);
         if (const auto next = searches.NextAt())
             wake = std::min(wake, *next);
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
-        if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(0, wait.count()))) <=
-            0)
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(0, wait))) <= 0)
             continue;
         auto fd = fds.begin() + 1;
         for (auto fetch = fetches.begin(); fetch != fetches.end(); ++fd) {

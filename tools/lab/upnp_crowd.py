@@ -2,13 +2,14 @@
 """Many UPnP devices in one stack: every address of DEVICES is a device of its own, with the
 lab's description (upnp_responder.py's) naming it, served on port 49152 of that address.
 
-Usage: upnp_crowd.py IFACE DEVICES GETS READY [DELAY_MS]
+Usage: upnp_crowd.py IFACE DEVICES GETS OPEN READY [DELAY_MS]
 DEVICES holds one "ADDRESS NAME" line per device. Each device answers an SSDP search sent to
 its own address at once and one sent to the group after a random delay of up to MX seconds,
 as devices must; each answer goes out from the device's own address. A device serves its
 description DELAY_MS (default 0) after the request came, as a small device busy with other
-work does; each request appends "ADDRESS CLIENT" to the file GETS. One thread serves them all,
-so the scanner meets the bursts a crowd of real devices sends.
+work does; each request appends "ADDRESS CLIENT" to the file GETS and the number of requests
+the crowd then holds unanswered, itself included, to the file OPEN. One thread serves them
+all, so the scanner meets the bursts a crowd of real devices sends.
 """
 import heapq
 import random
@@ -40,9 +41,11 @@ def description_reply(name):
 
 
 class Crowd:
-    def __init__(self, iface, devices, gets, delay):
+    def __init__(self, iface, devices, gets, held, delay):
         self.devices = devices
         self.gets = open(gets, "a", buffering=1)
+        self.held = open(held, "a", buffering=1)
+        self.holding = 0
         self.delay = delay
         self.due = []  # (time, order, what to do then): answers to the group, replies
         self.order = 0
@@ -127,6 +130,8 @@ class Crowd:
             return
         address = connection.getsockname()[0]
         self.gets.write(f"{address} {client}\n")
+        self.holding += 1
+        self.held.write(f"{self.holding}\n")
         self.later(self.delay, lambda: self.reply(connection, address))
 
     def reply(self, connection, address):
@@ -136,6 +141,7 @@ class Crowd:
         except OSError:
             pass
         connection.close()
+        self.holding -= 1
 
     def run(self):
         while True:
@@ -148,14 +154,14 @@ class Crowd:
 
 
 def main():
-    iface, devices_file, gets, ready = sys.argv[1:5]
-    delay = int(sys.argv[5]) / 1000 if len(sys.argv) > 5 else 0
+    iface, devices_file, gets, held, ready = sys.argv[1:6]
+    delay = int(sys.argv[6]) / 1000 if len(sys.argv) > 6 else 0
     devices = {}
     with open(devices_file) as f:
         for line in f:
             address, _, name = line.rstrip("\n").partition(" ")
             devices[address] = name
-    crowd = Crowd(iface, devices, gets, delay)
+    crowd = Crowd(iface, devices, gets, held, delay)
     with open(ready, "w") as f:
         f.write("ready\n")
     crowd.run()
