@@ -84,6 +84,9 @@ done <<'CASES'
 --upnp 5=<script>|--upnp takes HOST=NAME
 --upnp-liar 6=5 --upnp 5=TV|--upnp-liar 6: host 5 is no --upnp-unicast host
 --upnp-padding 5=100|--upnp-padding 5 needs --upnp-unicast for that host
+--hosts 5 --upnp-crowd 4-6|--upnp-crowd 5: the host has its own stack
+--upnp-crowd 249-250|host 250 is taken by the scanner
+--upnp-crowd 5 --upnp-crowd-delay 0.5|--upnp-crowd-delay takes MS
 CASES
 
 ((failures == 0)) || exit 1
