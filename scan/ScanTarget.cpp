@@ -65,15 +65,16 @@ std::string TScanTarget::Text() const {
     return DottedHostOrder(FNetwork) + '/' + std::to_string(FLength);
 }
 
-TResult<std::uint32_t> ParseHostAddress(std::string_view text) {
-    const TIPFormat format = ReadIPFormat(text);
+TResult<std::uint32_t> ParseHostAddress(std::string_view text, TAddressSpelling spelling) {
+    const TIPFormat format =
+        spelling == TAddressSpelling::DottedDecimal ? ReadDottedDecimal(text) : ReadIPFormat(text);
     if (format.Code != 0)
         return Error("not an IPv4 address: " + std::string(text));
     const auto& v = format.Values;
     return std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3];
 }
 
-TResult<TScanTarget> ParseScanTarget(std::string_view text) {
+TResult<TScanTarget> ParseScanTarget(std::string_view text, TAddressSpelling spelling) {
     int length = TScanTarget::DefaultPrefixLength;
     const auto slash = text.find('/');
     if (slash != std::string_view::npos) {
@@ -84,7 +85,7 @@ TResult<TScanTarget> ParseScanTarget(std::string_view text) {
         length = std::stoi(std::string(digits));
         text = text.substr(0, slash);
     }
-    auto address = ParseHostAddress(text);
+    auto address = ParseHostAddress(text, spelling);
     if (!address)
         return address.Err();
     return TScanTarget::Of(*address, length);

@@ -35,6 +35,8 @@ refused "format without a name" "'--format' needs a value" "$scan" --format
 refused "a value for a switch" "'--all' takes no value" "$scan" --all=yes
 refused "rate not a number" "not '5x'" "$scan" --rate=5x
 refused "empty interface" "--interface needs" "$scan" --interface=
+refused "a repeated option" "'--format' is given more than once" "$scan" --format tsv --format=csv
+refused "a repeated switch" "'--check' is given more than once" "$scan" --check "${LAB_PREFIX}1" --check
 refused "two addresses" "not also '${LAB_PREFIX}2'" "$scan" "${LAB_PREFIX}1" "${LAB_PREFIX}2"
 refused "--check with --history" "do not go together" "$scan" --check --history "${LAB_PREFIX}1"
 refused "--check without an address" "--check needs an ADDRESS" "$scan" --check
