@@ -300,11 +300,11 @@ int main(int argc, char** argv) {
     TScanCommand& command = std::get<TScanCommand>(parsed);
     if (command.Action == TScanAction::Help) {
         std::fputs(ScanUsage, stdout);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     if (command.Action == TScanAction::Version) {
         std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     // Before any thread exists, so that every thread leaves the two to the watch.
     if (command.Watch)
@@ -313,8 +313,11 @@ int main(int argc, char** argv) {
     if (const auto refusal = ValidateScanCommand(command, ScanCommandSystem()))
         return Refuse(*refusal);
     switch (command.Action) {
-    case TScanAction::Check:
-        return CheckOne(*command.Host);
+    case TScanAction::Check: {
+        // Its answer is its status only if the line saying it was written.
+        const int status = CheckOne(*command.Host);
+        return OutputWritten() ? status : 1;
+    }
     case TScanAction::History:
         return ShowHistory(command.Host);
     default:
