@@ -3,6 +3,7 @@
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
@@ -185,15 +186,27 @@ int CheckOne(std::uint32_t address) {
         if (last)
             seen = "last seen in use " + IsoTime(*last);
     }
+    TCheckAnswer answer{dotted, {}, seen};
     if (result.Outcome == TProbeOutcome::Answered) {
-        const std::string mac = result.Mac ? MacText(*result.Mac) : "unknown MAC";
-        const auto vendor = result.Mac ? TMacVendors::System().VendorOf(*result.Mac) : std::nullopt;
-        std::printf("%s\tin-use\t%s\t%s\t%s\n", dotted.c_str(), mac.c_str(),
-                    EscapeName(vendor.value_or("")).c_str(), seen.c_str());
-        return 3;
+        // Every MAC that answered, the first one first: two are a conflict, and both are shown.
+        std::vector<TMacAddress> macs;
+        if (result.Mac)
+            macs.push_back(*result.Mac);
+        macs.insert(macs.end(), result.OtherMacs.begin(), result.OtherMacs.end());
+        for (const TMacAddress& mac : macs)
+            answer.Macs.push_back(
+                {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
+        if (answer.Macs.empty())
+            answer.Macs.push_back({"unknown MAC", ""});
+        if (answer.Macs.size() > 1)
+            std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
+                         answer.Macs.size(), dotted.c_str(),
+                         AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
+                                                  "or a device that took the router's address)"
+                                                : "");
     }
-    std::printf("%s\tfree\t\t\t%s\n", dotted.c_str(), seen.c_str());
-    return 0;
+    std::fputs(FormatCheckLines(answer).c_str(), stdout);
+    return result.Outcome == TProbeOutcome::Answered ? 3 : 0;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.

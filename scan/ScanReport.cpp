@@ -125,6 +125,16 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
     return text;
 }
 
+std::string FormatCheckLines(const TCheckAnswer& answer) {
+    if (answer.Macs.empty())
+        return Join({answer.Address, "free", "", "", answer.Seen}, "\t") + "\n";
+    const char* const state = answer.Macs.size() > 1 ? "conflict" : "in-use";
+    std::string text;
+    for (const TCheckAnswer::TMac& mac : answer.Macs)
+        text += Join({answer.Address, state, mac.Mac, mac.Vendor, answer.Seen}, "\t") + "\n";
+    return text;
+}
+
 std::string CsvField(std::string_view text) {
     std::string field(text);
     // A spreadsheet runs a field that starts like a formula; one leading ' makes it text.

@@ -52,6 +52,22 @@ std::string CsvField(std::string_view text);
 // A JSON string literal with its quotes.
 std::string JsonString(std::string_view text);
 
+// What --check found at one address: each MAC that answered, in the order they came, with its
+// vendor (escaped for a terminal); none when it is free. Seen: what the history says of it.
+struct TCheckAnswer {
+    struct TMac {
+        std::string Mac;
+        std::string Vendor;
+    };
+    std::string Address;
+    std::vector<TMac> Macs;
+    std::string Seen;
+};
+
+// One line per MAC, ADDRESS STATE MAC VENDOR SEEN, tab-separated: STATE in-use for one MAC,
+// conflict on each line when more than one answered; one free line, MAC and VENDOR empty.
+std::string FormatCheckLines(const TCheckAnswer& answer);
+
 // What --history prints: per network KEY RUNS LAST-RUN; per address and network each MAC and
 // name with its first and last time, tab-separated.
 std::string FormatNetworkLine(const TNetworkMemory& memory);

@@ -86,6 +86,38 @@ INSTANTIATE_TEST_SUITE_P(
             "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[]}]}\n"}),
     RowName);
 
+struct TCheckCase {
+    const char* Name;
+    TCheckAnswer Answer;
+    const char* Expected;
+};
+
+class FormatCheckLinesTest : public testing::TestWithParam<TCheckCase> {};
+
+// --check used to print the first MAC alone when two devices answered.
+TEST_P(FormatCheckLinesTest, PrintsEveryMac) {
+    EXPECT_EQ(FormatCheckLines(GetParam().Answer), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FormatCheckLinesTest,
+    testing::Values(
+        TCheckCase{"Free",
+                   {"10.0.0.7", {}, "never seen by Lumvex"},
+                   "10.0.0.7\tfree\t\t\tnever seen by Lumvex\n"},
+        TCheckCase{
+            "OneMac",
+            {"10.0.0.7", {{"00:22:72:01:02:03", "Fuel Device, Corp."}}, "last seen in use X"},
+            "10.0.0.7\tin-use\t00:22:72:01:02:03\tFuel Device, Corp.\tlast seen in use X\n"},
+        TCheckCase{"TwoMacsAreAConflict",
+                   {"10.0.0.7",
+                    {{"02:6c:76:00:00:07", ""}, {"00:00:5e:00:01:07", "ICANN, IANA Department"}},
+                    "never seen by Lumvex"},
+                   "10.0.0.7\tconflict\t02:6c:76:00:00:07\t\tnever seen by Lumvex\n"
+                   "10.0.0.7\tconflict\t00:00:5e:00:01:07\tICANN, IANA Department\tnever seen by "
+                   "Lumvex\n"}),
+    RowName);
+
 struct TCsvCase {
     const char* Name;
     const char* Text;
