@@ -103,16 +103,17 @@ private:
     void Print() const {
         const TScanSession& session = *FSession;
         const TScanTarget& target = session.Target();
-        const THistoryRecall* recall = session.Recall();
-        // A run of one /24 is known by its history key; a wider or narrower one by its prefix.
-        std::string network = target.Text();
-        if (target.PrefixLength() == 24)
-            network = recall ? recall->Blocks.front().Network
-                             : CurrentNetworkKey(target.Block(0), session.BlockRun(0).Results);
-        const TReport report{network, IsoTime(session.Time()),
-                             ReportRows(
-                                 target, session.Hosts(),
-                                 [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        TReport report{target.Text(), IsoTime(session.Time()),
+                       ReportRows(
+                           target, session.Hosts(),
+                           [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
+            const auto index = target.IndexOf(address);
+            return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
+        };
+        if (FCommand.Format == TReportFormat::Json)
+            if (const auto gateway = CurrentGatewayMac(target.Anchor(), answered))
+                report.GatewayMac = MacText(*gateway);
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 

@@ -36,7 +36,9 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
 }
 
 std::string Json(const TReport& report) {
-    std::string text = "{\"network\":" + JsonString(report.Network) +
+    std::string text = "{\"format_version\":" + std::to_string(JsonReportVersion) +
+                       ",\"network\":" + JsonString(report.Network) + ",\"gateway_mac\":" +
+                       (report.GatewayMac.empty() ? "null" : JsonString(report.GatewayMac)) +
                        ",\"time\":" + JsonString(report.Time) + ",\"hosts\":[";
     for (std::size_t i = 0; i < report.Rows.size(); ++i) {
         const TReportRow& row = report.Rows[i];

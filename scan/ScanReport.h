@@ -31,10 +31,14 @@ struct TReportRow {
 };
 
 struct TReport {
-    std::string Network;
+    std::string Network; // the CIDR scanned, "10.77.0.0/24"
     std::string Time;
     std::vector<TReportRow> Rows;
+    std::string GatewayMac; // of the network's default gateway; empty when none is known
 };
+
+// The shape of the JSON object; raised when a field changes meaning or goes away.
+inline constexpr int JsonReportVersion = 1;
 
 // What the history adds to the address at an index of the run; null when it adds nothing.
 using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
