@@ -175,6 +175,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    // The page begins with the run's answer; notes that went past its last row are below it.
+    crt->ShowPageStart();
 }
 
 // The window's own message window takes the answer of its own-address lookup; the run messages
@@ -222,7 +224,10 @@ void TfrmCheckIPs::NamesEnded() {
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
 void TfrmCheckIPs::Finished() {
+    const bool pageStartShown = crt->PageStartShown();
     StartWatch();
+    if (pageStartShown)
+        crt->ShowPageStart();
 }
 
 void TfrmCheckIPs::HistoryRecalled() {

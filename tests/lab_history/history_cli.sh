@@ -44,7 +44,7 @@ run = json.load(open(sys.argv[1]))
 hosts = {h["address"]: h for h in run["hosts"]}
 prefix, flaky, changed, vendor = sys.argv[2:]
 assert len(hosts) == 254, len(hosts)
-assert run["network"].startswith(prefix + "0/24"), run["network"]
+assert run["network"] == prefix + "0/24", run["network"]
 assert hosts[prefix + flaky]["flags"] == ["gone"], hosts[prefix + flaky]
 assert hosts[prefix + changed]["flags"] == ["changed"], hosts[prefix + changed]
 assert hosts[prefix + changed]["vendor"] == vendor, hosts[prefix + changed]

@@ -415,3 +415,41 @@ TEST_F(CheckIPs, ClosingWhileNamingStopsTheNameWorker) {
 }
 
 } // namespace
+
+namespace {
+
+struct TPageCase {
+    const char* Name;
+    qreal Ratio;
+    bool Broken; // every probe fails: two red lines follow the run's four
+};
+
+void PrintTo(const TPageCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class ProbeRunPage : public CheckIPsFixture, public ::testing::WithParamInterface<TPageCase> {};
+
+// The notes after the run's answer went past the console's last row, and the page shown began
+// with the name pass's lines: the answer itself was a scroll away.
+TEST_P(ProbeRunPage, BeginsWithTheRunsAnswer) {
+    using namespace std::chrono_literals;
+    Window->crt->SetDeviceRatio(GetParam().Ratio);
+    InstallArp(GetParam().Broken)->CacheAges = {{Addr("192.0.2.17"), 800ms}};
+    ToNaming();
+    ASSERT_GT(Window->crt->ScrolledBack(), 0) << "the notes fit the page: no case";
+    EXPECT_EQ(Window->crt->ShownText().section('\n', 0, 0),
+              QString::fromUtf8("모든 IP 에 대한 사용 여부를 확인했습니다."));
+    EXPECT_TRUE(Window->crt->PageStartShown());
+    ASSERT_TRUE(NamingDone());
+    EXPECT_TRUE(Window->crt->PageStartShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeRunPage,
+                         ::testing::Values(TPageCase{"CacheNote", 1, false},
+                                           TPageCase{"CacheNoteAt2x", 2, false},
+                                           TPageCase{"Unprobed", 1, true},
+                                           TPageCase{"UnprobedAt2x", 2, true}),
+                         RowName);
+
+} // namespace
