@@ -111,16 +111,16 @@ bool TqbPrj_Info::GetNotify() const {
     return ReadSettings().ReadInteger("PROGRAM", "Notify", 1) != 0;
 }
 
-bool TqbPrj_Info::OpenURL(const std::string& address) const {
-    return !address.empty() && ShellOpen(address);
+bool TqbPrj_Info::OpenURL(const std::string& address, TOpenFailed failedLater) const {
+    return !address.empty() && ShellOpen(address, std::move(failedLater));
 }
 
 std::string TqbPrj_Info::GetHomePage() const {
     return HomePageFor(HomePageAddress, FExeFolder);
 }
 
-bool TqbPrj_Info::OpenHomePage() const {
-    return OpenURL(GetHomePage());
+bool TqbPrj_Info::OpenHomePage(TOpenFailed failedLater) const {
+    return OpenURL(GetHomePage(), std::move(failedLater));
 }
 
 bool TqbPrj_Info::CheckInstance() {

@@ -67,7 +67,9 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             if (!PrjInfo->GetNotify())
                 system.Notify = nullptr;
         }
-        system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };
+        system.OpenHomePage = [](TOpenFailed failedLater) {
+            return PrjInfo && PrjInfo->OpenHomePage(std::move(failedLater));
+        };
         return std::make_unique<TfrmCheckIPs>(std::move(system));
     };
     steps.RunMessageLoop = [] { return Application.Run(); };

@@ -1,6 +1,7 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
+#include "main_window/AddressCheckRun.h"
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/panels/qbFlat.h"
 #include "main_window/CellHintFilter.h"
@@ -15,11 +16,13 @@
 #include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
 #include "platform/ui/DesktopNotice.h"
+#include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -58,6 +61,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    CreateKeys();
     new TCellHintFilter(
         grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
     frmQbNoCaptionCreate();
@@ -119,6 +123,7 @@ void TfrmCheckIPs::btnSearchClick() {
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
     crt->WriteLn(tr("잠시만 기다려 주십시오."));
     StopWatch();
+    lblCounts->SetStatus({});
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -173,6 +178,7 @@ void TfrmCheckIPs::ProbeRunEnded() {
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
     FState = TCheckIPsState::Naming;
+    ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
     // The page begins with the run's answer; notes that went past its last row are below it.
@@ -184,6 +190,10 @@ void TfrmCheckIPs::ProbeRunEnded() {
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
+    else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
+        const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
+        CheckAnswered(answer.Address, answer.Result);
+    }
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -220,6 +230,7 @@ void TfrmCheckIPs::NamesEnded() {
     Trace("names-end");
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
+    ShowCounts(true);
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
@@ -308,10 +319,18 @@ void TfrmCheckIPs::SetLinkColor(TColor color) {
     pnlTarnwick->SetFont(font);
 }
 
+// An opener that starts and then fails (xdg-open without a browser) is said as one that is
+// not there; it may answer after the window has gone.
 void TfrmCheckIPs::pnlTarnwickClick() {
-    if (FSystem.OpenHomePage && !FSystem.OpenHomePage())
-        crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1")
-                                     .arg(QString::fromStdString(FSystem.HomePageAddress)));
+    if (!FSystem.OpenHomePage)
+        return;
+    const auto cannotOpen = [crt = QPointer<TqbCrtPanel>(crt),
+                             address = QString::fromStdString(FSystem.HomePageAddress)] {
+        if (crt)
+            crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1").arg(address));
+    };
+    if (!FSystem.OpenHomePage(cannotOpen))
+        cannotOpen();
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {
@@ -337,14 +356,21 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
 TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
+    const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
     if (!FNotes || hostNo < 1 || hostNo > HostCount)
-        return {.Conflict = heardConflict};
+        return {.Conflict = heardConflict, .Found = found};
     const THostNotes& notes = (*FNotes)[hostNo - 1];
     return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
-            .Conflict = !notes.ConflictMacs.empty() || heardConflict};
+            .Conflict = !notes.ConflictMacs.empty() || heardConflict,
+            .Found = found};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
+    // The grid's last cell holds no host: the table still has it, so it has as many cells as
+    // rows times columns.
+    if (hostNo == HostCount + 1)
+        return FSearched ? tr("%1, 브로드캐스트").arg(QString::fromStdString(FBlock.HostText(hostNo)))
+                         : tr("%1, 브로드캐스트").arg(hostNo);
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),

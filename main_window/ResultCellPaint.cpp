@@ -13,6 +13,15 @@ void PaintConflictMark(TCanvas& canvas, const TRect& rect) {
             Rect(rect.Right - ConflictMarkSize + i, rect.Top + i, rect.Right, rect.Top + i + 1));
 }
 
+void PaintFoundFrame(TCanvas& canvas, const TRect& rect) {
+    canvas.Brush.Color = CellFoundColor;
+    const int w = FoundFrameWidth;
+    canvas.FillRect(Rect(rect.Left, rect.Top, rect.Right, rect.Top + w));
+    canvas.FillRect(Rect(rect.Left, rect.Bottom - w, rect.Right, rect.Bottom));
+    canvas.FillRect(Rect(rect.Left, rect.Top + w, rect.Left + w, rect.Bottom - w));
+    canvas.FillRect(Rect(rect.Right - w, rect.Top + w, rect.Right, rect.Bottom - w));
+}
+
 } // namespace
 
 void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, TCellMarks marks) {
@@ -44,4 +53,6 @@ void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, 
         canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, NetworkText(text));
         break;
     }
+    if (marks.Found)
+        PaintFoundFrame(canvas, rect);
 }
