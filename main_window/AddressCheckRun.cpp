@@ -1,9 +1,9 @@
 #include "main_window/AddressCheckRun.h"
 
 #include "platform/net/AddressCheck.h"
-#include "scan/ScanTarget.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/ScanMessages.h"
+#include "scan/ScanTarget.h"
 
 TProbeResult CheckAddressNow(std::uint32_t address) {
     return CheckAddress(ToWire(address));

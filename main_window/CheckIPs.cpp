@@ -1,9 +1,9 @@
 #include "main_window/CheckIPs.h"
 
 #include "controls/console/qbCrtPanel.h"
-#include "main_window/AddressCheckRun.h"
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/panels/qbFlat.h"
+#include "main_window/AddressCheckRun.h"
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
@@ -13,8 +13,8 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
-#include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
 #include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
@@ -22,8 +22,8 @@
 #include "scan/ScanMessages.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -43,8 +43,9 @@ QString CacheOnlyLine(const TScanSession& session) {
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver,
-                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
+    crt.WriteLnColor(
+        clSilver,
+        TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 
@@ -123,7 +124,7 @@ void TfrmCheckIPs::btnSearchClick() {
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
     crt->WriteLn(tr("잠시만 기다려 주십시오."));
     StopWatch();
-    lblCounts->SetStatus({});
+    lblCounts->SetStatus({}, tr("검색 중"));
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -369,8 +370,9 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
     // The grid's last cell holds no host: the table still has it, so it has as many cells as
     // rows times columns.
     if (hostNo == HostCount + 1)
-        return FSearched ? tr("%1, 브로드캐스트").arg(QString::fromStdString(FBlock.HostText(hostNo)))
-                         : tr("%1, 브로드캐스트").arg(hostNo);
+        return tr("%1, 브로드캐스트")
+            .arg(FSearched ? QString::fromStdString(FBlock.HostText(hostNo))
+                           : QString::number(hostNo));
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),

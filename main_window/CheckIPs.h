@@ -166,6 +166,7 @@ private:
     void FindNext();
     void HideFind();
     void NextFreeCell();
+    void GoToNextHost(const std::function<bool(int hostNo)>& matches);
     void SaveSearch();
     void CheckAnswered(std::uint32_t address, const TProbeResult& result);
     std::optional<std::string> CellVendor(int hostNo) const;

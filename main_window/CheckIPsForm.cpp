@@ -7,6 +7,7 @@
 #include "controls/panels/qbFlat.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/draw/ImageList.h"
+#include "platform/ui/PaintBox.h"
 #include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 
@@ -125,6 +126,8 @@ void TfrmCheckIPs::CreateComponents() {
     AddPicture(*ImageList1, "search");
     AddPicture(*ImageList1, "close");
 
+    Client()->setAccessibleName(tr("IP 검색"));
+    imgCaption->setAccessibleName(tr("제목 표시줄"));
     Panel1 = new QWidget(Client());
     Panel1->setGeometry(0, 20, 916, 61);
     SetBackground(*Panel1, WindowColor);
@@ -175,6 +178,7 @@ void TfrmCheckIPs::CreateComponents() {
     lblCounts = new TStatusText(Panel1);
     lblCounts->setGeometry(345, 41, 245, 13);
     lblCounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblCounts->SetStatus({}, tr("검색 전"));
     edtFind = new QLineEdit(Panel1);
     edtFind->setGeometry(470, 22, 120, 19);
     edtFind->setPlaceholderText(tr("찾기"));

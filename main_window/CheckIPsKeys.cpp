@@ -55,7 +55,9 @@ void TfrmCheckIPs::CreateKeys() {
     qbGradiButton1->setAutoDefault(true);
     key(QKeySequence::Copy, grd, Qt::WidgetShortcut,
         [this] { CopyText(CellAddress(TResultCells::HostAt(grd->Col(), grd->Row()))); });
-    key(Qt::SHIFT | Qt::Key_F10, grd, Qt::WidgetShortcut, [this] { ShowCellMenu({}, true); });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        key(keys, grd, Qt::WidgetShortcut, [this] { ShowCellMenu({}, true); });
     key(Qt::CTRL | Qt::Key_N, grd, Qt::WidgetShortcut, [this] { NextFreeCell(); });
     key(QKeySequence::Find, this, Qt::WindowShortcut, [this] { ShowFind(); });
     key(QKeySequence::Save, this, Qt::WindowShortcut, [this] { SaveSearch(); });
@@ -65,10 +67,13 @@ void TfrmCheckIPs::CreateKeys() {
     grd->installEventFilter(this);
 }
 
+// The keys that open the menu are the shortcuts above; the desktop's own menu request for the
+// Menu key, which some platforms add, is dropped so that the menu opens once.
 bool TfrmCheckIPs::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grd && event->type() == QEvent::ContextMenu) {
         const auto* menu = static_cast<QContextMenuEvent*>(event);
-        ShowCellMenu(menu->pos(), menu->reason() != QContextMenuEvent::Mouse);
+        if (menu->reason() == QContextMenuEvent::Mouse)
+            ShowCellMenu(menu->pos(), false);
         return true;
     }
     return TfrmQbGrayDialog::eventFilter(watched, event);
@@ -98,9 +103,8 @@ void TfrmCheckIPs::ShowCellMenu(const QPoint& at, bool byKeyboard) {
     menu.addSeparator();
     QAction* check = menu.addAction(tr("사용 전 확인(&C)"), [this, hostNo] { CheckHost(hostNo); });
     check->setEnabled(!CellAddress(hostNo).isEmpty() && hostNo <= HostCount);
-    menu.exec(grd->mapToGlobal(byKeyboard ? QPoint(cell.Left + cell.Width() / 2,
-                                                   cell.Top + cell.Height() / 2)
-                                          : at));
+    menu.exec(grd->mapToGlobal(
+        byKeyboard ? QPoint(cell.Left + cell.Width() / 2, cell.Top + cell.Height() / 2) : at));
 }
 
 void TfrmCheckIPs::CopyText(const QString& text) {
@@ -120,8 +124,9 @@ QString TfrmCheckIPs::CellMac(int hostNo) const {
         return {};
     std::optional<TMacAddress> mac;
     if (const TWatchNotes* heard = WatchNotesOf(hostNo))
-        mac = heard->Change ? heard->Change->Mac
-                            : heard->Appeared ? std::optional(heard->Appeared->Mac) : std::nullopt;
+        mac = heard->Change     ? heard->Change->Mac
+              : heard->Appeared ? std::optional(heard->Appeared->Mac)
+                                : std::nullopt;
     if (!mac && FNotes)
         mac = (*FNotes)[hostNo - 1].Mac;
     if (!mac && FSession && std::size_t(hostNo) <= FSession->Hosts().size())
@@ -173,13 +178,13 @@ void TfrmCheckIPs::FindChanged() {
     grd->InvalidateGrid();
 }
 
-// The next match after the current cell, from the first again after the last; the focus stays
-// in the box, so Enter goes on, and the console reports the cell as a click does.
-void TfrmCheckIPs::FindNext() {
+// The next cell after the current one that matches, from the first again after the last; the
+// console reports it as a click does.
+void TfrmCheckIPs::GoToNextHost(const std::function<bool(int hostNo)>& matches) {
     const int current = TResultCells::HostAt(grd->Col(), grd->Row());
     for (int step = 1; step <= HostCount; ++step) {
         const int hostNo = (current - 1 + step) % HostCount + 1;
-        if (FFound.test(hostNo)) {
+        if (matches(hostNo)) {
             grd->SetCurrent(TResultCells::ColOf(hostNo), TResultCells::RowOf(hostNo));
             grdClick();
             return;
@@ -187,16 +192,14 @@ void TfrmCheckIPs::FindNext() {
     }
 }
 
+// The focus stays in the box, so Enter goes on.
+void TfrmCheckIPs::FindNext() {
+    GoToNextHost([this](int hostNo) { return FFound.test(hostNo); });
+}
+
 void TfrmCheckIPs::NextFreeCell() {
-    const int current = TResultCells::HostAt(grd->Col(), grd->Row());
-    for (int step = 1; step <= HostCount; ++step) {
-        const int hostNo = (current - 1 + step) % HostCount + 1;
-        if (ReadCell(FCells.Text(hostNo)).State == TCellState::Free) {
-            grd->SetCurrent(TResultCells::ColOf(hostNo), TResultCells::RowOf(hostNo));
-            grdClick();
-            return;
-        }
-    }
+    GoToNextHost(
+        [this](int hostNo) { return ReadCell(FCells.Text(hostNo)).State == TCellState::Free; });
 }
 
 void TfrmCheckIPs::SaveSearch() {
@@ -216,8 +219,8 @@ void TfrmCheckIPs::SaveSearch() {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
-        crt->WriteLnColor(clRed,
-                          tr("검색 결과를 저장하지 못했습니다: %1 (%2)").arg(path, file.errorString()));
+        crt->WriteLnColor(
+            clRed, tr("검색 결과를 저장하지 못했습니다: %1 (%2)").arg(path, file.errorString()));
         return;
     }
     crt->WriteLnColor(clSilver, tr("검색 결과를 저장했습니다: %1").arg(path));
@@ -229,12 +232,12 @@ void TfrmCheckIPs::CheckHost(int hostNo) {
         return;
     const std::uint32_t value = FBlock.Base + std::uint32_t(hostNo);
     if (!StartAddressCheck(FLookups, FSystem.CheckAddress, value, FMsgWnd)) {
-        crt->WriteLnColor(clRed, tr("%1 을(를) 확인할 수 없습니다: 작업을 시작하지 못했습니다.")
-                                     .arg(address));
+        crt->WriteLnColor(
+            clRed, tr("%1 을(를) 확인할 수 없습니다: 작업을 시작하지 못했습니다.").arg(address));
         return;
     }
-    crt->WriteLnColor(clSilver, tr("%1 을(를) 사용하기 전에 확인합니다. 잠시만 기다려 주십시오.")
-                                    .arg(address));
+    crt->WriteLnColor(
+        clSilver, tr("%1 을(를) 사용하기 전에 확인합니다. 잠시만 기다려 주십시오.").arg(address));
 }
 
 void TfrmCheckIPs::CheckAnswered(std::uint32_t address, const TProbeResult& result) {
@@ -245,8 +248,8 @@ void TfrmCheckIPs::CheckAnswered(std::uint32_t address, const TProbeResult& resu
         return;
     }
     if (result.Outcome == TProbeOutcome::NotAnswered) {
-        crt->WriteLnColor(clLime, tr("%1 : 아무 장치도 응답하지 않았습니다. 사용할 수 있습니다.")
-                                      .arg(dotted));
+        crt->WriteLnColor(
+            clLime, tr("%1 : 아무 장치도 응답하지 않았습니다. 사용할 수 있습니다.").arg(dotted));
         return;
     }
     QStringList macs;
@@ -280,8 +283,7 @@ void TfrmCheckIPs::ShowCounts(bool announce) {
         lblCounts->SetStatus(counts);
         return;
     }
-    lblCounts->SetStatus(counts, tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.")
-                                     .arg(inUse)
-                                     .arg(free));
+    lblCounts->SetStatus(
+        counts, tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.").arg(inUse).arg(free));
     lblCounts->Announce();
 }

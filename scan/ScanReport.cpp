@@ -110,10 +110,10 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 
 TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
     const TScanTarget& target = session.Target();
-    TReport report{target.Text(), IsoTime(session.Time()),
-                   ReportRows(
-                       target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); },
-                       all)};
+    TReport report{
+        target.Text(), IsoTime(session.Time()),
+        ReportRows(
+            target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); }, all)};
     const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
         const auto index = target.IndexOf(address);
         return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;

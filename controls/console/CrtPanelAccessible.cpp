@@ -53,7 +53,8 @@ void TCrtPanelAccessible::selection(int, int* startOffset, int* endOffset) const
 QString TCrtPanelAccessible::text(int startOffset, int endOffset) const {
     const QString shown = Shown();
     const int start = std::clamp(startOffset, 0, int(shown.size()));
-    const int end = endOffset < 0 ? int(shown.size()) : std::clamp(endOffset, start, int(shown.size()));
+    const int end =
+        endOffset < 0 ? int(shown.size()) : std::clamp(endOffset, start, int(shown.size()));
     return shown.mid(start, end - start);
 }
 

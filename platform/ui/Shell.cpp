@@ -24,13 +24,13 @@ bool StartXdgOpen(const QString& program, const QUrl& url, TOpenFailed failedLat
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(opener, &QProcess::finished, opener,
-                     [opener, failedLater = std::move(failedLater)](int code,
-                                                                    QProcess::ExitStatus status) {
-                         if ((code != 0 || status != QProcess::NormalExit) && failedLater)
-                             failedLater();
-                         opener->deleteLater();
-                     });
+    QObject::connect(
+        opener, &QProcess::finished, opener,
+        [opener, failedLater = std::move(failedLater)](int code, QProcess::ExitStatus status) {
+            if ((code != 0 || status != QProcess::NormalExit) && failedLater)
+                failedLater();
+            opener->deleteLater();
+        });
     opener->start();
     if (opener->waitForStarted())
         return true;

@@ -17,8 +17,8 @@ struct TOpenCase {
     const char* Name;
     const char* Address; // "FILE" and "MISSING" stand for a file of the scratch folder that is
                          // there and one that is not; "file://" may go before them
-    bool HandlerOpens; // what the desktop's handler answers
-    bool Handled;      // the handler was asked
+    bool HandlerOpens;   // what the desktop's handler answers
+    bool Handled;        // the handler was asked
     bool Opened;
 };
 
@@ -79,9 +79,9 @@ protected:
         TestApp();
         FPath = qgetenv("PATH");
         WriteFile("page.html", "<html></html>");
-        const std::string opener = WriteFile(
-            "xdg-open", "#!/bin/sh\necho \"$1\" >" + PathOf("asked") + "\nexit " +
-                            std::to_string(GetParam().Status) + "\n");
+        const std::string opener =
+            WriteFile("xdg-open", "#!/bin/sh\necho \"$1\" >" + PathOf("asked") + "\nexit " +
+                                      std::to_string(GetParam().Status) + "\n");
         chmod(opener.c_str(), 0700);
         qputenv("PATH", QByteArray::fromStdString(Dir + ":/usr/bin:/bin"));
     }
@@ -95,9 +95,9 @@ protected:
 TEST_P(XdgOpenTest, AnOpenerThatFailsOnceStartedIsSaid) {
     int failed = 0;
     EXPECT_TRUE(ShellOpen(PathOf("page.html"), [&] { ++failed; }));
-    ASSERT_TRUE(ProcessEventsUntil(
-        [] { return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty(); }))
-        << "the opener did not end";
+    ASSERT_TRUE(ProcessEventsUntil([] {
+        return QCoreApplication::instance()->findChildren<QProcess*>().isEmpty();
+    })) << "the opener did not end";
     EXPECT_TRUE(Exists("asked"));
     EXPECT_EQ(failed, GetParam().SaidFailed ? 1 : 0);
 }
