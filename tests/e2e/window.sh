@@ -592,9 +592,13 @@ hint)
 console)
     start
     search_lab
-    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it.
+    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it,
+    # inside the two edge pixels where the focused console draws its focus frame.
     top=60 whole=90
-    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 "$1"; }
+    console() {
+        shot console &&
+            "$here/pixels.py" region "$work/console.ppm" $((X + 2)) $((Y + 83)) 912 $(($1 - 4))
+    }
     console_is() { [ "$(console "$1")" = "$2" ]; }
     console_is_not() { [ "$(console "$1")" != "$2" ]; }
     # Each click on a free host writes one line, which pushes the oldest row out of view.
