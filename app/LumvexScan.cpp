@@ -7,11 +7,13 @@
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -162,9 +165,14 @@ void Describe(const TScanSession& session) {
     }
 }
 
-// --check: exit 0 free, 3 in use, 1 the check could not be made.
-int CheckOne(std::uint32_t address) {
+// --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
+// made (or a DHCP source failed and none of the others holds the address).
+int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
+    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
         std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", dotted.c_str(),
@@ -193,7 +201,11 @@ int CheckOne(std::uint32_t address) {
         return 3;
     }
     std::printf("%s\tfree\t\t\t%s\n", dotted.c_str(), seen.c_str());
-    return 0;
+    if (held.State != TDhcpState::None) {
+        std::printf("%s\n", DhcpReasonText(held).c_str());
+        return 4;
+    }
+    return dhcp.Warnings.empty() ? 0 : 1;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.
@@ -314,7 +326,7 @@ int main(int argc, char** argv) {
         return Refuse(*refusal);
     switch (command.Action) {
     case TScanAction::Check:
-        return CheckOne(*command.Host);
+        return CheckOne(*command.Host, command.Dhcp);
     case TScanAction::History:
         return ShowHistory(command.Host);
     default:

@@ -13,7 +13,8 @@ const char* const ScanUsage =
     "                   [--rate PPS] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
-    "       lumvex-scan --check ADDRESS\n"
+    "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
+    "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
@@ -24,7 +25,12 @@ const char* const ScanUsage =
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
-    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
+    "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
+    "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
+    "               follows the address's line)\n"
+    "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
+    "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
+    "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
@@ -33,7 +39,12 @@ const char* const ScanUsage =
     "  --help       print this help\n"
     "  --version    print the version\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
+    "--check also reads the servers' files at their default places when they can be read:\n"
+    "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
+    "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
+    "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
+    "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
+    "4 free on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -54,6 +65,9 @@ enum class TName {
     Watch,
     Interval,
     Syslog,
+    DhcpLeases,
+    DhcpConfig,
+    KeaSocket,
     Help,
     Version
 };
@@ -74,6 +88,21 @@ constexpr TKnown Known[] = {
     {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
 };
+// The DHCP sources of --check; each may be given again and again.
+constexpr TKnown DhcpSourceOptions[] = {
+    {"--dhcp-leases", TName::DhcpLeases, true, false},
+    {"--dhcp-config", TName::DhcpConfig, true, false},
+    {"--kea-socket", TName::KeaSocket, true, false},
+};
+
+const TKnown* FindKnown(std::string_view name) {
+    for (const auto& table :
+         {std::span<const TKnown>(Known), std::span<const TKnown>(DhcpSourceOptions)})
+        for (const TKnown& entry : table)
+            if (entry.Name == name)
+                return &entry;
+    return nullptr;
+}
 
 // A count from the command line: decimal digits only, within bounds.
 std::optional<int> ReadCount(const std::string& text, int most) {
@@ -120,6 +149,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     std::string formatName;                   // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
+    // The first DHCP source given, as it was spelt.
+    std::optional<std::string_view> dhcpOption;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
@@ -134,9 +165,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
         const std::string_view name = arg.substr(0, equals);
-        const auto known = std::find_if(std::begin(Known), std::end(Known),
-                                        [&](const TKnown& entry) { return entry.Name == name; });
-        if (known == std::end(Known))
+        const TKnown* known = FindKnown(name);
+        if (!known)
             return Refused("unknown option '" + std::string(name) + "'");
         std::string value;
         if (equals != std::string_view::npos) {
@@ -195,6 +225,19 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Syslog:
             command.Syslog = true;
             break;
+        case TName::DhcpLeases:
+        case TName::DhcpConfig:
+        case TName::KeaSocket: {
+            if (value.empty())
+                return Refused(std::string(name) + " needs a " +
+                               (known->Id == TName::KeaSocket ? "socket's path" : "file"));
+            auto& paths = known->Id == TName::DhcpLeases   ? command.Dhcp.LeaseFiles
+                          : known->Id == TName::DhcpConfig ? command.Dhcp.ConfigFiles
+                                                           : command.Dhcp.KeaSockets;
+            paths.push_back(value);
+            dhcpOption = dhcpOption.value_or(name);
+            break;
+        }
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -206,6 +249,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
                        " does not use it");
+    if (dhcpOption && command.Action != TScanAction::Check)
+        return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
     if (!command.Watch && (interval || command.Syslog))

@@ -38,6 +38,13 @@ std::string Summary(const TScanCommand& command) {
         text += " interval=" + std::to_string(command.IntervalSeconds);
     if (command.Syslog)
         text += " syslog";
+    const auto list = [&](const char* what, const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            text += std::string(" ") + what + "=" + path;
+    };
+    list("leases", command.Dhcp.LeaseFiles);
+    list("config", command.Dhcp.ConfigFiles);
+    list("kea", command.Dhcp.KeaSockets);
     return text;
 }
 
@@ -92,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckGivenTwice", {"--check", "10.77.0.5", "--check"}, "check 10.77.0.5"},
+        TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
+                  {"--dhcp-leases", "a.leases", "--check", "--dhcp-config=dnsmasq.conf",
+                   "--kea-socket", "/run/kea/s", "--dhcp-leases=b.csv", "--dhcp-config",
+                   "dhcpd.conf", "--kea-socket", "/tmp/k", "10.77.0.5"},
+                  "check 10.77.0.5 leases=a.leases leases=b.csv config=dnsmasq.conf "
+                  "config=dhcpd.conf kea=/run/kea/s kea=/tmp/k"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
@@ -157,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithCheck",
                   {"--check", "10.77.0.5", "--watch"},
                   "refused, see --help: --watch is for a scan; --check does not use it"},
+        TLineCase{"DhcpLeasesWithAScan",
+                  {"--dhcp-leases", "a.leases", "10.77.0.0"},
+                  "refused, see --help: --dhcp-leases is for --check"},
+        TLineCase{"KeaSocketWithHistoryTheFirstNamed",
+                  {"--history", "--kea-socket=/k", "--dhcp-config", "c"},
+                  "refused, see --help: --kea-socket is for --check"},
+        TLineCase{"DhcpConfigEmpty",
+                  {"--check", "--dhcp-config=", "10.77.0.5"},
+                  "refused, see --help: --dhcp-config needs a file"},
+        TLineCase{"KeaSocketEmpty",
+                  {"--check", "--kea-socket", "", "10.77.0.5"},
+                  "refused, see --help: --kea-socket needs a socket's path"},
         TLineCase{"IntervalWithoutWatch",
                   {"--interval", "5"},
                   "refused, see --help: --interval is for --watch"},
