@@ -9,6 +9,7 @@
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchSession.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <array>
 #include <bitset>
@@ -60,6 +61,8 @@ struct TCheckIPsSystem {
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;
     std::function<bool(const QString& summary, const QString& body)> Notify;
+    // The DHCP servers' sources named in the settings, read besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
