@@ -14,6 +14,9 @@ std::optional<TLeaseFormat> RecogniseLeaseFormat(std::string_view text) {
     if (line.starts_with('#') || line.starts_with("lease ") || line.starts_with("server-duid") ||
         line.starts_with("authoring-byte-order"))
         return TLeaseFormat::IscDhcpd;
+    // dnsmasq starts with its DUID when it holds DHCPv6 leases only.
+    if (line.starts_with("duid "))
+        return TLeaseFormat::Dnsmasq;
     const auto blank = line.find_first_of(" \t");
     if (blank != std::string_view::npos && ParseDecimal(line.substr(0, blank)))
         return TLeaseFormat::Dnsmasq;

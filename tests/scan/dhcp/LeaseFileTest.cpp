@@ -101,6 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TFormatCase{"Dnsmasq", DnsmasqSample, TLeaseFormat::Dnsmasq},
         TFormatCase{"DnsmasqAfterBlankLines", "\n\n0 x 10.0.0.1 * *\n", TLeaseFormat::Dnsmasq},
+        TFormatCase{"DnsmasqWithDhcpv6LeasesOnly",
+                    "duid 00:01:00:01:2d:00:00:00:02:6c:76:00:00:fd\n", TLeaseFormat::Dnsmasq},
         TFormatCase{"Isc", IscSample, TLeaseFormat::IscDhcpd},
         TFormatCase{"IscWithoutComment", "lease 10.0.0.1 {\n}\n", TLeaseFormat::IscDhcpd},
         TFormatCase{"Kea", KeaSample, TLeaseFormat::KeaCsv},
