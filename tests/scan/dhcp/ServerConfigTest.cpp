@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -142,5 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"main", std::string(100, '{') + std::string(100, '}') + "\n"}},
                     "error: main: blocks nested too deep at line 1"}),
     RowName);
+
+} // namespace
+
+namespace {
+
+// Every prefix of a configuration, and copies with bytes overwritten, read to an answer: a
+// failure or pools and reservations, never a crash or a hang.
+TEST(ServerConfigDamage, EveryCutAndOverwrittenCopyIsReadToAnAnswer) {
+    const std::string isc = "subnet 10.77.0.0 netmask 255.255.255.0 {\n  range 10.77.0.100 "
+                            "10.77.0.150;\n  pool { range 10.77.0.200; }\n}\nhost printer {\n  "
+                            "hardware ethernet 02:6c:76:00:00:09;\n  fixed-address 10.77.0.9;\n"
+                            "  option host-name \"a\\\"b\";\n}\n";
+    const std::string dnsmasq = "dhcp-range=set:a,10.77.0.100,10.77.0.150,12h\n"
+                                "dhcp-host=02:6c:76:00:00:09,10.77.0.9,printer\nconf-file=main\n";
+    std::mt19937 random(28);
+    for (const std::string& sample : {isc, dnsmasq}) {
+        std::size_t refused = 0;
+        for (std::size_t length = 0; length <= sample.size(); ++length)
+            refused += !ParseServerConfig("main", FilesOf({{"main", sample.substr(0, length)}}));
+        EXPECT_GT(refused, 0u) << sample.substr(0, 20);
+        for (int copy = 0; copy < 2000; ++copy) {
+            std::string damaged = sample;
+            for (int hit = 0; hit < 3; ++hit)
+                damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+            const auto config = ParseServerConfig("main", FilesOf({{"main", damaged}}));
+            EXPECT_LE(config ? config->Pools.size() + config->Reservations.size() : 0u, 6u);
+        }
+    }
+}
 
 } // namespace
