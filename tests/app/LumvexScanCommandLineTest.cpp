@@ -293,3 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
     RowName);
 
 } // namespace
+
+namespace {
+
+// --help names every place --check reads a DHCP server's knowledge from by default.
+TEST(ScanUsage, NamesEveryDefaultDhcpSource) {
+    const TDhcpSourcePaths defaults = DefaultDhcpSources();
+    for (const auto* paths : {&defaults.LeaseFiles, &defaults.ConfigFiles, &defaults.KeaSockets})
+        for (const std::string& path : *paths)
+            EXPECT_NE(std::string(ScanUsage).find(path), std::string::npos) << path;
+}
+
+} // namespace
