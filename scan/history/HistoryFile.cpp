@@ -1,6 +1,7 @@
 #include "scan/history/HistoryFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -224,14 +225,62 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?mode=ro&immutable=1";
 }
 
+// The file and its log, copied into a private folder that goes with this object. SQLite reads a
+// log only through the index beside it, which it writes; a copy keeps that out of the folder.
+class TPrivateCopy {
+public:
+    TPrivateCopy() = default;
+    TPrivateCopy(const TPrivateCopy&) = delete;
+    TPrivateCopy& operator=(const TPrivateCopy&) = delete;
+    ~TPrivateCopy() {
+        std::error_code ignored;
+        if (!FDir.empty())
+            std::filesystem::remove_all(FDir, ignored);
+    }
+
+    // The copy's name; empty, with the reason, when it could not be made.
+    std::string Make(const std::string& path, std::string& reason) {
+        std::error_code failed;
+        std::string dir = (std::filesystem::temp_directory_path(failed) / "lumvex-XXXXXX").string();
+        if (failed || !mkdtemp(dir.data())) {
+            reason = "no private folder to read the log in";
+            return {};
+        }
+        FDir = dir;
+        const std::string copy = dir + "/history.sqlite3";
+        // SQLite writes the copy as it reads the log, whatever the file allowed.
+        constexpr auto ownerOnly =
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+        for (const char* suffix : {"", "-wal"}) {
+            std::filesystem::copy_file(path + suffix, copy + suffix, failed);
+            if (!failed)
+                std::filesystem::permissions(copy + suffix, ownerOnly, failed);
+            if (failed) {
+                reason = "cannot copy " + path + suffix + ": " + failed.message();
+                return {};
+            }
+        }
+        return copy;
+    }
+
+private:
+    std::string FDir;
+};
+
 // Opens the file as access allows and brings it up to this version: in the file when it can
-// be written, in a copy in memory when it cannot.
+// be written, in a copy in memory when it cannot. Reading writes nothing beside the file.
 TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::string& reason) {
     const bool write = access == TAccess::Write;
-    const bool immutable = !write && SizeOf(path + "-wal").value_or(0) == 0;
-    const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
-    if (db.Open(immutable ? ImmutableUri(path) : path, reason, flags) != SQLITE_OK)
+    TPrivateCopy copy;
+    std::string source = path;
+    const bool logged = !write && SizeOf(path + "-wal").value_or(0) > 0;
+    if (logged && (source = copy.Make(path, reason)).empty())
+        return TFileCheck::Failed;
+    const bool immutable = !write && !logged;
+    const int flags = (write || logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      (write ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW |
+                      (immutable ? SQLITE_OPEN_URI : 0);
+    if (db.Open(immutable ? ImmutableUri(path) : source, reason, flags) != SQLITE_OK)
         return TFileCheck::Failed;
     sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
     const TFileCheck check = CheckFile(db, reason);
@@ -244,10 +293,13 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
     // The log lets readers go on while another instance writes.
     if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
         return TFileCheck::Failed;
-    if (check == TFileCheck::Ours)
+    if (check == TFileCheck::Ours && !logged)
         return check;
+    // What is read lives on in memory; the private copy goes with this function.
     if (!write && !CopyToMemory(db, reason))
         return TFileCheck::Failed;
+    if (check == TFileCheck::Ours)
+        return check;
     const TFileCheck setUp = SetUpSchema(db, reason);
     // The rows of an older version's runs took most of its file; failing to shrink loses nothing.
     if (setUp == TFileCheck::Ours && write && check == TFileCheck::Older) {
@@ -265,6 +317,11 @@ std::optional<std::string> LinkAmong(const std::string& path) {
             return path + suffix;
     }
     return std::nullopt;
+}
+
+bool FolderWritable(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
 }
 
 std::optional<ino_t> InodeOf(const std::string& path) {
@@ -325,7 +382,10 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
         if (const auto link = LinkAmong(path)) {
             reason = *link + " is a symbolic link";
         } else {
-            TFileCheck check = OpenAs(db, path, TAccess::Write, reason);
+            // A folder that cannot be written is read only, whatever the files in it allow.
+            TFileCheck check = FolderWritable(path)
+                                   ? OpenAs(db, path, TAccess::Write, reason)
+                                   : (reason = "its folder cannot be written", TFileCheck::Failed);
             if (check == TFileCheck::Failed) {
                 // Reading needs no room and no write permission; what cannot be written is
                 // not set aside either.

@@ -127,13 +127,12 @@ protected:
         }
         return found;
     }
-    // The names in the history's folder.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
+    // The names in the history's folder, with what each holds.
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+            files[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return files;
     }
 };
 
@@ -330,7 +329,7 @@ TEST_F(ScanHistoryTest, KilledDuringTheWriteLeavesThePreviousRecord) {
         auto open = TScanHistory::Open(Path());
         if (open)
             (void)open->History->Record(MakeRun(Home, 2000, {{18, Laptop}}),
-                                 {.BeforeCommit = [] { raise(SIGKILL); }});
+                                        {.BeforeCommit = [] { raise(SIGKILL); }});
         _exit(3); // not killed: the hook was never reached
     }
     int status = 0;
@@ -409,51 +408,74 @@ TEST_F(ScanHistoryTest, CacheOnlyAnswerIsNoSighting) {
     EXPECT_TRUE(CompareWithHistory(memory, 17, nullptr).Gone) << "in use in the last run";
 }
 
-// What needs no write opens where nothing can be written: the folder cannot take the log.
+// What needs no write opens where nothing can be written: a folder that cannot be written is
+// read only, even by the owner of files in it that could be, and not a byte in it changes.
 TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
     struct {
         const char* Row;
         void (*Make)(const std::string& path);
-    } cases[] = {
+    } files[] = {
         {"this version", MakeHistory},
         {"with the log of a run that ended without closing it", LeaveLog},
+        {"with that log but not its index",
+         [](const std::string& path) {
+             LeaveLog(path);
+             std::filesystem::remove(path + "-shm");
+         }},
         {"version 2, brought up to date in memory",
          [](const std::string& path) { MakeOlderFile(path, 2); }},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove_all(PathOf("state"));
-        std::filesystem::create_directories(PathOf("state/lumvex"));
-        c.Make(Path());
-        const auto before = Listing();
-        const std::string folder = PathOf("state/lumvex");
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
-        const pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) {
-            // Root writes anyway: read as nobody.
-            if (geteuid() == 0 && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
-                _exit(10);
-            auto open = TScanHistory::Open(Path());
-            if (!open) {
-                std::fprintf(stderr, "%s\n", open.Reason().c_str());
-                _exit(1);
+    // Root writes anyway: it reads as nobody, and as nobody owning the files. Anyone else reads
+    // as the owner of the files it made.
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* Row;
+        bool Owner;
+    } readers[] = {{"as another user", false}, {"as the files' owner", true}};
+    for (const auto& reader : readers) {
+        if (!root && !reader.Owner)
+            continue;
+        for (const auto& c : files) {
+            const std::string row = std::string(c.Row) + ", " + reader.Row;
+            const std::string folder = PathOf("state/lumvex");
+            std::filesystem::remove_all(PathOf("state"));
+            std::filesystem::create_directories(folder);
+            c.Make(Path());
+            if (root && reader.Owner) {
+                for (const auto& entry : std::filesystem::directory_iterator(folder))
+                    ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
             }
-            const auto memory = open->History->Recall(Home);
-            if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
-                !memory->Hosts[16].InLastRun)
-                _exit(2);
-            const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
-            _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
-                      ? 0
-                      : 3);
+            const auto before = Contents();
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+            ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (root && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
+                    _exit(10);
+                auto open = TScanHistory::Open(Path());
+                if (!open) {
+                    std::fprintf(stderr, "%s\n", open.Reason().c_str());
+                    _exit(1);
+                }
+                const auto memory = open->History->Recall(Home);
+                if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
+                    !memory->Hosts[16].InLastRun)
+                    _exit(2);
+                const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
+                open->History.reset();
+                _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
+                          ? 0
+                          : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            chmod(folder.c_str(), 0755);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << row << ": status " << status << " (1 open, 2 recall, 3 record)";
+            EXPECT_EQ(Contents(), before) << row;
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(reader, &status, 0), reader);
-        chmod(folder.c_str(), 0755);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << c.Row << ": status " << status << " (1 open, 2 recall, 3 record)";
-        EXPECT_EQ(Listing(), before) << c.Row;
     }
 }
 
@@ -658,7 +680,8 @@ TEST_F(ScanHistoryTest, SightingsBetweenRunsAddNoRun) {
     auto history = OpenHistory();
     ASSERT_TRUE(history);
     Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
-    const auto recorded = history->RecordSightings(Home, {{17, Laptop, 1500}, {18, Intruder, 1600}});
+    const auto recorded =
+        history->RecordSightings(Home, {{17, Laptop, 1500}, {18, Intruder, 1600}});
     ASSERT_TRUE(recorded) << recorded.Reason();
     const TNetworkMemory memory = Recall(*history, Home);
     EXPECT_EQ(memory.Runs, 1);
