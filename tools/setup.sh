@@ -17,8 +17,9 @@ packages=(
   iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
   nmap time
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
-  # reads its settings over a D-Bus session of its own)
-  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # reads its settings over a D-Bus session of its own); xvfb-run needs xauth, which xvfb only
+  # recommends, and the tests speak to the buses with gdbus
+  xvfb xauth libglib2.0-bin xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
   # the desktop notifications of the watch, shown by a real notification daemon

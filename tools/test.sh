@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build_owner.sh
+# No byte-code in the tree: the lab part runs as root.
+export PYTHONDONTWRITEBYTECODE=1
 part=${1:-all}
 case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&2; exit 2 ;; esac
 [ -d build ] || tools/setup.sh

@@ -218,16 +218,23 @@ start_with() {
     lumvex=$program
 }
 # An opener in $work/bin that notes what it is asked to open in $work/opened, and the page the
-# header's link should open: from a build tree the build's copy beside the program, unless the
-# configured page is installed.
+# header's link should open: from a build tree the build's copy beside the program, where the
+# configured page is not installed. What this machine has installed is hidden (in the lab's
+# mount namespace), so that the test is the same on every machine.
 noting_opener() {
     mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
-    want="file://$(dirname "$lumvex")/docs/index.html"
+    want=$LUMVEX_HOME_PAGE
     case $LUMVEX_HOME_PAGE in
-    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
-    *) want=$LUMVEX_HOME_PAGE ;;
+    file://*)
+        local installed
+        installed=$(dirname "${LUMVEX_HOME_PAGE#file://}")
+        if [ -d "$installed" ] && ! mountpoint -q "$installed"; then
+            mount -t tmpfs -o ro lvx-no-doc "$installed" || fail "cannot hide $installed"
+        fi
+        want="file://$(dirname "$lumvex")/docs/index.html"
+        ;;
     esac
 }
 # The desktop's accessibility bus, on a session bus of the test's own; the program joins it as
