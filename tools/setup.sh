@@ -46,5 +46,7 @@ if [ -x /etc/init.d/minidlna ] && [ -e /run/minidlna/minidlna.pid ]; then
   as_root /etc/init.d/minidlna stop >/dev/null 2>&1 || true
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"
+# LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
+  -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"
