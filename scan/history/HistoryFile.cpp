@@ -248,14 +248,8 @@ public:
         }
         FDir = dir;
         const std::string copy = dir + "/history.sqlite3";
-        // SQLite writes the copy as it reads the log, whatever the file allowed.
-        constexpr auto ownerOnly =
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
         for (const char* suffix : {"", "-wal"}) {
-            std::filesystem::copy_file(path + suffix, copy + suffix, failed);
-            if (!failed)
-                std::filesystem::permissions(copy + suffix, ownerOnly, failed);
-            if (failed) {
+            if (!std::filesystem::copy_file(path + suffix, copy + suffix, failed)) {
                 reason = "cannot copy " + path + suffix + ": " + failed.message();
                 return {};
             }

@@ -422,6 +422,12 @@ TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
              LeaveLog(path);
              std::filesystem::remove(path + "-shm");
          }},
+        {"with that log, both files read-only",
+         [](const std::string& path) {
+             LeaveLog(path);
+             for (const char* suffix : {"", "-wal"})
+                 chmod((path + suffix).c_str(), 0444);
+         }},
         {"version 2, brought up to date in memory",
          [](const std::string& path) { MakeOlderFile(path, 2); }},
     };
