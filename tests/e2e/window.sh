@@ -619,6 +619,8 @@ console)
         click_at $((($1 - 1) % 15 * 61 + 30)) $((171 + ($1 - 1) / 15 * 33 + 16))
         await 20 console_is_not $whole "$before" || fail "a click on host $1 reported nothing"
     }
+    # The search leaves its page's start in view; the first report brings the newest rows back.
+    report_free_host 7
     newest_but_four=$(console $top)
     report_free_host 2
     newest_but_three=$(console $top)
