@@ -27,6 +27,9 @@ packages=(
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry, lintian, the zsh and fish completions
   desktop-file-utils dpkg-dev file man-db appstream lintian zsh fish
+  # the watch as a service: its unit read by systemd-analyze, its metrics served (prometheus-cpp)
+  # and scraped by a real Prometheus, its events sent to the journal (libsystemd)
+  systemd prometheus-cpp-dev prometheus libsystemd-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -36,6 +36,7 @@ dpkg-deb -x "$deb" "$data" && dpkg-deb -e "$deb" "$control" || { echo "FAIL: can
 # Every file, and nothing outside /usr.
 want="usr/bin/lumvex
 usr/bin/lumvex-scan
+usr/lib/systemd/system/lumvex-watch@.service
 usr/share/applications/lumvex.desktop
 usr/share/bash-completion/completions/lumvex-scan
 usr/share/doc-base/lumvex
