@@ -5,14 +5,16 @@
 #include "scan/AddressFormat.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 #include <string_view>
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
+    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
@@ -36,12 +38,18 @@ const char* const ScanUsage =
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
-    "  --help       print this help\n"
-    "  --version    print the version\n"
+    "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
+    "               and event (written, then renamed over it)\n"
+    "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --help       print this help (also -h)\n"
+    "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
     "--check also reads the servers' files at their default places when they can be read:\n"
     "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
     "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
+    "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
+    "--kea-socket may be given again and again.\n"
+    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
     "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
     "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
     "4 free on the wire, taken by DHCP (--check).\n"
@@ -68,9 +76,12 @@ enum class TName {
     DhcpLeases,
     DhcpConfig,
     KeaSocket,
+    MetricsFile,
+    MetricsListen,
     Help,
     Version
 };
+constexpr std::size_t OptionCount = static_cast<std::size_t>(TName::Version) + 1;
 
 struct TKnown {
     std::string_view Name;
@@ -80,28 +91,30 @@ struct TKnown {
 };
 
 constexpr TKnown Known[] = {
-    {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
-    {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
-    {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
-    {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
-    {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
-    {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
-    {"--version", TName::Version, false, false},
-};
-// The DHCP sources of --check; each may be given again and again.
-constexpr TKnown DhcpSourceOptions[] = {
+    {"--all", TName::All, false, true},
+    {"--no-names", TName::NoNames, false, true},
+    {"--format", TName::Format, true, true},
+    {"--interface", TName::Interface, true, true},
+    {"--rate", TName::Rate, true, true},
+    {"--check", TName::Check, false, false},
+    {"--watch", TName::Watch, false, true},
+    {"--interval", TName::Interval, true, true},
+    {"--syslog", TName::Syslog, false, true},
+    {"--history", TName::History, false, false},
     {"--dhcp-leases", TName::DhcpLeases, true, false},
     {"--dhcp-config", TName::DhcpConfig, true, false},
     {"--kea-socket", TName::KeaSocket, true, false},
+    {"--metrics-file", TName::MetricsFile, true, true},
+    {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--help", TName::Help, false, false},
+    {"-h", TName::Help, false, false},
+    {"--version", TName::Version, false, false},
+    {"-V", TName::Version, false, false},
 };
 
-const TKnown* FindKnown(std::string_view name) {
-    for (const auto& table :
-         {std::span<const TKnown>(Known), std::span<const TKnown>(DhcpSourceOptions)})
-        for (const TKnown& entry : table)
-            if (entry.Name == name)
-                return &entry;
-    return nullptr;
+// The DHCP sources of --check add up: each may be given again and again.
+bool Repeatable(TName id) {
+    return id == TName::DhcpLeases || id == TName::DhcpConfig || id == TName::KeaSocket;
 }
 
 // A count from the command line: decimal digits only, within bounds.
@@ -124,13 +137,25 @@ TRefusal Unsuitable(std::string reason) {
 
 // The address of --check and --history: one host of a /24.
 std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
-    const auto address = ParseHostAddress(text);
+    const auto address = ParseHostAddress(text, TAddressSpelling::DottedDecimal);
     if (!address)
         return Unsuitable(address.Reason());
     const auto hostNo = *address & 0xFF;
     if (hostNo < 1 || hostNo > HostCount)
         return Unsuitable("not a host address of the /24: " + text);
     return *address;
+}
+
+// ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
+std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto address = ParseHostAddress(text.substr(0, colon), TAddressSpelling::DottedDecimal);
+    const auto port = ReadCount(text.substr(colon + 1), 65535);
+    if (!address || !port || *port < 1)
+        return std::nullopt;
+    return TListenAddress{*address, *port};
 }
 
 bool InterfaceExists(const std::string& name) {
@@ -151,6 +176,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
     std::optional<std::string_view> dhcpOption;
+    std::bitset<OptionCount> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
@@ -165,9 +191,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
         const std::string_view name = arg.substr(0, equals);
-        const TKnown* known = FindKnown(name);
-        if (!known)
+        const auto known = std::find_if(std::begin(Known), std::end(Known),
+                                        [&](const TKnown& entry) { return entry.Name == name; });
+        if (known == std::end(Known))
             return Refused("unknown option '" + std::string(name) + "'");
+        // A second value would silently replace the first: whichever was meant, refuse both.
+        if (given[static_cast<std::size_t>(known->Id)] && !Repeatable(known->Id))
+            return Refused("option '" + std::string(name) + "' is given more than once");
+        given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
         if (equals != std::string_view::npos) {
             if (!known->TakesValue)
@@ -238,6 +269,17 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             dhcpOption = dhcpOption.value_or(name);
             break;
         }
+        case TName::MetricsFile:
+            if (value.empty())
+                return Refused("--metrics-file needs a file name");
+            command.MetricsFile = value;
+            break;
+        case TName::MetricsListen:
+            command.MetricsListen = ReadListenAddress(value);
+            if (!command.MetricsListen)
+                return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
+                               value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -253,8 +295,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
-    if (!command.Watch && (interval || command.Syslog))
-        return Refused(std::string(interval ? "--interval" : "--syslog") + " is for --watch");
+    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
+        return Refused(std::string(interval         ? "--interval"
+                                   : command.Syslog ? "--syslog"
+                                                    : "--metrics-listen") +
+                       " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Watch && !formatName.empty()) {
@@ -273,7 +318,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text);
+    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
     if (!target)
         return Unsuitable(target.Reason());
     command.Target = std::move(*target);
@@ -292,7 +337,7 @@ std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
-        auto target = ParseScanTarget(Trim(*local));
+        auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
         command.Target = std::move(*target);

@@ -12,8 +12,8 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
-#include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
@@ -40,8 +40,9 @@ QString CacheOnlyLine(const TScanSession& session) {
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver,
-                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
+    crt.WriteLnColor(
+        clSilver,
+        TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 
@@ -78,7 +79,8 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress || !StartLocalAddressLookup(FSystem.HostNameAddress, FMsgWnd))
+    if (!FSystem.HostNameAddress ||
+        !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
 
@@ -132,6 +134,9 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.Resolver = FSystem.Resolver;
+    options.DeviceNames = FSystem.DeviceNames;
+    options.StartFailure = FSystem.StartFailure;
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
     if (const auto started = FSession->Start(); !started) {
         btnSearch->setEnabled(true);
@@ -171,6 +176,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    // The page begins with the run's answer; notes that went past its last row are below it.
+    crt->ShowPageStart();
 }
 
 // The window's own message window takes the answer of its own-address lookup; the run messages
@@ -218,7 +225,10 @@ void TfrmCheckIPs::NamesEnded() {
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
 void TfrmCheckIPs::Finished() {
+    const bool pageStartShown = crt->PageStartShown();
     StartWatch();
+    if (pageStartShown)
+        crt->ShowPageStart();
 }
 
 void TfrmCheckIPs::HistoryRecalled() {
