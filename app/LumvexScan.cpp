@@ -9,11 +9,13 @@
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
+#include "scan/dhcp/DhcpSources.h"
 #include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -183,9 +186,14 @@ void Describe(const TScanSession& session) {
     }
 }
 
-// --check: exit 0 free, 3 in use, 1 the check could not be made.
-int CheckOne(std::uint32_t address) {
+// --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
+// made (or a DHCP source failed and none of the others holds the address).
+int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
+    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
         std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", dotted.c_str(),
@@ -226,7 +234,13 @@ int CheckOne(std::uint32_t address) {
                                                 : "");
     }
     std::fputs(FormatCheckLines(answer).c_str(), stdout);
-    return result.Outcome == TProbeOutcome::Answered ? 3 : 0;
+    if (result.Outcome == TProbeOutcome::Answered)
+        return 3;
+    if (held.State != TDhcpState::None) {
+        std::printf("%s\n", DhcpReasonText(held).c_str());
+        return 4;
+    }
+    return dhcp.Warnings.empty() ? 0 : 1;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.
@@ -357,7 +371,7 @@ int main(int argc, char** argv) {
     switch (command.Action) {
     case TScanAction::Check: {
         // Its answer is its status only if the line saying it was written.
-        const int status = CheckOne(*command.Host);
+        const int status = CheckOne(*command.Host, command.Dhcp);
         return OutputWritten() ? status : 1;
     }
     case TScanAction::History:

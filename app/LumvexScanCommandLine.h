@@ -5,6 +5,7 @@
 #include "scan/ScanReport.h"
 #include "scan/ScanTarget.h"
 #include "scan/WatchReport.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,9 @@ struct TScanCommand {
     std::optional<TScanTarget> Target;
     // Check, History: the address; History without one: every network.
     std::optional<std::uint32_t> Host;
+    // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
+    // as given, besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 
 // A command line refused: the reason (said after "lumvex-scan: ") and the exit status.

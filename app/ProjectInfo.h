@@ -2,6 +2,7 @@
 
 #include "app/SettingsFiles.h"
 #include "platform/system/Messages.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <memory>
 #include <string>
@@ -65,6 +66,9 @@ public:
     // [PROGRAM] Notify: 0 keeps what listening between searches hears off the desktop's
     // notifications; anything else, or none, shows new devices and conflicts there.
     bool GetNotify() const;
+    // [DHCP] LeaseFiles, ConfigFiles and KeaSockets: the DHCP sources named besides the default
+    // ones, each key a list separated by ';'.
+    TDhcpSourcePaths GetDhcpSources() const;
     // False when the address is empty or cannot be opened (see ShellOpen).
     bool OpenURL(const std::string& address) const;
     // HomePageAddress, or from a build tree the build's copy of the page (see HomePageFor).

@@ -64,6 +64,7 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
             system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
+            system.Dhcp = PrjInfo->GetDhcpSources();
             if (!PrjInfo->GetNotify())
                 system.Notify = nullptr;
         }

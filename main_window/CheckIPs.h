@@ -9,6 +9,7 @@
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchSession.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <array>
 #include <bitset>
@@ -64,6 +65,8 @@ struct TCheckIPsSystem {
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure;
+    // The DHCP servers' sources named in the settings, read besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 

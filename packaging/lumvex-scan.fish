@@ -4,7 +4,7 @@
 # being completed does not count yet.
 function __lumvex_scan_given
     set -l words (commandline -opc)[2..-1]
-    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen
+    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen --dhcp-leases --dhcp-config --kea-socket
         set -e words[-1]
     end
     for word in $words
@@ -33,6 +33,10 @@ complete -c lumvex-scan -l check -n __lumvex_scan_bare -d 'probe one address as 
 complete -c lumvex-scan -l history -n __lumvex_scan_bare -d 'what the history of past scans holds'
 complete -c lumvex-scan -s h -l help -n __lumvex_scan_bare -d 'print the help'
 complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the version'
+# After --check, the DHCP sources, each as often as wanted.
+complete -c lumvex-scan -l dhcp-leases -r -F -n '__lumvex_scan_given --check' -d 'a lease file of dnsmasq, ISC dhcpd or Kea'
+complete -c lumvex-scan -l dhcp-config -r -F -n '__lumvex_scan_given --check' -d 'a configuration of dnsmasq or ISC dhcpd'
+complete -c lumvex-scan -l kea-socket -r -F -n '__lumvex_scan_given --check' -d "the control socket of Kea's DHCPv4 server"
 # A scan's options; --watch takes them too, but for --all.
 complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
