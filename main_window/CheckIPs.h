@@ -150,6 +150,8 @@ private:
     void WatchEvent(const TWatchEvent& event) override;
     void WatchNotice(const TWatchNotice& notice) override;
     const TWatchNotes* WatchNotesOf(int hostNo) const;
+    // What the search and listening since know of a host; none when neither knows anything.
+    std::optional<THostNotes> NotesOf(int hostNo) const;
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
