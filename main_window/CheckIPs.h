@@ -80,6 +80,13 @@ public:
     explicit TfrmCheckIPs(TCheckIPsSystem system = DefaultCheckIPsSystem());
     ~TfrmCheckIPs() override;
 
+    // The design's client area, and the whole window with its frame, in window pixels.
+    static constexpr int DesignClientWidth = 916;
+    static constexpr int DesignClientHeight = 733;
+    static QSize DesignSize() {
+        return {DesignClientWidth + 2 * FrameWidth, DesignClientHeight + 2 * FrameWidth};
+    }
+
     // The components, under their names in the form; they belong to the window.
     TStringGrid* grd = nullptr;
     QWidget* Panel1 = nullptr;
