@@ -216,4 +216,26 @@ void ForEachPixelGlyphBox(const TPixelGlyph& glyph, int x, int top, double ratio
             const TDeviceSpan wide = RunSpan(x, column, column, ratio);
             box({wide.Begin, down.Begin, wide.End, down.End});
         }
+    // Where strokes are two device pixels or more, two pixels that meet only at a corner are
+    // joined by the device pixels beside it, so a slope is a line of the screen's own pixels
+    // rather than a stair of enlarged ones.
+    if (std::lround(ratio) < 2)
+        return;
+    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    for (int row = 0; row + 1 < rows; ++row)
+        for (int column = 0; column + 1 < glyph.Width; ++column) {
+            const bool falling = Ink(glyph, column, row) && Ink(glyph, column + 1, row + 1);
+            const bool rising = Ink(glyph, column + 1, row) && Ink(glyph, column, row + 1);
+            if (falling == rising || Ink(glyph, column, row) == Ink(glyph, column + 1, row) ||
+                Ink(glyph, column, row) == Ink(glyph, column, row + 1))
+                continue;
+            const int cx = device(x + column + 1), cy = device(top + row + 1);
+            if (falling) {
+                box({cx, cy - 1, cx + 1, cy});
+                box({cx - 1, cy, cx, cy + 1});
+            } else {
+                box({cx - 1, cy - 1, cx, cy});
+                box({cx, cy, cx + 1, cy + 1});
+            }
+        }
 }
