@@ -5,6 +5,7 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
@@ -13,6 +14,7 @@
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
+#include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
 
@@ -71,6 +73,7 @@ public:
     void NameFound(std::size_t) override { Progress("named", ++FNamed); }
 
     void ProbeRunEnded() override {
+        FProbeTook = std::chrono::steady_clock::now() - FStart;
         const std::size_t unprobed = FSession->Unprobed();
         if (unprobed > 0) {
             FFailed = true;
@@ -96,10 +99,24 @@ public:
         if (FProgress)
             std::fputs("\r\033[K", stderr);
         Print();
+        WriteMetrics();
         QCoreApplication::quit();
     }
 
 private:
+    // The figures of this scan, for a textfile collector; a file not written fails the run.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        TScanMetrics metrics(FSession->Target(), LUMVEX_VERSION);
+        metrics.Scanned(FSession->Hosts(), FProbeTook, std::chrono::system_clock::now());
+        if (const auto written = WriteFileAtomically(FCommand.MetricsFile, metrics.Text());
+            !written) {
+            FFailed = true;
+            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
+        }
+    }
+
     void Print() const {
         const TScanSession& session = *FSession;
         const TScanTarget& target = session.Target();
@@ -141,6 +158,8 @@ private:
 
     TScanCommand FCommand;
     const TScanSession* FSession = nullptr;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::duration<double> FProbeTook{};
     bool FProgress = false;
     bool FFailed = false;
     int FProbed = 0;
@@ -278,6 +297,8 @@ int RunScan(const TScanCommand& command) {
                                                        .Format = command.WatchFormat,
                                                        .IntervalSeconds = command.IntervalSeconds,
                                                        .Syslog = command.Syslog,
+                                                       .MetricsFile = command.MetricsFile,
+                                                       .MetricsListen = command.MetricsListen,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);

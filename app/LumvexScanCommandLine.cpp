@@ -11,9 +11,10 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
+    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"
@@ -31,6 +32,9 @@ const char* const ScanUsage =
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
+    "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
+    "               and event (written, then renamed over it)\n"
+    "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
@@ -57,6 +61,8 @@ enum class TName {
     Watch,
     Interval,
     Syslog,
+    MetricsFile,
+    MetricsListen,
     Help,
     Version
 };
@@ -70,13 +76,22 @@ struct TKnown {
 };
 
 constexpr TKnown Known[] = {
-    {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
-    {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
-    {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
-    {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
-    {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
-    {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
-    {"--version", TName::Version, false, false}, {"-V", TName::Version, false, false},
+    {"--all", TName::All, false, true},
+    {"--no-names", TName::NoNames, false, true},
+    {"--format", TName::Format, true, true},
+    {"--interface", TName::Interface, true, true},
+    {"--rate", TName::Rate, true, true},
+    {"--check", TName::Check, false, false},
+    {"--watch", TName::Watch, false, true},
+    {"--interval", TName::Interval, true, true},
+    {"--syslog", TName::Syslog, false, true},
+    {"--history", TName::History, false, false},
+    {"--metrics-file", TName::MetricsFile, true, true},
+    {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--help", TName::Help, false, false},
+    {"-h", TName::Help, false, false},
+    {"--version", TName::Version, false, false},
+    {"-V", TName::Version, false, false},
 };
 
 // A count from the command line: decimal digits only, within bounds.
@@ -106,6 +121,18 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     if (hostNo < 1 || hostNo > HostCount)
         return Unsuitable("not a host address of the /24: " + text);
     return *address;
+}
+
+// ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
+std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto address = ParseHostAddress(text.substr(0, colon), TAddressSpelling::DottedDecimal);
+    const auto port = ReadCount(text.substr(colon + 1), 65535);
+    if (!address || !port || *port < 1)
+        return std::nullopt;
+    return TListenAddress{*address, *port};
 }
 
 bool InterfaceExists(const std::string& name) {
@@ -204,6 +231,17 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Syslog:
             command.Syslog = true;
             break;
+        case TName::MetricsFile:
+            if (value.empty())
+                return Refused("--metrics-file needs a file name");
+            command.MetricsFile = value;
+            break;
+        case TName::MetricsListen:
+            command.MetricsListen = ReadListenAddress(value);
+            if (!command.MetricsListen)
+                return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
+                               value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -217,8 +255,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                        " does not use it");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
-    if (!command.Watch && (interval || command.Syslog))
-        return Refused(std::string(interval ? "--interval" : "--syslog") + " is for --watch");
+    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
+        return Refused(std::string(interval         ? "--interval"
+                                   : command.Syslog ? "--syslog"
+                                                    : "--metrics-listen") +
+                       " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Watch && !formatName.empty()) {

@@ -15,6 +15,12 @@
 
 enum class TScanAction { Scan, Check, History, Help, Version };
 
+// Where --metrics-listen serves: one IPv4 address of this machine and a port.
+struct TListenAddress {
+    std::uint32_t Address = 0; // host byte order
+    int Port = 0;
+};
+
 struct TScanCommand {
     TScanAction Action = TScanAction::Scan;
     bool All = false;
@@ -26,6 +32,8 @@ struct TScanCommand {
     TWatchFormat WatchFormat = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // --watch: 0 sends nothing after the first scan
     bool Syslog = false;
+    std::string MetricsFile;                     // empty: none
+    std::optional<TListenAddress> MetricsListen; // --watch only
     // Scan: none until checked when no address was given (the local address's /24 then).
     std::optional<TScanTarget> Target;
     // Check, History: the address; History without one: every network.

@@ -13,8 +13,8 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
-#include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
@@ -41,8 +41,9 @@ QString CacheOnlyLine(const TScanSession& session) {
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver,
-                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
+    crt.WriteLnColor(
+        clSilver,
+        TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <QWidget>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
-#include <QWidget>
 
 #include <unistd.h>
 

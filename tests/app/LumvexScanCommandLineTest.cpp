@@ -38,6 +38,11 @@ std::string Summary(const TScanCommand& command) {
         text += " interval=" + std::to_string(command.IntervalSeconds);
     if (command.Syslog)
         text += " syslog";
+    if (!command.MetricsFile.empty())
+        text += " metrics-file=" + command.MetricsFile;
+    if (command.MetricsListen)
+        text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
+                std::to_string(command.MetricsListen->Port);
     return text;
 }
 
@@ -90,6 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
+        TLineCase{"MetricsOfAScan", {"--metrics-file", "/x/l.prom"}, "scan metrics-file=/x/l.prom"},
+        TLineCase{"MetricsOfAWatch",
+                  {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
+                  "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
@@ -175,6 +184,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: --interval is for --watch"},
         TLineCase{
             "SyslogWithoutWatch", {"--syslog"}, "refused, see --help: --syslog is for --watch"},
+        TLineCase{"MetricsListenWithoutWatch",
+                  {"--metrics-listen", "127.0.0.1:9105"},
+                  "refused, see --help: --metrics-listen is for --watch"},
+        TLineCase{"MetricsFileWithHistory",
+                  {"--history", "--metrics-file", "l.prom"},
+                  "refused, see --help: --metrics-file is for a scan; --history does not use it"},
+        TLineCase{"MetricsFileEmpty",
+                  {"--metrics-file="},
+                  "refused, see --help: --metrics-file needs a file name"},
+        TLineCase{"MetricsListenTwice",
+                  {"--watch", "--metrics-listen=127.0.0.1:1", "--metrics-listen=127.0.0.1:2"},
+                  "refused, see --help: option '--metrics-listen' is given more than once"},
+        TLineCase{"MetricsListenWithoutAnAddress",
+                  {"--watch", "--metrics-listen", "9105"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '9105'"},
+        TLineCase{"MetricsListenOnEveryAddressByName",
+                  {"--watch", "--metrics-listen", "localhost:9105"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not 'localhost:9105'"},
+        TLineCase{"MetricsListenOnPortZero",
+                  {"--watch", "--metrics-listen", "127.0.0.1:0"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '127.0.0.1:0'"},
+        TLineCase{"MetricsListenPortAboveItsBound",
+                  {"--watch", "--metrics-listen", "127.0.0.1:65536"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '127.0.0.1:65536'"},
         TLineCase{"IntervalZero",
                   {"--watch", "--interval", "0"},
                   "refused, see --help: --interval takes seconds, 1 to 86400, not '0'"},

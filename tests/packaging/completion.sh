@@ -38,9 +38,12 @@ completes "--watch" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-completes "--interval --syslog --no-names --format --interface --rate" lumvex-scan --watch --
-completes "--no-names --format --interface --rate" lumvex-scan --all --
-completes "--watch --syslog --no-names --format --interface --rate" lumvex-scan --interval 5 --
+metrics="--metrics-file --metrics-listen"
+completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
+completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
+completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
+    lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
 completes "tsv json" lumvex-scan --watch --format ""
 complete_words lumvex-scan --interface ""
