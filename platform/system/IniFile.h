@@ -11,7 +11,8 @@
 // An ini file of the program holds a few short lines.
 inline constexpr std::size_t IniFileLimit = 64 * 1024;
 
-// An ini file, read once (WriteIniString changes one key of a file): "[section]" lines, "key=value" lines,
+// An ini file, read once (WriteIniString changes one key of a file): "[section]" lines, "key=value"
+// lines,
 // ';' comment lines. Section and key names compare without regard to ASCII case; blanks around
 // names and values are dropped, as is one pair of quotes around a value; the first of
 // repeated sections or keys counts.

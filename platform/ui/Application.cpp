@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 #include <cmath>
+#include <vector>
 
 TApplication Application;
 
