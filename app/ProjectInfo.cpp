@@ -132,6 +132,32 @@ TDhcpSourcePaths TqbPrj_Info::GetDhcpSources() const {
             ReadPaths(settings, "KeaSockets")};
 }
 
+namespace {
+std::string PlaceKey(int screenWidth, int screenHeight) {
+    return "Place" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+}
+} // namespace
+
+std::optional<std::pair<int, int>> TqbPrj_Info::GetWindowPlace(int screenWidth,
+                                                               int screenHeight) const {
+    const std::string text =
+        ReadSettings().ReadString("WINDOW", PlaceKey(screenWidth, screenHeight), "");
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return std::nullopt;
+    const auto x = IniTextToInt(std::string_view(text).substr(0, comma));
+    const auto y = IniTextToInt(std::string_view(text).substr(comma + 1));
+    if (!x || !y)
+        return std::nullopt;
+    return std::pair{*x, *y};
+}
+
+bool TqbPrj_Info::SetWindowPlace(int screenWidth, int screenHeight, int x, int y) const {
+    const std::string file = UserSettingsFile(FSettingsPlaces);
+    return !file.empty() && WriteIniString(file, "WINDOW", PlaceKey(screenWidth, screenHeight),
+                                           std::to_string(x) + "," + std::to_string(y));
+}
+
 bool TqbPrj_Info::OpenURL(const std::string& address) const {
     return !address.empty() && ShellOpen(address);
 }

@@ -83,6 +83,13 @@ public:
     explicit TfrmCheckIPs(TCheckIPsSystem system = DefaultCheckIPsSystem());
     ~TfrmCheckIPs() override;
 
+    // The design's client area, and the whole window with its frame, in window pixels.
+    static constexpr int DesignClientWidth = 916;
+    static constexpr int DesignClientHeight = 733;
+    static QSize DesignSize() {
+        return {DesignClientWidth + 2 * FrameWidth, DesignClientHeight + 2 * FrameWidth};
+    }
+
     // The components, under their names in the form; they belong to the window.
     TStringGrid* grd = nullptr;
     QWidget* Panel1 = nullptr;
@@ -153,6 +160,8 @@ private:
     void WatchEvent(const TWatchEvent& event) override;
     void WatchNotice(const TWatchNotice& notice) override;
     const TWatchNotes* WatchNotesOf(int hostNo) const;
+    // What the search and listening since know of a host; none when neither knows anything.
+    std::optional<THostNotes> NotesOf(int hostNo) const;
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;

@@ -69,6 +69,9 @@ pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
+# The window remembers its place in the user's settings: each test starts as a new user, not
+# where a test beside it left the window.
+export XDG_CONFIG_HOME=$work/config
 
 # The manager has taken the screen once the root names its check window and that window exists.
 manager_runs() {
