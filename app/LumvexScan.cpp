@@ -5,14 +5,18 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
+#include "scan/dhcp/DhcpSources.h"
+#include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +26,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,6 +76,7 @@ public:
     void NameFound(std::size_t) override { Progress("named", ++FNamed); }
 
     void ProbeRunEnded() override {
+        FProbeTook = std::chrono::steady_clock::now() - FStart;
         const std::size_t unprobed = FSession->Unprobed();
         if (unprobed > 0) {
             FFailed = true;
@@ -96,10 +102,24 @@ public:
         if (FProgress)
             std::fputs("\r\033[K", stderr);
         Print();
+        WriteMetrics();
         QCoreApplication::quit();
     }
 
 private:
+    // The figures of this scan, for a textfile collector; a file not written fails the run.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        TScanMetrics metrics(FSession->Target(), LUMVEX_VERSION);
+        metrics.Scanned(FSession->Hosts(), FProbeTook, std::chrono::system_clock::now());
+        if (const auto written = WriteFileAtomically(FCommand.MetricsFile, metrics.Text());
+            !written) {
+            FFailed = true;
+            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
+        }
+    }
+
     void Print() const {
         const TReport report =
             SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
@@ -130,6 +150,8 @@ private:
 
     TScanCommand FCommand;
     const TScanSession* FSession = nullptr;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::duration<double> FProbeTook{};
     bool FProgress = false;
     bool FFailed = false;
     int FProbed = 0;
@@ -153,9 +175,14 @@ void Describe(const TScanSession& session) {
     }
 }
 
-// --check: exit 0 free, 3 in use, 1 the check could not be made.
-int CheckOne(std::uint32_t address) {
+// --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
+// made (or a DHCP source failed and none of the others holds the address).
+int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
+    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
         std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", dotted.c_str(),
@@ -196,7 +223,13 @@ int CheckOne(std::uint32_t address) {
                                                 : "");
     }
     std::fputs(FormatCheckLines(answer).c_str(), stdout);
-    return result.Outcome == TProbeOutcome::Answered ? 3 : 0;
+    if (result.Outcome == TProbeOutcome::Answered)
+        return 3;
+    if (held.State != TDhcpState::None) {
+        std::printf("%s\n", DhcpReasonText(held).c_str());
+        return 4;
+    }
+    return dhcp.Warnings.empty() ? 0 : 1;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.
@@ -267,6 +300,8 @@ int RunScan(const TScanCommand& command) {
                                                        .Format = command.WatchFormat,
                                                        .IntervalSeconds = command.IntervalSeconds,
                                                        .Syslog = command.Syslog,
+                                                       .MetricsFile = command.MetricsFile,
+                                                       .MetricsListen = command.MetricsListen,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
@@ -325,7 +360,7 @@ int main(int argc, char** argv) {
     switch (command.Action) {
     case TScanAction::Check: {
         // Its answer is its status only if the line saying it was written.
-        const int status = CheckOne(*command.Host);
+        const int status = CheckOne(*command.Host, command.Dhcp);
         return OutputWritten() ? status : 1;
     }
     case TScanAction::History:

@@ -11,10 +11,12 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
-    "       lumvex-scan --check ADDRESS\n"
+    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
+    "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
+    "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
@@ -25,18 +27,32 @@ const char* const ScanUsage =
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
-    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
+    "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
+    "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
+    "               follows the address's line)\n"
+    "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
+    "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
+    "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
+    "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
+    "               and event (written, then renamed over it)\n"
+    "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "Each option is given once: a repeated one is refused.\n"
+    "--check also reads the servers' files at their default places when they can be read:\n"
+    "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
+    "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
+    "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
+    "--kea-socket may be given again and again.\n"
     "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
-    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
+    "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
+    "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
+    "4 free on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -57,6 +73,11 @@ enum class TName {
     Watch,
     Interval,
     Syslog,
+    DhcpLeases,
+    DhcpConfig,
+    KeaSocket,
+    MetricsFile,
+    MetricsListen,
     Help,
     Version
 };
@@ -70,14 +91,31 @@ struct TKnown {
 };
 
 constexpr TKnown Known[] = {
-    {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
-    {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
-    {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
-    {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
-    {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
-    {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
-    {"--version", TName::Version, false, false}, {"-V", TName::Version, false, false},
+    {"--all", TName::All, false, true},
+    {"--no-names", TName::NoNames, false, true},
+    {"--format", TName::Format, true, true},
+    {"--interface", TName::Interface, true, true},
+    {"--rate", TName::Rate, true, true},
+    {"--check", TName::Check, false, false},
+    {"--watch", TName::Watch, false, true},
+    {"--interval", TName::Interval, true, true},
+    {"--syslog", TName::Syslog, false, true},
+    {"--history", TName::History, false, false},
+    {"--dhcp-leases", TName::DhcpLeases, true, false},
+    {"--dhcp-config", TName::DhcpConfig, true, false},
+    {"--kea-socket", TName::KeaSocket, true, false},
+    {"--metrics-file", TName::MetricsFile, true, true},
+    {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--help", TName::Help, false, false},
+    {"-h", TName::Help, false, false},
+    {"--version", TName::Version, false, false},
+    {"-V", TName::Version, false, false},
 };
+
+// The DHCP sources of --check add up: each may be given again and again.
+bool Repeatable(TName id) {
+    return id == TName::DhcpLeases || id == TName::DhcpConfig || id == TName::KeaSocket;
+}
 
 // A count from the command line: decimal digits only, within bounds.
 std::optional<int> ReadCount(const std::string& text, int most) {
@@ -108,6 +146,18 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     return *address;
 }
 
+// ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
+std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto address = ParseHostAddress(text.substr(0, colon), TAddressSpelling::DottedDecimal);
+    const auto port = ReadCount(text.substr(colon + 1), 65535);
+    if (!address || !port || *port < 1)
+        return std::nullopt;
+    return TListenAddress{*address, *port};
+}
+
 bool InterfaceExists(const std::string& name) {
     const auto interfaces = TNetInterfaces::Snapshot();
     return interfaces &&
@@ -124,6 +174,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     std::string formatName;                   // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
+    // The first DHCP source given, as it was spelt.
+    std::optional<std::string_view> dhcpOption;
     std::bitset<OptionCount> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -144,7 +196,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         if (known == std::end(Known))
             return Refused("unknown option '" + std::string(name) + "'");
         // A second value would silently replace the first: whichever was meant, refuse both.
-        if (given[static_cast<std::size_t>(known->Id)])
+        if (given[static_cast<std::size_t>(known->Id)] && !Repeatable(known->Id))
             return Refused("option '" + std::string(name) + "' is given more than once");
         given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
@@ -204,6 +256,30 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Syslog:
             command.Syslog = true;
             break;
+        case TName::DhcpLeases:
+        case TName::DhcpConfig:
+        case TName::KeaSocket: {
+            if (value.empty())
+                return Refused(std::string(name) + " needs a " +
+                               (known->Id == TName::KeaSocket ? "socket's path" : "file"));
+            auto& paths = known->Id == TName::DhcpLeases   ? command.Dhcp.LeaseFiles
+                          : known->Id == TName::DhcpConfig ? command.Dhcp.ConfigFiles
+                                                           : command.Dhcp.KeaSockets;
+            paths.push_back(value);
+            dhcpOption = dhcpOption.value_or(name);
+            break;
+        }
+        case TName::MetricsFile:
+            if (value.empty())
+                return Refused("--metrics-file needs a file name");
+            command.MetricsFile = value;
+            break;
+        case TName::MetricsListen:
+            command.MetricsListen = ReadListenAddress(value);
+            if (!command.MetricsListen)
+                return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
+                               value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -215,10 +291,15 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
                        " does not use it");
+    if (dhcpOption && command.Action != TScanAction::Check)
+        return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
-    if (!command.Watch && (interval || command.Syslog))
-        return Refused(std::string(interval ? "--interval" : "--syslog") + " is for --watch");
+    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
+        return Refused(std::string(interval         ? "--interval"
+                                   : command.Syslog ? "--syslog"
+                                                    : "--metrics-listen") +
+                       " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Watch && !formatName.empty()) {

@@ -1,8 +1,11 @@
 #include "LumvexScanWatch.h"
 
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
 #include "scan/history/ScanHistory.h"
+#include "scan/metrics/MetricsServer.h"
+#include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -62,6 +65,8 @@ public:
         QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
+        if (!StartMetrics())
+            return 1;
         if (!StartScan())
             return 1;
         FCommand.Describe(*FScan);
@@ -70,6 +75,35 @@ public:
     }
 
 private:
+    bool StartMetrics() {
+        if (FCommand.MetricsFile.empty() && !FCommand.MetricsListen)
+            return true;
+        FMetrics = std::make_unique<TScanMetrics>(FTarget, LUMVEX_VERSION);
+        if (!FCommand.MetricsListen)
+            return true;
+        auto server = TMetricsServer::Start(FCommand.MetricsListen->Address,
+                                            FCommand.MetricsListen->Port, FMetrics->Registry());
+        if (!server) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", server.Reason().c_str());
+            return false;
+        }
+        FServer = std::move(*server);
+        return true;
+    }
+
+    // A file that cannot be written is said once, and once when it can be again; the watch
+    // goes on.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        const auto written = WriteFileAtomically(FCommand.MetricsFile, FMetrics->Text());
+        if (!written && !std::exchange(FMetricsFailing, true))
+            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
+        if (written && std::exchange(FMetricsFailing, false))
+            std::fprintf(stderr, "lumvex-scan: metrics: %s written again\n",
+                         FCommand.MetricsFile.c_str());
+    }
+
     bool StartScan() {
         StartProcess(ArpCacheFlushCommand, 0);
         TScanOptions options;
@@ -80,6 +114,7 @@ private:
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
         FScanFinished = false;
+        FScanStart = std::chrono::steady_clock::now();
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
         if (const auto started = FScan->Start(); !started) {
             std::fprintf(stderr, "lumvex-scan: %s\n", started.Reason().c_str());
@@ -92,6 +127,8 @@ private:
         std::fprintf(stderr, "lumvex-scan: %s\n", error.Reason.c_str());
     }
 
+    void ProbeRunEnded() override { FProbeTook = std::chrono::steady_clock::now() - FScanStart; }
+
     void Finished() override {
         FScanFinished = true;
         if (FScan->Unprobed() > 0) {
@@ -103,6 +140,10 @@ private:
             if (!FWatch)
                 End(1);
             return;
+        }
+        if (FMetrics) {
+            FMetrics->Scanned(FScan->Hosts(), FProbeTook, std::chrono::system_clock::now());
+            WriteMetrics();
         }
         if (FWatch) {
             FWatch->Rescanned(WatchHostsOf(*FScan));
@@ -158,6 +199,10 @@ private:
         }
         if (FCommand.Syslog)
             syslog(LogPriority(event.Kind), "%s", WatchLogMessage(event).c_str());
+        if (FMetrics) {
+            FMetrics->Event(event);
+            WriteMetrics();
+        }
     }
 
     void WatchNotice(const TWatchNotice& notice) override {
@@ -207,6 +252,11 @@ private:
     TWatchCommand FCommand;
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
+    std::unique_ptr<TScanMetrics> FMetrics;
+    std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
+    bool FMetricsFailing = false;
+    std::chrono::steady_clock::time_point FScanStart;
+    std::chrono::duration<double> FProbeTook{};
     bool FScanFinished = false; // the history's record of it too
     int FSignals = -1;          // signalfd of the stop signals
     QTimer FRescans;

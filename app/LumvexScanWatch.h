@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LumvexScanCommandLine.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchReport.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // lumvex-scan --watch: one scan, then listening until SIGINT or SIGTERM.
@@ -14,6 +16,8 @@ struct TWatchCommand {
     TWatchFormat Format = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // 0: nothing is sent after the first scan
     bool Syslog = false;
+    std::string MetricsFile; // empty: none
+    std::optional<TListenAddress> MetricsListen;
     // Says on stderr how the first scan probes.
     std::function<void(const TScanSession&)> Describe;
 };

@@ -9,6 +9,7 @@
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
 #include "main_window/LocalAddressLookup.h"
+#include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
@@ -358,11 +359,13 @@ TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
     const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
-    if (!FNotes || hostNo < 1 || hostNo > HostCount)
+    const auto notes = NotesOf(hostNo);
+    if (!notes)
         return {.Conflict = heardConflict, .Found = found};
-    const THostNotes& notes = (*FNotes)[hostNo - 1];
-    return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
-            .Conflict = !notes.ConflictMacs.empty() || heardConflict,
+    return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
+            .Conflict = !notes->ConflictMacs.empty() || heardConflict,
+            .MacChanged = notes->InUse && notes->Change.MacChanged,
+            .NameIsMac = heard->Appeared.has_value(),
             .Found = found};
 }
 
@@ -379,10 +382,22 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
                               FCells.Text(hostNo));
 }
 
+// The whole name and its source, what is known of the host, and when it was last seen.
 QString TfrmCheckIPs::CellHint(int hostNo) const {
     if (hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
         return {};
-    const auto lines = NoteLinesOf(hostNo);
-    return lines.empty() ? QString()
-                         : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
+    const std::string address = FBlock.HostText(hostNo);
+    const TCellView cell = ReadCell(FCells.Text(hostNo));
+    const TWatchNotes* heard = WatchNotesOf(hostNo);
+    std::vector<TNoteLine> lines;
+    if (cell.HasName && cell.Name != address && !heard->Appeared) {
+        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        if (auto line = NameNoteLine(NetworkText(cell.Name), source))
+            lines.push_back(*line);
+    }
+    const auto notes = NoteLinesOf(hostNo);
+    lines.insert(lines.end(), notes.begin(), notes.end());
+    if (const auto known = NotesOf(hostNo); known && known->InUse && known->LastSeen)
+        lines.push_back(LastSeenNoteLine(*known->LastSeen));
+    return lines.empty() ? QString() : CellNoteHint(QString::fromStdString(address), lines);
 }

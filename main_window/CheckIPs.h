@@ -9,6 +9,7 @@
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchSession.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <array>
 #include <bitset>
@@ -71,6 +72,8 @@ struct TCheckIPsSystem {
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure;
+    // The DHCP servers' sources named in the settings, read besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -86,6 +89,13 @@ class TfrmCheckIPs : public TfrmQbGrayDialog,
 public:
     explicit TfrmCheckIPs(TCheckIPsSystem system = DefaultCheckIPsSystem());
     ~TfrmCheckIPs() override;
+
+    // The design's client area, and the whole window with its frame, in window pixels.
+    static constexpr int DesignClientWidth = 916;
+    static constexpr int DesignClientHeight = 733;
+    static QSize DesignSize() {
+        return {DesignClientWidth + 2 * FrameWidth, DesignClientHeight + 2 * FrameWidth};
+    }
 
     // The components, under their names in the form; they belong to the window.
     TStringGrid* grd = nullptr;
@@ -188,6 +198,8 @@ private:
     void WatchEvent(const TWatchEvent& event) override;
     void WatchNotice(const TWatchNotice& notice) override;
     const TWatchNotes* WatchNotesOf(int hostNo) const;
+    // What the search and listening since know of a host; none when neither knows anything.
+    std::optional<THostNotes> NotesOf(int hostNo) const;
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;

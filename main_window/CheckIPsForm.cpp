@@ -111,7 +111,7 @@ void SetWindowColors(TqbGradiColors& colors) {
 
 void TfrmCheckIPs::CreateComponents() {
     // The frame's font, the desktop's tooltip font, is the window's: it is set at creation.
-    SetClientSize(916, 733);
+    SetClientSize(DesignClientWidth, DesignClientHeight);
     SetColor(WindowColor);
     // The task bar finds the program's icon through its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumvex"));

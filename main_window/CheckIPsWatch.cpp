@@ -70,10 +70,19 @@ const TWatchNotes* TfrmCheckIPs::WatchNotesOf(int hostNo) const {
     return &FWatchNotes[hostNo - 1];
 }
 
+std::optional<THostNotes> TfrmCheckIPs::NotesOf(int hostNo) const {
+    const TWatchNotes* heard = WatchNotesOf(hostNo);
+    if (!heard)
+        return std::nullopt;
+    if (!FNotes && !heard->Appeared && !heard->Change)
+        return std::nullopt;
+    return HeardNotes(FNotes ? (*FNotes)[hostNo - 1] : THostNotes{}, *heard);
+}
+
 std::vector<TNoteLine> TfrmCheckIPs::NoteLinesOf(int hostNo) const {
     std::vector<TNoteLine> lines;
-    if (FNotes && hostNo >= 1 && hostNo <= HostCount)
-        lines = CellNoteLines((*FNotes)[hostNo - 1]);
+    if (const auto notes = NotesOf(hostNo))
+        lines = CellNoteLines(*notes);
     if (const TWatchNotes* heard = WatchNotesOf(hostNo)) {
         auto more = WatchNoteLines(*heard);
         lines.insert(lines.end(), more.begin(), more.end());

@@ -37,7 +37,7 @@ public:
     static constexpr std::size_t StackBytes = 128 * 1024;
 
     std::size_t FIndex = 0;
-    std::uint32_t FAddress = 0; // network byte order
+    std::uint32_t FAddress = 0;            // network byte order
     std::shared_ptr<IArpService> FService; // the run's; kept alive by its workers
     std::shared_ptr<TRunProgress> FProgress;
     // With a rate, the moment this probe may begin, so the run's requests stay under it.

@@ -56,7 +56,8 @@ public:
 
     // What the questions settle once nobody can ask them.
     static void GiveUp(TNameBoard& board) {
-        for (const TNameSource source : {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
+        for (const TNameSource source :
+             {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
             board.SourceDone(source);
     }
 

@@ -26,7 +26,7 @@ struct TBlockRecall {
 
 struct THistoryRecall {
     std::vector<TBlockRecall> Blocks;
-    bool Known = false; // the history could be read
+    bool Known = false;  // the history could be read
     std::string Aside;   // a damaged or foreign file was moved here
     std::string Warning; // where to, and why
     std::string Error;   // why it could not be read

@@ -210,8 +210,8 @@ void TScanSession::StartNamePass() {
     if (FOptions.Names) {
         for (std::size_t i = 0; i < FHosts.size(); ++i)
             if (FHosts[i].InUse())
-                hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
-                                 !FHosts[i].Probe.CacheAge.has_value()});
+                hosts.push_back(
+                    {i, ToWire(FRun->Target.HostAt(i)), !FHosts[i].Probe.CacheAge.has_value()});
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {

@@ -113,7 +113,7 @@ public:
     const std::vector<THostOutcome>& Hosts() const { return FHosts; }
     bool ProbeRunOver() const { return FStage == TScanStage::Naming || FStage == TScanStage::Done; }
     TThreadRef NameWorker() const { return FNameWorker; }
-    std::size_t Unprobed() const;      // once the probe run ended
+    std::size_t Unprobed() const;       // once the probe run ended
     std::string UnprobedReason() const; // why the first unprobed address has no result
     std::vector<TCacheAnswer> CacheOnly() const;
     THistoryTime Time() const { return FTime; }

@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build_owner.sh
+# No byte-code in the tree: the lab part runs as root.
+export PYTHONDONTWRITEBYTECODE=1
 part=${1:-all}
 case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&2; exit 2 ;; esac
 [ -d build ] || tools/setup.sh
@@ -33,5 +35,7 @@ elif [ "$part" != --unit ]; then
     echo "test: the lab and end-to-end tests need root (network namespaces)" >&2
     exit 1
   fi
-  (cd build && ctest --output-on-failure -LE unit)
+  # Each lab is a LAN of its own and each window test has an X server of its own; they mostly
+  # wait on the network and the windows, so twice as many as cores run side by side.
+  (cd build && ctest --output-on-failure -j"$((2 * jobs))" -LE unit)
 fi

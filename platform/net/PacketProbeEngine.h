@@ -22,8 +22,8 @@ public:
 
     // Starts probing every target: each a host address of link's directly connected subnet,
     // given once (an error before anything is sent otherwise). The link's own address is in
-    // use whatever comes; it is asked anyway, and another device answering for it is a conflict. sink is
-    // called exactly once per target, from the engine thread, as soon as that target is
+    // use whatever comes; it is asked anyway, and another device answering for it is a conflict.
+    // sink is called exactly once per target, from the engine thread, as soon as that target is
     // settled; done once, after the last sink call, from the engine thread. An error when
     // nothing could start (no socket, no thread, no capability).
     static TResult<std::unique_ptr<TPacketProbeEngine>>

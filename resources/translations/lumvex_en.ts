@@ -54,6 +54,18 @@
         <source>  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. 라우터 이중화이면 충돌이 아닙니다.</source>
         <translation>  A virtual router (VRRP/HSRP) MAC answered as well. With redundant routers it is no conflict.</translation>
     </message>
+    <message>
+        <source>  이름: %1</source>
+        <translation>  Name: %1</translation>
+    </message>
+    <message>
+        <source>  이름: %1 (%2)</source>
+        <translation>  Name: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>  마지막 확인: %1</source>
+        <translation>  Last seen: %1</translation>
+    </message>
 </context>
 <context>
     <name>CellReport</name>

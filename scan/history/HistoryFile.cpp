@@ -248,14 +248,56 @@ std::string WithFolderResolved(const std::string& path) {
     return failed ? path : (folder / name.filename()).string();
 }
 
+// The file and its log, copied into a private folder that goes with this object. SQLite reads a
+// log only through the index beside it, which it writes; a copy keeps that out of the folder.
+class TPrivateCopy {
+public:
+    TPrivateCopy() = default;
+    TPrivateCopy(const TPrivateCopy&) = delete;
+    TPrivateCopy& operator=(const TPrivateCopy&) = delete;
+    ~TPrivateCopy() {
+        std::error_code ignored;
+        if (!FDir.empty())
+            std::filesystem::remove_all(FDir, ignored);
+    }
+
+    // The copy's name; empty, with the reason, when it could not be made.
+    std::string Make(const std::string& path, std::string& reason) {
+        std::error_code failed;
+        std::string dir = (std::filesystem::temp_directory_path(failed) / "lumvex-XXXXXX").string();
+        if (failed || !mkdtemp(dir.data())) {
+            reason = "no private folder to read the log in";
+            return {};
+        }
+        FDir = dir;
+        const std::string copy = dir + "/history.sqlite3";
+        for (const char* suffix : {"", "-wal"}) {
+            if (!std::filesystem::copy_file(path + suffix, copy + suffix, failed)) {
+                reason = "cannot copy " + path + suffix + ": " + failed.message();
+                return {};
+            }
+        }
+        return copy;
+    }
+
+private:
+    std::string FDir;
+};
+
 // Opens the file as access allows and brings it up to this version: in the file when it can
-// be written, in a copy in memory when it cannot.
+// be written, in a copy in memory when it cannot. Reading writes nothing beside the file.
 TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::string& reason) {
     const bool write = access == TAccess::Write;
-    const bool immutable = !write && SizeOf(path + "-wal").value_or(0) == 0;
-    const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
-    const std::string resolved = WithFolderResolved(path);
+    TPrivateCopy copy;
+    std::string source = path;
+    const bool logged = !write && SizeOf(path + "-wal").value_or(0) > 0;
+    if (logged && (source = copy.Make(path, reason)).empty())
+        return TFileCheck::Failed;
+    const bool immutable = !write && !logged;
+    const int flags = (write || logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      (write ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW |
+                      (immutable ? SQLITE_OPEN_URI : 0);
+    const std::string resolved = WithFolderResolved(source);
     if (db.Open(immutable ? ImmutableUri(resolved) : resolved, reason, flags) != SQLITE_OK)
         return TFileCheck::Failed;
     sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
@@ -269,10 +311,13 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
     // The log lets readers go on while another instance writes.
     if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
         return TFileCheck::Failed;
-    if (check == TFileCheck::Ours)
+    if (check == TFileCheck::Ours && !logged)
         return check;
+    // What is read lives on in memory; the private copy goes with this function.
     if (!write && !CopyToMemory(db, reason))
         return TFileCheck::Failed;
+    if (check == TFileCheck::Ours)
+        return check;
     const TFileCheck setUp = SetUpSchema(db, reason);
     // The rows of an older version's runs took most of its file; failing to shrink loses nothing.
     if (setUp == TFileCheck::Ours && write && check == TFileCheck::Older) {

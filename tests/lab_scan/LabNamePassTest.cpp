@@ -20,9 +20,7 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
     }
     static std::string Prefix() { return Env("LAB_PREFIX"); }
-    static int ScannerHost() {
-        return std::stoi(Env("LAB_SCANNER_IP").substr(Prefix().size()));
-    }
+    static int ScannerHost() { return std::stoi(Env("LAB_SCANNER_IP").substr(Prefix().size())); }
     bool NamesDone() {
         return ProcessEventsUntil([&] { return View.Count(TViewCall::NamesEnded) > 0; }, 30000);
     }

@@ -89,5 +89,22 @@ done <<'CASES'
 --upnp-crowd 5 --upnp-crowd-delay 0.5|--upnp-crowd-delay takes MS
 CASES
 
+# Where ip netns exec cannot bind the lab's hosts file over the machine's (here, in a mount
+# namespace of this test's own, the machine has none), the command does not run.
+mkdir "$work/etc"
+rc=0
+unshare --mount --propagation private -- bash -s "$lab" "$work/etc" >"$work/unbound" 2>&1 <<'SH' || rc=$?
+lab=$1 etc=$2
+mount -t tmpfs lvx-etc "$etc" && mkdir "$etc/upper" "$etc/scratch" &&
+  mknod "$etc/upper/hosts" c 0 0 &&
+  mount -t overlay lvx-etc -o "lowerdir=/etc,upperdir=$etc/upper,workdir=$etc/scratch" /etc || exit 99
+"$lab" run --hosts 1 -- touch "$etc/ran"
+rc=$?
+[ ! -e "$etc/ran" ] || exit 98
+exit "$rc"
+SH
+((rc == 125)) && grep -q "/etc/hosts is not the lab's copy" "$work/unbound" ||
+  fail "without the lab's /etc/hosts: status $rc (98: the command ran), $(cat "$work/unbound")"
+
 ((failures == 0)) || exit 1
 echo "lifecycle checks passed"

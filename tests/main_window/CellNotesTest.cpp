@@ -41,7 +41,8 @@ TEST_F(CellNoteLinesTest, InUseWithVendorPreviousMacAndConflict) {
               (std::vector<QString>{
                   "  MAC: 00:22:72:01:02:03 (Fuel Device, Corp.), 이전 MAC: 02:42:ac:11:00:02",
                   "  지난 검색에서도 사용 중이었습니다. (2026-03-01 14:05)",
-                  "  IP 충돌: 00:22:72:01:02:03, 02:42:ac:11:00:02 이(가) 함께 응답했습니다."}));
+                  // The address's own MAC is not among those that answered as well.
+                  "  IP 충돌: 02:42:ac:11:00:02 이(가) 함께 응답했습니다."}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Color, clSilver);
     EXPECT_EQ(lines[2].Color, clRed);

@@ -78,10 +78,11 @@ protected:
         system.HostNameAddress = HostNameAddress;
         system.Resolver = Resolver;
         system.DeviceNames = Devices;
-        system.ArpFlushCommand = FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
-        system.OpenArpService = [lock = ArpLock, arp = Arp, error = ArpError, probes = Probes](
-                                    const TArpServiceScope&)
-            -> TResult<std::shared_ptr<IArpService>> {
+        system.ArpFlushCommand =
+            FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
+        system.OpenArpService =
+            [lock = ArpLock, arp = Arp, error = ArpError,
+             probes = Probes](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
             std::lock_guard guard(*lock);
             if (!*arp)
                 return Error(*error);
@@ -101,9 +102,9 @@ protected:
     // Every probe worker of the search has returned and its result has been handled.
     bool ProbingComplete() {
         ProbeWorkersRun = !ProcessEventsUntil([this] {
-            return Probes->Running == 0 && (!Window || Window->State() == TCheckIPsState::Closed ||
-                                            !Window->Session() ||
-                                            Window->Session()->ProbeRunOver());
+            return Probes->Running == 0 &&
+                   (!Window || Window->State() == TCheckIPsState::Closed || !Window->Session() ||
+                    Window->Session()->ProbeRunOver());
         });
         return !ProbeWorkersRun;
     }

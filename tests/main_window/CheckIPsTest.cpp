@@ -361,8 +361,14 @@ TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
     TPaintRecorder recorder(*Window->grd);
     Window->show();
     ToNaming();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(17) == "*17,printer,17.test"; }));
+    // The lookups run side by side: every name but the held one shows, in any order, and what
+    // they left to paint is painted before the recording starts.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Window->Cells().Text(3) == "*3,three.test" &&
+               Window->Cells().Text(17) == "*17,printer,17.test";
+    }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    Window->grd->repaint();
     std::set<int> drawn;
     Window->grd->OnDrawCell = [&, draw = Window->grd->OnDrawCell](TCanvas& canvas, int col, int row,
                                                                   const TRect& rect,
@@ -374,7 +380,8 @@ TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
     recorder.Reset();
     drawn.clear();
     Resolver->Open();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(100) == "*100,hundred.test"; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return Window->Cells().Text(100) == "*100,hundred.test"; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
     const TRect cell = Window->grd->CellRect(TResultCells::ColOf(100), TResultCells::RowOf(100));
     EXPECT_EQ(recorder.Painted, QRegion(ToQRect(cell)));
