@@ -121,19 +121,8 @@ private:
     }
 
     void Print() const {
-        const TScanSession& session = *FSession;
-        const TScanTarget& target = session.Target();
-        TReport report{target.Text(), IsoTime(session.Time()),
-                       ReportRows(
-                           target, session.Hosts(),
-                           [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
-        const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
-            const auto index = target.IndexOf(address);
-            return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
-        };
-        if (FCommand.Format == TReportFormat::Json)
-            if (const auto gateway = CurrentGatewayMac(target.Anchor(), answered))
-                report.GatewayMac = MacText(*gateway);
+        const TReport report =
+            SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 

@@ -158,16 +158,16 @@ bool TqbPrj_Info::SetWindowPlace(int screenWidth, int screenHeight, int x, int y
                                            std::to_string(x) + "," + std::to_string(y));
 }
 
-bool TqbPrj_Info::OpenURL(const std::string& address) const {
-    return !address.empty() && ShellOpen(address);
+bool TqbPrj_Info::OpenURL(const std::string& address, TOpenFailed failedLater) const {
+    return !address.empty() && ShellOpen(address, std::move(failedLater));
 }
 
 std::string TqbPrj_Info::GetHomePage() const {
     return HomePageFor(HomePageAddress, FExeFolder);
 }
 
-bool TqbPrj_Info::OpenHomePage() const {
-    return OpenURL(GetHomePage());
+bool TqbPrj_Info::OpenHomePage(TOpenFailed failedLater) const {
+    return OpenURL(GetHomePage(), std::move(failedLater));
 }
 
 bool TqbPrj_Info::CheckInstance() {

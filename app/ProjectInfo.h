@@ -2,6 +2,7 @@
 
 #include "app/SettingsFiles.h"
 #include "platform/system/Messages.h"
+#include "platform/ui/Shell.h"
 #include "scan/dhcp/DhcpSources.h"
 
 #include <memory>
@@ -78,10 +79,10 @@ public:
     // the file cannot be written.
     bool SetWindowPlace(int screenWidth, int screenHeight, int x, int y) const;
     // False when the address is empty or cannot be opened (see ShellOpen).
-    bool OpenURL(const std::string& address) const;
+    bool OpenURL(const std::string& address, TOpenFailed failedLater = {}) const;
     // HomePageAddress, or from a build tree the build's copy of the page (see HomePageFor).
     std::string GetHomePage() const;
-    bool OpenHomePage() const;
+    bool OpenHomePage(TOpenFailed failedLater = {}) const;
 
     // True: go on starting. False: another instance runs and has been notified; end now.
     bool CheckInstance();

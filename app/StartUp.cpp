@@ -69,7 +69,9 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             if (!PrjInfo->GetNotify())
                 system.Notify = nullptr;
         }
-        system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };
+        system.OpenHomePage = [](TOpenFailed failedLater) {
+            return PrjInfo && PrjInfo->OpenHomePage(std::move(failedLater));
+        };
         auto window = std::make_unique<TfrmCheckIPs>(std::move(system));
         window->SetPlaceMemory(
             {.Recall = [](QSize screen) -> std::optional<QPoint> {

@@ -29,7 +29,7 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
     if (notes.InUse && notes.Mac) {
         QString text = "  MAC: " + Mac(*notes.Mac);
         if (notes.Vendor)
-            text += " (" + NetworkText(*notes.Vendor) + ")";
+            text += " (" + VendorText(*notes.Vendor) + ")";
         if (notes.Change.MacChanged && notes.Change.PreviousMac)
             text += TText::tr(", 이전 MAC: %1").arg(Mac(*notes.Change.PreviousMac));
         lines.push_back({clSilver, text});

@@ -3,6 +3,7 @@
 #include "controls/console/qbCrtPanel.h"
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/panels/qbFlat.h"
+#include "main_window/AddressCheckRun.h"
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
@@ -16,12 +17,14 @@
 #include "platform/system/Timer.h"
 #include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
+#include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -60,6 +63,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    CreateKeys();
     new TCellHintFilter(
         grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
     frmQbNoCaptionCreate();
@@ -121,6 +125,7 @@ void TfrmCheckIPs::btnSearchClick() {
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
     crt->WriteLn(tr("잠시만 기다려 주십시오."));
     StopWatch();
+    lblCounts->SetStatus({}, tr("검색 중"));
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -175,6 +180,7 @@ void TfrmCheckIPs::ProbeRunEnded() {
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
     FState = TCheckIPsState::Naming;
+    ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
     // The page begins with the run's answer; notes that went past its last row are below it.
@@ -186,6 +192,10 @@ void TfrmCheckIPs::ProbeRunEnded() {
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
+    else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
+        const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
+        CheckAnswered(answer.Address, answer.Result);
+    }
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -222,6 +232,7 @@ void TfrmCheckIPs::NamesEnded() {
     Trace("names-end");
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
+    ShowCounts(true);
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
@@ -310,10 +321,18 @@ void TfrmCheckIPs::SetLinkColor(TColor color) {
     pnlTarnwick->SetFont(font);
 }
 
+// An opener that starts and then fails (xdg-open without a browser) is said as one that is
+// not there; it may answer after the window has gone.
 void TfrmCheckIPs::pnlTarnwickClick() {
-    if (FSystem.OpenHomePage && !FSystem.OpenHomePage())
-        crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1")
-                                     .arg(QString::fromStdString(FSystem.HomePageAddress)));
+    if (!FSystem.OpenHomePage)
+        return;
+    const auto cannotOpen = [crt = QPointer<TqbCrtPanel>(crt),
+                             address = QString::fromStdString(FSystem.HomePageAddress)] {
+        if (crt)
+            crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1").arg(address));
+    };
+    if (!FSystem.OpenHomePage(cannotOpen))
+        cannotOpen();
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {
@@ -339,16 +358,24 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
 TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
+    const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
     const auto notes = NotesOf(hostNo);
     if (!notes)
-        return {.Conflict = heardConflict};
+        return {.Conflict = heardConflict, .Found = found};
     return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
             .Conflict = !notes->ConflictMacs.empty() || heardConflict,
             .MacChanged = notes->InUse && notes->Change.MacChanged,
-            .NameIsMac = heard->Appeared.has_value()};
+            .NameIsMac = heard->Appeared.has_value(),
+            .Found = found};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
+    // The grid's last cell holds no host: the table still has it, so it has as many cells as
+    // rows times columns.
+    if (hostNo == HostCount + 1)
+        return tr("%1, 브로드캐스트")
+            .arg(FSearched ? QString::fromStdString(FBlock.HostText(hostNo))
+                           : QString::number(hostNo));
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),

@@ -22,9 +22,11 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class TCanvas;
 class TImageList;
 class TStringGrid;
+class TStatusText;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
@@ -43,10 +45,15 @@ struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
-    // opened). The start-up gives the product's.
+    // opened; an opener that fails once it has started calls failedLater). The start-up gives
+    // the product's.
     std::string HomePageText;
     std::string HomePageAddress;
-    std::function<bool()> OpenHomePage;
+    std::function<bool(std::function<void()> failedLater)> OpenHomePage;
+    // The check before an address is assigned (address in host order), run on a worker; and
+    // where a search is saved (empty: not at all), asked with a file name to suggest.
+    std::function<TProbeResult(std::uint32_t address)> CheckAddress;
+    std::function<QString(const QString& suggested)> ChooseSaveFile;
     // The memory of past scans: its file (none when empty), how the network is told apart,
     // for how many days a free address counts as recently used, and how long runs are kept.
     std::string HistoryPath;
@@ -106,6 +113,10 @@ public:
     QLineEdit* edtIP = nullptr;
     TqbFlat* pnlTarnwick = nullptr;
     TqbGradiButton* qbGradiButton1 = nullptr;
+    // In the header's free space: how many addresses are in use and free, read by assistive
+    // tools as a status; and the box Ctrl+F opens to find cells by a fragment of their text.
+    TStatusText* lblCounts = nullptr;
+    QLineEdit* edtFind = nullptr;
 
     void btnSearchClick();
     void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
@@ -129,9 +140,20 @@ public:
     QString CellHint(int hostNo) const;
     // What assistive tools read for the cell of a host; none for a number that is no host.
     QString CellName(int hostNo) const;
+    // The cells the find box's text matches, by host number; empty while the box is hidden.
+    const std::bitset<HostCount + 2>& FoundCells() const { return FFound; }
+    // What the cell's context menu copies: its address, its MAC and its name; empty where
+    // the cell has none.
+    QString CellAddress(int hostNo) const;
+    QString CellMac(int hostNo) const;
+    QString CellHostName(int hostNo) const;
+    // The pre-assignment check of a host's address, its answer written on the console.
+    void CheckHost(int hostNo);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The grid's context menu, by the pointer or the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
@@ -144,6 +166,22 @@ private:
     void LocalAddressKnown(const std::optional<std::string>& address);
     void TracePaint(int hostNo);
     void SetLinkColor(TColor color);
+
+    // The keyboard's ways (CheckIPsKeys.cpp).
+    void CreateKeys();
+    void ShowCellMenu(const QPoint& at, bool byKeyboard);
+    void CopyText(const QString& text);
+    void ShowFind();
+    void FindChanged();
+    void FindNext();
+    void HideFind();
+    void NextFreeCell();
+    void GoToNextHost(const std::function<bool(int hostNo)>& matches);
+    void SaveSearch();
+    void CheckAnswered(std::uint32_t address, const TProbeResult& result);
+    std::optional<std::string> CellVendor(int hostNo) const;
+    // The counts in the header; with announce, assistive tools are told too.
+    void ShowCounts(bool announce);
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -180,4 +218,5 @@ private:
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;
     std::unique_ptr<TWatchSession> FWatch;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
+    std::bitset<HostCount + 2> FFound;
 };

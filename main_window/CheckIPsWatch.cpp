@@ -49,6 +49,7 @@ void TfrmCheckIPs::WatchEvent(const TWatchEvent& event) {
         // In use now, shown with the MAC that was heard, as a name would be.
         FCells.SetProbeResult(hostNo, 1);
         FCells.AppendName(hostNo, MacText(event.Mac));
+        ShowCounts(false);
     }
     InvalidateHost(hostNo);
     const TNoteLine line = WatchEventLine(event);

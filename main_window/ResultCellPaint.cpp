@@ -48,6 +48,15 @@ void PaintMacName(TCanvas& canvas, const TRect& rect, std::string_view mac) {
     canvas.TextRect(rect, x, rect.Top + CellNameTop, text.mid(9));
 }
 
+void PaintFoundFrame(TCanvas& canvas, const TRect& rect) {
+    canvas.Brush.Color = CellFoundColor;
+    const int w = FoundFrameWidth;
+    canvas.FillRect(Rect(rect.Left, rect.Top, rect.Right, rect.Top + w));
+    canvas.FillRect(Rect(rect.Left, rect.Bottom - w, rect.Right, rect.Bottom));
+    canvas.FillRect(Rect(rect.Left, rect.Top + w, rect.Left + w, rect.Bottom - w));
+    canvas.FillRect(Rect(rect.Right - w, rect.Top + w, rect.Right, rect.Bottom - w));
+}
+
 } // namespace
 
 void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, TCellMarks marks) {
@@ -91,4 +100,6 @@ void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, 
         canvas.TextRect(rect, left, rect.Top + CellNumberTop, NetworkText(text));
         break;
     }
+    if (marks.Found)
+        PaintFoundFrame(canvas, rect);
 }

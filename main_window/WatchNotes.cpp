@@ -22,7 +22,7 @@ QString Address(const TWatchEvent& event) {
 
 // The MAC with its vendor, when one is known.
 QString Device(const TWatchEvent& event) {
-    return event.Vendor ? Mac(event.Mac) + " (" + NetworkText(*event.Vendor) + ")" : Mac(event.Mac);
+    return event.Vendor ? Mac(event.Mac) + " (" + VendorText(*event.Vendor) + ")" : Mac(event.Mac);
 }
 
 QString Previous(const TWatchEvent& event) {

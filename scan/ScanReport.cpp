@@ -108,6 +108,22 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
     return rows;
 }
 
+TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
+    const TScanTarget& target = session.Target();
+    TReport report{
+        target.Text(), IsoTime(session.Time()),
+        ReportRows(
+            target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); }, all)};
+    const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
+        const auto index = target.IndexOf(address);
+        return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
+    };
+    if (gateway)
+        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered))
+            report.GatewayMac = MacText(*mac);
+    return report;
+}
+
 std::string FormatReport(const TReport& report, TReportFormat format) {
     if (format == TReportFormat::Json)
         return Json(report);

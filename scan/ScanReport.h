@@ -47,6 +47,10 @@ using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
                                    const TNotesLookup& notes, bool all);
 
+// The report of a session's run; with gateway, the MAC of the network's default gateway too
+// (which JSON carries).
+TReport SessionReport(const TScanSession& session, bool all, bool gateway);
+
 std::string FormatReport(const TReport& report, TReportFormat format);
 
 // A field quoted when it holds a comma, a quote or a line break (RFC 4180), after a ' is put

@@ -610,9 +610,13 @@ hint)
 console)
     start
     search_lab
-    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it.
+    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it,
+    # inside the two edge pixels where the focused console draws its focus frame.
     top=60 whole=90
-    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 "$1"; }
+    console() {
+        shot console &&
+            "$here/pixels.py" region "$work/console.ppm" $((X + 2)) $((Y + 83)) 912 $(($1 - 4))
+    }
     console_is() { [ "$(console "$1")" = "$2" ]; }
     console_is_not() { [ "$(console "$1")" != "$2" ]; }
     # Each click on a free host writes one line, which pushes the oldest row out of view.
@@ -719,6 +723,15 @@ link)
     await 50 console_says_so || fail "nothing says that the page cannot be opened"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
+    # An opener that starts and finds no browser (xdg-open's status 3) is said as well.
+    mkdir -p "$work/nobrowser"
+    printf '#!/bin/sh\nexit 3\n' >"$work/nobrowser/xdg-open"
+    chmod +x "$work/nobrowser/xdg-open"
+    start_with -u BROWSER -u DEFAULT_BROWSER PATH="$work/nobrowser:$PATH"
+    click_at "${link[@]}"
+    await 50 console_says_so || fail "nothing says that the opener found no browser"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
     ;;
 access)
     accessibility_bus
@@ -755,8 +768,9 @@ text|로컬 IP|로컬 IP
 push button|검색 시작
 push button|닫기
 link|Lumvex help
-filler|검색 진행 상황
+terminal|검색 진행 상황
 table|검색 결과
+notification|검색 전
 TEXTS
         [ "$(atspi cell "$app" 5)" = "5, 확인 전" ] || fail "LANG=$lang: cell 5 is $(atspi cell "$app" 5)"
         click_at "${close_header[@]}"
@@ -774,12 +788,22 @@ text|Local IP|Local IP
 push button|Search
 push button|Close
 link|Lumvex help
-filler|Search progress
+terminal|Search progress
 table|Search results
+notification|Not searched yet
 TEXTS
+    # Nothing the tools meet is without a name.
+    unnamed=$(awk -F'\t' '$3 == ""' <<<"$tree")
+    [ -z "$unnamed" ] || fail "objects without a name:"$'\n'"$unnamed"
     search_lab
     prefix=${LAB_SCANNER_IP%.*}.
     cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
+    # The end of the search is said with its counts, and the console's rows read as text.
+    announced() { atspi named "$app" notification | grep -qE '^The IP search is done\. [0-9]+ in use, [0-9]+ free\.$'; }
+    await 50 announced || fail "the status says: $(atspi named "$app" notification)"
+    atspi text "$app" "Search progress" | grep -qxF "Every IP has been checked for use." ||
+        fail "the console's text reads: $(atspi text "$app" "Search progress")"
+    cell_is 255 "${prefix}255, broadcast" || fail "cell 255 is $(atspi cell "$app" 255)"
     cell_is 5 "${prefix}5, in use, host05.lab" || fail "cell 5 is $(atspi cell "$app" 5)"
     cell_is 6 "${prefix}6, free" || fail "cell 6 is $(atspi cell "$app" 6)"
     focused_is() { [ "$(atspi focused "$app")" = "$1" ]; }

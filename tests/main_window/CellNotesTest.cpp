@@ -1,4 +1,5 @@
 #include "main_window/CellNotes.h"
+#include "scan/MacVendor.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +82,15 @@ TEST_F(CellNoteLinesTest, NewHostAndNothingKnown) {
 TEST(CellNoteHint, AddressThenTheLinesWithoutTheirIndent) {
     EXPECT_EQ(CellNoteHint("10.0.0.7", {{clSilver, "  MAC: x"}, {clRed, "  IP 충돌: y"}}),
               "10.0.0.7\nMAC: x\nIP 충돌: y");
+}
+
+// The registry's words for a MAC no vendor registered were written in English into the Korean
+// window's notes.
+TEST_F(CellNoteLinesTest, LocallyAdministeredMacIsSaidInTheWindowsLanguage) {
+    THostNotes notes;
+    notes.InUse = true;
+    notes.Mac = Intruder;
+    notes.Vendor = LocallyAdministeredVendor;
+    EXPECT_EQ(Texts(CellNoteLines(notes)),
+              std::vector<QString>{"  MAC: 02:42:ac:11:00:02 (로컬 관리 주소 (임의))"});
 }
