@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #ifndef LUMVEX_PROBE_HELPER
-#define LUMVEX_PROBE_HELPER "/usr/libexec/lumvex/lumvex-probe"
+#define LUMVEX_PROBE_HELPER "../libexec/lumvex/lumvex-probe"
 #endif
 
 namespace {
@@ -26,7 +28,8 @@ bool Executable(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
-std::optional<std::string> BesideThisProgram() {
+// The folder this program runs from, with its slash.
+std::optional<std::string> ProgramFolder() {
     std::vector<char> self(4096);
     const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (length <= 0)
@@ -35,7 +38,7 @@ std::optional<std::string> BesideThisProgram() {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return std::nullopt;
-    return path.substr(0, slash + 1) + HelperName;
+    return path.substr(0, slash + 1);
 }
 
 bool FileCarriesNetRaw(const std::string& path) {
@@ -75,10 +78,15 @@ struct TSpawnSetup {
 } // namespace
 
 std::optional<std::string> FindProbeHelper() {
-    for (const auto& candidate :
-         {BesideThisProgram(), std::optional<std::string>(LUMVEX_PROBE_HELPER)})
-        if (candidate && Executable(*candidate))
-            return candidate;
+    const auto folder = ProgramFolder();
+    if (!folder)
+        return std::nullopt;
+    for (const std::string& candidate : {*folder + HelperName, *folder + LUMVEX_PROBE_HELPER})
+        if (Executable(candidate)) {
+            // Said to a person as a path they can give setcap.
+            std::unique_ptr<char, decltype(&free)> real(realpath(candidate.c_str(), nullptr), free);
+            return real ? std::string(real.get()) : candidate;
+        }
     return std::nullopt;
 }
 
@@ -86,7 +94,7 @@ TResult<std::string> UsableProbeHelper() {
     auto path = FindProbeHelper();
     if (!path)
         return Error(std::string("no probe helper (") + HelperName +
-                     ") beside this program or in " + LUMVEX_PROBE_HELPER);
+                     ") beside this program or in " + LUMVEX_PROBE_HELPER + " from it");
     if (prctl(PR_CAPBSET_READ, CAP_NET_RAW) != 1)
         return Error("CAP_NET_RAW is not in this process's bounding set");
     if (geteuid() == 0)

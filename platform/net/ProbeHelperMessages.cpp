@@ -1,5 +1,7 @@
 #include "platform/net/ProbeHelperMessages.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -103,8 +105,9 @@ private:
     bool FFailed = false;
 };
 
+// The address as its octets go on the wire, first octet first.
 void WriteResult(TWireWriter& out, std::uint32_t address, const TProbeResult& result) {
-    out.U32(address);
+    out.U32(ntohl(address));
     out.U8(static_cast<std::uint8_t>(result.Outcome));
     const std::size_t others =
         std::min(result.OtherMacs.size(), MaxMacsPerResult - (result.Mac ? 1 : 0));
@@ -139,7 +142,7 @@ std::optional<std::pair<std::uint32_t, TProbeResult>> ReadResult(TWireReader& in
     if (!error)
         return std::nullopt;
     result.Error = std::move(*error);
-    return std::pair(*address, std::move(result));
+    return std::pair(htonl(*address), std::move(result));
 }
 
 void WritePayload(TWireWriter&, const TProbeHelperReady&) {
