@@ -3,10 +3,11 @@
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/system/Process.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
@@ -103,16 +104,17 @@ private:
     void Print() const {
         const TScanSession& session = *FSession;
         const TScanTarget& target = session.Target();
-        const THistoryRecall* recall = session.Recall();
-        // A run of one /24 is known by its history key; a wider or narrower one by its prefix.
-        std::string network = target.Text();
-        if (target.PrefixLength() == 24)
-            network = recall ? recall->Blocks.front().Network
-                             : CurrentNetworkKey(target.Block(0), session.BlockRun(0).Results);
-        const TReport report{network, IsoTime(session.Time()),
-                             ReportRows(
-                                 target, session.Hosts(),
-                                 [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        TReport report{target.Text(), IsoTime(session.Time()),
+                       ReportRows(
+                           target, session.Hosts(),
+                           [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
+            const auto index = target.IndexOf(address);
+            return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
+        };
+        if (FCommand.Format == TReportFormat::Json)
+            if (const auto gateway = CurrentGatewayMac(target.Anchor(), answered))
+                report.GatewayMac = MacText(*gateway);
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 
@@ -187,15 +189,27 @@ int CheckOne(std::uint32_t address) {
         if (last)
             seen = "last seen in use " + IsoTime(*last);
     }
+    TCheckAnswer answer{dotted, {}, seen};
     if (result.Outcome == TProbeOutcome::Answered) {
-        const std::string mac = result.Mac ? MacText(*result.Mac) : "unknown MAC";
-        const auto vendor = result.Mac ? TMacVendors::System().VendorOf(*result.Mac) : std::nullopt;
-        std::printf("%s\tin-use\t%s\t%s\t%s\n", dotted.c_str(), mac.c_str(),
-                    EscapeName(vendor.value_or("")).c_str(), seen.c_str());
-        return 3;
+        // Every MAC that answered, the first one first: two are a conflict, and both are shown.
+        std::vector<TMacAddress> macs;
+        if (result.Mac)
+            macs.push_back(*result.Mac);
+        macs.insert(macs.end(), result.OtherMacs.begin(), result.OtherMacs.end());
+        for (const TMacAddress& mac : macs)
+            answer.Macs.push_back(
+                {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
+        if (answer.Macs.empty())
+            answer.Macs.push_back({"unknown MAC", ""});
+        if (answer.Macs.size() > 1)
+            std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
+                         answer.Macs.size(), dotted.c_str(),
+                         AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
+                                                  "or a device that took the router's address)"
+                                                : "");
     }
-    std::printf("%s\tfree\t\t\t%s\n", dotted.c_str(), seen.c_str());
-    return 0;
+    std::fputs(FormatCheckLines(answer).c_str(), stdout);
+    return result.Outcome == TProbeOutcome::Answered ? 3 : 0;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.
@@ -250,16 +264,23 @@ int Refuse(const TRefusal& refusal) {
     return refusal.ExitStatus;
 }
 
+// The status, once the workers of the runs already destroyed have ended: a history write is
+// finished, within a bound.
+int AfterWorkers(int status) {
+    TWorkers::WaitForRetired(std::chrono::steady_clock::now() + EndOfMainWait);
+    return status;
+}
+
 // A scan, or a watch, which begins with one; the running Qt application's loop.
 int RunScan(const TScanCommand& command) {
     if (command.Watch)
-        RunWatch(*command.Target, {.Interface = command.Interface,
-                                   .Rate = command.Rate,
-                                   .Names = command.Names,
-                                   .Format = command.WatchFormat,
-                                   .IntervalSeconds = command.IntervalSeconds,
-                                   .Syslog = command.Syslog,
-                                   .Describe = Describe});
+        return AfterWorkers(RunWatch(*command.Target, {.Interface = command.Interface,
+                                                       .Rate = command.Rate,
+                                                       .Names = command.Names,
+                                                       .Format = command.WatchFormat,
+                                                       .IntervalSeconds = command.IntervalSeconds,
+                                                       .Syslog = command.Syslog,
+                                                       .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
 
@@ -270,8 +291,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    // Held to the end: its workers are not waited for, so it must not go under them at exit.
-    auto* session = new TScanSession(*command.Target, std::move(scanOptions), printer);
+    auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr,
@@ -280,21 +300,22 @@ int RunScan(const TScanCommand& command) {
                          ? "lumvex-scan: %s\n"
                          : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
-        _exit(1);
+        session.reset();
+        return AfterWorkers(1);
     }
     Describe(*session);
     QCoreApplication::exec();
+    session.reset();
     if (!OutputWritten())
-        _exit(1);
-    // Workers are not waited for; end without running static destructors under them.
-    _exit(printer.Failed() ? 1 : 0);
+        return AfterWorkers(1);
+    return AfterWorkers(printer.Failed() ? 1 : 0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
-    TThread::ShareMallocArenas();
+    TWorkers::ShareMallocArenas();
     const std::vector<const char*> args(argv + std::min(argc, 1), argv + argc);
     auto parsed = ParseScanCommandLine(args);
     if (const auto* refusal = std::get_if<TRefusal>(&parsed))
@@ -302,11 +323,11 @@ int main(int argc, char** argv) {
     TScanCommand& command = std::get<TScanCommand>(parsed);
     if (command.Action == TScanAction::Help) {
         std::fputs(ScanUsage, stdout);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     if (command.Action == TScanAction::Version) {
         std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     // Before any thread exists, so that every thread leaves the two to the watch.
     if (command.Watch)
@@ -315,8 +336,11 @@ int main(int argc, char** argv) {
     if (const auto refusal = ValidateScanCommand(command, ScanCommandSystem()))
         return Refuse(*refusal);
     switch (command.Action) {
-    case TScanAction::Check:
-        return CheckOne(*command.Host);
+    case TScanAction::Check: {
+        // Its answer is its status only if the line saying it was written.
+        const int status = CheckOne(*command.Host);
+        return OutputWritten() ? status : 1;
+    }
     case TScanAction::History:
         return ShowHistory(command.Host);
     default:

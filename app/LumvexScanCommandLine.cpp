@@ -5,6 +5,7 @@
 #include "scan/AddressFormat.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 #include <string_view>
 
@@ -30,9 +31,11 @@ const char* const ScanUsage =
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
-    "  --help       print this help\n"
-    "  --version    print the version\n"
+    "  --help       print this help (also -h)\n"
+    "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
+    "Each option is given once: a repeated one is refused.\n"
+    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
     "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
     "See lumvex-scan(1).\n";
 
@@ -57,6 +60,7 @@ enum class TName {
     Help,
     Version
 };
+constexpr std::size_t OptionCount = static_cast<std::size_t>(TName::Version) + 1;
 
 struct TKnown {
     std::string_view Name;
@@ -72,7 +76,7 @@ constexpr TKnown Known[] = {
     {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
     {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
     {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
-    {"--version", TName::Version, false, false},
+    {"--version", TName::Version, false, false}, {"-V", TName::Version, false, false},
 };
 
 // A count from the command line: decimal digits only, within bounds.
@@ -95,7 +99,7 @@ TRefusal Unsuitable(std::string reason) {
 
 // The address of --check and --history: one host of a /24.
 std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
-    const auto address = ParseHostAddress(text);
+    const auto address = ParseHostAddress(text, TAddressSpelling::DottedDecimal);
     if (!address)
         return Unsuitable(address.Reason());
     const auto hostNo = *address & 0xFF;
@@ -120,6 +124,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     std::string formatName;                   // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
+    std::bitset<OptionCount> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
@@ -138,6 +143,10 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                                         [&](const TKnown& entry) { return entry.Name == name; });
         if (known == std::end(Known))
             return Refused("unknown option '" + std::string(name) + "'");
+        // A second value would silently replace the first: whichever was meant, refuse both.
+        if (given[static_cast<std::size_t>(known->Id)])
+            return Refused("option '" + std::string(name) + "' is given more than once");
+        given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
         if (equals != std::string_view::npos) {
             if (!known->TakesValue)
@@ -228,7 +237,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text);
+    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
     if (!target)
         return Unsuitable(target.Reason());
     command.Target = std::move(*target);
@@ -247,7 +256,7 @@ std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
-        auto target = ParseScanTarget(Trim(*local));
+        auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
         command.Target = std::move(*target);

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,23 +45,28 @@ public:
     TWatchPrinter(TScanTarget target, TWatchCommand command)
         : FTarget(std::move(target)), FCommand(std::move(command)) {}
 
-    void Run() {
+    ~TWatchPrinter() override {
+        if (FSignals >= 0)
+            close(FSignals);
+    }
+
+    // The exit status: 0 after a stop signal.
+    int Run() {
         const sigset_t stopSignals = StopSignals();
-        const int fd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
-        if (fd < 0) {
+        FSignals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (FSignals < 0) {
             std::perror("lumvex-scan: signalfd");
-            _exit(1);
+            return 1;
         }
-        auto* notifier =
-            new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, [this] { Stop(); });
+        QSocketNotifier notifier(FSignals, QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
         if (!StartScan())
-            _exit(1);
+            return 1;
         FCommand.Describe(*FScan);
         QCoreApplication::exec();
-        _exit(1);
+        return FStatus;
     }
 
 private:
@@ -95,7 +101,7 @@ private:
             // The first scan is what the watch compares with; a rescan with holes would make
             // every hole look gone.
             if (!FWatch)
-                _exit(1);
+                End(1);
             return;
         }
         if (FWatch) {
@@ -115,7 +121,8 @@ private:
         if (const auto started = FWatch->Start(WatchHostsOf(*FScan)); !started) {
             std::fprintf(stderr, "lumvex-scan: cannot listen on %s: %s\n",
                          FScan->InterfaceName().c_str(), started.Reason().c_str());
-            _exit(1);
+            End(1);
+            return;
         }
         const bool packets = FWatch->Source() == TWatchSource::Packets;
         std::fprintf(
@@ -128,9 +135,8 @@ private:
                 ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s").c_str()
                 : "sends nothing");
         if (FCommand.IntervalSeconds > 0) {
-            auto* timer = new QTimer(QCoreApplication::instance());
-            QObject::connect(timer, &QTimer::timeout, [this] { Rescan(); });
-            timer->start(FCommand.IntervalSeconds * 1000);
+            QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
+            FRescans.start(FCommand.IntervalSeconds * 1000);
         }
     }
 
@@ -147,7 +153,8 @@ private:
         std::fputs(FormatWatchEvent(event, FCommand.Format).c_str(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::perror("lumvex-scan: the events could not be written");
-            _exit(1);
+            End(1);
+            return;
         }
         if (FCommand.Syslog)
             syslog(LogPriority(event.Kind), "%s", WatchLogMessage(event).c_str());
@@ -173,18 +180,27 @@ private:
             std::fprintf(stderr, "lumvex-scan: listening failed: %s\n", notice.Reason.c_str());
             break;
         case TWatchNotice::TKind::History:
+        case TWatchNotice::TKind::HistoryBack:
             std::fprintf(stderr, "lumvex-scan: history: %s\n", notice.Reason.c_str());
             break;
         }
     }
 
-    [[noreturn]] void Stop() {
+    // A history write under way is finished: the end of main waits for it.
+    void Stop() {
         FWatch.reset();
         std::fflush(stdout);
         if (FCommand.Syslog)
             closelog();
-        // Workers are not waited for; end without running static destructors under them.
-        _exit(0);
+        End(0);
+    }
+
+    // The first status counts: what fails after it is a consequence.
+    void End(int status) {
+        if (!std::exchange(FEnded, true))
+            FStatus = status;
+        FRescans.stop();
+        QCoreApplication::exit(FStatus);
     }
 
     TScanTarget FTarget;
@@ -192,6 +208,10 @@ private:
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
     bool FScanFinished = false; // the history's record of it too
+    int FSignals = -1;          // signalfd of the stop signals
+    QTimer FRescans;
+    bool FEnded = false;
+    int FStatus = 1; // the event loop ends only through End
 };
 
 } // namespace
@@ -201,9 +221,7 @@ void BlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 }
 
-void RunWatch(TScanTarget target, TWatchCommand command) {
-    // Held to the end: workers are not waited for, so it must not go under them.
-    auto* printer = new TWatchPrinter(std::move(target), std::move(command));
-    printer->Run();
-    _exit(1);
+int RunWatch(TScanTarget target, TWatchCommand command) {
+    TWatchPrinter printer(std::move(target), std::move(command));
+    return printer.Run();
 }

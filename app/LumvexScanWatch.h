@@ -23,6 +23,7 @@ struct TWatchCommand {
 // any thread exists.
 void BlockStopSignals();
 
-// Runs the watch in the running Qt application; ends the process (0 on a stop signal, 1 when
-// the first scan or the listening fails).
-[[noreturn]] void RunWatch(TScanTarget target, TWatchCommand command);
+// Runs the watch in the running Qt application until a stop signal or a failure; the exit
+// status (0 on a stop signal, 1 when the first scan or the listening fails). The workers of
+// its runs may still finish a history write: the caller waits for them.
+int RunWatch(TScanTarget target, TWatchCommand command);

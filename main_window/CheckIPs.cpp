@@ -12,8 +12,8 @@
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
-#include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
@@ -40,8 +40,9 @@ QString CacheOnlyLine(const TScanSession& session) {
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver,
-                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
+    crt.WriteLnColor(
+        clSilver,
+        TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 
@@ -78,7 +79,8 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress || !StartLocalAddressLookup(FSystem.HostNameAddress, FMsgWnd))
+    if (!FSystem.HostNameAddress ||
+        !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
 
@@ -98,8 +100,9 @@ void TfrmCheckIPs::LocalAddressKnown(const std::optional<std::string>& address) 
 void TfrmCheckIPs::btnSearchClick() {
     if (FState != TCheckIPsState::Idle)
         return;
-    const std::string address = Trim(edtIP->text().toStdString());
-    if (CheckIPFormat(address) != 0) {
+    // Read once: the search and everything it shows use this target, not the text.
+    const auto target = ParseBlockTarget(Trim(edtIP->text().toStdString()));
+    if (!target) {
         crt->Clear();
         crt->WriteLnColor(clRed, tr("로컬 IP 가 옳바르지 않습니다."));
         crt->DrawRule(clYellow);
@@ -107,8 +110,6 @@ void TfrmCheckIPs::btnSearchClick() {
         edtIP->setFocus();
         return;
     }
-    // Read once: the search and everything it shows use these numbers, not the text.
-    const auto target = ParseScanTarget(address);
     FBlock = target->Block(0);
     FSearched = true;
     const QString prefix = QString::fromStdString(FBlock.PrefixText());
@@ -133,6 +134,9 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.Resolver = FSystem.Resolver;
+    options.DeviceNames = FSystem.DeviceNames;
+    options.StartFailure = FSystem.StartFailure;
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
     if (const auto started = FSession->Start(); !started) {
         btnSearch->setEnabled(true);
@@ -174,16 +178,18 @@ void TfrmCheckIPs::ProbeRunEnded() {
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    // The page begins with the run's answer; notes that went past its last row are below it.
+    crt->ShowPageStart();
 }
 
 // The window's own message window takes the answer of its own-address lookup; the run messages
 // go to each search's session.
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
-    if (message.Msg == WM_LOCAL_ADDRESS)
-        if (const auto* address = PayloadOf<std::optional<std::string>>(message))
-            LocalAddressKnown(*address);
+    if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
+        LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
 }
 
+// The session, as it takes a batch of WM_CHECKIP_RESULT.
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const THostOutcome& host = FSession->Hosts()[index];
     // A broken mechanism says nothing about the address: its cell stays empty, never free.
@@ -205,6 +211,8 @@ void TfrmCheckIPs::ForgetUnknownCells() {
     }
 }
 
+// The session, as it takes WM_FINDHOST_NAME: a name from DNS, mDNS, UPnP or NetBIOS (or the
+// dotted address) that TFindHostNameThread settled.
 void TfrmCheckIPs::NameFound(std::size_t index) {
     const int hostNo = static_cast<int>(index) + 1;
     FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));
@@ -219,7 +227,10 @@ void TfrmCheckIPs::NamesEnded() {
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
 void TfrmCheckIPs::Finished() {
+    const bool pageStartShown = crt->PageStartShown();
     StartWatch();
+    if (pageStartShown)
+        crt->ShowPageStart();
 }
 
 void TfrmCheckIPs::HistoryRecalled() {

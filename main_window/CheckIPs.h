@@ -4,7 +4,7 @@
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -60,6 +60,10 @@ struct TCheckIPsSystem {
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;
     std::function<bool(const QString& summary, const QString& body)> Notify;
+    // Where a search's name pass asks (null: the system's), and a seam of its workers' start.
+    std::shared_ptr<IResolver> Resolver;
+    std::shared_ptr<IDeviceNameService> DeviceNames;
+    TStartFailure StartFailure;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -149,6 +153,7 @@ private:
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
+    TWorkers FLookups; // the start-up lookup of this machine's address
     HWND FMsgWnd = 0;
     std::unique_ptr<TScanSession> FSession;
     TBlock24 FBlock; // the /24 of the current or last search

@@ -15,6 +15,7 @@ void TfrmCheckIPs::StartWatch() {
     options.Listen.Source = PermittedWatchSource();
     options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
     options.Networks = WatchNetworksOf(*FSession);
+    options.StartFailure = FSystem.StartFailure;
     FWatch = std::make_unique<TWatchSession>(FSession->Target(), std::move(options), *this);
     if (const auto started = FWatch->Start(WatchHostsOf(*FSession)); !started) {
         FWatch.reset();

@@ -131,6 +131,10 @@ TNoteLine WatchNoticeLine(const TWatchNotice& notice) {
     case TWatchNotice::TKind::History:
         return {clRed,
                 QCoreApplication::translate("TfrmCheckIPs", "검색 기록 오류: %1").arg(reason)};
+    case TWatchNotice::TKind::HistoryBack:
+        return {
+            clSilver,
+            QCoreApplication::translate("TfrmCheckIPs", "검색 기록을 다시 씁니다: %1").arg(reason)};
     }
     return {};
 }

@@ -28,11 +28,11 @@ end
 
 complete -c lumvex-scan -f
 # --check and --history take only an address, --help and --version nothing: each only alone.
-set -l ended '__lumvex_scan_given -- --check --history --help --version'
+set -l ended '__lumvex_scan_given -- --check --history --help --version -h -V'
 complete -c lumvex-scan -l check -n __lumvex_scan_bare -d 'probe one address as before assigning it'
 complete -c lumvex-scan -l history -n __lumvex_scan_bare -d 'what the history of past scans holds'
-complete -c lumvex-scan -l help -n __lumvex_scan_bare -d 'print the help'
-complete -c lumvex-scan -l version -n __lumvex_scan_bare -d 'print the version'
+complete -c lumvex-scan -s h -l help -n __lumvex_scan_bare -d 'print the help'
+complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the version'
 # A scan's options; --watch takes them too, but for --all.
 complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'

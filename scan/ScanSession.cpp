@@ -1,9 +1,10 @@
 #include "scan/ScanSession.h"
 
+#include "platform/net/DeviceNames.h"
+#include "platform/net/NameService.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
-#include "scan/CheckIPThread.h"
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
@@ -37,12 +38,10 @@ TScanSession::TScanSession(TScanTarget target, TScanOptions options, IScanView& 
     FHosts.resize(FRun->Target.Count());
 }
 
-// The workers are neither told nor waited for, but the name pass: what they still post is lost
-// with the message window, and they end on their own.
+// What the workers still post is lost with the message window.
 TScanSession::~TScanSession() {
+    FWorkers.RequestStop();
     DeallocateHWnd(FRun->Wnd);
-    if (FNameWorker)
-        FNameWorker.Terminate();
 }
 
 TResult<void> TScanSession::Start() {
@@ -86,24 +85,19 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         addresses[i] = ToWire(target.HostAt(i));
     const HWND wnd = FRun->Wnd;
     FService = service;
+    // The engine and the per-address workers fill one batch, so the session takes both alike.
+    auto batch = std::make_shared<TProbeBatch>();
     if (service->HasEngine()) {
         // The engine's sink runs on its thread: it reaches the session only through the window.
         const std::uint32_t first = target.HostAt(0);
-        auto batch = std::make_shared<TProbeBatch>();
+        TProbeRunOptions probe = FOptions.Probe;
+        probe.StartWorker = FWorkers.Starter();
         FEngineRun = service->StartRun(
-            addresses, FOptions.Probe,
+            addresses, probe,
             [wnd, first, batch](std::uint32_t address, TProbeResult result) {
-                bool wasEmpty;
-                {
-                    std::lock_guard guard(batch->Lock);
-                    wasEmpty = batch->Pending.empty();
-                    batch->Pending.push_back({FromWire(address) - first, std::move(result)});
-                }
-                // Only the first of a batch is announced; the session takes them all at once.
-                if (wasEmpty)
-                    PostMessage(wnd, WM_CHECKIP_RESULT, batch);
+                TProbeBatch::Add(batch, wnd, {FromWire(address) - first, std::move(result)});
             },
-            [wnd] { PostMessage(wnd, WM_CHECKIP_END, 0, 0); });
+            [wnd] { Post<WM_CHECKIP_END>(wnd); });
         FStage = TScanStage::Probing;
         FEngineService = std::move(service);
         return {};
@@ -113,7 +107,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): this "
                      "method probes one address at a time");
     FStage = TScanStage::Probing;
-    const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size());
+    const auto progress = std::make_shared<TRunProgress>(wnd, addresses.size(), batch);
     const auto start = std::chrono::steady_clock::now();
     // A rate spreads the probes' starts so that their requests stay under it.
     const auto spacing =
@@ -123,17 +117,14 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
                                                 static_cast<double>(FOptions.Probe.Rate)))
             : std::chrono::steady_clock::duration::zero();
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        auto* worker = new TCheckIPThread;
-        worker->FIndex = i;
-        worker->FAddress = addresses[i];
-        worker->FService = service;
-        worker->FProgress = progress;
-        worker->FStartAt = start + spacing * static_cast<long>(i);
-        if (!StartFreeOnTerminate(worker)) {
+        const TCheckIPThread probe{i, addresses[i], service, progress,
+                                   start + spacing * static_cast<long>(i)};
+        if (!FWorkers.Start([probe](const TWorkerStop& stop) { probe.Execute(stop); },
+                            TCheckIPThread::StackBytes)) {
             // Counted as finished so the run still completes and the search comes back.
             TProbeResult none{TProbeOutcome::Failed, std::nullopt};
             none.Error = "no thread could be started for the probe";
-            PostMessage(wnd, WM_CHECKIP_RESULT, TProbeEvent{i, std::move(none)});
+            TProbeBatch::Add(batch, wnd, {i, std::move(none)});
             progress->HostFinished();
         }
     }
@@ -142,40 +133,29 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
 
 void TScanSession::MsgWndProc(TMessage& message) {
     switch (message.Msg) {
-    case WM_CHECKIP_RESULT:
-        if (const auto* event = PayloadOf<TProbeEvent>(message))
-            TakeProbeResult(*event);
-        if (const auto* batch = PayloadOf<std::shared_ptr<TProbeBatch>>(message)) {
-            std::vector<TProbeEvent> taken;
-            {
-                std::lock_guard guard((*batch)->Lock);
-                taken.swap((*batch)->Pending);
-            }
-            for (const TProbeEvent& event : taken)
-                TakeProbeResult(event);
-        }
+    case WM_CHECKIP_RESULT: // the engine's sink or the per-address workers (TProbeBatch::Add)
+        for (const TProbeEvent& event : Take<WM_CHECKIP_RESULT>(message)->Take())
+            TakeProbeResult(event);
         break;
-    case WM_CHECKIP_END:
+    case WM_CHECKIP_END: // the engine, or the last per-address worker (TRunProgress)
         ProbeRunEnded();
         break;
-    case WM_FINDHOST_NAME:
-        if (const auto* event = PayloadOf<TNameEvent>(message);
-            event && event->Index < FHosts.size()) {
-            FHosts[event->Index].Name = event->Name;
-            FHosts[event->Index].Source = event->Source;
-            FView.NameFound(event->Index);
+    case WM_FINDHOST_NAME: // TFindHostNameThread, as each host's name settles
+        if (TNameEvent event = Take<WM_FINDHOST_NAME>(message); event.Index < FHosts.size()) {
+            FHosts[event.Index].Name = std::move(event.Name);
+            FHosts[event.Index].Source = event.Source;
+            FView.NameFound(event.Index);
         }
         break;
-    case WM_FINDHOST_END:
+    case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
         break;
-    case WM_HISTORY_RECALL:
-        if (auto* recall = std::any_cast<THistoryRecall>(&message.Payload))
-            TakeRecall(std::move(*recall));
+    case WM_HISTORY_RECALL: // THistoryThread's Recall
+        TakeRecall(Take<WM_HISTORY_RECALL>(message));
         break;
-    case WM_HISTORY_RECORDED:
-        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome)
-            FView.Failure(Error("history not written: " + outcome->Reason()));
+    case WM_HISTORY_RECORDED: // THistoryThread's Record
+        if (const auto outcome = Take<WM_HISTORY_RECORDED>(message); !outcome)
+            FView.Failure(Error("history not written: " + outcome.Reason()));
         FRecordPending = false;
         FinishWhenDone();
         break;
@@ -204,14 +184,14 @@ void TScanSession::ProbeRunEnded() {
     StartNamePass();
     FView.ProbeRunEnded();
     if (!FOptions.HistoryPath.empty()) {
-        auto* worker = new THistoryThread;
-        worker->Mode = THistoryThread::TMode::Recall;
-        worker->FRun = FRun;
-        worker->FPath = FOptions.HistoryPath;
-        worker->FTime = FTime;
-        worker->FBlocks = BlockRuns();
-        worker->FNetworkKey = FOptions.NetworkKey;
-        FRecallPending = StartFreeOnTerminate(worker);
+        THistoryThread recall;
+        recall.Mode = THistoryThread::TMode::Recall;
+        recall.FWnd = FRun->Wnd;
+        recall.FPath = FOptions.HistoryPath;
+        recall.FTime = FTime;
+        recall.FBlocks = BlockRuns();
+        recall.FNetworkKey = FOptions.NetworkKey;
+        FRecallPending = StartHistoryStep(std::move(recall));
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
     }
@@ -230,15 +210,18 @@ void TScanSession::StartNamePass() {
     if (FOptions.Names) {
         for (std::size_t i = 0; i < FHosts.size(); ++i)
             if (FHosts[i].InUse())
-                hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
-                                 !FHosts[i].Probe.CacheAge.has_value()});
+                hosts.push_back(
+                    {i, ToWire(FRun->Target.HostAt(i)), !FHosts[i].Probe.CacheAge.has_value()});
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
-        PostMessage(FRun->Wnd, WM_FINDHOST_END, 0, 0);
+        Post<WM_FINDHOST_END>(FRun->Wnd);
         return;
     }
-    FNameWorker = StartFindHostPass(FRun, std::move(hosts));
+    FNameWorker = StartFindHostPass(
+        FWorkers, FRun->Wnd, std::move(hosts),
+        {FOptions.Resolver ? FOptions.Resolver : SystemResolver(),
+         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService()});
 }
 
 void TScanSession::NamesEnded() {
@@ -268,18 +251,25 @@ void TScanSession::StartRecord() {
     if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
         return;
     FRecordStarted = true;
-    auto* worker = new THistoryThread;
-    worker->Mode = THistoryThread::TMode::Record;
-    worker->FRun = FRun;
-    worker->FPath = FOptions.HistoryPath;
-    worker->FOptions = FOptions.History;
-    worker->FTime = FTime;
-    worker->FBlocks = BlockRuns();
+    THistoryThread record;
+    record.Mode = THistoryThread::TMode::Record;
+    record.FWnd = FRun->Wnd;
+    record.FPath = FOptions.HistoryPath;
+    record.FOptions = FOptions.History;
+    record.FHooks = FOptions.HistoryHooks;
+    record.FTime = FTime;
+    record.FBlocks = BlockRuns();
     for (const TBlockRecall& block : FRecall->Blocks)
-        worker->FNetworks.push_back(block.Network);
-    FRecordPending = StartFreeOnTerminate(worker);
+        record.FNetworks.push_back(block.Network);
+    FRecordPending = StartHistoryStep(std::move(record));
     if (!FRecordPending)
         FView.Failure(Error("history not written: no thread could be started"));
+}
+
+bool TScanSession::StartHistoryStep(THistoryThread step) {
+    // Shared, not copied: a /16's blocks are megabytes.
+    auto shared = std::make_shared<const THistoryThread>(std::move(step));
+    return FWorkers.Start([shared](const TWorkerStop&) { shared->Execute(); }).Ok();
 }
 
 void TScanSession::FinishWhenDone() {

@@ -65,27 +65,37 @@ std::string TScanTarget::Text() const {
     return DottedHostOrder(FNetwork) + '/' + std::to_string(FLength);
 }
 
-TResult<std::uint32_t> ParseHostAddress(std::string_view text) {
-    const TIPFormat format = ReadIPFormat(text);
+TResult<std::uint32_t> ParseHostAddress(std::string_view text, TAddressSpelling spelling) {
+    const TIPFormat format =
+        spelling == TAddressSpelling::DottedDecimal ? ReadDottedDecimal(text) : ReadIPFormat(text);
     if (format.Code != 0)
         return Error("not an IPv4 address: " + std::string(text));
     const auto& v = format.Values;
     return std::uint32_t{v[0]} << 24 | std::uint32_t{v[1]} << 16 | std::uint32_t{v[2]} << 8 | v[3];
 }
 
-TResult<TScanTarget> ParseScanTarget(std::string_view text) {
-    int length = TScanTarget::DefaultPrefixLength;
+namespace {
+
+TResult<TScanTarget> TargetOf(std::string_view address, int length, TAddressSpelling spelling) {
+    auto host = ParseHostAddress(address, spelling);
+    if (!host)
+        return host.Err();
+    return TScanTarget::Of(*host, length);
+}
+
+} // namespace
+
+TResult<TScanTarget> ParseScanTarget(std::string_view text, TAddressSpelling spelling) {
     const auto slash = text.find('/');
-    if (slash != std::string_view::npos) {
-        const std::string_view digits = text.substr(slash + 1);
-        if (digits.empty() || digits.size() > 2 ||
-            digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return Error("not a prefix length: /" + std::string(digits));
-        length = std::stoi(std::string(digits));
-        text = text.substr(0, slash);
-    }
-    auto address = ParseHostAddress(text);
-    if (!address)
-        return address.Err();
-    return TScanTarget::Of(*address, length);
+    if (slash == std::string_view::npos)
+        return TargetOf(text, TScanTarget::DefaultPrefixLength, spelling);
+    const std::string_view digits = text.substr(slash + 1);
+    if (digits.empty() || digits.size() > 2 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return Error("not a prefix length: /" + std::string(digits));
+    return TargetOf(text.substr(0, slash), std::stoi(std::string(digits)), spelling);
+}
+
+TResult<TScanTarget> ParseBlockTarget(std::string_view text) {
+    return TargetOf(text, TScanTarget::DefaultPrefixLength, TAddressSpelling::AddressBox);
 }

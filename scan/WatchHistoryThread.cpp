@@ -4,13 +4,13 @@
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
 
-void TWatchHistoryThread::Execute() {
+void TWatchHistoryThread::Execute() const {
     if (Mode == TMode::Known) {
         // The first lookup reads the registry files: here, not on the UI thread at the first
         // event.
         TMacVendors::System().VendorOf({});
         if (FPath.empty() || FNetworks.empty()) {
-            PostMessage(FWnd, WM_WATCH_KNOWN, TWatchKnown{});
+            Post<WM_WATCH_KNOWN>(FWnd, TWatchKnown{});
             return;
         }
     }
@@ -24,7 +24,7 @@ void TWatchHistoryThread::Execute() {
                 break;
             outcome = open->History->RecordSightings(network, sightings);
         }
-        PostMessage(FWnd, WM_WATCH_RECORDED, std::move(outcome));
+        Post<WM_WATCH_RECORDED>(FWnd, std::move(outcome));
         return;
     }
     TWatchKnown known;
@@ -42,5 +42,5 @@ void TWatchHistoryThread::Execute() {
             for (const TSeenMac& seen : host.Macs)
                 known.Macs.push_back(seen.Mac);
     }
-    PostMessage(FWnd, WM_WATCH_KNOWN, std::move(known));
+    Post<WM_WATCH_KNOWN>(FWnd, std::move(known));
 }

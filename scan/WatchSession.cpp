@@ -8,6 +8,8 @@
 #include "scan/WatchReport.h"
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,11 @@ constexpr std::size_t MaxUnrecorded = WatchLimits::MaxUnconfirmedMacs;
 
 // Well within the hold of a flood's events, so that one waits no more than a second in all.
 constexpr int WaitTickMs = 100;
+
+std::string WriteFailureText(const TResult<void>& outcome) {
+    return outcome.Reason() + "; what is heard is held (the latest " +
+           std::to_string(MaxUnrecorded) + " sightings) until it can be written";
+}
 
 } // namespace
 
@@ -59,9 +66,9 @@ TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchVi
     FWaitTicker.OnTimer = [this] { TakeWaiting(); };
 }
 
-// The listener is told to stop and not waited for; what it or the history worker still posts
-// is lost with the window.
+// What the listener or the history worker still posts is lost with the window.
 TWatchSession::~TWatchSession() {
+    FWorkers.RequestStop();
     FListener.reset();
     DeallocateHWnd(FWnd);
 }
@@ -70,9 +77,11 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     FTracker.Start(inUse);
     const HWND wnd = FWnd;
     auto inbox = FInbox;
-    auto listener = TArpWatchListener::Start(FOptions.Listen, [wnd, inbox](TListenReport report) {
+    TListenOptions listen = FOptions.Listen;
+    listen.StartWorker = FWorkers.Starter();
+    auto listener = TArpWatchListener::Start(std::move(listen), [wnd, inbox](TListenReport report) {
         if (report.Kind != TListenReport::TKind::Heard) {
-            PostMessage(wnd, WM_WATCH_LINK, std::move(report));
+            Post<WM_WATCH_LINK>(wnd, std::move(report));
             return;
         }
         bool wasEmpty;
@@ -87,20 +96,20 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
         }
         // Only the first of a batch is announced; the session takes them all at once.
         if (wasEmpty)
-            PostMessage(wnd, WM_WATCH_HEARD, inbox);
+            Post<WM_WATCH_HEARD>(wnd);
     });
     if (!listener)
         return listener.Err();
     FListener = std::move(*listener);
     // Also when there is no history: it reads the vendors' registry off the UI thread.
-    auto* known = new TWatchHistoryThread;
-    known->Mode = TWatchHistoryThread::TMode::Known;
-    known->FWnd = FWnd;
-    known->FPath = FOptions.HistoryPath;
+    TWatchHistoryThread known;
+    known.Mode = TWatchHistoryThread::TMode::Known;
+    known.FWnd = FWnd;
+    known.FPath = FOptions.HistoryPath;
     for (const std::string& network : FOptions.Networks)
         if (!network.empty())
-            known->FNetworks.push_back(network);
-    if (!StartFreeOnTerminate(known))
+            known.FNetworks.push_back(network);
+    if (!StartHistoryStep(std::move(known)))
         FView.WatchNotice({TWatchNotice::TKind::History, "no thread for the history"});
     return {};
 }
@@ -111,38 +120,44 @@ void TWatchSession::Rescanned(const std::vector<TWatchHost>& inUse) {
 
 void TWatchSession::MsgWndProc(TMessage& message) {
     switch (message.Msg) {
-    case WM_WATCH_HEARD:
+    case WM_WATCH_HEARD: // the listener's sink, as the first sender of a batch enters the inbox
         TakeHeard();
         break;
-    case WM_WATCH_LINK:
-        if (const auto* report = PayloadOf<TListenReport>(message)) {
-            using TKind = TListenReport::TKind;
-            if (report->Kind == TKind::LinkDown)
-                FTracker.LinkDown();
-            if (report->Kind == TKind::LinkUp)
-                FTracker.LinkUp();
-            const auto kind = report->Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
-                              : report->Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
-                                                              : TWatchNotice::TKind::Failed;
-            FView.WatchNotice({kind, report->Reason});
-        }
+    case WM_WATCH_LINK: { // the listener's sink, for every report but a sender heard
+        const TListenReport report = Take<WM_WATCH_LINK>(message);
+        using TKind = TListenReport::TKind;
+        if (report.Kind == TKind::LinkDown)
+            FTracker.LinkDown();
+        if (report.Kind == TKind::LinkUp)
+            FTracker.LinkUp();
+        const auto kind = report.Kind == TKind::LinkDown ? TWatchNotice::TKind::LinkDown
+                          : report.Kind == TKind::LinkUp ? TWatchNotice::TKind::LinkUp
+                                                         : TWatchNotice::TKind::Failed;
+        FView.WatchNotice({kind, report.Reason});
         break;
-    case WM_WATCH_KNOWN:
-        if (const auto* known = PayloadOf<TWatchKnown>(message)) {
-            FTracker.AddKnown(known->Macs);
-            if (!known->Error.empty())
-                FView.WatchNotice({TWatchNotice::TKind::History, known->Error});
-        }
+    }
+    case WM_WATCH_KNOWN: { // TWatchHistoryThread's Known, once per watch
+        const TWatchKnown known = Take<WM_WATCH_KNOWN>(message);
+        FTracker.AddKnown(known.Macs);
+        if (!known.Error.empty())
+            FView.WatchNotice({TWatchNotice::TKind::History, known.Error});
         break;
-    case WM_WATCH_RECORDED:
+    }
+    case WM_WATCH_RECORDED: // TWatchHistoryThread's Record
         FRecording = false;
-        if (const auto* outcome = PayloadOf<TResult<void>>(message); outcome && !*outcome) {
-            FView.WatchNotice({TWatchNotice::TKind::History, outcome->Reason()});
+        if (const auto outcome = Take<WM_WATCH_RECORDED>(message); !outcome) {
+            // Said when writing starts to fail, not for every batch while it goes on failing.
+            if (!std::exchange(FWriteFailing, true))
+                FView.WatchNotice({TWatchNotice::TKind::History, WriteFailureText(outcome)});
             // Tried again with the next sighting, not at once: a history that keeps failing
             // would otherwise be written to without pause.
             KeepUnwritten();
             break;
         }
+        if (std::exchange(FWriteFailing, false))
+            FView.WatchNotice({TWatchNotice::TKind::HistoryBack,
+                               "written again, with the " + std::to_string(FWriting.size()) +
+                                   " sightings held meanwhile"});
         FWriting.clear();
         RecordNext();
         break;
@@ -214,19 +229,23 @@ void TWatchSession::KeepUnwritten() {
 void TWatchSession::RecordNext() {
     if (FRecording || FUnrecorded.empty())
         return;
-    auto* worker = new TWatchHistoryThread;
-    worker->Mode = TWatchHistoryThread::TMode::Record;
-    worker->FWnd = FWnd;
-    worker->FPath = FOptions.HistoryPath;
+    TWatchHistoryThread record;
+    record.Mode = TWatchHistoryThread::TMode::Record;
+    record.FWnd = FWnd;
+    record.FPath = FOptions.HistoryPath;
     FWriting.assign(FUnrecorded.begin(), FUnrecorded.end());
     FUnrecorded.clear();
     for (const auto& [block, sighting] : FWriting) {
         const std::string& network = FOptions.Networks[block];
-        if (worker->FSightings.empty() || worker->FSightings.back().first != network)
-            worker->FSightings.push_back({network, {}});
-        worker->FSightings.back().second.push_back(sighting);
+        if (record.FSightings.empty() || record.FSightings.back().first != network)
+            record.FSightings.push_back({network, {}});
+        record.FSightings.back().second.push_back(sighting);
     }
-    FRecording = StartFreeOnTerminate(worker);
+    FRecording = StartHistoryStep(std::move(record));
     if (!FRecording)
         KeepUnwritten();
+}
+
+bool TWatchSession::StartHistoryStep(TWatchHistoryThread step) {
+    return FWorkers.Start([step = std::move(step)](const TWorkerStop&) { step.Execute(); }).Ok();
 }

@@ -17,8 +17,9 @@ packages=(
   iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
   nmap time
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
-  # reads its settings over a D-Bus session of its own)
-  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # reads its settings over a D-Bus session of its own); xvfb-run needs xauth, which xvfb only
+  # recommends, and the tests speak to the buses with gdbus
+  xvfb xauth libglib2.0-bin xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
   # the desktop notifications of the watch, shown by a real notification daemon
@@ -45,5 +46,7 @@ if [ -x /etc/init.d/minidlna ] && [ -e /run/minidlna/minidlna.pid ]; then
   as_root /etc/init.d/minidlna stop >/dev/null 2>&1 || true
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"
+# LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
+  -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"

@@ -15,6 +15,7 @@ void TqbCrtPanel::Clear() {
     TOutputScope scope(*this);
     // The new page begins below the last row drawn, so the cleared one stays above it.
     FTopRow = std::max(FTopRow, FRows.End());
+    FPageTop = FTopRow;
     NewOutput();
     TqbCrt::Clear();
 }
@@ -96,6 +97,11 @@ void TqbCrtPanel::ScrollBack(int rows) {
     FScrolledBack = back;
     update();
     OutputShown();
+}
+
+void TqbCrtPanel::ShowPageStart() {
+    ScrollBack(static_cast<int>(std::min<long long>(FTopRow - FPageTop, ScrollBackRows)) -
+               FScrolledBack);
 }
 
 QString TqbCrtPanel::ShownText() const {

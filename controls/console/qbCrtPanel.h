@@ -28,6 +28,10 @@ public:
     // no further than the oldest row kept.
     int ScrolledBack() const { return FScrolledBack; }
     void ScrollBack(int rows);
+    // Shows the page the last Clear began from its first row, when later output moved that row
+    // out of view: the rows below it stay a scroll away, and new output shows the newest again.
+    void ShowPageStart();
+    bool PageStartShown() const { return FTopRow - FScrolledBack == FPageTop; }
 
     // The text of the rows in view, one line a row; rules are left out.
     QString ShownText() const;
@@ -51,7 +55,8 @@ private:
     int VisibleRows() const { return std::max(Rows(), 1); }
 
     TCrtRows FRows;
-    long long FTopRow = 0; // the row at the top of the newest output
+    long long FTopRow = 0;  // the row at the top of the newest output
+    long long FPageTop = 0; // the row the last Clear began its page at
     int FScrolledBack = 0;
     int FWheelAngle = 0; // the wheel's turn not scrolled yet, in eighths of a degree
     TBitmap FView;       // the rows scrolled back to

@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/base/WorkerStart.h"
 
 #include <cassert>
 #include <chrono>
@@ -35,6 +36,9 @@ struct TProbeResult {
 // A run of many probes handed to one engine at once.
 struct TProbeRunOptions {
     int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
+    // Starts the thread of an engine: the run it belongs to stops it and waits for it. An
+    // engine cannot start without it.
+    TStartWorker StartWorker;
 };
 
 // Called once per address (network byte order) as soon as it is settled, from the engine's

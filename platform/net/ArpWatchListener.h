@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/base/WorkerStart.h"
 #include "platform/net/NeighbourMonitor.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/net/PacketLink.h"
@@ -49,12 +50,14 @@ struct TListenOptions {
         return OpenNeighbourSocket(TNeighbourNotices::NeighboursAndLinks);
     };
     std::function<unsigned(const std::string&)> InterfaceIndex = RunningInterfaceIndex;
+    // Starts the listener's thread: the run it belongs to stops it and waits for it.
+    TStartWorker StartWorker;
 };
 
 // Listens to ARP on one interface and sends nothing. A thread of its own reports every batch
 // of senders, the link going down (the packets it would have heard meanwhile are not there to
-// hear) and coming back (reopened), until the listener is dropped. Dropping it never waits:
-// the thread ends on its own a moment later.
+// hear) and coming back (reopened), until the listener is dropped or its run stops. Dropping
+// it never waits: the thread ends a moment later, and its run waits for it.
 class TArpWatchListener {
 public:
     // The reason when the first opening fails.

@@ -3,13 +3,13 @@
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
-#include "platform/net/DestroyAside.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <map>
 
 bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);
@@ -34,10 +34,10 @@ void TPacketArpService::Release(unsigned ifindex, std::shared_ptr<TArpReplyListe
     auto entry = FListeners.find(ifindex);
     if (entry == FListeners.end() || entry->second.use_count() > 1)
         return;
+    // Closed outside the lock: closing a packet socket waits for a network grace period.
     std::shared_ptr<TArpReplyListener> last = std::move(entry->second);
     FListeners.erase(entry);
     guard.unlock();
-    DestroyAside(std::move(last));
 }
 
 TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {

@@ -34,8 +34,8 @@ struct TSendWait {
 
 class TMsgEvent : public QEvent {
 public:
-    TMsgEvent(const TMessage& message, std::shared_ptr<TSendWait> wait)
-        : QEvent(MsgEventType), Message(message), Wait(std::move(wait)) {}
+    TMsgEvent(TMessage message, std::shared_ptr<TSendWait> wait)
+        : QEvent(MsgEventType), Message(std::move(message)), Wait(std::move(wait)) {}
     // Qt deletes queued events of a receiver that goes away: the sender must not wait forever.
     ~TMsgEvent() override {
         if (Wait)
@@ -89,7 +89,7 @@ struct TRegistry {
     std::unordered_map<HWND, std::shared_ptr<TWindow>> Windows;
 };
 
-// Never destroyed: workers may still post while the process exits.
+// Never destroyed: a worker that outlasts the bounded wait at the end of main may still post.
 TRegistry& Registry() {
     static auto* registry = new TRegistry;
     return *registry;
@@ -102,13 +102,14 @@ std::shared_ptr<TWindow> Find(HWND wnd) {
     return it == registry.Windows.end() ? nullptr : it->second;
 }
 
-bool Post(TWindow& window, const TMessage& message, std::shared_ptr<TSendWait> wait) {
+// The event is built before the lock and handed to Qt under it, so the lock is held only for
+// the hand-over; one that finds the window gone is freed after the lock is released.
+bool Post(TWindow& window, std::unique_ptr<TMsgEvent> event) {
     std::lock_guard guard(window.Lock);
     if (!window.Alive)
         return false;
-    auto* event = new TMsgEvent(message, std::move(wait));
     window.Receiver->Posted();
-    QCoreApplication::postEvent(window.Receiver, event);
+    QCoreApplication::postEvent(window.Receiver, event.release());
     return true;
 }
 
@@ -145,14 +146,9 @@ void DeallocateHWnd(HWND wnd) {
     delete receiver; // drops its queued events, which releases their senders
 }
 
-bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool MsgWindowDetail::PostBuilt(HWND wnd, TMessage message) {
     auto window = Find(wnd);
-    return window && Post(*window, TMessage{msg, wParam, lParam, 0}, nullptr);
-}
-
-bool PostMessage(HWND wnd, UINT msg, std::any payload) {
-    auto window = Find(wnd);
-    return window && Post(*window, TMessage{msg, 0, 0, 0, std::move(payload)}, nullptr);
+    return window && Post(*window, std::make_unique<TMsgEvent>(std::move(message), nullptr));
 }
 
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -173,7 +169,7 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return message.Result;
     }
     auto wait = std::make_shared<TSendWait>();
-    if (!Post(*window, message, wait))
+    if (!Post(*window, std::make_unique<TMsgEvent>(std::move(message), wait)))
         return 0;
     std::unique_lock lock(wait->Lock);
     wait->Done.wait(lock, [&] { return wait->Finished; });

@@ -4,11 +4,11 @@
 
 #include <QApplication>
 
+#include <QWidget>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
-#include <QWidget>
 
 #include <unistd.h>
 

@@ -160,6 +160,10 @@
         <translation>Search history error: %1</translation>
     </message>
     <message>
+        <source>검색 기록을 다시 씁니다: %1</source>
+        <translation>The search history is written again: %1</translation>
+    </message>
+    <message>
         <source>도움말 페이지를 열 수 없습니다: %1</source>
         <translation>The help page cannot be opened: %1</translation>
     </message>

@@ -222,16 +222,23 @@ start_with() {
     lumvex=$program
 }
 # An opener in $work/bin that notes what it is asked to open in $work/opened, and the page the
-# header's link should open: from a build tree the build's copy beside the program, unless the
-# configured page is installed.
+# header's link should open: from a build tree the build's copy beside the program, where the
+# configured page is not installed. What this machine has installed is hidden (in the lab's
+# mount namespace), so that the test is the same on every machine.
 noting_opener() {
     mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
-    want="file://$(dirname "$lumvex")/docs/index.html"
+    want=$LUMVEX_HOME_PAGE
     case $LUMVEX_HOME_PAGE in
-    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
-    *) want=$LUMVEX_HOME_PAGE ;;
+    file://*)
+        local installed
+        installed=$(dirname "${LUMVEX_HOME_PAGE#file://}")
+        if [ -d "$installed" ] && ! mountpoint -q "$installed"; then
+            mount -t tmpfs -o ro lvx-no-doc "$installed" || fail "cannot hide $installed"
+        fi
+        want="file://$(dirname "$lumvex")/docs/index.html"
+        ;;
     esac
 }
 # The desktop's accessibility bus, on a session bus of the test's own; the program joins it as
@@ -525,16 +532,24 @@ watch | watchquiet)
     search_lab
     sleep 4.5 # past the watch's conflict window since the scan, so that each is heard anew
     $LAB_SWITCH
-    for host in "h$new" "h$conflict" "t$conflict"; do speak "$host"; done
+    # Every second until the window shows both: a slow run may miss a round. A repeat within
+    # the conflict window is the same sighting again, no new event.
+    while :; do
+        for host in "h$new" "h$conflict" "t$conflict"; do speak "$host"; done
+        sleep 1
+    done &
+    speaker=$!
+    pids+=($speaker)
+    console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
+    # The conflict's corner shows since the scan: its console line tells it was heard.
     heard() {
         shot heard && cells=$("$here/pixels.py" cells "$work/heard.ppm" "$X" "$Y") &&
             corners=$("$here/pixels.py" corners "$work/heard.ppm" "$X" "$Y") &&
-            grep -qx "$new ff8000" <<<"$cells" && grep -qx "$conflict ff0000" <<<"$corners"
+            grep -qx "$new ff8000" <<<"$cells" && grep -qx "$conflict ff0000" <<<"$corners" &&
+            [ "$(console_has ffffff)" -gt 0 ] && [ "$(console_has ff0000)" -gt 0 ]
     }
-    await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners")"
-    console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
-    [ "$(console_has ffffff)" -gt 0 ] || fail "no white line for the new device"
-    [ "$(console_has ff0000)" -gt 0 ] || fail "no red line for the conflict"
+    await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners"), console: $(console_has ffffff) white and $(console_has ff0000) red pixels"
+    kill "$speaker"
     if [ "$mode" = watchquiet ]; then
         # The window asks for a notice in the step that writes the console line, so a call of
         # its own would be on the bus before this one, sent once both lines show.

@@ -86,8 +86,8 @@ protected:
         void TestBody() override {}
         using ScratchDir::PathOf;
         using ScratchDir::SetUp;
-        using ScratchDir::WriteFile;
         using ScratchDir::TearDown;
+        using ScratchDir::WriteFile;
     } Scratch;
     std::string HistoryPath;
     int RecentDays = 30;

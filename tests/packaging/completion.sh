@@ -32,6 +32,7 @@ completes "--history --help" lumvex-scan --h
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
 completes "" lumvex-scan --check -
+completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
 completes "--watch" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""

@@ -5,9 +5,11 @@
 # LICENSE, the changelog, the manuals (rendered, every option of --help in them), the AppStream
 # entry, the desktop entry and the shells' completions, and lintian's verdict on all of it. Then a
 # build configured for another prefix is refused.
-# Usage: package.sh SOURCE_DIR BUILD_DIR VERSION
+# The build the tests run on (TESTED_BUILD) serves where it is configured for the package's
+# prefix and lists what it compiled; otherwise the package has a build of its own in BUILD_DIR.
+# Usage: package.sh SOURCE_DIR BUILD_DIR VERSION [TESTED_BUILD]
 set -u
-source_dir=$1 build=$2 version=$3
+source_dir=$1 build=$2 version=$3 tested=${4:-}
 here=$(dirname "$(readlink -f "$0")")
 . "$here/../processes.sh"
 fail=0
@@ -16,9 +18,14 @@ quietly() { # runs a command, showing its output only when it fails
     "$@" >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: $*"; exit 1; }
 }
 
-quietly cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-quietly cmake --build "$build" -j"$(nproc)"
+if [ -n "$tested" ] && grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr' "$tested/CMakeCache.txt" &&
+    [ -f "$tested/compile_commands.json" ]; then
+    build=$tested
+else
+    quietly cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    quietly cmake --build "$build" -j"$(nproc)"
+fi
 rm -f "$build"/lumvex_*.deb
 (cd "$build" && quietly cpack -G DEB)
 deb=$build/lumvex_${version}_$(dpkg --print-architecture).deb

@@ -52,6 +52,7 @@ check "--all --format --interface --interval --rate --syslog --watch" "lumvex-sc
 check "--format --interface --no-names --rate --syslog --watch" "lumvex-scan --interval 5 --"
 check "" "lumvex-scan --check --"
 check "" "lumvex-scan --history --"
+check "" "lumvex-scan -V --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||

@@ -13,8 +13,8 @@ struct TOpenCase {
     const char* Name;
     const char* Address; // "FILE" and "MISSING" stand for a file of the scratch folder that is
                          // there and one that is not; "file://" may go before them
-    bool HandlerOpens; // what the desktop's handler answers
-    bool Handled;      // the handler was asked
+    bool HandlerOpens;   // what the desktop's handler answers
+    bool Handled;        // the handler was asked
     bool Opened;
 };
 
