@@ -26,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <stop_token>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,36 +41,72 @@ constexpr int WatchBatchFrames = 512;
 
 const int Caller = ProbeHelperSocketFd;
 
-// A caller that stopped reading has gone: nothing is left to do for it.
-void Send(const TProbeHelperMessage& message) {
+// False when the caller has gone (it stopped reading): nothing is left to do for it, and the
+// helper ends with status 0.
+bool Send(const TProbeHelperMessage& message) {
     const auto frame = EncodeProbeHelperMessage(message);
     ssize_t sent;
     do
         sent = send(Caller, frame.data(), frame.size(), MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
-    if (sent < 0)
-        _exit(0);
+    return sent >= 0;
 }
 
-// Until work is readable; the process ends there if the caller goes first. The caller sends
-// nothing, so anything readable on its socket is its end hanging up.
-void WaitForWork(int work) {
+// Until work is readable; false when the caller goes first. The caller sends nothing, so
+// anything readable on its socket is its end hanging up.
+bool WaitForWork(int work) {
     for (;;) {
         pollfd entries[] = {{Caller, POLLIN, 0}, {work, POLLIN, 0}};
         if (poll(entries, 2, -1) < 0)
             continue; // EINTR
         if (entries[0].revents)
-            _exit(0);
+            return false;
         if (entries[1].revents)
-            return;
+            return true;
     }
 }
 
-[[noreturn]] void Refuse(const TError& error, int status) {
+// The status to end with, once the caller was told why.
+int Refuse(const TError& error, int status) {
     std::fprintf(stderr, "%s\n", error.Reason.c_str());
     Send(TProbeHelperRefused{error.Code, error.Reason});
-    _exit(status);
+    return status;
 }
+
+// The helper's workers, each a thread started with the one stop and its eventfd. Destroying
+// it stops them and joins them all, so main returns with no thread left.
+class THelperWorkers {
+public:
+    ~THelperWorkers() {
+        if (FStop.request_stop()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(FWake.Get(), &one, sizeof one);
+        }
+    }
+
+    bool Valid() const { return FWake.Valid(); }
+    TResult<void> Start(TWorkerBody body) {
+        std::lock_guard guard(FLock);
+        try {
+            FThreads.emplace_back(
+                [body = std::move(body), stop = TWorkerStop{FStop.get_token(), FWake.Get()}] {
+                    body(stop);
+                });
+        } catch (const std::system_error& error) {
+            return Error(std::string("no thread could be started: ") + error.what());
+        }
+        return {};
+    }
+    TStartWorker Starter() {
+        return [this](TWorkerBody body) { return Start(std::move(body)); };
+    }
+
+private:
+    std::stop_source FStop;
+    TFileDescriptor FWake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    std::mutex FLock;
+    std::vector<std::jthread> FThreads; // last: joined before the eventfd closes
+};
 
 bool CallerIsOurSocket() {
     int type = 0;
@@ -113,10 +152,11 @@ public:
         Wake();
     }
 
-    // Sends what comes until the run is done; ends the process when the caller goes.
-    [[noreturn]] void SendAll() {
+    // Sends what comes until the run is done or the caller goes; the status to end with.
+    int SendAll() {
         for (;;) {
-            WaitForWork(FWake.Get());
+            if (!WaitForWork(FWake.Get()))
+                return 0;
             std::uint64_t count;
             [[maybe_unused]] const ssize_t read = ::read(FWake.Get(), &count, sizeof count);
             std::vector<std::pair<std::uint32_t, TProbeResult>> taken;
@@ -127,10 +167,11 @@ public:
                 done = FDone;
             }
             while (!taken.empty())
-                Send(TakeProbeResults(taken));
+                if (!Send(TakeProbeResults(taken)))
+                    return 0;
             if (done) {
                 Send(TProbeHelperRunDone{});
-                _exit(0);
+                return 0;
             }
         }
     }
@@ -147,45 +188,47 @@ private:
     bool FDone = false;
 };
 
-[[noreturn]] void RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
-                          TArpLinkOpener openLink) {
+// The run's handle goes first, then its workers are joined: only then the outbox, which the
+// engine's thread writes to.
+int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
+            TArpLinkOpener openLink) {
     TOutbox outbox;
-    if (!outbox.Valid())
-        Refuse(SystemError("eventfd", errno), FailedStatus);
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
     TPacketArpService service(TNetInterfaces({link}), std::move(openLink));
-    TProbeRunOptions options;
-    options.Rate = request.Rate;
     const auto run = service.StartRun(
-        ProbeHelperTargets(request, link), options,
+        ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
         [&outbox](std::uint32_t address, TProbeResult result) {
             outbox.Put(address, std::move(result));
         },
         [&outbox] { outbox.Close(); });
-    outbox.SendAll();
+    return outbox.SendAll();
 }
 
-[[noreturn]] void RunCheck(const TProbeHelperRequest& request, const TNetInterface& link,
-                           TArpLinkOpener openLink) {
+int RunCheck(const TProbeHelperRequest& request, const TNetInterface& link,
+             TArpLinkOpener openLink) {
     TOutbox outbox;
-    if (!outbox.Valid())
-        Refuse(SystemError("eventfd", errno), FailedStatus);
-    try {
-        std::thread([&] {
-            outbox.Put(request.Address,
-                       CheckAddressOnLink(link, request.Address, openLink, SteadyProbeClock()));
-            outbox.Close();
-        }).detach();
-    } catch (const std::system_error& error) {
-        Refuse(Error(std::string("no thread for the check: ") + error.what()), FailedStatus);
-    }
-    outbox.SendAll();
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
+    // A caller gone ends the check's waits through the stop.
+    auto started = workers.Start([&](const TWorkerStop& stop) {
+        outbox.Put(request.Address, CheckAddressOnLink(link, request.Address, openLink,
+                                                       SteadyProbeClock(), stop.Token));
+        outbox.Close();
+    });
+    if (!started)
+        return Refuse(Error("no thread for the check: " + started.Reason()), FailedStatus);
+    return outbox.SendAll();
 }
 
 // Forwards every ARP packet the socket receives; a failed socket is said once, and the helper
 // ends with it.
-[[noreturn]] void RunWatch(IArpLink& link) {
+int RunWatch(IArpLink& link) {
     for (;;) {
-        WaitForWork(link.Fd());
+        if (!WaitForWork(link.Fd()))
+            return 0;
         for (int i = 0; i < WatchBatchFrames; ++i) {
             TProbeHelperPacket packet;
             packet.Bytes.resize(ProbeHelperWire::MaxPacketBytes);
@@ -196,10 +239,11 @@ private:
                 continue;
             if (got < 0) {
                 Send(TProbeHelperLinkDown{SystemError("receive", errno).Reason});
-                _exit(0);
+                return 0;
             }
             packet.Bytes.resize(static_cast<std::size_t>(got));
-            Send(packet);
+            if (!Send(packet))
+                return 0;
         }
     }
 }
@@ -222,27 +266,28 @@ int main(int argc, char** argv) {
     auto request =
         ParseProbeHelperArguments(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     if (!request)
-        Refuse(request.Err(), RefusedStatus);
+        return Refuse(request.Err(), RefusedStatus);
     auto interfaces = TNetInterfaces::Snapshot();
     if (!interfaces)
-        Refuse(interfaces.Err(), FailedStatus);
+        return Refuse(interfaces.Err(), FailedStatus);
     auto link = CheckProbeHelperRequest(*request, *interfaces);
     if (!link)
-        Refuse(link.Err(), RefusedStatus);
+        return Refuse(link.Err(), RefusedStatus);
     // Raised for the socket's opening alone, in the only thread there is.
     auto socket = OpenAllArpLink((*link)->Index);
     if (!DropEveryCapability())
-        Refuse(Error("the capability could not be given up"), FailedStatus);
+        return Refuse(Error("the capability could not be given up"), FailedStatus);
     if (!socket)
-        Refuse(socket.Err(), FailedStatus);
-    Send(TProbeHelperReady{});
+        return Refuse(socket.Err(), FailedStatus);
+    if (!Send(TProbeHelperReady{}))
+        return 0;
     switch (request->Mode) {
     case TProbeHelperMode::Scan:
-        RunScan(*request, **link, OpenedOnce(std::move(*socket)));
+        return RunScan(*request, **link, OpenedOnce(std::move(*socket)));
     case TProbeHelperMode::Check:
-        RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
+        return RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
     case TProbeHelperMode::Watch:
-        RunWatch(**socket);
+        return RunWatch(**socket);
     }
     return FailedStatus;
 }

@@ -6,8 +6,8 @@
 #include "platform/net/ProbeHelper.h"
 
 TProbeResult CheckAddressOnLink(const TNetInterface& link, std::uint32_t address,
-                                const TPacketArpService::TLinkOpener& openLink,
-                                IProbeClock& clock) {
+                                const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock,
+                                const std::stop_token& stop) {
     TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
     auto packetLink = openLink(link.Index);
     if (!packetLink) {
@@ -30,7 +30,7 @@ TProbeResult CheckAddressOnLink(const TNetInterface& link, std::uint32_t address
     for (int i = 1; i <= AddressCheckTimings::ProbeCount; ++i) {
         anySent |= listener->SendBroadcast(probe);
         anySent |= listener->SendBroadcast(request);
-        if (!reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval, failed.Error))
+        if (!reply.WaitUntil(start + i * AddressCheckTimings::ProbeInterval, failed.Error, stop))
             return failed;
         if (const auto macs = reply.Macs(); !macs.empty()) {
             TProbeResult answered{TProbeOutcome::Answered, macs.front()};

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 // The check before an address is assigned: each second the address-conflict probe (sender
 // 0.0.0.0, so that no host learns a mapping from it) and an ordinary request from this
@@ -37,6 +38,7 @@ TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t addr
 TProbeResult CheckAddressOn(const TNetInterfaces& interfaces, std::uint32_t address,
                             const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock,
                             const TLinkStateReader& readLink = {});
-// The asking itself, on link: the probes and the replies they get.
+// The asking itself, on link: the probes and the replies they get; Failed at once on stop.
 TProbeResult CheckAddressOnLink(const TNetInterface& link, std::uint32_t address,
-                                const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock);
+                                const TPacketArpService::TLinkOpener& openLink, IProbeClock& clock,
+                                const std::stop_token& stop = {});

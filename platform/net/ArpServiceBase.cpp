@@ -23,13 +23,13 @@ const TNetInterface* TArpServiceBase::OwnArpLinkOf(std::uint32_t address) const 
                                                                                          : nullptr;
 }
 
-TProbeResult TArpServiceBase::Probe(std::uint32_t address) {
+TProbeResult TArpServiceBase::Probe(std::uint32_t address, const TWorkerStop& stop) {
     const TNetInterface* link = nullptr;
     if (auto answer = AnswerWithoutProbe(address, link))
         return std::move(*answer);
     if (auto down = LinkDown(*link)) // a request it drops unsent says nothing
         return {TProbeOutcome::Failed, std::nullopt, std::move(*down)};
-    return ProbeOnLink(*link, address);
+    return ProbeOnLink(*link, address, stop);
 }
 
 std::optional<std::string> TArpServiceBase::InterfaceFor(std::uint32_t address) const {

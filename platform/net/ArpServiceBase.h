@@ -17,7 +17,7 @@ class TArpServiceBase : public IArpService {
 public:
     explicit TArpServiceBase(TNetInterfaces interfaces) : FInterfaces(std::move(interfaces)) {}
 
-    TProbeResult Probe(std::uint32_t address) override;
+    TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) override;
     std::optional<std::string> InterfaceFor(std::uint32_t address) const override;
     std::optional<std::string> LinkLost() const override;
 
@@ -38,8 +38,10 @@ protected:
     // link is the state its run started from.
     std::optional<std::string> LinkDown(const TNetInterface& link);
 
-    // Only called for an address on the directly connected subnet of link.
-    virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
+    // Only called for an address on the directly connected subnet of link; stop is the
+    // caller's (the run of the worker it runs on).
+    virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                     const TWorkerStop& stop) = 0;
 
     // Starts what probes targets on link; it calls partDone once after its last sink call.
     // The reason when it cannot start: nothing was sent there.

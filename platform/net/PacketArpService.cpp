@@ -40,18 +40,19 @@ void TPacketArpService::Release(unsigned ifindex, std::shared_ptr<TArpReplyListe
     guard.unlock();
 }
 
-TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
+TProbeResult TPacketArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                            const TWorkerStop& stop) {
     TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
     auto listener = ListenerFor(link.Index, failed.Error);
     if (!listener)
         return failed;
-    TProbeResult result = ProbeWith(*listener, link, address);
+    TProbeResult result = ProbeWith(*listener, link, address, stop.Token);
     Release(link.Index, std::move(listener));
     return result;
 }
 
 TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
-                                          std::uint32_t address) {
+                                          std::uint32_t address, const std::stop_token& stop) {
     TProbeResult failed{TProbeOutcome::Failed, std::nullopt};
     const TArpFrameBytes request = BuildArpRequest(*link.Mac, link.Address, address);
     // Waiting before the first request goes out, so no reply can slip past.
@@ -75,7 +76,7 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
     std::string sendError;
     // Each request goes out even after an answer: a second device that lost one gets another.
     for (const auto sendTime : ArpTimings::FastSendTimes) {
-        if (!reply.WaitUntil(start + sendTime, failed.Error))
+        if (!reply.WaitUntil(start + sendTime, failed.Error, stop))
             return *settled(false);
         // A failed send (a full queue under a burst) is just one lost try.
         if (listener.SendBroadcast(request))
@@ -87,7 +88,8 @@ TProbeResult TPacketArpService::ProbeWith(TArpReplyListener& listener, const TNe
         failed.Error = "no ARP request could be sent: " + sendError;
         return failed;
     }
-    const bool listening = reply.WaitUntil(start + ArpTimings::FastReplyDeadline, failed.Error);
+    const bool listening =
+        reply.WaitUntil(start + ArpTimings::FastReplyDeadline, failed.Error, stop);
     if (auto result = settled(listening))
         return *result;
     return TProbeResult{TProbeOutcome::NotAnswered, std::nullopt};

@@ -30,11 +30,12 @@ protected:
                                                std::vector<std::uint32_t> targets,
                                                const TProbeRunOptions& options, TProbeSink sink,
                                                std::function<void()> partDone) override;
-    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                             const TWorkerStop& stop) override;
 
 private:
     TProbeResult ProbeWith(TArpReplyListener& listener, const TNetInterface& link,
-                           std::uint32_t address);
+                           std::uint32_t address, const std::stop_token& stop);
     std::shared_ptr<TArpReplyListener> ListenerFor(unsigned ifindex, std::string& error);
     void Release(unsigned ifindex, std::shared_ptr<TArpReplyListener> listener);
 

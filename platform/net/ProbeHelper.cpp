@@ -110,8 +110,8 @@ TResult<std::string> UsableProbeHelper() {
     return *path;
 }
 
-TResult<std::unique_ptr<TProbeHelper>> TProbeHelper::Start(const std::string& path,
-                                                           const TProbeHelperRequest& request) {
+TResult<std::unique_ptr<TProbeHelper>>
+TProbeHelper::Start(const std::string& path, const TProbeHelperRequest& request, int stop) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
         return SystemError("probe helper socket", errno);
@@ -137,7 +137,7 @@ TResult<std::unique_ptr<TProbeHelper>> TProbeHelper::Start(const std::string& pa
         return SystemError("start " + path, spawned);
     theirs.Reset();
     std::unique_ptr<TProbeHelper> helper(new TProbeHelper(pid, std::move(ours)));
-    auto first = helper->ReceiveWithin(ProbeHelperTimings::StartWait);
+    auto first = helper->ReceiveWithin(ProbeHelperTimings::StartWait, stop);
     if (!first)
         return first.Err();
     if (const auto* refused = std::get_if<TProbeHelperRefused>(&**first))
@@ -178,7 +178,7 @@ TResult<std::optional<TProbeHelperMessage>> TProbeHelper::Receive() {
 }
 
 TResult<std::optional<TProbeHelperMessage>>
-TProbeHelper::ReceiveWithin(std::chrono::milliseconds timeout) {
+TProbeHelper::ReceiveWithin(std::chrono::milliseconds timeout, int stop) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         auto got = Receive();
@@ -189,7 +189,10 @@ TProbeHelper::ReceiveWithin(std::chrono::milliseconds timeout) {
         if (left.count() <= 0)
             return Error("the probe helper said nothing for " + std::to_string(timeout.count()) +
                          " ms");
-        pollfd entry{FSocket.Get(), POLLIN, 0};
-        poll(&entry, 1, static_cast<int>(left.count()) + 1);
+        // poll passes over a negative descriptor.
+        pollfd entries[] = {{FSocket.Get(), POLLIN, 0}, {stop, POLLIN, 0}};
+        poll(entries, 2, static_cast<int>(left.count()) + 1);
+        if (entries[1].revents)
+            return Error("stopped before the probe helper spoke");
     }
 }

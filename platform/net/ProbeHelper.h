@@ -39,9 +39,10 @@ TResult<std::string> UsableProbeHelper();
 class TProbeHelper {
 public:
     // Starts the helper at path for request with an empty environment, and waits for its first
-    // message: ready, or the reason it refused (its kind kept).
-    static TResult<std::unique_ptr<TProbeHelper>> Start(const std::string& path,
-                                                        const TProbeHelperRequest& request);
+    // message: ready, or the reason it refused (its kind kept). The wait ends early, with an
+    // error, once stop (an eventfd, or -1 for none) turns readable.
+    static TResult<std::unique_ptr<TProbeHelper>>
+    Start(const std::string& path, const TProbeHelperRequest& request, int stop = -1);
     ~TProbeHelper();
     TProbeHelper(const TProbeHelper&) = delete;
     TProbeHelper& operator=(const TProbeHelper&) = delete;
@@ -52,8 +53,9 @@ public:
     // gone or sent a malformed frame: nothing it says after that is taken.
     TResult<std::optional<TProbeHelperMessage>> Receive();
     // The next message (always one on success), waiting for it until timeout; an error when
-    // none came by then.
-    TResult<std::optional<TProbeHelperMessage>> ReceiveWithin(std::chrono::milliseconds timeout);
+    // none came by then, or stop (as for Start) turned readable first.
+    TResult<std::optional<TProbeHelperMessage>> ReceiveWithin(std::chrono::milliseconds timeout,
+                                                              int stop = -1);
 
 private:
     TProbeHelper(pid_t pid, TFileDescriptor socket) : FPid(pid), FSocket(std::move(socket)) {}

@@ -8,25 +8,42 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <future>
-#include <thread>
+#include <atomic>
+#include <mutex>
 
 namespace {
 
-// What a run's reader thread shares with the run's handle, which may go first.
+// One helper's run as its reader sees it: the reader may run on a worker of the caller's run
+// (StartOnLink) or on the caller's own thread (ProbeOnLink), and shares this with the run's
+// handle, which may go first.
 class THelperRunState {
 public:
-    THelperRunState(std::unique_ptr<TProbeHelper> helper, std::vector<std::uint32_t> targets,
-                    TProbeSink sink, std::function<void()> done)
-        : FHelper(std::move(helper)), FTargets(std::move(targets)),
-          FSettled(FTargets.size(), false), FSink(std::move(sink)), FDone(std::move(done)) {
+    THelperRunState(std::vector<std::uint32_t> targets, TProbeSink sink, std::function<void()> done)
+        : FTargets(std::move(targets)), FSettled(FTargets.size(), false), FSink(std::move(sink)),
+          FDone(std::move(done)) {
         std::sort(FTargets.begin(), FTargets.end());
     }
 
     bool CanStop() const { return FStop.Valid(); }
+    // Starts the helper, a wait that a stop ends too.
+    TResult<void> StartHelper(const std::string& path, const TProbeHelperRequest& request) {
+        auto helper = TProbeHelper::Start(path, request, FStop.Get());
+        if (!helper)
+            return helper.Err();
+        FHelper = std::move(*helper);
+        return {};
+    }
+
     void RequestStop() {
+        FStopped = true;
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(FStop.Get(), &one, sizeof one);
+    }
+    // Once this returns, neither sink nor done is called any more; from a callback, that one
+    // returns first.
+    void Stop() {
+        RequestStop();
+        std::lock_guard wait(FCalling);
     }
 
     // Until the helper's run is done, the helper has gone, or a stop is asked for; after a
@@ -41,7 +58,9 @@ public:
             if (!TakeWaiting())
                 break;
         }
-        FDone();
+        std::lock_guard calling(FCalling);
+        if (!FStopped)
+            FDone();
     }
 
 private:
@@ -74,7 +93,9 @@ private:
         if (FSettled[index])
             return;
         FSettled[index] = true;
-        FSink(address, result);
+        std::lock_guard calling(FCalling);
+        if (!FStopped)
+            FSink(address, result);
     }
 
     void FailUnsettled(const std::string& reason) {
@@ -88,45 +109,33 @@ private:
     std::vector<bool> FSettled;
     TProbeSink FSink;
     std::function<void()> FDone;
-    TFileDescriptor FStop{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    TFileDescriptor FStop{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)}; // ends the reader
+    std::atomic<bool> FStopped{false};
+    std::recursive_mutex FCalling; // held while sink or done runs
 };
 
-// A run's handle: dropping it stops the reader and ends the helper.
+// A run's handle: dropping it stops the reader without waiting for it (it may be dropped from
+// the reader's own sink or done); the run that owns the reader waits, and the helper ends
+// with the reader's last reference.
 class THelperRun {
 public:
-    explicit THelperRun(std::shared_ptr<THelperRunState> state)
-        : FState(std::move(state)), FThread([state = FState] { state->Read(); }) {}
-    ~THelperRun() {
-        FState->RequestStop();
-        if (FThread.get_id() == std::this_thread::get_id())
-            FThread.detach(); // dropped from its own sink or done: the reader sees the stop
-        else
-            FThread.join();
-    }
+    explicit THelperRun(std::shared_ptr<THelperRunState> state) : FState(std::move(state)) {}
+    ~THelperRun() { FState->Stop(); }
     THelperRun(const THelperRun&) = delete;
     THelperRun& operator=(const THelperRun&) = delete;
 
 private:
     std::shared_ptr<THelperRunState> FState;
-    std::thread FThread;
 };
 
-TResult<std::shared_ptr<void>> StartHelperRun(const std::string& helperPath,
-                                              const TNetInterface& link,
-                                              std::vector<std::uint32_t> targets, int rate,
-                                              TProbeSink sink, std::function<void()> done) {
-    auto helper = TProbeHelper::Start(helperPath, ScanRequestFor(link.Name, targets, rate));
-    if (!helper)
-        return helper.Err();
-    auto state = std::make_shared<THelperRunState>(std::move(*helper), std::move(targets),
-                                                   std::move(sink), std::move(done));
+// A run's state, before its helper starts.
+TResult<std::shared_ptr<THelperRunState>> NewRunState(std::vector<std::uint32_t> targets,
+                                                      TProbeSink sink, std::function<void()> done) {
+    auto state =
+        std::make_shared<THelperRunState>(std::move(targets), std::move(sink), std::move(done));
     if (!state->CanStop())
         return SystemError("eventfd", errno);
-    try {
-        return std::shared_ptr<void>(std::make_shared<THelperRun>(std::move(state)));
-    } catch (const std::system_error& error) {
-        return Error(std::string("no thread for the probe helper's results: ") + error.what());
-    }
+    return state;
 }
 
 } // namespace
@@ -135,18 +144,37 @@ TResult<std::shared_ptr<void>>
 TProbeHelperArpService::StartOnLink(const TNetInterface& link, std::vector<std::uint32_t> targets,
                                     const TProbeRunOptions& options, TProbeSink sink,
                                     std::function<void()> partDone) {
-    return StartHelperRun(FHelperPath, link, std::move(targets), options.Rate, std::move(sink),
-                          std::move(partDone));
+    if (!options.StartWorker)
+        return Error("probe helper reader: no run to own it");
+    const TProbeHelperRequest request = ScanRequestFor(link.Name, targets, options.Rate);
+    auto state = NewRunState(std::move(targets), std::move(sink), std::move(partDone));
+    if (!state)
+        return state.Err();
+    if (auto helper = (*state)->StartHelper(FHelperPath, request); !helper)
+        return helper.Err();
+    auto started = options.StartWorker([state = *state](const TWorkerStop& stop) {
+        std::stop_callback wake(stop.Token, [&state] { state->RequestStop(); });
+        state->Read();
+    });
+    if (!started)
+        return Error("probe helper reader: " + started.Reason());
+    return std::shared_ptr<void>(std::make_shared<THelperRun>(std::move(*state)));
 }
 
-TProbeResult TProbeHelperArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
-    std::promise<TProbeResult> settled;
-    auto result = settled.get_future();
-    auto run = StartHelperRun(
-        FHelperPath, link, {address}, 0,
-        [&settled](std::uint32_t, TProbeResult result) { settled.set_value(std::move(result)); },
+TProbeResult TProbeHelperArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                                 const TWorkerStop& stop) {
+    TProbeResult settled{TProbeOutcome::Failed, std::nullopt,
+                         "stopped before the probe helper answered"};
+    auto state = NewRunState(
+        {address}, [&settled](std::uint32_t, TProbeResult result) { settled = std::move(result); },
         [] {});
-    if (!run)
-        return {TProbeOutcome::Failed, std::nullopt, run.Reason()};
-    return result.get();
+    if (!state)
+        return {TProbeOutcome::Failed, std::nullopt, state.Reason()};
+    // Read on this thread, whose run's stop ends the helper's start as well as the wait.
+    std::stop_callback wake(stop.Token, [&state] { (*state)->RequestStop(); });
+    if (auto helper = (*state)->StartHelper(FHelperPath, ScanRequestFor(link.Name, {address}, 0));
+        !helper)
+        return {TProbeOutcome::Failed, std::nullopt, helper.Reason()};
+    (*state)->Read();
+    return settled;
 }

@@ -13,13 +13,14 @@ public:
         : TArpEngineServiceBase(std::move(interfaces)), FHelperPath(std::move(helperPath)) {}
 
 protected:
-    // A helper of its own on one link.
+    // A helper of its own on one link, read by a worker of the run (options.StartWorker).
     TResult<std::shared_ptr<void>> StartOnLink(const TNetInterface& link,
                                                std::vector<std::uint32_t> targets,
                                                const TProbeRunOptions& options, TProbeSink sink,
                                                std::function<void()> partDone) override;
-    // A run of the one address, waited for.
-    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+    // A helper for the one address, read on the calling thread until it answers or stop.
+    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                             const TWorkerStop& stop) override;
 
 private:
     std::string FHelperPath;
