@@ -4,7 +4,8 @@
 It refuses a network that is not directly connected (and an interface or rate it does not
 know) with its refusal message and exit 2, before it opens anything; once ready it holds no
 capability; a scan reports the lab's hosts; and it ends when its caller goes: when the
-caller's socket hangs up, and when the caller dies while another process keeps the socket.
+caller's socket hangs up (in a watch, a scan or a check), and when the caller dies while
+another process keeps the socket.
 
 Usage: probe_helper.py LUMVEX_PROBE (in the lab's scanner namespace)
 """
@@ -129,11 +130,14 @@ check(done, "the scan never said it was done")
 check(HOSTS <= answered, "hosts in use %s, expected %s among them" % (sorted(answered), HOSTS))
 check(process.wait(WAIT_S) == 0, "the scan's helper did not end")
 
-# The caller closes its end: the helper ends.
-process, sock = start(["watch", IFACE])
-check(next(messages(sock))[0] == READY, "the watch did not begin ready")
-sock.close()
-check(process.wait(WAIT_S) == 0, "the helper outlived its caller's socket")
+# The caller closes its end, whatever the helper is doing: it stops its threads, joins them
+# and ends.
+for args in (["watch", IFACE], ["scan", IFACE, PREFIX + "0/24", "0"],
+             ["check", IFACE, PREFIX + "7"]):
+    process, sock = start(args)
+    check(next(messages(sock))[0] == READY, "%s did not begin ready" % args)
+    sock.close()
+    check(process.wait(WAIT_S) == 0, "%s: the helper outlived its caller's socket" % args)
 
 # The caller dies while a process of its own keeps the socket open: the helper ends all the
 # same (its parent's death kills it).
