@@ -87,6 +87,8 @@ public:
     bool Valid() const { return FWake.Valid(); }
     TResult<void> Start(TWorkerBody body) {
         std::lock_guard guard(FLock);
+        if (FStop.stop_requested())
+            return Error("the probe helper is ending");
         try {
             FThreads.emplace_back(
                 [body = std::move(body), stop = TWorkerStop{FStop.get_token(), FWake.Get()}] {
