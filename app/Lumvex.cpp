@@ -5,7 +5,9 @@
 #include "platform/system/Workers.h"
 
 int main(int argc, char** argv) {
-    NetRawCapability::DropEffective();
+    // The window loads plugins, themes and input methods from places a user chooses: it holds
+    // no capability, even started as root, and probes through the probe helper.
+    NetRawCapability::DropPermitted();
     TWorkers::ShareMallocArenas();
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;

@@ -5,6 +5,7 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
+#include "platform/net/ProbeHelper.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
@@ -168,10 +169,11 @@ void Describe(const TScanSession& session) {
         std::fputs("lumvex-scan: the unprivileged method cannot see address conflicts (the "
                    "kernel keeps one MAC per address)\n",
                    stderr);
-        char self[4096] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",
-                     length > 0 ? self : "lumvex-scan");
+        const auto helper = FindProbeHelper();
+        std::fprintf(stderr,
+                     "lumvex-scan: for the fast method give the probe helper its capability: "
+                     "sudo setcap cap_net_raw+p %s\n",
+                     helper ? helper->c_str() : "lumvex-probe");
     }
 }
 

@@ -158,6 +158,8 @@ void TfrmCheckIPs::btnSearchClick() {
             crt->WriteLnColor(clRed, tr("이 시스템에서는 IP 검색을 할 수 없습니다. (%1)")
                                          .arg(QString::fromStdString(started.Reason())));
     }
+    if (FState == TCheckIPsState::Probing)
+        Trace("method", FSession->Method() == TProbeMethod::Fast ? "fast" : "unprivileged");
 }
 
 // The session starts the name pass as it tells of the probe run's end, once per scan.

@@ -20,6 +20,6 @@ void TCheckIPThread::Execute(const TWorkerStop& stop) const {
     if (stop.Token.stop_requested())
         return;
     // Added before the host counts as finished, so the end notice comes after every result.
-    TProbeBatch::Add(FProgress->Batch, FProgress->Wnd, {FIndex, FService->Probe(FAddress)});
+    TProbeBatch::Add(FProgress->Batch, FProgress->Wnd, {FIndex, FService->Probe(FAddress, stop)});
     FProgress->HostFinished();
 }

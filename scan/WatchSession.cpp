@@ -1,6 +1,6 @@
 #include "scan/WatchSession.h"
 
-#include "platform/net/NetRawCapability.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
@@ -27,8 +27,7 @@ std::string WriteFailureText(const TResult<void>& outcome) {
 } // namespace
 
 TWatchSource PermittedWatchSource() {
-    std::string ignored;
-    return NetRawCapability::Permitted(ignored) ? TWatchSource::Packets : TWatchSource::Neighbours;
+    return CanListenToPackets() ? TWatchSource::Packets : TWatchSource::Neighbours;
 }
 
 std::vector<TWatchHost> WatchHostsOf(const TScanSession& session) {

@@ -53,9 +53,9 @@ enum class TProbeMethod {
 class IArpService {
 public:
     virtual ~IArpService() = default;
-    // Called by up to 254 threads at once; blocks for at most a few seconds.
-    // address: IPv4 in network byte order.
-    virtual TProbeResult Probe(std::uint32_t address) = 0;
+    // Called by up to 254 threads at once; blocks for at most a few seconds, or until stop
+    // where the wait can see it (Failed then). address: IPv4 in network byte order.
+    virtual TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) = 0;
     virtual TProbeMethod Method() const = 0;
     // Name of the interface whose directly connected subnet holds the address, if any.
     virtual std::optional<std::string> InterfaceFor(std::uint32_t address) const = 0;

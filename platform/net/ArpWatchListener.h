@@ -4,6 +4,7 @@
 #include "platform/base/Result.h"
 #include "platform/base/WorkerStart.h"
 #include "platform/net/NeighbourMonitor.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -13,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// Where a watch hears its network from: every ARP packet on the link (needs CAP_NET_RAW), or
-// the kernel's neighbour notices, which only tell what this machine's own traffic resolves.
+// Where a watch hears its network from: every ARP packet on the link (needs CAP_NET_RAW, in
+// this process or in the probe helper), or the kernel's neighbour notices, which only tell
+// what this machine's own traffic resolves.
 enum class TWatchSource { Packets, Neighbours };
 
 // One sender heard: address in network byte order.
@@ -43,7 +45,7 @@ struct TListenOptions {
     TWatchSource Source = TWatchSource::Packets;
     // Test seams: how the link or the neighbour notices are opened and how the interface's
     // state is read.
-    TArpLinkOpener OpenLink = OpenAllArpLink;
+    TArpLinkOpener OpenLink = OpenWatchArpLink;
     std::function<TResult<std::unique_ptr<INeighbourSocket>>()> OpenNeighbours = [] {
         return OpenNeighbourSocket(TNeighbourNotices::NeighboursAndLinks);
     };

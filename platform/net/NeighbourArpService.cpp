@@ -343,6 +343,7 @@ TNeighbourArpService::Open(TNetInterfaces interfaces, std::unique_ptr<INeighbour
         new TNeighbourArpService(std::move(interfaces), std::move(*monitor), std::move(system)));
 }
 
-TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
+TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                               const TWorkerStop&) {
     return TNeighbourProbe(*FMonitor, FSystem, link, address).Run();
 }

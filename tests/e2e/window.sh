@@ -45,10 +45,14 @@
 #          say address, state and name, the real pointer and the arrow keys move its focused
 #          cell, the console reads its click report; Tab takes the focus from the address box
 #          to the link, Enter opens it.
+#   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
+#          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
+#          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
+#          and the window's search still takes the fast method and shows every lab host.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
-#             console|link|names|startup|access [MANAGER]
+#             console|link|names|startup|access|plugin [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -258,6 +262,38 @@ close_header=(888 50)
 close_frame=(906 8)
 
 case $mode in
+plugin)
+    # Everything the user's window writes is the user's; the installation is root's.
+    chmod 755 "$work"
+    prefix=$work/prefix
+    cmake --install "$LUMVEX_BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+        fail "cmake --install: $(cat "$work/install.log")"
+    setcap cap_net_raw+p "$prefix/libexec/lumvex/lumvex-probe"
+    [ -z "$(getcap "$prefix/bin/lumvex")" ] || fail "the installed window has a capability"
+    mkdir -p "$work/plugins/generic" "$XDG_STATE_HOME" "$work/user"
+    cp "$LUMVEX_GENERIC_PLUGIN" "$work/plugins/generic/"
+    chown 65534:65534 "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" "$work/user"
+    report=$work/user/plugin.txt trace=$work/user/trace
+    { printf '#!/bin/bash\nexec setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all -- env'
+      printf ' %q' HOME="$work/user" QT_PLUGIN_PATH="$work/plugins" \
+          QT_QPA_GENERIC_PLUGINS=lumvexprobing LUMVEX_PLUGIN_REPORT="$report" \
+          LUMVEX_TRACE="$trace" "$prefix/bin/lumvex"
+      printf '\n'; } >"$work/lumvex-as-user"
+    chmod +x "$work/lumvex-as-user"
+    lumvex=$work/lumvex-as-user
+    start
+    [ -s "$report" ] || fail "the plugin was not loaded"
+    grep -qx $'CapPrm:\t0000000000000000' "$report" || fail "the plugin found: $(cat "$report")"
+    grep -qx $'CapEff:\t0000000000000000' "$report" || fail "the plugin found: $(cat "$report")"
+    grep -q '^socket -1 ' "$report" || fail "the plugin opened a packet socket: $(cat "$report")"
+    echo "the plugin found: $(grep -E "^(CapPrm|raise|socket)" "$report" | tr "\n\t" "  ")"
+    search_lab
+    grep -q ' method fast$' "$trace" || fail "the search was not on the fast method: $(cat "$trace")"
+    shot end
+    cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
 scan)
     start
     shot start

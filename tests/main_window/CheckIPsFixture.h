@@ -150,9 +150,9 @@ protected:
     public:
         TCountedArp(std::shared_ptr<IArpService> arp, std::shared_ptr<TProbeCount> count)
             : FArp(std::move(arp)), FCount(std::move(count)) {}
-        TProbeResult Probe(std::uint32_t address) override {
+        TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) override {
             ++FCount->Running;
-            TProbeResult result = FArp->Probe(address);
+            TProbeResult result = FArp->Probe(address, stop);
             --FCount->Running;
             return result;
         }

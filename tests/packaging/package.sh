@@ -37,6 +37,7 @@ dpkg-deb -x "$deb" "$data" && dpkg-deb -e "$deb" "$control" || { echo "FAIL: can
 want="usr/bin/lumvex
 usr/bin/lumvex-scan
 usr/lib/systemd/system/lumvex-watch@.service
+usr/libexec/lumvex/lumvex-probe
 usr/share/applications/lumvex.desktop
 usr/share/bash-completion/completions/lumvex-scan
 usr/share/doc-base/lumvex
@@ -76,6 +77,8 @@ for package in ieee-data xdg-utils; do
 done
 
 # The programs: stripped, runnable, of this version, and the home page in the /usr prefix.
+file "$data/usr/libexec/lumvex/lumvex-probe" | grep -q ", stripped" ||
+    problem "the probe helper is missing or not stripped"
 for program in lumvex lumvex-scan; do
     binary=$data/usr/bin/$program
     file "$binary" | grep -q ", stripped" || problem "$program is not stripped"
@@ -87,7 +90,8 @@ grep -o 'LUMVEX_HOME_PAGE=[^ ]*' "$build/compile_commands.json" |
     grep -qF 'file:///usr/share/doc/lumvex/index.html' ||
     problem "the header's link is not in /usr/share/doc/lumvex"
 
-# postinst: executable, and it grants both programs the capability, or says why not and goes on.
+# postinst: executable, and it grants the probe helper alone the capability, or says why not and
+# goes on.
 postinst=$control/postinst
 [ "$(stat -c %a "$postinst")" = 755 ] || problem "postinst mode $(stat -c %a "$postinst")"
 mkdir "$work/stubs"
@@ -98,10 +102,10 @@ for outcome in 0 1; do
     chmod +x "$work/stubs/"*
     PATH=$work/stubs:$PATH "$postinst" configure 2>"$work/postinst.err" ||
         problem "postinst exits $? when setcap exits $outcome"
-    [ "$(cat "$work/setcap.$outcome")" = "cap_net_raw+p /usr/bin/lumvex
-cap_net_raw+p /usr/bin/lumvex-scan" ] || problem "postinst ran setcap $(cat "$work/setcap.$outcome")"
+    [ "$(cat "$work/setcap.$outcome")" = "cap_net_raw+p /usr/libexec/lumvex/lumvex-probe" ] ||
+        problem "postinst ran setcap $(cat "$work/setcap.$outcome")"
     said=$(grep -c "could not grant cap_net_raw" "$work/postinst.err")
-    [ "$said" = $((outcome * 2)) ] || problem "setcap exiting $outcome: postinst said $(cat "$work/postinst.err")"
+    [ "$said" = "$outcome" ] || problem "setcap exiting $outcome: postinst said $(cat "$work/postinst.err")"
 done
 
 # copyright: Debian's machine-readable format, carrying LICENSE's text.

@@ -27,7 +27,7 @@ public:
     explicit TStubArpService(std::set<std::uint32_t> inUse, bool fail = false)
         : FInUse(std::move(inUse)), FFail(fail) {}
 
-    TProbeResult Probe(std::uint32_t address) override {
+    TProbeResult Probe(std::uint32_t address, const TWorkerStop&) override {
         {
             std::lock_guard guard(FLock);
             FProbed.insert(address);

@@ -190,7 +190,7 @@ public:
         Drive(static_cast<int>(addresses.size()), [&] {
             for (std::size_t i = 0; i < addresses.size(); ++i)
                 probes.emplace_back([&, i] {
-                    results[i] = service.Probe(Ip(addresses[i]));
+                    results[i] = service.Probe(Ip(addresses[i]), {});
                     Finished();
                 });
         });
