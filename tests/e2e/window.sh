@@ -270,6 +270,8 @@ plugin)
         fail "cmake --install: $(cat "$work/install.log")"
     setcap cap_net_raw+p "$prefix/libexec/lumvex/lumvex-probe"
     [ -z "$(getcap "$prefix/bin/lumvex")" ] || fail "the installed window has a capability"
+    # The user's history in the lab's folder, which the user reaches wherever the checkout is.
+    export XDG_STATE_HOME=$LAB_STATE/plugin-user
     mkdir -p "$work/plugins/generic" "$XDG_STATE_HOME" "$work/user"
     cp "$LUMVEX_GENERIC_PLUGIN" "$work/plugins/generic/"
     chown 65534:65534 "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" "$work/user"
