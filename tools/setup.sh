@@ -9,6 +9,8 @@ packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
   libsqlite3-dev libexpat1-dev ieee-data libxcb1-dev
+  # the formatting test (without clang-format it is left out)
+  clang-format-14
   # the translations: lupdate and lrelease, and their CMake functions
   qt6-tools-dev qt6-l10n-tools
   # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
