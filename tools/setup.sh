@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build_owner.sh
 
+# tools/fresh_root.sh checks this list on a bare Debian 12 root: what this machine has from
+# elsewhere does not count there.
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
