@@ -554,7 +554,7 @@ watch | watchquiet)
             [ "$(console_has ffffff)" -gt 0 ] && [ "$(console_has ff0000)" -gt 0 ]
     }
     await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners"), console: $(console_has ffffff) white and $(console_has ff0000) red pixels"
-    kill "$speaker"
+    signal_children TERM "$speaker"
     if [ "$mode" = watchquiet ]; then
         # The window asks for a notice in the step that writes the console line, so a call of
         # its own would be on the bus before this one, sent once both lines show.
