@@ -46,10 +46,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The system services of minidlna and of the DHCP servers would serve this machine's own
+# The system services of avahi, minidlna and the DHCP servers would speak on this machine's own
 # network; the lab starts its own, each in a namespace of its own. Each is disabled (systemd, or
-# the init script's links) and stopped.
-for service in minidlna isc-dhcp-server kea-dhcp4-server; do
+# the init script's links) and stopped; avahi's socket first, which would start it again.
+for service in avahi-daemon.socket avahi-daemon minidlna isc-dhcp-server kea-dhcp4-server; do
   if command -v systemctl >/dev/null && systemctl is-enabled --quiet "$service" 2>/dev/null; then
     as_root systemctl disable --now "$service" 2>/dev/null || as_root systemctl disable "$service" || true
   fi
