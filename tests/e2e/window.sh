@@ -216,6 +216,27 @@ drag_by() {
 }
 
 # Starts the program with its environment changed as env(1) is told: the arguments.
+# start_unanswered [HOSTNAME]: start, with a resolver that takes every query and never answers
+# (the lab's silent address fails after ARP's three seconds, which a loaded machine can spend
+# before the window shows), optionally in a UTS namespace of its own named HOSTNAME.
+start_unanswered() {
+    python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.2", 53))
+print(flush=True)
+while True: s.recv(512)' >"$work/sink.ready" &
+    pids+=($!)
+    await 50 test -s "$work/sink.ready" || fail "the silent resolver did not start"
+    printf 'nameserver 127.0.0.2\noptions timeout:30 attempts:1\n' >"$work/resolv.conf"
+    local name=${1:+hostname $1 \&\& }
+    printf '#!/bin/sh\nexec unshare --uts --mount sh -c "%smount --bind %s /etc/resolv.conf && exec %s"\n' \
+        "$name" "$work/resolv.conf" "$lumvex" >"$work/lumvex-unanswered"
+    chmod +x "$work/lumvex-unanswered"
+    local program=$lumvex
+    lumvex=$work/lumvex-unanswered
+    start
+    lumvex=$program
+}
 start_with() {
     { printf '#!/bin/bash\nexec env'; printf ' %q' "$@" "$lumvex"; printf '\n'; } >"$work/lumvex-with-env"
     chmod +x "$work/lumvex-with-env"
@@ -330,7 +351,7 @@ close)
         fail "closing while probing: no probe was sent"
 
     # While naming: the resolver never answers, so every lookup takes its full time-out.
-    start
+    start_unanswered
     enabled=$(search_button_look)
     click_at "${search[@]}"
     away
@@ -699,10 +720,10 @@ names)
         shot names && "$here/pixels.py" names "$work/names.ppm" "$X" "$Y" 5 17 100 >"$work/named"
     }
     shows_name() { ! grep -qx "$1 0" "$work/named"; }
-    # Shot after shot, with no pause: 5 waits for the device questions' window (1.2 s).
+    # 5 waits for the device questions' window (1.2 s); that 17 and 100 are not held back until
+    # then is read from the order of the paints below, which a slow screenshot cannot blur.
     for _ in $(seq 100); do names_now && shows_name 17 && shows_name 100 && break; done
     shows_name 17 && shows_name 100 || fail "17 and 100 not named on screen: $(cat "$work/named")"
-    shows_name 5 && fail "5 was named on screen before 17 and 100 were shown: a name held back"
     await 600 search_button_looks "$enabled" || fail "the scan did not end"
     names_now
     shows_name 5 || fail "5 never shows its address as its name"
@@ -718,17 +739,10 @@ names)
     ends_cleanly "the header's close button"
     ;;
 startup)
-    # Lab: --silent-dns. In a UTS namespace of its own this machine's name is in no hosts file,
-    # so looking it up asks the resolver, which here waits 5 s, far longer than a window takes.
+    # In a UTS namespace of its own this machine's name is in no hosts file, so looking it up
+    # asks the resolver, which never answers.
     export LUMVEX_TRACE=$work/trace
-    sed 's/timeout:[0-9]*/timeout:5/' /etc/resolv.conf >"$work/resolv.conf"
-    printf '#!/bin/sh\nexec unshare --uts --mount sh -c "hostname lumvex-unlisted && mount --bind %s /etc/resolv.conf && exec %s"\n' \
-        "$work/resolv.conf" "$lumvex" >"$work/lumvex-unlisted"
-    chmod +x "$work/lumvex-unlisted"
-    program=$lumvex
-    lumvex=$work/lumvex-unlisted
-    start
-    lumvex=$program
+    start_unanswered lumvex-unlisted
     await 50 grep -q ' grid-painted$' "$work/trace" || fail "the window was never painted"
     grep -qx "[0-9.]* address $LAB_SCANNER_IP" "$work/trace" ||
         fail "the address box was not filled from the interfaces: $(cat "$work/trace")"
