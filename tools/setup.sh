@@ -61,7 +61,9 @@ done
 
 # LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
 # LUMVEX_DEBUG_INFO=OFF: no debug information, a third less compile time.
+# The unit tests are built and run in the sanitizer build (tools/test.sh); LUMVEX_UNIT_TESTS=ON
+# builds them here as well, for a quicker edit-and-test loop.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
-  -DLUMVEX_DEBUG_INFO="${LUMVEX_DEBUG_INFO:-ON}" \
+  -DLUMVEX_DEBUG_INFO="${LUMVEX_DEBUG_INFO:-ON}" -DLUMVEX_UNIT_TESTS="${LUMVEX_UNIT_TESTS:-OFF}" \
   -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"
