@@ -165,11 +165,17 @@ bool InterfaceExists(const std::string& name) {
                        [&](const TNetInterface& entry) { return entry.Name == name; });
 }
 
+std::optional<std::string> HomeInterfaceOf(std::uint32_t address) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const TNetInterface* home = interfaces ? interfaces->HomeOf(ToWire(address)) : nullptr;
+    return home ? std::optional(home->Name) : std::nullopt;
+}
+
 } // namespace
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::optional<std::string> address;       // an empty one given is refused, not the default
+    std::vector<std::string> addresses;       // an empty one given is refused, not the default
     std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
     std::string formatName;                   // as given: --watch reads it its own way
     bool interval = false;
@@ -180,9 +186,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            if (address)
-                return Refused("one ADDRESS only, not also '" + std::string(arg) + "'");
-            address = arg; // an empty one too: it is refused as no address
+            addresses.emplace_back(arg); // an empty one too: it is refused as no address
             continue;
         }
         if (arg == "--") {
@@ -293,8 +297,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                        " does not use it");
     if (dhcpOption && command.Action != TScanAction::Check)
         return Refused(std::string(*dhcpOption) + " is for --check");
-    if (command.Action == TScanAction::Check && !address)
+    if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");
+    if (!scan && addresses.size() > 1)
+        return Refused("one ADDRESS only, not also '" + addresses[1] + "'");
+    // Their figures are those of one network.
+    if (addresses.size() > 1 && (!command.MetricsFile.empty() || command.MetricsListen))
+        return Refused(std::string(command.MetricsListen ? "--metrics-listen" : "--metrics-file") +
+                       " is for one network, not " + std::to_string(addresses.size()));
     if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
         return Refused(std::string(interval         ? "--interval"
                                    : command.Syslog ? "--syslog"
@@ -308,41 +318,63 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             return Refused("--watch prints tsv or json, not '" + formatName + "'");
         command.WatchFormat = *watchFormat;
     }
-    if (!address)
-        return command;
-    const std::string text = Trim(*address);
-    if (!scan) {
-        auto host = ReadHost(text);
+    if (!scan && !addresses.empty()) {
+        auto host = ReadHost(Trim(addresses.front()));
         if (const auto* refusal = std::get_if<TRefusal>(&host))
             return *refusal;
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
-    if (!target)
-        return Unsuitable(target.Reason());
-    command.Target = std::move(*target);
+    for (const std::string& address : addresses) {
+        auto target = ParseNetworkTarget(Trim(address), TAddressSpelling::DottedDecimal);
+        if (!target)
+            return Unsuitable(target.Reason());
+        command.Targets.push_back(std::move(*target));
+    }
     return command;
 }
 
 TScanCommandSystem ScanCommandSystem() {
-    return {LocalIPv4Address, InterfaceExists};
+    return {LocalIPv4Address, InterfaceExists, HomeInterfaceOf};
 }
 
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system) {
     if (command.Action != TScanAction::Scan)
         return std::nullopt;
-    if (!command.Target) {
+    if (command.Targets.empty()) {
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
         auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
-        command.Target = std::move(*target);
+        command.Targets.push_back({std::move(*target), {}});
     }
     if (!command.Interface.empty() && !system.InterfaceExists(command.Interface))
         return Unsuitable("no IPv4 interface is called " + command.Interface);
+    for (TNetworkTarget& target : command.Targets) {
+        if (target.Interface.empty())
+            target.Interface = command.Interface;
+        else if (!system.InterfaceExists(target.Interface))
+            return Unsuitable("no IPv4 interface is called " + target.Interface);
+    }
+    // Where a target names no interface its run takes the one its address belongs to, else
+    // the one that holds its first host (a network's own address belongs to none); those that
+    // no interface holds fail in their runs, and count as one link here.
+    std::vector<std::string> interfaces;
+    for (const TNetworkTarget& target : command.Targets) {
+        auto home = system.HomeInterfaceOf(target.Network.Anchor());
+        if (!home)
+            home = system.HomeInterfaceOf(target.Network.HostAt(0));
+        interfaces.push_back(!target.Interface.empty() ? target.Interface : home.value_or(""));
+    }
+    if (const auto overlap = FirstOverlap(command.Targets, interfaces)) {
+        const auto [first, second] = *overlap;
+        return Unsuitable(command.Targets[first].Network.Text() + " and " +
+                          command.Targets[second].Network.Text() + " overlap" +
+                          (interfaces[first].empty() ? "" : " on " + interfaces[first]) +
+                          ": each address once per interface");
+    }
     return std::nullopt;
 }

@@ -40,10 +40,10 @@ std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnswe
     return link ? GatewayMacOn(*link, answered) : std::nullopt;
 }
 
-std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
-    const auto interfaces = TNetInterfaces::Snapshot();
-    const TNetInterface* link =
-        interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr;
+namespace {
+
+std::string NetworkKeyOnLink(const TBlock24& block, TProbeResults results,
+                             const TNetInterface* link) {
     if (!link)
         return NetworkKey(block, std::nullopt, std::nullopt);
     const auto answered = [&](std::uint32_t at) -> std::optional<TMacAddress> {
@@ -53,6 +53,28 @@ std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
         return results[hostNo - 1].Mac;
     };
     return NetworkKey(block, GatewayMacOn(*link, answered), link->Mac);
+}
+
+} // namespace
+
+std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    return NetworkKeyOnLink(
+        block, results, interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr);
+}
+
+TNetworkKeyQuery NetworkKeyOn(std::string interface) {
+    return [interface = std::move(interface)](const TBlock24& block, TProbeResults results) {
+        const auto interfaces = TNetInterfaces::Snapshot();
+        if (!interfaces)
+            return CurrentNetworkKey(block, results);
+        const std::uint32_t address = block.AddressOf(1);
+        for (const TNetInterface& entry : interfaces->Entries())
+            if (entry.Name == interface && entry.Up &&
+                ((entry.Address ^ address) & entry.Mask) == 0)
+                return NetworkKeyOnLink(block, results, &entry);
+        return CurrentNetworkKey(block, results);
+    };
 }
 
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,

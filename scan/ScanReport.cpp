@@ -143,6 +143,17 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
     return text;
 }
 
+std::string FormatReports(std::span<const TReport> reports, TReportFormat format) {
+    std::string text;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        std::string one = FormatReport(reports[i], format);
+        if (i > 0 && format == TReportFormat::Csv)
+            one.erase(0, one.find("\r\n") + 2); // its header line: the first one's stands
+        text += one;
+    }
+    return text;
+}
+
 std::string FormatCheckLines(const TCheckAnswer& answer) {
     if (answer.Macs.empty())
         return Join({answer.Address, "free", "", "", answer.Seen}, "\t") + "\n";
