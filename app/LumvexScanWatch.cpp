@@ -53,7 +53,8 @@ class TNetworkWatch : public IScanView, public IWatchView {
 public:
     TNetworkWatch(TWatchPrinter& printer, TNetworkTarget target, bool several)
         : FPrinter(printer), FTarget(std::move(target)),
-          FLead(several ? "lumvex-scan: " + FTarget.Text() + ": " : "lumvex-scan: ") {}
+          FLead(several ? "lumvex-scan: " + FTarget.Text() + ": " : "lumvex-scan: "),
+          FSeveral(several) {}
 
     const TNetworkTarget& Target() const { return FTarget; }
     const std::string& Lead() const { return FLead; }
@@ -115,7 +116,8 @@ private:
 
     TWatchPrinter& FPrinter;
     TNetworkTarget FTarget;
-    std::string FLead;             // "lumvex-scan: ", and the network's name when there are several
+    std::string FLead; // "lumvex-scan: ", and the network's name when there are several
+    bool FSeveral = false;
     TScanSession* FScan = nullptr; // the printer's scans own it
     std::unique_ptr<TWatchSession> FWatch;
     std::chrono::steady_clock::time_point FScanStart;
@@ -154,9 +156,6 @@ public:
             return 1;
         if (!StartScans())
             return 1;
-        for (std::size_t i = 0; i < FNetworks.size(); ++i)
-            if (FNetworks[i]->ScanFinished() == false)
-                FCommand.Describe((*FScans)[i]);
         QCoreApplication::exec();
         return FStatus;
     }
@@ -261,9 +260,14 @@ private:
             if (!started[i])
                 std::fprintf(stderr, "%s%s\n", scanned[i]->Lead().c_str(),
                              started[i].Reason().c_str());
-            // A network whose first scan did not start is never listened to.
-            if (!started[i] && !scanned[i]->Watching())
-                scanned[i]->Fail();
+            // A network whose first scan did not start is never listened to; one whose did
+            // is described once.
+            if (!scanned[i]->Watching()) {
+                if (started[i])
+                    FCommand.Describe((*FScans)[i]);
+                else
+                    scanned[i]->Fail();
+            }
             any = any || started[i].Ok();
         }
         return any;
@@ -363,7 +367,7 @@ void TNetworkWatch::StartWatch() {
 
 void TNetworkWatch::WatchEvent(const TWatchEvent& event) {
     // Alone, a network's events keep the layout they have always had.
-    FPrinter.Event(event, FLead == "lumvex-scan: " ? std::string() : FTarget.Text());
+    FPrinter.Event(event, FSeveral ? FTarget.Text() : std::string());
 }
 
 } // namespace

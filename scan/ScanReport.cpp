@@ -119,7 +119,7 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
         return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
     };
     if (gateway)
-        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered))
+        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered, session.InterfaceName()))
             report.GatewayMac = MacText(*mac);
     return report;
 }
