@@ -2,8 +2,8 @@
 # Inside a lab with --second-link, the lab's /24 on eth0 and on eth1, each link with hosts of
 # its own: one run scans the /24 on both links at once and lists each network after the other,
 # in the order given, with that link's hosts; a network that no interface connects fails the run
-# (exit 1, named with what the interfaces do connect) while the others still print; overlapping
-# networks on one interface are refused. One watch listens on both links at once: a device new
+# (exit 1, named with what the interfaces do connect) while the others still print; each link's
+# network keeps a history of its own; overlapping networks on one interface are refused. One watch listens on both links at once: a device new
 # on each link is reported once, on its own network.
 # Usage: networks_cli.sh LUMVEX_SCAN
 set -u
@@ -37,6 +37,16 @@ want="lumvex-scan: $a.$b.9.0/24: $a.$b.9.0/24 is not directly connected to this 
 want+=" was probed ($first connects $net; $second connects $net)"
 grep -qxF "$want" "$work/offlink.err" || { echo "off-link: not said: $(cat "$work/offlink.err")"; fail=1; }
 rc=0 listed offlink "$net" "$second_addresses" "$LAB_SECOND_MAC_PREFIX"
+
+# Each link's network has a history of its own, keyed by that link's MAC: a second run on one
+# link flags nothing (a history shared with the other link would call its hosts gone or new).
+scan again --all --no-names --format tsv "${p}0@$second"
+flagged=$(awk -F'\t' '$8 != ""' "$work/again")
+[ "$rc" = 0 ] && [ -z "$flagged" ] || { echo "a second run on $second: exit $rc, flagged: $flagged"; fail=1; }
+scan history --history
+keys=$(cut -f1 "$work/history" | sort | paste -sd' ' -)
+want="$net if $(lab_mac 250) $net if ${LAB_SECOND_MAC_PREFIX}f9"
+[ "$keys" = "$want" ] || { echo "--history: networks '$keys', expected '$want'"; fail=1; }
 
 refused 2 "${p}0/24 and ${p}128/25 overlap on $first" "${p}0@$first" "${p}128/25"
 
