@@ -11,21 +11,25 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
-    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --help | --version\n"
-    "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
-    "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
-    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
+    "TARGET is ADDRESS[/LEN][@IFACE]: the network of ADDRESS (LEN 16 to 30, default 24) on\n"
+    "IFACE (default: --interface, else the interface whose subnet holds ADDRESS); without one,\n"
+    "the local address's /24. Probes every host of each TARGET with ARP, all TARGETs at once,\n"
+    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address, each network after\n"
+    "the other in the order given, ascending; SOURCE: dns, mdns, upnp, netbios or address (no\n"
+    "name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
-    "  --interface  scan the directly connected subnet of IFACE\n"
+    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json one\n"
+    "               object per network, each on a new line\n"
+    "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
@@ -35,11 +39,13 @@ const char* const ScanUsage =
     "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
-    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
+    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more;\n"
+    "               with several TARGETs on each one's interface at once, each event ending\n"
+    "               with its network (tsv: a last column; json: \"network\")\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
-    "               and event (written, then renamed over it)\n"
+    "               and event (written, then renamed over it); one TARGET only\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
@@ -50,8 +56,9 @@ const char* const ScanUsage =
     "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
     "--kea-socket may be given again and again.\n"
     "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
-    "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
-    "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
+    "Exit status: 0 done, 1 the run failed, of any TARGET (which is named; the others still\n"
+    "print), or --check: a DHCP source could not be read, and none says the address is taken;\n"
+    "2 an address or option refused, or two TARGETs overlap on an interface; 3 in use (--check),\n"
     "4 free on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
@@ -165,11 +172,17 @@ bool InterfaceExists(const std::string& name) {
                        [&](const TNetInterface& entry) { return entry.Name == name; });
 }
 
+std::optional<std::string> HomeInterfaceOf(std::uint32_t address) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const TNetInterface* home = interfaces ? interfaces->HomeOf(ToWire(address)) : nullptr;
+    return home ? std::optional(home->Name) : std::nullopt;
+}
+
 } // namespace
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::optional<std::string> address;       // an empty one given is refused, not the default
+    std::vector<std::string> addresses;       // an empty one given is refused, not the default
     std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
     std::string formatName;                   // as given: --watch reads it its own way
     bool interval = false;
@@ -180,9 +193,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            if (address)
-                return Refused("one ADDRESS only, not also '" + std::string(arg) + "'");
-            address = arg; // an empty one too: it is refused as no address
+            addresses.emplace_back(arg); // an empty one too: it is refused as no address
             continue;
         }
         if (arg == "--") {
@@ -293,8 +304,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                        " does not use it");
     if (dhcpOption && command.Action != TScanAction::Check)
         return Refused(std::string(*dhcpOption) + " is for --check");
-    if (command.Action == TScanAction::Check && !address)
+    if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");
+    if (!scan && addresses.size() > 1)
+        return Refused("one ADDRESS only, not also '" + addresses[1] + "'");
+    // Their figures are those of one network.
+    if (addresses.size() > 1 && (!command.MetricsFile.empty() || command.MetricsListen))
+        return Refused(std::string(command.MetricsListen ? "--metrics-listen" : "--metrics-file") +
+                       " is for one network, not " + std::to_string(addresses.size()));
     if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
         return Refused(std::string(interval         ? "--interval"
                                    : command.Syslog ? "--syslog"
@@ -308,41 +325,63 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             return Refused("--watch prints tsv or json, not '" + formatName + "'");
         command.WatchFormat = *watchFormat;
     }
-    if (!address)
-        return command;
-    const std::string text = Trim(*address);
-    if (!scan) {
-        auto host = ReadHost(text);
+    if (!scan && !addresses.empty()) {
+        auto host = ReadHost(Trim(addresses.front()));
         if (const auto* refusal = std::get_if<TRefusal>(&host))
             return *refusal;
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
-    if (!target)
-        return Unsuitable(target.Reason());
-    command.Target = std::move(*target);
+    for (const std::string& address : addresses) {
+        auto target = ParseNetworkTarget(Trim(address), TAddressSpelling::DottedDecimal);
+        if (!target)
+            return Unsuitable(target.Reason());
+        command.Targets.push_back(std::move(*target));
+    }
     return command;
 }
 
 TScanCommandSystem ScanCommandSystem() {
-    return {LocalIPv4Address, InterfaceExists};
+    return {LocalIPv4Address, InterfaceExists, HomeInterfaceOf};
 }
 
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system) {
     if (command.Action != TScanAction::Scan)
         return std::nullopt;
-    if (!command.Target) {
+    if (command.Targets.empty()) {
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
         auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
-        command.Target = std::move(*target);
+        command.Targets.push_back({std::move(*target), {}});
     }
     if (!command.Interface.empty() && !system.InterfaceExists(command.Interface))
         return Unsuitable("no IPv4 interface is called " + command.Interface);
+    for (TNetworkTarget& target : command.Targets) {
+        if (target.Interface.empty())
+            target.Interface = command.Interface;
+        else if (!system.InterfaceExists(target.Interface))
+            return Unsuitable("no IPv4 interface is called " + target.Interface);
+    }
+    // Where a target names no interface its run takes the one its address belongs to, else
+    // the one that holds its first host (a network's own address belongs to none); those that
+    // no interface holds fail in their runs, and count as one link here.
+    std::vector<std::string> interfaces;
+    for (const TNetworkTarget& target : command.Targets) {
+        auto home = system.HomeInterfaceOf(target.Network.Anchor());
+        if (!home)
+            home = system.HomeInterfaceOf(target.Network.HostAt(0));
+        interfaces.push_back(!target.Interface.empty() ? target.Interface : home.value_or(""));
+    }
+    if (const auto overlap = FirstOverlap(command.Targets, interfaces)) {
+        const auto [first, second] = *overlap;
+        return Unsuitable(command.Targets[first].Network.Text() + " and " +
+                          command.Targets[second].Network.Text() + " overlap" +
+                          (interfaces[first].empty() ? "" : " on " + interfaces[first]) +
+                          ": each address once per interface");
+    }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
-# fish completion for lumvex-scan: each mode's options, the formats and the interfaces.
+# fish completion for lumvex-scan: each mode's options, the formats and the interfaces (for
+# --interface and after a TARGET's '@').
 
 # Whether the command line so far holds one of the options named; an option whose value is
 # being completed does not count yet.
@@ -26,6 +27,16 @@ function __lumvex_scan_formats
     end
 end
 
+# A TARGET's interface, after its '@': ADDRESS@IFACE for each interface.
+function __lumvex_scan_target_interfaces
+    set -l token (commandline -ct)
+    string match -q -- '*@*' $token; or return
+    set -l address (string replace -r '@[^@]*$' '' -- $token)
+    for iface in (__fish_print_interfaces)
+        echo $address@$iface
+    end
+end
+
 complete -c lumvex-scan -f
 # --check and --history take only an address, --help and --version nothing: each only alone.
 set -l ended '__lumvex_scan_given -- --check --history --help --version -h -V'
@@ -49,3 +60,5 @@ complete -c lumvex-scan -l watch -n "not $ended; and not __lumvex_scan_given --a
 complete -c lumvex-scan -l interval -x -n "not $ended; and not __lumvex_scan_given --all --interval" -d 'with --watch: rescan every SECONDS'
 complete -c lumvex-scan -l syslog -n "not $ended; and not __lumvex_scan_given --all --syslog" -d 'with --watch: each event to the system log too'
 complete -c lumvex-scan -l metrics-listen -x -n "not $ended; and not __lumvex_scan_given --all --metrics-listen" -d 'with --watch: serve the figures at ADDRESS:PORT'
+# The interfaces of a TARGET of a scan or a watch.
+complete -c lumvex-scan -a '(__lumvex_scan_target_interfaces)' -n "not $ended"

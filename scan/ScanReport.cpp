@@ -119,7 +119,7 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
         return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
     };
     if (gateway)
-        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered))
+        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered, session.InterfaceName()))
             report.GatewayMac = MacText(*mac);
     return report;
 }
@@ -139,6 +139,17 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         } else {
             text += Join(columns, "\t") + "\n"; // no field holds a tab: names are escaped
         }
+    }
+    return text;
+}
+
+std::string FormatReports(std::span<const TReport> reports, TReportFormat format) {
+    std::string text;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        std::string one = FormatReport(reports[i], format);
+        if (i > 0 && format == TReportFormat::Csv)
+            one.erase(0, one.find("\r\n") + 2); // its header line: the first one's stands
+        text += one;
     }
     return text;
 }

@@ -52,6 +52,9 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 TReport SessionReport(const TScanSession& session, bool all, bool gateway);
 
 std::string FormatReport(const TReport& report, TReportFormat format);
+// Several networks' reports one after another, in their order: csv under one header line, json
+// one object per network, each on a line of its own.
+std::string FormatReports(std::span<const TReport> reports, TReportFormat format);
 
 // A field quoted when it holds a comma, a quote or a line break (RFC 4180), after a ' is put
 // before one that begins with =, +, -, @, a tab or a carriage return, so that a spreadsheet

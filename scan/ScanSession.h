@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/NetInterfaces.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
 #include "scan/CheckIPThread.h"
@@ -69,8 +70,10 @@ struct TScanOptions {
     std::string Interface;   // empty: the one whose directly connected subnet holds the network
     std::string HistoryPath; // empty: no history
     THistoryOptions History;
-    TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
+    TNetworkKeyQuery NetworkKey;   // none: NetworkKeyOn the interface the run probed on
     TArpServiceOpener OpenService; // none: the run cannot probe
+    // The interfaces the run picks its own from and names when a network is not connected.
+    std::function<TResult<TNetInterfaces>()> Interfaces = TNetInterfaces::Snapshot;
     // Where the name pass asks; null: the system's.
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The bash completion of lumvex-scan, loaded in a bash without the bash-completion package: it
 # registers itself and completes the options, the formats (after a space and after '='), and
-# the machine's interfaces.
+# the machine's interfaces (for --interface and after a TARGET's '@').
 # Usage: completion.sh COMPLETION_FILE
 set -u
 fail=0
@@ -47,10 +47,19 @@ completes "--watch --interval --syslog --no-names --format --interface --rate --
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
 completes "tsv json" lumvex-scan --watch --format ""
-complete_words lumvex-scan --interface ""
-[[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
-for interface in "${COMPREPLY[@]}"; do
-    [ -e "/sys/class/net/$interface" ] || { echo "FAIL: --interface offers '$interface'"; fail=1; }
-done
+# A TARGET's interface after its '@', which bash splits off as it does '=', or not.
+offers_interfaces() { # what-is-completed prefix words...
+    local what=$1 prefix=$2 interface
+    shift 2
+    complete_words "$@"
+    [[ " ${COMPREPLY[*]} " == *" ${prefix}lo "* ]] || { echo "FAIL: $what offers no lo: ${COMPREPLY[*]}"; fail=1; }
+    for interface in "${COMPREPLY[@]}"; do
+        [ -e "/sys/class/net/${interface#"$prefix"}" ] || { echo "FAIL: $what offers '$interface'"; fail=1; }
+    done
+}
+offers_interfaces "--interface" "" lumvex-scan --interface ""
+offers_interfaces "a target's @" "" lumvex-scan 10.0.0.0/24 @
+offers_interfaces "a target's @l" "" lumvex-scan --watch 10.0.0.0 @ l
+offers_interfaces "a target's @ in one word" 10.0.0.0/24@ lumvex-scan 10.1.0.0 10.0.0.0/24@
 [ "$fail" = 0 ] && echo "PASS"
 exit "$fail"

@@ -3,7 +3,8 @@
 # the parser accepts them, as --help, the manual's SYNOPSIS and the README's usage name them.
 # The parser is asked in a network namespace of its own, where nothing can be probed: an
 # option it refuses is named with a hint to --help (exit 2); anything else got past it.
-# Then the window's settings: every key of [PROGRAM] that it reads is in lumvex(1).
+# The usages of a scan and a watch end in TARGET... in each. Then the window's settings: every
+# key of [PROGRAM] that it reads is in lumvex(1).
 # Usage: options.sh LUMVEX_SCAN MANUAL README WINDOW_MANUAL PROJECT_INFO_SOURCE
 set -u
 program=$1 manual=$2 readme=$3 window_manual=$4 settings_source=$5
@@ -72,6 +73,15 @@ for source in help man_synopsis readme_usage; do
         diff <(echo "$accepted") <(echo "${!source}")
         fail=1
     }
+done
+# A scan and a watch take several targets, each source says so: the two usages end in them.
+help_targets=$(unshare --net "$program" --help | sed -n '/^usage:/,/^[^ u]/p' | grep -c '\[TARGET\.\.\.\]$')
+man_targets=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' "$manual" | grep -cx '\.RI \[ TARGET \.\.\.\]')
+readme_targets=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/^```$/p' |
+    grep -c '\[TARGET\.\.\.\]$')
+for source in help man readme; do
+    count=${source}_targets
+    [ "${!count}" = 2 ] || { echo "FAIL: $source: ${!count} usages end in [TARGET...], expected 2"; fail=1; }
 done
 keys=$(grep -oE '(ReadInteger\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
     sed 's/.*, "//; s/"$//' | sort -u)

@@ -64,5 +64,9 @@ got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: fish: --interface offers no lo: $got"; fail=1; }
 got=$(zsh_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: zsh: --interface offers no lo: $got"; fail=1; }
+got=$(fish_offers "lumvex-scan 10.0.0.0/24@") && [[ " $got " == *" 10.0.0.0/24@lo "* ]] ||
+    { echo "FAIL: fish: a target's @ offers no lo: $got"; fail=1; }
+got=$(zsh_offers "lumvex-scan --watch 10.0.0.0/24@") && [[ " $got " == *" lo "* ]] ||
+    { echo "FAIL: zsh: a target's @ offers no lo: $got"; fail=1; }
 [ "$fail" = 0 ] && echo PASS
 exit "$fail"

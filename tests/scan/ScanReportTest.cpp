@@ -87,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
             "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[]}]}\n"}),
     RowName);
 
+// Several networks: one after another in their order, under one csv header; json one object
+// per network, each beginning a line.
+TEST(FormatReports, ListsTheNetworksOneAfterAnother) {
+    const std::vector<TReport> reports{Formulas(), Sample()};
+    for (const TReportFormat format :
+         {TReportFormat::Plain, TReportFormat::Tsv, TReportFormat::Json}) {
+        EXPECT_EQ(FormatReports(reports, format),
+                  FormatReport(reports[0], format) + FormatReport(reports[1], format));
+    }
+    EXPECT_EQ(FormatReports(reports, TReportFormat::Csv),
+              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+              "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+              "mdns,'@SUM(A1),,\r\n"
+              "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
+              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
+              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n");
+    EXPECT_EQ(FormatReports(std::vector<TReport>{Sample()}, TReportFormat::Csv),
+              FormatReport(Sample(), TReportFormat::Csv));
+}
+
 struct TCheckCase {
     const char* Name;
     TCheckAnswer Answer;
