@@ -4,6 +4,7 @@
 #include "platform/net/NameService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/NameBoard.h"
 #include "scan/ScanMessages.h"
 #include "scan/ScanSession.h"
@@ -47,8 +48,9 @@ private:
 
 class TDeviceNameThread : public TThread {
 public:
-    TDeviceNameThread(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts)
-        : FBoard(std::move(board)) {
+    TDeviceNameThread(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts,
+                      std::shared_ptr<const TDhcpWireBook> dhcp)
+        : FBoard(std::move(board)), FHosts(hosts), FDhcp(std::move(dhcp)) {
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             FSlots.emplace(hosts[i].Address, i);
             FRequest.InUse.push_back(hosts[i].Address);
@@ -71,12 +73,27 @@ public:
 
     // What the questions settle once nobody can ask them.
     static void GiveUp(TNameBoard& board) {
-        for (const TNameSource source : {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
+        for (const TNameSource source :
+             {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Dhcp, TNameSource::Netbios})
             board.SourceDone(source);
+    }
+
+    // The names DHCP clients gave so far; a host's first name counts, so asking again only
+    // adds the hosts heard of since.
+    static void NameFromDhcp(TNameBoard& board, const std::vector<TNameHost>& hosts,
+                             const TDhcpWireBook* dhcp) {
+        if (!dhcp)
+            return;
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            if (const std::string name = dhcp->NameOf(hosts[i].Address, hosts[i].Mac);
+                !name.empty())
+                board.Named(i, TNameSource::Dhcp, name);
     }
 
 protected:
     void Execute() override {
+        // The listener goes on while the devices are asked: what it hears meanwhile counts.
+        NameFromDhcp(*FBoard, FHosts, FDhcp.get());
         DeviceNameService().Query(
             FRequest,
             [this](const TDeviceName& name) {
@@ -84,11 +101,14 @@ protected:
                     FBoard->Named(slot->second, SourceOf(name.Source), name.Name);
             },
             FBoard->Abandoned);
+        NameFromDhcp(*FBoard, FHosts, FDhcp.get());
         GiveUp(*FBoard);
     }
 
 private:
     std::shared_ptr<TNameBoard> FBoard;
+    std::vector<TNameHost> FHosts;
+    std::shared_ptr<const TDhcpWireBook> FDhcp;
     TDeviceNameRequest FRequest;
     std::map<std::uint32_t, std::size_t> FSlots; // address to its place among the hosts
 };
@@ -101,8 +121,10 @@ void TFindHostNameThread::Execute() {
     for (std::size_t i = 0; i < FHosts.size(); ++i)
         if (!StartFreeOnTerminate(new TReverseLookupThread(board, i, FHosts[i].Address)))
             lookHere.push_back(i);
-    if (!StartFreeOnTerminate(new TDeviceNameThread(board, FHosts)))
+    if (!StartFreeOnTerminate(new TDeviceNameThread(board, FHosts, FRun->DhcpWire))) {
+        TDeviceNameThread::NameFromDhcp(*board, FHosts, FRun->DhcpWire.get());
         TDeviceNameThread::GiveUp(*board);
+    }
 
     auto post = [&](std::chrono::milliseconds wait) {
         for (TSettledName& settled : board->TakeSettled(wait)) {

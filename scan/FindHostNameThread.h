@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
 #include "scan/NameSource.h"
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,15 +27,16 @@ struct TNameHost {
     std::size_t Index = 0;
     std::uint32_t Address = 0;
     bool Answered = false; // a present-tense answer from the wire: the device is on the link now
+    std::optional<TMacAddress> Mac; // the MAC that answered, when the method tells it
 };
 
 // Names the hosts in use: their reverse lookups through the system resolver and the questions
-// to the devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their own;
-// this worker posts each host's name to the run's window (WM_FINDHOST_NAME) as soon as it is
-// settled (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every
-// host is, without waiting out the questions that can no longer change a name. A stop request
-// ends it at once; the helpers still under way finish on their own and their answers are
-// dropped.
+// to the devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their
+// own, and what DHCP clients said on the link while the run listened names the hosts too; this
+// worker posts each host's name to the run's window (WM_FINDHOST_NAME) as soon as it is settled
+// (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every host is,
+// without waiting out the questions that can no longer change a name. A stop request ends it at
+// once; the helpers still under way finish on their own and their answers are dropped.
 class TFindHostNameThread : public TThread {
 public:
     std::shared_ptr<const TScanRun> FRun;

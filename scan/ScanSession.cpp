@@ -1,12 +1,16 @@
 #include "scan/ScanSession.h"
 
+#include "platform/net/ArpWatchListener.h"
+#include "platform/net/DhcpListener.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/CheckIPThread.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
+#include <ctime>
 
 TArpServiceOpener SystemArpServiceOpener() {
     return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
@@ -76,6 +80,7 @@ TResult<void> TScanSession::Start() {
     }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
+    ListenToDhcp();
     return StartProbes(std::move(*service));
 }
 
@@ -213,7 +218,7 @@ void TScanSession::StartNamePass() {
         for (std::size_t i = 0; i < FHosts.size(); ++i)
             if (FHosts[i].InUse())
                 hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
-                                 !FHosts[i].Probe.CacheAge.has_value()});
+                                 !FHosts[i].Probe.CacheAge.has_value(), FHosts[i].Probe.Mac});
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
@@ -223,11 +228,36 @@ void TScanSession::StartNamePass() {
     FNameWorker = StartFindHostPass(FRun, std::move(hosts));
 }
 
+// A listener that cannot open (no CAP_NET_RAW) hears nothing, which is what DHCP then says:
+// the run is the same as without it.
+void TScanSession::ListenToDhcp() {
+    if (!FOptions.ListenDhcp)
+        return;
+    const unsigned ifindex = RunningInterfaceIndex(FRun->Target.Interface);
+    if (!ifindex)
+        return;
+    auto listener = TDhcpListener::Start(
+        ifindex,
+        [book = FRun->DhcpWire](std::vector<TDhcpHeard> heard) {
+            book->Hear(heard, std::time(nullptr));
+        },
+        FOptions.ListenDhcp);
+    if (listener)
+        FDhcpListener = std::move(*listener);
+}
+
+void TScanSession::TakeDhcpStates() {
+    FDhcpListener.reset();
+    for (std::size_t i = 0; i < FHosts.size(); ++i)
+        FHosts[i].Dhcp = FRun->DhcpWire->StateOf(ToWire(FRun->Target.HostAt(i)));
+}
+
 void TScanSession::NamesEnded() {
     if (FNamesDone)
         return;
     FNamesDone = true;
     FNameWorker = {};
+    TakeDhcpStates();
     FStage = TScanStage::Done;
     FView.NamesEnded();
     // Recorded after its recall, so the recall never sees this run as a previous one.

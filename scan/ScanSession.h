@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/DhcpLink.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HistoryThread.h"
 #include "scan/ProbeBatch.h"
@@ -17,11 +19,15 @@
 #include <string>
 #include <vector>
 
+class TDhcpListener;
+
 // What a run's workers share with its session: the target and where to report. Fixed before
 // the first worker starts, so any thread may read it.
 struct TScanRun {
     TScanTarget Target;
     HWND Wnd = 0;
+    // What DHCP says on the link while the run listens; filled by the listener's thread.
+    std::shared_ptr<TDhcpWireBook> DhcpWire = std::make_shared<TDhcpWireBook>();
 };
 
 // What the run knows of one of its addresses.
@@ -30,6 +36,7 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
+    std::optional<TDhcpState> Dhcp; // what DHCP said of the address, once the names are settled
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
     // Probed, with a statement about the address (a broken mechanism makes none).
@@ -71,6 +78,9 @@ struct TScanOptions {
     THistoryOptions History;
     TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
     TArpServiceOpener OpenService; // none: the run cannot probe
+    // How the run hears DHCP on its interface from its start to the names' end (it needs
+    // CAP_NET_RAW); none: it does not listen.
+    TDhcpLinkOpener ListenDhcp;
 };
 
 enum class TScanStage { Created, Probing, Naming, Done };
@@ -100,7 +110,7 @@ public:
     const std::vector<THostOutcome>& Hosts() const { return FHosts; }
     bool ProbeRunOver() const { return FStage == TScanStage::Naming || FStage == TScanStage::Done; }
     TThreadRef NameWorker() const { return FNameWorker; }
-    std::size_t Unprobed() const;      // once the probe run ended
+    std::size_t Unprobed() const;       // once the probe run ended
     std::string UnprobedReason() const; // why the first unprobed address has no result
     std::vector<TCacheAnswer> CacheOnly() const;
     THistoryTime Time() const { return FTime; }
@@ -120,6 +130,8 @@ private:
     void ProbeRunEnded();
     void ForgetSilences(const std::string& reason);
     void StartNamePass();
+    void ListenToDhcp();
+    void TakeDhcpStates();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
     void StartRecord();
@@ -136,6 +148,7 @@ private:
     std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
     std::vector<THostOutcome> FHosts;
+    std::unique_ptr<TDhcpListener> FDhcpListener;
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;

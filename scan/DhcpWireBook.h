@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/base/MacAddress.h"
+#include "platform/net/DhcpLink.h"
+#include "scan/DhcpState.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+// What DHCP said on the link while a run listened: which addresses clients asked for or
+// servers acknowledged (leased), which were offered (pool), and the host names clients gave.
+// Filled from the listener's thread, read from any; addresses in network byte order.
+class TDhcpWireBook {
+public:
+    // now: seconds since 1970, for the end of an acknowledged lease.
+    void Hear(std::span<const TDhcpHeard> heard, std::int64_t now);
+
+    // The address's state as heard, Source "wire"; none when nothing was said of it.
+    std::optional<TDhcpState> StateOf(std::uint32_t address) const;
+    // The host name the device with mac gave in any message (without mac: the address's
+    // lease holder); empty when none.
+    std::string NameOf(std::uint32_t address, const std::optional<TMacAddress>& mac) const;
+
+private:
+    struct TEntry {
+        TDhcpState State;
+        bool Acknowledged = false; // a server's ACK, which a NAK does not undo
+    };
+    void HearOne(const TDhcpHeard& heard, std::int64_t now);
+    void Lease(std::uint32_t address, const TMacAddress& mac, std::optional<std::int64_t> expires,
+               bool acknowledged);
+
+    mutable std::mutex FLock;
+    std::map<std::uint32_t, TEntry> FAddresses;
+    std::map<TMacAddress, std::string> FNames;
+};
