@@ -1,8 +1,10 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "LumvexScanCommandLine.h"
+#include "LumvexScanDhcp.h"
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/DhcpLink.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/system/Process.h"
 #include "platform/system/Thread.h"
@@ -268,6 +270,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
+    scanOptions.ListenDhcp = OpenDhcpLinkOn;
     // Held to the end: its workers are not waited for, so it must not go under them at exit.
     auto* session = new TScanSession(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
@@ -317,6 +320,8 @@ int main(int argc, char** argv) {
         return CheckOne(*command.Host);
     case TScanAction::History:
         return ShowHistory(command.Host);
+    case TScanAction::DhcpServers:
+        return AskDhcpServersCommand(command.Interface);
     default:
         return RunScan(command);
     }

@@ -15,10 +15,11 @@ const char* const ScanUsage =
     "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
     "       lumvex-scan --check ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
     "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
     "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
-    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
+    "ascending; SOURCE: dns, mdns, upnp, dhcp, netbios or address (no name found).\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
@@ -26,6 +27,8 @@ const char* const ScanUsage =
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
     "  --history    what the history of past scans holds (for one address)\n"
+    "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
+    "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
@@ -33,7 +36,8 @@ const char* const ScanUsage =
     "  --help       print this help\n"
     "  --version    print the version\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check).\n"
+    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check)\n"
+    "or more than one DHCP server (--dhcp-servers).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -48,6 +52,7 @@ enum class TName {
     NoNames,
     Check,
     History,
+    DhcpServers,
     Format,
     Interface,
     Rate,
@@ -66,13 +71,20 @@ struct TKnown {
 };
 
 constexpr TKnown Known[] = {
-    {"--all", TName::All, false, true},          {"--no-names", TName::NoNames, false, true},
-    {"--format", TName::Format, true, true},     {"--interface", TName::Interface, true, true},
-    {"--rate", TName::Rate, true, true},         {"--check", TName::Check, false, false},
-    {"--watch", TName::Watch, false, true},      {"--interval", TName::Interval, true, true},
-    {"--syslog", TName::Syslog, false, true},    {"--history", TName::History, false, false},
-    {"--help", TName::Help, false, false},       {"-h", TName::Help, false, false},
+    {"--all", TName::All, false, true},
+    {"--no-names", TName::NoNames, false, true},
+    {"--format", TName::Format, true, true},
+    {"--interface", TName::Interface, true, true},
+    {"--rate", TName::Rate, true, true},
+    {"--check", TName::Check, false, false},
+    {"--watch", TName::Watch, false, true},
+    {"--interval", TName::Interval, true, true},
+    {"--syslog", TName::Syslog, false, true},
+    {"--history", TName::History, false, false},
+    {"--help", TName::Help, false, false},
+    {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
+    {"--dhcp-servers", TName::DhcpServers, false, false},
 };
 
 // A count from the command line: decimal digits only, within bounds.
@@ -104,6 +116,19 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     return *address;
 }
 
+// The option that chose an action other than a scan.
+const char* ActionOption(TScanAction action) {
+    switch (action) {
+    case TScanAction::Check:
+        return "--check";
+    case TScanAction::History:
+        return "--history";
+    default:
+        break;
+    }
+    return "--dhcp-servers";
+}
+
 bool InterfaceExists(const std::string& name) {
     const auto interfaces = TNetInterfaces::Snapshot();
     return interfaces &&
@@ -115,9 +140,10 @@ bool InterfaceExists(const std::string& name) {
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::optional<std::string> address;       // an empty one given is refused, not the default
-    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
-    std::string formatName;                   // as given: --watch reads it its own way
+    std::optional<std::string> address;         // an empty one given is refused, not the default
+    std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
+    std::optional<std::string_view> notForDhcp; // the same but --interface, which it takes
+    std::string formatName;                     // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -150,6 +176,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForDhcp)
+            notForDhcp = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -158,11 +186,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Names = false;
             break;
         case TName::Check:
-        case TName::History: {
-            const TScanAction action =
-                known->Id == TName::Check ? TScanAction::Check : TScanAction::History;
+        case TName::History:
+        case TName::DhcpServers: {
+            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
+                                       : known->Id == TName::History ? TScanAction::History
+                                                                     : TScanAction::DhcpServers;
             if (command.Action != TScanAction::Scan && command.Action != action)
-                return Refused("--check and --history do not go together");
+                return Refused(std::string(ActionOption(command.Action)) + " and " +
+                               std::string(name) + " do not go together");
             command.Action = action;
             break;
         }
@@ -202,6 +233,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
+    if (command.Action == TScanAction::DhcpServers) {
+        if (notForDhcp)
+            return Refused(std::string(*notForDhcp) +
+                           " is for a scan; --dhcp-servers does not use it");
+        if (address)
+            return Refused("--dhcp-servers takes no ADDRESS; --interface names the link");
+        return command;
+    }
     if (!scan && scanOnly)
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
@@ -241,6 +280,9 @@ TScanCommandSystem ScanCommandSystem() {
 
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system) {
+    if (command.Action == TScanAction::DhcpServers && !command.Interface.empty() &&
+        !system.InterfaceExists(command.Interface))
+        return Unsuitable("no IPv4 interface is called " + command.Interface);
     if (command.Action != TScanAction::Scan)
         return std::nullopt;
     if (!command.Target) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <variant>
 
-enum class TScanAction { Scan, Check, History, Help, Version };
+enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
 
 struct TScanCommand {
     TScanAction Action = TScanAction::Scan;

@@ -1,6 +1,5 @@
 #include "scan/ScanSession.h"
 
-#include "platform/net/ArpWatchListener.h"
 #include "platform/net/DhcpListener.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
@@ -233,15 +232,13 @@ void TScanSession::StartNamePass() {
 void TScanSession::ListenToDhcp() {
     if (!FOptions.ListenDhcp)
         return;
-    const unsigned ifindex = RunningInterfaceIndex(FRun->Target.Interface);
-    if (!ifindex)
+    auto link = FOptions.ListenDhcp(FRun->Target.Interface);
+    if (!link)
         return;
-    auto listener = TDhcpListener::Start(
-        ifindex,
-        [book = FRun->DhcpWire](std::vector<TDhcpHeard> heard) {
-            book->Hear(heard, std::time(nullptr));
-        },
-        FOptions.ListenDhcp);
+    auto listener = TDhcpListener::Start(std::move(*link),
+                                         [book = FRun->DhcpWire](std::vector<TDhcpHeard> heard) {
+                                             book->Hear(heard, std::time(nullptr));
+                                         });
     if (listener)
         FDhcpListener = std::move(*listener);
 }

@@ -80,7 +80,7 @@ struct TScanOptions {
     TArpServiceOpener OpenService; // none: the run cannot probe
     // How the run hears DHCP on its interface from its start to the names' end (it needs
     // CAP_NET_RAW); none: it does not listen.
-    TDhcpLinkOpener ListenDhcp;
+    TNamedDhcpLinkOpener ListenDhcp;
 };
 
 enum class TScanStage { Created, Probing, Naming, Done };

@@ -16,6 +16,8 @@ packages=(
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
   nmap time
+  # the lab's DHCP clients (dnsmasq-base above is its DHCP servers; it has no service of its own)
+  isc-dhcp-client
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
   # reads its settings over a D-Bus session of its own)
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
@@ -44,6 +46,9 @@ fi
 if [ -x /etc/init.d/minidlna ] && [ -e /run/minidlna/minidlna.pid ]; then
   as_root /etc/init.d/minidlna stop >/dev/null 2>&1 || true
 fi
+# isc-dhcp-client starts nothing by itself (ifupdown or a network manager would); the lab runs
+# its dhclient only inside its own namespaces, with a script of its own that touches nothing of
+# this machine.
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"
 cmake --build build -j"$(nproc)"

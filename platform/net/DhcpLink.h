@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 // Where a received frame came from, as the packet socket tells it.
 struct TDhcpFrameOrigin {
@@ -38,6 +39,11 @@ public:
 TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLink(unsigned ifindex);
 
 using TDhcpLinkOpener = std::function<TResult<std::unique_ptr<IDhcpLink>>(unsigned ifindex)>;
+
+// The same on the interface of that name, when it is up.
+TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLinkOn(const std::string& interface);
+using TNamedDhcpLinkOpener =
+    std::function<TResult<std::unique_ptr<IDhcpLink>>(const std::string& interface)>;
 
 // One DHCP message heard, with who put it on the link (addresses in network byte order).
 struct TDhcpHeard {

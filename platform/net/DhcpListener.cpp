@@ -26,31 +26,33 @@ struct TDhcpListener::TState {
             pollfd entries[] = {{Stop.Get(), POLLIN, 0}, {Link->Fd(), POLLIN, 0}};
             if (poll(entries, 2, -1) < 0 && errno != EINTR)
                 return;
-            if (entries[0].revents)
+            // What reached the socket before the stop was heard before it: taken too.
+            if (entries[0].revents) {
+                Take();
                 return;
-            if (!entries[1].revents)
-                continue;
-            std::vector<TDhcpHeard> heard;
-            const auto received = ReceiveDhcpMessages(
-                *Link, [&](TDhcpHeard message) { heard.push_back(std::move(message)); },
-                BatchPackets);
-            if (!heard.empty())
-                Sink(std::move(heard));
-            if (!received)
+            }
+            if (entries[1].revents && !Take())
                 return;
         }
     }
+
+    // False when the link has failed.
+    bool Take() {
+        std::vector<TDhcpHeard> heard;
+        const auto received = ReceiveDhcpMessages(
+            *Link, [&](TDhcpHeard message) { heard.push_back(std::move(message)); }, BatchPackets);
+        if (!heard.empty())
+            Sink(std::move(heard));
+        return received.Ok();
+    }
 };
 
-TResult<std::unique_ptr<TDhcpListener>> TDhcpListener::Start(unsigned ifindex, TDhcpSink sink,
-                                                             const TDhcpLinkOpener& open) {
+TResult<std::unique_ptr<TDhcpListener>> TDhcpListener::Start(std::unique_ptr<IDhcpLink> link,
+                                                             TDhcpSink sink) {
     auto state = std::make_unique<TState>();
     if (!state->Stop.Valid())
         return SystemError("eventfd", errno);
-    auto link = open(ifindex);
-    if (!link)
-        return link.Err();
-    state->Link = std::move(*link);
+    state->Link = std::move(link);
     state->Sink = std::move(sink);
     try {
         state->Thread = std::thread([raw = state.get()] { raw->Run(); });

@@ -17,9 +17,9 @@ using TDhcpSink = std::function<void(std::vector<TDhcpHeard>)>;
 // is not there to hear, and the addresses it said nothing of stay as they were.
 class TDhcpListener {
 public:
-    // The reason when the link cannot be opened (no CAP_NET_RAW, the interface gone).
-    static TResult<std::unique_ptr<TDhcpListener>>
-    Start(unsigned ifindex, TDhcpSink sink, const TDhcpLinkOpener& open = OpenDhcpLink);
+    // Listens on link; the reason when no thread can be had for it.
+    static TResult<std::unique_ptr<TDhcpListener>> Start(std::unique_ptr<IDhcpLink> link,
+                                                         TDhcpSink sink);
     ~TDhcpListener();
     TDhcpListener(const TDhcpListener&) = delete;
     TDhcpListener& operator=(const TDhcpListener&) = delete;

@@ -7,11 +7,11 @@
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <map>
 #include <cstring>
+#include <map>
 
 bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);

@@ -118,7 +118,7 @@ TEST(DhcpServers, ListsEachServerThatOfferedOnceInTheOrderTheyCame) {
 TEST(DhcpServers, ALinkThatFailsIsAnError) {
     TFakeDhcpLink* link = nullptr;
     auto query = Query(link, [&](const std::vector<std::byte>&) {
-        link->FailWith = ENETDOWN;
+        link->Fail(ENETDOWN);
         return std::vector<TPacket>{};
     });
     const auto offers = AskDhcpServers(query);
@@ -128,13 +128,13 @@ TEST(DhcpServers, ALinkThatFailsIsAnError) {
 
 TEST(DhcpLink, ThisMachinesOwnPacketsAndOtherPortsAreSkipped) {
     TFakeDhcpLink link;
-    link.Queue.push_back(Offer(2, ServerA, 60));
+    link.Push(Offer(2, ServerA, 60));
     TPacket own = Offer(2, ServerA, 61);
     own.Origin.Outgoing = true;
-    link.Queue.push_back(own);
-    link.Queue.push_back({BuildUdpDatagram(Ip("10.77.0.2"), Ip("10.77.0.255"), 67, 1234,
-                                           OfferMessage(2, 62, Xid, 2)),
-                          {ServerA, false}});
+    link.Push(own);
+    link.Push({BuildUdpDatagram(Ip("10.77.0.2"), Ip("10.77.0.255"), 67, 1234,
+                                OfferMessage(2, 62, Xid, 2)),
+               {ServerA, false}});
     std::vector<TDhcpHeard> heard;
     ASSERT_TRUE(ReceiveDhcpMessages(link, [&](TDhcpHeard h) { heard.push_back(std::move(h)); }));
     ASSERT_EQ(heard.size(), 1u);

@@ -6,14 +6,17 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <vector>
 
-// Packets in place of the wire below the DHCP link: what a test queues is received in order,
-// what the code sends is kept, and Respond may queue answers to each packet sent.
+// Packets in place of the wire below the DHCP link: what a test queues (before the link is
+// read) is received in order, what the code sends is kept, and Respond may queue answers to each
+// packet sent. The descriptor is readable while a packet waits or a failure is set, as a
+// socket's is.
 class TFakeDhcpLink : public IDhcpLink {
 public:
     struct TPacket {
@@ -21,22 +24,41 @@ public:
         TDhcpFrameOrigin Origin;
     };
 
-    TFakeDhcpLink() { Wake(); }
-
     std::function<std::vector<TPacket>(const std::vector<std::byte>& sent)> Respond;
     std::vector<std::vector<std::byte>> Sent;
-    std::deque<TPacket> Queue;
     int FailWith = 0; // an errno that Receive reports once the queue is empty
+    // Every packet queued was read and the reader has come back for the descriptor, as a
+    // listener does before each wait: what it read has been handed on.
+    bool HandedOn() const { return FDrained && FFdAsked > FAskedAtDrain; }
 
-    int Fd() const override { return FReadable.Get(); }
+    void Push(TPacket packet) {
+        FQueue.push_back(std::move(packet));
+        FDrained = false;
+        Wake();
+    }
+    void Fail(int errnum) {
+        FailWith = errnum;
+        Wake();
+    }
+
+    int Fd() const override {
+        ++FFdAsked;
+        return FReadable.Get();
+    }
 
     ssize_t Receive(std::span<std::byte> buffer, TDhcpFrameOrigin& origin) override {
-        if (Queue.empty()) {
+        if (FQueue.empty()) {
+            if (!FailWith) {
+                std::uint64_t count;
+                (void)!read(FReadable.Get(), &count, sizeof count);
+                FAskedAtDrain = FFdAsked.load();
+                FDrained = true;
+            }
             errno = FailWith ? FailWith : EAGAIN;
             return -1;
         }
-        const TPacket packet = std::move(Queue.front());
-        Queue.pop_front();
+        const TPacket packet = std::move(FQueue.front());
+        FQueue.pop_front();
         const std::size_t length = std::min(buffer.size(), packet.Bytes.size());
         std::memcpy(buffer.data(), packet.Bytes.data(), length);
         origin = packet.Origin;
@@ -47,15 +69,18 @@ public:
         Sent.emplace_back(packet.begin(), packet.end());
         if (Respond)
             for (TPacket& answer : Respond(Sent.back()))
-                Queue.push_back(std::move(answer));
+                Push(std::move(answer));
         return true;
     }
 
 private:
-    // Always readable: Receive says when nothing waits, as a non-blocking socket does.
     void Wake() {
         const std::uint64_t one = 1;
         (void)!write(FReadable.Get(), &one, sizeof one);
     }
     TFileDescriptor FReadable{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    mutable std::atomic<int> FFdAsked{0};
+    std::atomic<int> FAskedAtDrain{0};
+    std::atomic<bool> FDrained{false};
+    std::deque<TPacket> FQueue;
 };

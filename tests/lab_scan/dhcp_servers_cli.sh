@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Inside a lab with the DHCP servers of LAB_DHCP_SERVERS (none, one, or a second one, the
+# rogue): --dhcp-servers lists each with what it offers from its pool, exits 0 for one, 3 with a
+# warning for more, 1 for none; no server holds a lease for the scanner afterwards (a DISCOVER
+# only), and without CAP_NET_RAW nothing is sent and it says why.
+# Usage: dhcp_servers_cli.sh LUMVEX_SCAN
+set -euo pipefail
+scan=$1
+. "$(dirname "$0")/../unprivileged.sh"
+fail=0
+say() { echo "$*"; fail=1; }
+scanner_mac=$(cat "/sys/class/net/$LAB_SCANNER_IFACE/address")
+
+declare -A pools=()
+while IFS='=' read -r n pool; do [ -n "$n" ] && pools[$n]=$pool; done <<<"$LAB_DHCP_SERVERS"
+count=${#pools[@]}
+want_rc=0
+((count == 0)) && want_rc=1
+((count > 1)) && want_rc=3
+
+rc=0
+out=$("$scan" --dhcp-servers --interface "$LAB_SCANNER_IFACE" 2>/tmp/dhcp_servers.err.$$) || rc=$?
+err=$(cat /tmp/dhcp_servers.err.$$)
+rm -f /tmp/dhcp_servers.err.$$
+[ "$rc" -eq "$want_rc" ] || say "exit $rc, expected $want_rc (stderr: $err)"
+lines=$(grep -c . <<<"$out" || true)
+[ "$lines" -eq "$count" ] || say "$lines lines, expected $count: $out"
+for n in "${!pools[@]}"; do
+  server=$LAB_PREFIX$n
+  line=$(awk -F'\t' -v s="$server" '$1 == s' <<<"$out")
+  IFS=$'\t' read -r id mac offered mask router dns lease <<<"$line"
+  [ "${id:-}" = "$server" ] || { say "server $server did not answer: $out"; continue; }
+  [ "$mac" = "$(printf '%s%02x' "$LAB_MAC_PREFIX" "$n")" ] || say "$server: MAC $mac"
+  host=${offered##*.}
+  first=${pools[$n]%-*} last=${pools[$n]#*-}
+  [[ $offered == "$LAB_PREFIX$host" ]] && ((host >= first && host <= last)) ||
+    say "$server offered $offered, outside its pool $first-$last"
+  [ "$mask/$router/$dns/$lease" = "255.255.255.0/$server/$server/43200" ] ||
+    say "$server: mask, router, DNS, lease $mask/$router/$dns/$lease"
+done
+if ((count > 1)); then
+  grep -q "warning: $count DHCP servers answered" <<<"$err" || say "no warning of $count servers: $err"
+  for n in "${!pools[@]}"; do grep -qF "$LAB_PREFIX$n (" <<<"$err" || say "the warning leaves out $n"; done
+elif [ -n "$err" ] && ((count == 1)); then
+  say "stderr for one server: $err"
+fi
+((count > 0)) || grep -q "no DHCP server answered on $LAB_SCANNER_IFACE" <<<"$err" || say "for none: $err"
+
+# An offer is no lease: the DISCOVER asked nothing to be held.
+while IFS='=' read -r n file; do
+  [ -n "$n" ] || continue
+  ! grep -qi "$scanner_mac" "$file" || say "server $n holds a lease for the scanner: $(cat "$file")"
+done <<<"$LAB_DHCP_LEASE_FILES"
+
+rc=0
+out=$("${unprivileged[@]}" "$scan" --dhcp-servers 2>&1 >/dev/null) || rc=$?
+[ "$rc" -eq 1 ] && grep -q "CAP_NET_RAW" <<<"$out" || say "without the capability: exit $rc: $out"
+
+[ "$fail" -eq 0 ] && echo "--dhcp-servers: $count server(s), exit $want_rc"
+exit "$fail"

@@ -1,0 +1,70 @@
+#include "ScanFixture.h"
+#include "platform/net/UdpDatagram.h"
+#include "tests/platform/net/DhcpTestBytes.h"
+#include "tests/platform/net/FakeDhcpLink.h"
+
+namespace {
+
+using C = TViewCall;
+using namespace DhcpTestBytes;
+
+TMacAddress Mac(int last) {
+    return {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(last)};
+}
+
+// A client's broadcast (3 a REQUEST for 10.9.8.HOST, 1 a DISCOVER) with its host name.
+TFakeDhcpLink::TPacket ClientSays(int type, int host, const std::string& name) {
+    std::vector<std::uint8_t> options{53, 1, std::uint8_t(type)};
+    if (type == 3)
+        options.insert(options.end(), {50, 4, 10, 9, 8, std::uint8_t(host)});
+    options.push_back(12);
+    options.push_back(std::uint8_t(name.size()));
+    options.insert(options.end(), name.begin(), name.end());
+    options.push_back(255);
+    const auto message = Message(1, 1, Mac(host), options);
+    return {BuildUdpDatagram(0, 0xffffffff, 68, 67, message), {Mac(host), false}};
+}
+
+// What the run hears of DHCP names hosts nothing else names and marks the addresses leased, in
+// use or not: recorded broadcasts go through the real listener and receive path.
+class DhcpWireSession : public ScanFixture {};
+
+TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
+    auto link = std::make_unique<TFakeDhcpLink>();
+    TFakeDhcpLink* heard = link.get();
+    heard->Push(ClientSays(3, 5, "printer"));
+    heard->Push(ClientSays(1, 6, "cam"));
+    heard->Push(ClientSays(3, 7, "laptop")); // leased to a device asleep now
+    auto options = Options(Stub(HostsOf({5, 6})));
+    options.ListenDhcp = [&link](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
+        return std::unique_ptr<IDhcpLink>(std::move(link));
+    };
+    // The devices' questions stay open until the listener has handed on what it read.
+    Devices->HoldUntilStop = true;
+    ASSERT_TRUE(Start(std::move(options)).Ok());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return heard->HandedOn(); }));
+    Devices->Release();
+    ASSERT_TRUE(Reaches(C::Finished));
+
+    const auto& hosts = Session->Hosts();
+    EXPECT_EQ(hosts[4].Name, "printer");
+    EXPECT_EQ(hosts[4].Source, TNameSource::Dhcp);
+    EXPECT_EQ(hosts[5].Name, "cam");
+    EXPECT_EQ(hosts[5].Source, TNameSource::Dhcp);
+    for (const int n : {5, 7}) {
+        const auto& state = hosts[n - 1].Dhcp;
+        ASSERT_TRUE(state) << n;
+        EXPECT_EQ(state->Kind, TDhcpKind::Leased);
+        EXPECT_EQ(state->Mac, Mac(n));
+        EXPECT_EQ(state->Source, "wire");
+    }
+    EXPECT_EQ(hosts[6].Dhcp->Name, "laptop");
+    EXPECT_FALSE(hosts[6].InUse());
+    // A DISCOVER asks for no address: nothing else is leased.
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+        if (i != 4 && i != 6) {
+            EXPECT_FALSE(hosts[i].Dhcp) << AddressAt(i);
+        }
+}
+
+} // namespace
