@@ -14,27 +14,17 @@
 namespace {
 
 // The interface asked for, else the one the local address belongs to.
-TResult<TNetInterface> LinkOf(const std::string& interface) {
+TResult<std::string> LinkOf(const std::string& interface) {
+    if (!interface.empty())
+        return interface;
     auto interfaces = TNetInterfaces::Snapshot();
     if (!interfaces)
         return interfaces.Err();
-    const TNetInterface* link = nullptr;
-    if (!interface.empty()) {
-        for (const TNetInterface& entry : interfaces->Entries())
-            if (entry.Name == interface && !link)
-                link = &entry;
-    } else if (const auto local = LocalIPv4Address()) {
+    if (const auto local = LocalIPv4Address())
         if (const auto address = ParseHostAddress(Trim(*local)))
-            link = interfaces->HomeOf(ToWire(*address));
-    }
-    if (!link)
-        return Error(interface.empty() ? "the local address is on no interface; give --interface"
-                                       : "no IPv4 interface is called " + interface);
-    if (!link->Up)
-        return Error(link->Name + " is down: nothing was sent", TErrorCode::LinkDown);
-    if (!link->Mac)
-        return Error(link->Name + " has no Ethernet address: DHCP cannot be asked there");
-    return *link;
+            if (const TNetInterface* home = interfaces->HomeOf(ToWire(*address)))
+                return home->Name;
+    return Error("the local address is on no interface; give --interface");
 }
 
 } // namespace
@@ -53,20 +43,17 @@ int AskDhcpServersCommand(const std::string& interface) {
                      notPermitted.c_str());
         return 1;
     }
-    TDhcpServerQuery query;
-    query.IfIndex = link->Index;
-    query.Mac = *link->Mac;
-    const auto offers = AskDhcpServers(query);
+    const auto offers = AskDhcpServersOn(*link);
     if (!offers) {
-        std::fprintf(stderr, "lumvex-scan: cannot ask the DHCP servers on %s: %s\n",
-                     link->Name.c_str(), offers.Reason().c_str());
+        std::fprintf(stderr, "lumvex-scan: cannot ask the DHCP servers on %s: %s\n", link->c_str(),
+                     offers.Reason().c_str());
         return 1;
     }
     for (const TDhcpOffer& offer : *offers)
         std::fputs(DhcpOfferLine(offer).c_str(), stdout);
     if (offers->empty()) {
         std::fprintf(stderr, "lumvex-scan: no DHCP server answered on %s within %lld s\n",
-                     link->Name.c_str(), static_cast<long long>(DhcpOfferWait.count() / 1000));
+                     link->c_str(), static_cast<long long>(DhcpOfferWait.count() / 1000));
         return 1;
     }
     if (offers->size() > 1) {

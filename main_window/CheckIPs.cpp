@@ -53,7 +53,9 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .NetworkKey = CurrentNetworkKey,
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
-            .Notify = ShowDesktopNotice};
+            .Notify = ShowDesktopNotice,
+            .ListenDhcp = OpenDhcpLinkOn,
+            .AskDhcpServers = SystemDhcpServersQuery()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -132,8 +134,12 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.ListenDhcp = FSystem.ListenDhcp;
+    StopDhcpServers();
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
-    if (const auto started = FSession->Start(); !started) {
+    if (const auto started = FSession->Start(); started) {
+        AskDhcpServers();
+    } else {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
         if (started.Err().Code == TErrorCode::LinkDown)
@@ -171,6 +177,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
     FState = TCheckIPsState::Naming;
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    if (auto answer = std::exchange(FDhcpPending, std::nullopt))
+        WriteDhcpServers(*answer);
 }
 
 // The window's own message window takes the answer of its own-address lookup; the run messages
@@ -178,6 +186,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
+    else if (message.Msg == WM_DHCP_SERVERS) // StartDhcpServersLookup's worker
+        TakeDhcpServers(Take<WM_DHCP_SERVERS>(message));
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -321,6 +331,7 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
     StopWatch();
+    StopDhcpServers();
     FSession.reset(); // stops the name pass; what the probes still post is dropped
     FState = TCheckIPsState::Closed;
 }

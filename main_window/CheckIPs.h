@@ -1,16 +1,19 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "main_window/DhcpServersLookup.h"
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Thread.h"
+#include "scan/DhcpServerReport.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchSession.h"
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -60,6 +63,10 @@ struct TCheckIPsSystem {
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;
     std::function<bool(const QString& summary, const QString& body)> Notify;
+    // DHCP: what a search hears on its link (none: it does not listen), and how it asks the
+    // servers once what they offer (none: it does not ask).
+    TNamedDhcpLinkOpener ListenDhcp;
+    TDhcpServersQuery AskDhcpServers;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -140,6 +147,12 @@ private:
     void Failure(const TError& error) override;
     void Finished() override;
 
+    // The DHCP servers of the search's link (CheckIPsDhcp.cpp).
+    void AskDhcpServers();
+    void TakeDhcpServers(TDhcpServersAnswer answer);
+    void WriteDhcpServers(const TDhcpServersAnswer& answer);
+    void StopDhcpServers();
+
     // Listening between searches (CheckIPsWatch.cpp).
     void StartWatch();
     void StopWatch();
@@ -162,5 +175,10 @@ private:
     bool FGridTraced = false;
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;
     std::unique_ptr<TWatchSession> FWatch;
+    // The servers' answer is asked once per search; one that comes while the probes run is
+    // written once they end, since the console is cleared then.
+    unsigned FSearchNumber = 0;
+    std::shared_ptr<std::atomic<bool>> FDhcpStop;
+    std::optional<TDhcpServersAnswer> FDhcpPending;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
 };

@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The servers' answer to one search's DISCOVER, as the window's worker posts it.
+struct TDhcpServersAnswer {
+    unsigned Search = 0; // which search asked
+    std::string Interface;
+    TResult<std::vector<TDhcpOffer>> Offers = std::vector<TDhcpOffer>{};
+};
+
 // SERVER-ID<TAB>MAC<TAB>OFFERED<TAB>MASK<TAB>ROUTER<TAB>DNS<TAB>LEASE-SECONDS and a line end;
 // several routers or name servers are joined with commas, what the offer left out is empty.
 std::string DhcpOfferLine(const TDhcpOffer& offer);

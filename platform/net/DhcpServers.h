@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 // How long the servers are given to offer. dnsmasq holds its first offer of an address back
@@ -47,3 +48,8 @@ void TakeDhcpOffer(std::vector<TDhcpOffer>& offers, const TDhcpHeard& heard,
 // wait early. Never a REQUEST: no server is asked to hold a lease.
 TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
                                                 const std::atomic<bool>* stop = nullptr);
+
+// The same on the interface of that name, from its own MAC; refused for an interface that is
+// down or has no Ethernet address.
+TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
+                                                  const std::atomic<bool>* stop = nullptr);

@@ -283,6 +283,25 @@
         <source>%1 을(를) %2 와(과) %3 이(가) 함께 쓰고 있습니다.</source>
         <translation>%1 is used by both %2 and %3.</translation>
     </message>
+    <message>
+        <source>DHCP 서버를 확인하지 못했습니다: %1</source>
+        <translation>The DHCP servers could not be asked: %1</translation>
+    </message>
+    <message>
+        <source>응답한 DHCP 서버가 없습니다.</source>
+        <translation>No DHCP server answered.</translation>
+    </message>
+    <message numerus="yes">
+        <source>DHCP 서버 %n 개가 응답했습니다. 하나 외에는 허가되지 않은 서버일 수 있습니다.</source>
+        <translation>
+            <numerusform>%n DHCP server answered.</numerusform>
+            <numerusform>%n DHCP servers answered: all but one may be rogue servers.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>DHCP 서버 %1 (%2): %3 을 제공합니다.</source>
+        <translation>DHCP server %1 (%2) offers %3.</translation>
+    </message>
 </context>
 <context>
     <name>TfrmQbGrayDialog</name>
