@@ -33,11 +33,14 @@ complete -c lumvex-scan -l check -n __lumvex_scan_bare -d 'probe one address as 
 complete -c lumvex-scan -l history -n __lumvex_scan_bare -d 'what the history of past scans holds'
 complete -c lumvex-scan -l help -n __lumvex_scan_bare -d 'print the help'
 complete -c lumvex-scan -l version -n __lumvex_scan_bare -d 'print the version'
+# --dhcp-servers takes only --interface.
+complete -c lumvex-scan -l dhcp-servers -n "not __lumvex_scan_given --all --no-names --format --rate --watch --interval --syslog --check --history --help --version --dhcp-servers" -d 'ask the DHCP servers what they offer'
+set -l ended "$ended --dhcp-servers"
 # A scan's options; --watch takes them too, but for --all.
 complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
 complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format" -d 'the output format'
-complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not $ended; and not __lumvex_scan_given --interface" -d 'scan the directly connected subnet of IFACE'
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not __lumvex_scan_given -- --check --history --help --version --interface" -d 'scan the directly connected subnet of IFACE'
 complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most PPS ARP requests in any one second'
 # --watch and its own options.
 complete -c lumvex-scan -l watch -n "not $ended; and not __lumvex_scan_given --all --watch" -d 'after the scan, listen to ARP and print events'

@@ -41,6 +41,9 @@ completes "--interval --syslog --no-names --format --interface --rate" lumvex-sc
 completes "--no-names --format --interface --rate" lumvex-scan --all --
 completes "--watch --syslog --no-names --format --interface --rate" lumvex-scan --interval 5 --
 completes "" lumvex-scan --history --
+completes "--interface" lumvex-scan --dhcp-servers --
+completes "" lumvex-scan --dhcp-servers --interface lo --
+completes "--dhcp-servers --watch --interval --syslog --no-names --format --rate --all" lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 complete_words lumvex-scan --interface ""
 [[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }

@@ -45,13 +45,15 @@ check() { # expected-words line
 }
 
 scan='--all --format --interface --no-names --rate'
-check "$scan --check --help --history --interval --syslog --version --watch" "lumvex-scan --"
+check "$scan --check --dhcp-servers --help --history --interval --syslog --version --watch" "lumvex-scan --"
 check "--format --interface --interval --no-names --rate --syslog" "lumvex-scan --watch --"
 check "--format --interface --no-names --rate" "lumvex-scan --all --"
 check "--all --format --interface --interval --rate --syslog --watch" "lumvex-scan --no-names --"
 check "--format --interface --no-names --rate --syslog --watch" "lumvex-scan --interval 5 --"
 check "" "lumvex-scan --check --"
 check "" "lumvex-scan --history --"
+check "--interface" "lumvex-scan --dhcp-servers --"
+check "--all --dhcp-servers --format --interval --no-names --rate --syslog --watch" "lumvex-scan --interface lo --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
