@@ -73,6 +73,7 @@ private:
         options.Interface = FCommand.Interface;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
+        options.ListenDhcp = OpenDhcpLinkOn;
         FScanFinished = false;
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
         if (const auto started = FScan->Start(); !started) {
@@ -109,6 +110,7 @@ private:
         TWatchOptions options;
         options.Listen.Interface = FScan->InterfaceName();
         options.Listen.Source = PermittedWatchSource();
+        options.ListenDhcp = OpenDhcpLinkOn;
         options.HistoryPath = DefaultHistoryPath();
         options.Networks = WatchNetworksOf(*FScan);
         FWatch = std::make_unique<TWatchSession>(FTarget, std::move(options), *this);

@@ -1,5 +1,7 @@
 #include "scan/DhcpWireBook.h"
 
+#include <ctime>
+
 namespace {
 constexpr const char* WireSource = "wire";
 } // namespace
@@ -91,4 +93,19 @@ std::string TDhcpWireBook::NameOf(std::uint32_t address,
         return {};
     const auto name = FNames.find(*holder);
     return name == FNames.end() ? std::string() : name->second;
+}
+
+std::unique_ptr<TDhcpListener> ListenToDhcp(const TNamedDhcpLinkOpener& open,
+                                            const std::string& interface,
+                                            std::shared_ptr<TDhcpWireBook> book) {
+    if (!open)
+        return nullptr;
+    auto link = open(interface);
+    if (!link)
+        return nullptr;
+    auto listener = TDhcpListener::Start(std::move(*link),
+                                         [book = std::move(book)](std::vector<TDhcpHeard> heard) {
+                                             book->Hear(heard, std::time(nullptr));
+                                         });
+    return listener ? std::move(*listener) : nullptr;
 }

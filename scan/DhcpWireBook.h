@@ -2,10 +2,12 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/net/DhcpLink.h"
+#include "platform/net/DhcpListener.h"
 #include "scan/DhcpState.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -38,3 +40,9 @@ private:
     std::map<std::uint32_t, TEntry> FAddresses;
     std::map<TMacAddress, std::string> FNames;
 };
+
+// A listener on the interface that fills book until it is dropped; none when the link cannot be
+// opened (without CAP_NET_RAW): nothing is heard, which changes nothing else.
+std::unique_ptr<TDhcpListener> ListenToDhcp(const TNamedDhcpLinkOpener& open,
+                                            const std::string& interface,
+                                            std::shared_ptr<TDhcpWireBook> book);

@@ -1,6 +1,5 @@
 #include "scan/ScanSession.h"
 
-#include "platform/net/DhcpListener.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
@@ -9,7 +8,6 @@
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
-#include <ctime>
 
 TArpServiceOpener SystemArpServiceOpener() {
     return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
@@ -79,7 +77,7 @@ TResult<void> TScanSession::Start() {
     }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
-    ListenToDhcp();
+    FDhcpListener = ListenToDhcp(FOptions.ListenDhcp, FRun->Target.Interface, FRun->DhcpWire);
     return StartProbes(std::move(*service));
 }
 
@@ -225,22 +223,6 @@ void TScanSession::StartNamePass() {
         return;
     }
     FNameWorker = StartFindHostPass(FRun, std::move(hosts));
-}
-
-// A listener that cannot open (no CAP_NET_RAW) hears nothing, which is what DHCP then says:
-// the run is the same as without it.
-void TScanSession::ListenToDhcp() {
-    if (!FOptions.ListenDhcp)
-        return;
-    auto link = FOptions.ListenDhcp(FRun->Target.Interface);
-    if (!link)
-        return;
-    auto listener = TDhcpListener::Start(std::move(*link),
-                                         [book = FRun->DhcpWire](std::vector<TDhcpHeard> heard) {
-                                             book->Hear(heard, std::time(nullptr));
-                                         });
-    if (listener)
-        FDhcpListener = std::move(*listener);
 }
 
 void TScanSession::TakeDhcpStates() {

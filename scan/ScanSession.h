@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-class TDhcpListener;
 
 // What a run's workers share with its session: the target and where to report. Fixed before
 // the first worker starts, so any thread may read it.
@@ -130,7 +129,6 @@ private:
     void ProbeRunEnded();
     void ForgetSilences(const std::string& reason);
     void StartNamePass();
-    void ListenToDhcp();
     void TakeDhcpStates();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);

@@ -64,6 +64,7 @@ TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchVi
 // is lost with the window.
 TWatchSession::~TWatchSession() {
     FListener.reset();
+    FDhcpListener.reset();
     DeallocateHWnd(FWnd);
 }
 
@@ -93,6 +94,7 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     if (!listener)
         return listener.Err();
     FListener = std::move(*listener);
+    FDhcpListener = ListenToDhcp(FOptions.ListenDhcp, FOptions.Listen.Interface, FDhcpWire);
     // Also when there is no history: it reads the vendors' registry off the UI thread.
     auto* known = new TWatchHistoryThread;
     known->Mode = TWatchHistoryThread::TMode::Known;

@@ -1,5 +1,4 @@
 #include "ScanFixture.h"
-#include "platform/net/UdpDatagram.h"
 #include "tests/platform/net/DhcpTestBytes.h"
 #include "tests/platform/net/FakeDhcpLink.h"
 
@@ -12,17 +11,10 @@ TMacAddress Mac(int last) {
     return {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(last)};
 }
 
-// A client's broadcast (3 a REQUEST for 10.9.8.HOST, 1 a DISCOVER) with its host name.
+// A client's broadcast (3 a REQUEST for 10.9.8.HOST, 1 a DISCOVER) from host HOST's MAC.
 TFakeDhcpLink::TPacket ClientSays(int type, int host, const std::string& name) {
-    std::vector<std::uint8_t> options{53, 1, std::uint8_t(type)};
-    if (type == 3)
-        options.insert(options.end(), {50, 4, 10, 9, 8, std::uint8_t(host)});
-    options.push_back(12);
-    options.push_back(std::uint8_t(name.size()));
-    options.insert(options.end(), name.begin(), name.end());
-    options.push_back(255);
-    const auto message = Message(1, 1, Mac(host), options);
-    return {BuildUdpDatagram(0, 0xffffffff, 68, 67, message), {Mac(host), false}};
+    return {ClientBroadcast(type, Mac(host), {10, 9, 8, std::uint8_t(host)}, name),
+            {Mac(host), false}};
 }
 
 // What the run hears of DHCP names hosts nothing else names and marks the addresses leased, in

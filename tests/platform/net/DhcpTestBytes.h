@@ -2,10 +2,12 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/net/DhcpMessage.h"
+#include "platform/net/UdpDatagram.h"
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 // DHCP messages for tests, byte by byte as on the wire.
@@ -44,6 +46,22 @@ inline void SetAddress(std::vector<std::byte>& bytes, std::size_t offset,
                        std::array<std::uint8_t, 4> address) {
     for (std::size_t i = 0; i < 4; ++i)
         bytes[offset + i] = std::byte{address[i]};
+}
+
+// A client's broadcast from mac, as a packet socket hands it over: type 3 a REQUEST for
+// requested, type 1 a DISCOVER; with its host name.
+inline std::vector<std::byte> ClientBroadcast(int type, const TMacAddress& mac,
+                                              std::array<std::uint8_t, 4> requested,
+                                              const std::string& name) {
+    std::vector<std::uint8_t> options{53, 1, std::uint8_t(type)};
+    if (type == 3)
+        options.insert(options.end(),
+                       {50, 4, requested[0], requested[1], requested[2], requested[3]});
+    options.push_back(12);
+    options.push_back(std::uint8_t(name.size()));
+    options.insert(options.end(), name.begin(), name.end());
+    options.push_back(255);
+    return BuildUdpDatagram(0, 0xffffffff, 68, 67, Message(1, 1, mac, options));
 }
 
 } // namespace DhcpTestBytes
