@@ -8,9 +8,9 @@
 #include <cstring>
 #include <system_error>
 
-std::unique_ptr<TArpReplyListener> TArpReplyListener::Start(std::unique_ptr<IArpLink> link,
-                                                            IProbeClock& clock, std::string& error,
-                                                            TArpPackets packets) {
+std::unique_ptr<TArpReplyListener>
+TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std::string& error,
+                         TArpPackets packets) {
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid()) {
         error = std::string("eventfd: ") + std::strerror(errno);

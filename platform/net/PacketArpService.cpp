@@ -7,11 +7,11 @@
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"
 
-#include <atomic>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <map>
+#include <cstring>
 
 bool TPacketArpService::Available(std::string& errorText) {
     return NetRawCapability::Permitted(errorText);

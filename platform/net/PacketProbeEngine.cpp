@@ -197,7 +197,8 @@ void TPacketProbeEngine::TRun::Run() {
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             // Any ARP packet an address sends puts it in use: a device that only announces
             // itself does so in requests.
-            if (const TResult<void> received = ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
+            if (const TResult<void> received =
+                    ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
                 !received) {
                 Fail(received.Reason());
                 break;
