@@ -150,7 +150,8 @@ private:
     // The DHCP servers of the search's link (CheckIPsDhcp.cpp).
     void AskDhcpServers();
     void TakeDhcpServers(TDhcpServersAnswer answer);
-    void WriteDhcpServers(const TDhcpServersAnswer& answer);
+    void WriteDhcpServers(const TDhcpServersAnswer& answer); // and traces it as written
+    void WriteDhcpLines(const TDhcpServersAnswer& answer);
     void StopDhcpServers();
 
     // Listening between searches (CheckIPsWatch.cpp).

@@ -39,7 +39,6 @@ void TfrmCheckIPs::TakeDhcpServers(TDhcpServersAnswer answer) {
     if (answer.Search != FSearchNumber || !FDhcpStop)
         return;
     FDhcpStop.reset();
-    Trace("dhcp-servers", answer.Offers ? std::to_string(answer.Offers->size()) : "failed");
     if (FState == TCheckIPsState::Probing)
         FDhcpPending = std::move(answer);
     else
@@ -48,6 +47,11 @@ void TfrmCheckIPs::TakeDhcpServers(TDhcpServersAnswer answer) {
 
 // One line per server; more than one on a link is most often a rogue server, said in red.
 void TfrmCheckIPs::WriteDhcpServers(const TDhcpServersAnswer& answer) {
+    WriteDhcpLines(answer);
+    Trace("dhcp-servers", answer.Offers ? std::to_string(answer.Offers->size()) : "failed");
+}
+
+void TfrmCheckIPs::WriteDhcpLines(const TDhcpServersAnswer& answer) {
     if (!answer.Offers) {
         crt->WriteLnColor(clSilver, QCoreApplication::translate(
                                         "TfrmCheckIPs", "DHCP 서버를 확인하지 못했습니다: %1")
