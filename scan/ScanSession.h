@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 // What a run's workers share with its session: the target and where to report. Fixed before
 // the first worker starts, so any thread may read it.
 struct TScanRun {
