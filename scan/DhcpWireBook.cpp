@@ -1,18 +1,20 @@
 #include "scan/DhcpWireBook.h"
 
+#include <arpa/inet.h>
+
 #include <ctime>
 
 namespace {
 constexpr const char* WireSource = "wire";
 } // namespace
 
-void TDhcpWireBook::Hear(std::span<const TDhcpHeard> heard, std::int64_t now) {
+void TDhcpWireBook::Hear(std::span<const TDhcpHeard> heard, TDhcpTime now) {
     const std::lock_guard lock(FLock);
     for (const TDhcpHeard& one : heard)
         HearOne(one, now);
 }
 
-void TDhcpWireBook::HearOne(const TDhcpHeard& heard, std::int64_t now) {
+void TDhcpWireBook::HearOne(const TDhcpHeard& heard, TDhcpTime now) {
     const TDhcpMessage& message = heard.Message;
     if (!IsDeviceMac(message.ClientMac))
         return;
@@ -35,16 +37,21 @@ void TDhcpWireBook::HearOne(const TDhcpHeard& heard, std::int64_t now) {
     switch (message.Type) {
     case TDhcpMessageType::Ack:
         if (message.YourAddress) {
-            std::optional<std::int64_t> expires;
+            std::optional<TDhcpTime> expires;
             if (message.LeaseSeconds && *message.LeaseSeconds != 0xffffffffu)
                 expires = now + *message.LeaseSeconds;
             Lease(*message.YourAddress, message.ClientMac, expires, true);
         }
         break;
     case TDhcpMessageType::Offer:
-        // An offered address is free in the server's pool: no lease yet.
-        if (message.YourAddress && !FAddresses.contains(*message.YourAddress))
-            FAddresses[*message.YourAddress].State = {TDhcpKind::Pool, WireSource, {}, {}, {}};
+        // An offered address is free in the server's pool: no lease yet. The offer tells of
+        // that one address of the pool only.
+        if (message.YourAddress && !FAddresses.contains(*message.YourAddress)) {
+            TDhcpAddressState& state = FAddresses[*message.YourAddress].State;
+            state.State = TDhcpState::Pool;
+            state.Source = WireSource;
+            state.Pool = {ntohl(*message.YourAddress), ntohl(*message.YourAddress)};
+        }
         break;
     case TDhcpMessageType::Nak:
         // The server refused what this client asked for: its unacknowledged asks are no leases.
@@ -58,10 +65,11 @@ void TDhcpWireBook::HearOne(const TDhcpHeard& heard, std::int64_t now) {
 }
 
 void TDhcpWireBook::Lease(std::uint32_t address, const TMacAddress& mac,
-                          std::optional<std::int64_t> expires, bool acknowledged) {
+                          std::optional<TDhcpTime> expires, bool acknowledged) {
     TEntry& entry = FAddresses[address];
-    if (entry.State.Kind != TDhcpKind::Leased || entry.State.Mac != mac) {
+    if (entry.State.State != TDhcpState::Leased || entry.State.Mac != mac) {
         entry = {};
+        entry.State.State = TDhcpState::Leased;
         entry.State.Source = WireSource;
         entry.State.Mac = mac;
     }
@@ -70,12 +78,12 @@ void TDhcpWireBook::Lease(std::uint32_t address, const TMacAddress& mac,
         entry.State.Expires = expires;
 }
 
-std::optional<TDhcpState> TDhcpWireBook::StateOf(std::uint32_t address) const {
+TDhcpAddressState TDhcpWireBook::StateOf(std::uint32_t address) const {
     const std::lock_guard lock(FLock);
     const auto entry = FAddresses.find(address);
     if (entry == FAddresses.end())
-        return std::nullopt;
-    TDhcpState state = entry->second.State;
+        return {};
+    TDhcpAddressState state = entry->second.State;
     if (state.Mac)
         if (const auto name = FNames.find(*state.Mac); name != FNames.end())
             state.Name = name->second;

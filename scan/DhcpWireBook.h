@@ -3,7 +3,7 @@
 #include "platform/base/MacAddress.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/net/DhcpListener.h"
-#include "scan/DhcpState.h"
+#include "scan/dhcp/DhcpState.h"
 
 #include <cstdint>
 #include <map>
@@ -19,21 +19,21 @@
 class TDhcpWireBook {
 public:
     // now: seconds since 1970, for the end of an acknowledged lease.
-    void Hear(std::span<const TDhcpHeard> heard, std::int64_t now);
+    void Hear(std::span<const TDhcpHeard> heard, TDhcpTime now);
 
-    // The address's state as heard, Source "wire"; none when nothing was said of it.
-    std::optional<TDhcpState> StateOf(std::uint32_t address) const;
+    // The address's state as heard, Source "wire"; None when nothing was said of it.
+    TDhcpAddressState StateOf(std::uint32_t address) const;
     // The host name the device with mac gave in any message (without mac: the address's
     // lease holder); empty when none.
     std::string NameOf(std::uint32_t address, const std::optional<TMacAddress>& mac) const;
 
 private:
     struct TEntry {
-        TDhcpState State;
+        TDhcpAddressState State;
         bool Acknowledged = false; // a server's ACK, which a NAK does not undo
     };
-    void HearOne(const TDhcpHeard& heard, std::int64_t now);
-    void Lease(std::uint32_t address, const TMacAddress& mac, std::optional<std::int64_t> expires,
+    void HearOne(const TDhcpHeard& heard, TDhcpTime now);
+    void Lease(std::uint32_t address, const TMacAddress& mac, std::optional<TDhcpTime> expires,
                bool acknowledged);
 
     mutable std::mutex FLock;

@@ -34,7 +34,7 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
-    std::optional<TDhcpState> Dhcp; // what DHCP said of the address, once the names are settled
+    TDhcpAddressState Dhcp; // what DHCP said of the address, once the names are settled
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
     // Probed, with a statement about the address (a broken mechanism makes none).

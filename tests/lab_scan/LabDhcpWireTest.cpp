@@ -34,7 +34,7 @@ protected:
 
     bool EveryClientLeased() const {
         for (const auto& [n, name] : Clients)
-            if (!Session->Hosts()[n - 1].Dhcp)
+            if (Session->Hosts()[n - 1].Dhcp.State == TDhcpState::None)
                 return false;
         return true;
     }
@@ -52,21 +52,20 @@ TEST_F(LabDhcpWire, ARequestHeardMarksItsAddressLeasedToItsClient) {
     }
     const auto& hosts = Session->Hosts();
     for (const auto& [n, name] : Clients) {
-        const auto& state = hosts[n - 1].Dhcp;
-        ASSERT_TRUE(state) << "nothing heard of host " << n;
-        EXPECT_EQ(state->Kind, TDhcpKind::Leased);
-        EXPECT_EQ(state->Source, "wire");
-        EXPECT_EQ(state->Name, name);
-        ASSERT_TRUE(state->Mac);
+        const TDhcpAddressState& state = hosts[n - 1].Dhcp;
+        ASSERT_EQ(state.State, TDhcpState::Leased) << "host " << n;
+        EXPECT_EQ(state.Source, "wire");
+        EXPECT_EQ(state.Name, name);
+        ASSERT_TRUE(state.Mac);
         char last[3];
         std::snprintf(last, sizeof last, "%02x", n);
-        EXPECT_EQ(MacText(*state->Mac), Env("LAB_MAC_PREFIX") + last);
+        EXPECT_EQ(MacText(*state.Mac), Env("LAB_MAC_PREFIX") + last);
         EXPECT_TRUE(hosts[n - 1].InUse());
     }
     // Nothing heard says anything of the other addresses.
     for (std::size_t i = 0; i < hosts.size(); ++i)
         if (!Clients.contains(static_cast<int>(i) + 1)) {
-            EXPECT_FALSE(hosts[i].Dhcp) << AddressAt(i);
+            EXPECT_EQ(hosts[i].Dhcp.State, TDhcpState::None) << AddressAt(i);
         }
 }
 

@@ -41,7 +41,7 @@ TDhcpHeard Heard(TSaid said, const TMacAddress& mac = Mac5, const char* name = "
 struct TBookCase {
     const char* Name;
     std::vector<TDhcpHeard> Heard;
-    std::optional<TDhcpKind> Kind; // of 10.77.0.60
+    TDhcpState State; // of 10.77.0.60
     std::string HolderName;
     std::optional<std::int64_t> Expires;
 };
@@ -53,15 +53,17 @@ TEST_P(DhcpWireBookState, OfTheAddress) {
     TDhcpWireBook book;
     book.Hear(c.Heard, Now);
     const auto state = book.StateOf(Ip("10.77.0.60"));
-    ASSERT_EQ(state.has_value(), c.Kind.has_value());
-    if (!state)
+    ASSERT_EQ(state.State, c.State);
+    if (state.State == TDhcpState::None)
         return;
-    EXPECT_EQ(state->Kind, *c.Kind);
-    EXPECT_EQ(state->Source, "wire");
-    EXPECT_EQ(state->Name, c.HolderName);
-    EXPECT_EQ(state->Expires, c.Expires);
-    if (state->Kind == TDhcpKind::Leased) {
-        EXPECT_EQ(state->Mac, Mac5);
+    EXPECT_EQ(state.Source, "wire");
+    EXPECT_EQ(state.Name, c.HolderName);
+    EXPECT_EQ(state.Expires, c.Expires);
+    if (state.State == TDhcpState::Leased) {
+        EXPECT_EQ(state.Mac, Mac5);
+    } else {
+        EXPECT_EQ(state.Pool.First, 0x0a4d003cu);
+        EXPECT_EQ(state.Pool.Last, 0x0a4d003cu);
     }
 }
 
@@ -70,57 +72,58 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TBookCase{"request_leases_it",
                   {Heard(TSaid::Request, Mac5, "printer")},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "printer",
                   std::nullopt},
         TBookCase{"renewal_leases_its_own_address",
                   {Heard(TSaid::RenewRequest)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "",
                   std::nullopt},
         TBookCase{"name_from_an_earlier_discover",
                   {Heard(TSaid::Discover, Mac5, "laptop"), Heard(TSaid::Request)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "laptop",
                   std::nullopt},
         TBookCase{"ack_gives_the_end",
                   {Heard(TSaid::Request), Heard(TSaid::Ack)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "",
                   Now + 3600},
         TBookCase{
-            "offer_is_only_the_pool", {Heard(TSaid::Offer)}, TDhcpKind::Pool, "", std::nullopt},
+            "offer_is_only_the_pool", {Heard(TSaid::Offer)}, TDhcpState::Pool, "", std::nullopt},
         TBookCase{"offer_taken",
                   {Heard(TSaid::Offer), Heard(TSaid::Request)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "",
                   std::nullopt},
         TBookCase{"nak_undoes_the_ask",
                   {Heard(TSaid::Request), Heard(TSaid::Nak)},
-                  std::nullopt,
+                  TDhcpState::None,
                   "",
                   std::nullopt},
         TBookCase{"nak_leaves_an_acknowledged_lease",
                   {Heard(TSaid::Ack), Heard(TSaid::Request), Heard(TSaid::Nak)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "",
                   Now + 3600},
         TBookCase{"release_ends_it",
                   {Heard(TSaid::Request), Heard(TSaid::Release)},
-                  std::nullopt,
+                  TDhcpState::None,
                   "",
                   std::nullopt},
         TBookCase{"release_by_another_leaves_it",
                   {Heard(TSaid::Request), Heard(TSaid::Release, Mac6)},
-                  TDhcpKind::Leased,
+                  TDhcpState::Leased,
                   "",
                   std::nullopt},
         TBookCase{"discover_names_no_address",
                   {Heard(TSaid::Discover, Mac5, "x")},
-                  std::nullopt,
+                  TDhcpState::None,
                   "",
                   std::nullopt},
-        TBookCase{"inform_is_no_lease", {Heard(TSaid::Inform)}, std::nullopt, "", std::nullopt}),
+        TBookCase{
+            "inform_is_no_lease", {Heard(TSaid::Inform)}, TDhcpState::None, "", std::nullopt}),
     RowName);
 
 TEST(DhcpWireBook, ANameIsTheAnsweringDevicesOwn) {

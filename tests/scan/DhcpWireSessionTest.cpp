@@ -44,18 +44,17 @@ TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
     EXPECT_EQ(hosts[5].Name, "cam");
     EXPECT_EQ(hosts[5].Source, TNameSource::Dhcp);
     for (const int n : {5, 7}) {
-        const auto& state = hosts[n - 1].Dhcp;
-        ASSERT_TRUE(state) << n;
-        EXPECT_EQ(state->Kind, TDhcpKind::Leased);
-        EXPECT_EQ(state->Mac, Mac(n));
-        EXPECT_EQ(state->Source, "wire");
+        const TDhcpAddressState& state = hosts[n - 1].Dhcp;
+        EXPECT_EQ(state.State, TDhcpState::Leased) << n;
+        EXPECT_EQ(state.Mac, Mac(n));
+        EXPECT_EQ(state.Source, "wire");
     }
-    EXPECT_EQ(hosts[6].Dhcp->Name, "laptop");
+    EXPECT_EQ(hosts[6].Dhcp.Name, "laptop");
     EXPECT_FALSE(hosts[6].InUse());
     // A DISCOVER asks for no address: nothing else is leased.
     for (std::size_t i = 0; i < hosts.size(); ++i)
         if (i != 4 && i != 6) {
-            EXPECT_FALSE(hosts[i].Dhcp) << AddressAt(i);
+            EXPECT_EQ(hosts[i].Dhcp.State, TDhcpState::None) << AddressAt(i);
         }
 }
 

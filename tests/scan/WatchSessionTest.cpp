@@ -248,13 +248,13 @@ TEST_F(WatchSessionTest, ARequestHeardWhileListeningIsALease) {
         return std::unique_ptr<IDhcpLink>(std::move(link));
     };
     Start("");
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return Watch->DhcpWire().StateOf(Ip("10.77.0.9")).has_value(); }));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Watch->DhcpWire().StateOf(Ip("10.77.0.9")).State != TDhcpState::None; }));
     const auto state = Watch->DhcpWire().StateOf(Ip("10.77.0.9"));
-    EXPECT_EQ(state->Kind, TDhcpKind::Leased);
-    EXPECT_EQ(state->Mac, Mac(9));
-    EXPECT_EQ(state->Name, "printer");
-    EXPECT_FALSE(Watch->DhcpWire().StateOf(Ip("10.77.0.10")));
+    EXPECT_EQ(state.State, TDhcpState::Leased);
+    EXPECT_EQ(state.Mac, Mac(9));
+    EXPECT_EQ(state.Name, "printer");
+    EXPECT_EQ(Watch->DhcpWire().StateOf(Ip("10.77.0.10")).State, TDhcpState::None);
 }
 
 } // namespace
