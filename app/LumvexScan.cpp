@@ -4,16 +4,22 @@
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/ArpConflict.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/net/NetRawCapability.h"
+#include "platform/net/ProbeHelper.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
+#include "scan/dhcp/DhcpSources.h"
+#include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +29,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -72,6 +79,7 @@ public:
     void NameFound(std::size_t) override { Progress("named", ++FNamed); }
 
     void ProbeRunEnded() override {
+        FProbeTook = std::chrono::steady_clock::now() - FStart;
         const std::size_t unprobed = FSession->Unprobed();
         if (unprobed > 0) {
             FFailed = true;
@@ -97,23 +105,27 @@ public:
         if (FProgress)
             std::fputs("\r\033[K", stderr);
         Print();
+        WriteMetrics();
         QCoreApplication::quit();
     }
 
 private:
+    // The figures of this scan, for a textfile collector; a file not written fails the run.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        TScanMetrics metrics(FSession->Target(), LUMVEX_VERSION);
+        metrics.Scanned(FSession->Hosts(), FProbeTook, std::chrono::system_clock::now());
+        if (const auto written = WriteFileAtomically(FCommand.MetricsFile, metrics.Text());
+            !written) {
+            FFailed = true;
+            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
+        }
+    }
+
     void Print() const {
-        const TScanSession& session = *FSession;
-        const TScanTarget& target = session.Target();
-        const THistoryRecall* recall = session.Recall();
-        // A run of one /24 is known by its history key; a wider or narrower one by its prefix.
-        std::string network = target.Text();
-        if (target.PrefixLength() == 24)
-            network = recall ? recall->Blocks.front().Network
-                             : CurrentNetworkKey(target.Block(0), session.BlockRun(0).Results);
-        const TReport report{network, IsoTime(session.Time()),
-                             ReportRows(
-                                 target, session.Hosts(),
-                                 [&](std::size_t i) { return session.NotesOf(i); }, FCommand.All)};
+        const TReport report =
+            SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 
@@ -141,6 +153,8 @@ private:
 
     TScanCommand FCommand;
     const TScanSession* FSession = nullptr;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::duration<double> FProbeTook{};
     bool FProgress = false;
     bool FFailed = false;
     int FProbed = 0;
@@ -157,16 +171,22 @@ void Describe(const TScanSession& session) {
         std::fputs("lumvex-scan: the unprivileged method cannot see address conflicts (the "
                    "kernel keeps one MAC per address)\n",
                    stderr);
-        char self[4096] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::fprintf(stderr, "lumvex-scan: for the fast method run: sudo setcap cap_net_raw+p %s\n",
-                     length > 0 ? self : "lumvex-scan");
+        const auto helper = FindProbeHelper();
+        std::fprintf(stderr,
+                     "lumvex-scan: for the fast method give the probe helper its capability: "
+                     "sudo setcap cap_net_raw+p %s\n",
+                     helper ? helper->c_str() : "lumvex-probe");
     }
 }
 
-// --check: exit 0 free, 3 in use, 1 the check could not be made.
-int CheckOne(std::uint32_t address) {
+// --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
+// made (or a DHCP source failed and none of the others holds the address).
+int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
+    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
         std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", dotted.c_str(),
@@ -187,15 +207,33 @@ int CheckOne(std::uint32_t address) {
         if (last)
             seen = "last seen in use " + IsoTime(*last);
     }
+    TCheckAnswer answer{dotted, {}, seen};
     if (result.Outcome == TProbeOutcome::Answered) {
-        const std::string mac = result.Mac ? MacText(*result.Mac) : "unknown MAC";
-        const auto vendor = result.Mac ? TMacVendors::System().VendorOf(*result.Mac) : std::nullopt;
-        std::printf("%s\tin-use\t%s\t%s\t%s\n", dotted.c_str(), mac.c_str(),
-                    EscapeName(vendor.value_or("")).c_str(), seen.c_str());
-        return 3;
+        // Every MAC that answered, the first one first: two are a conflict, and both are shown.
+        std::vector<TMacAddress> macs;
+        if (result.Mac)
+            macs.push_back(*result.Mac);
+        macs.insert(macs.end(), result.OtherMacs.begin(), result.OtherMacs.end());
+        for (const TMacAddress& mac : macs)
+            answer.Macs.push_back(
+                {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
+        if (answer.Macs.empty())
+            answer.Macs.push_back({"unknown MAC", ""});
+        if (answer.Macs.size() > 1)
+            std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
+                         answer.Macs.size(), dotted.c_str(),
+                         AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
+                                                  "or a device that took the router's address)"
+                                                : "");
     }
-    std::printf("%s\tfree\t\t\t%s\n", dotted.c_str(), seen.c_str());
-    return 0;
+    std::fputs(FormatCheckLines(answer).c_str(), stdout);
+    if (result.Outcome == TProbeOutcome::Answered)
+        return 3;
+    if (held.State != TDhcpState::None) {
+        std::printf("%s\n", DhcpReasonText(held).c_str());
+        return 4;
+    }
+    return dhcp.Warnings.empty() ? 0 : 1;
 }
 
 // Output that never reached its reader is a failed run, not a quiet success.
@@ -250,16 +288,25 @@ int Refuse(const TRefusal& refusal) {
     return refusal.ExitStatus;
 }
 
+// The status, once the workers of the runs already destroyed have ended: a history write is
+// finished, within a bound.
+int AfterWorkers(int status) {
+    TWorkers::WaitForRetired(std::chrono::steady_clock::now() + EndOfMainWait);
+    return status;
+}
+
 // A scan, or a watch, which begins with one; the running Qt application's loop.
 int RunScan(const TScanCommand& command) {
     if (command.Watch)
-        RunWatch(*command.Target, {.Interface = command.Interface,
-                                   .Rate = command.Rate,
-                                   .Names = command.Names,
-                                   .Format = command.WatchFormat,
-                                   .IntervalSeconds = command.IntervalSeconds,
-                                   .Syslog = command.Syslog,
-                                   .Describe = Describe});
+        return AfterWorkers(RunWatch(*command.Target, {.Interface = command.Interface,
+                                                       .Rate = command.Rate,
+                                                       .Names = command.Names,
+                                                       .Format = command.WatchFormat,
+                                                       .IntervalSeconds = command.IntervalSeconds,
+                                                       .Syslog = command.Syslog,
+                                                       .MetricsFile = command.MetricsFile,
+                                                       .MetricsListen = command.MetricsListen,
+                                                       .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
 
@@ -271,8 +318,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
     scanOptions.ListenDhcp = OpenDhcpLinkOn;
-    // Held to the end: its workers are not waited for, so it must not go under them at exit.
-    auto* session = new TScanSession(*command.Target, std::move(scanOptions), printer);
+    auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {
         std::fprintf(stderr,
@@ -281,21 +327,22 @@ int RunScan(const TScanCommand& command) {
                          ? "lumvex-scan: %s\n"
                          : "lumvex-scan: the ARP probe cannot work here: %s\n",
                      started.Reason().c_str());
-        _exit(1);
+        session.reset();
+        return AfterWorkers(1);
     }
     Describe(*session);
     QCoreApplication::exec();
+    session.reset();
     if (!OutputWritten())
-        _exit(1);
-    // Workers are not waited for; end without running static destructors under them.
-    _exit(printer.Failed() ? 1 : 0);
+        return AfterWorkers(1);
+    return AfterWorkers(printer.Failed() ? 1 : 0);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     NetRawCapability::DropEffective();
-    TThread::ShareMallocArenas();
+    TWorkers::ShareMallocArenas();
     const std::vector<const char*> args(argv + std::min(argc, 1), argv + argc);
     auto parsed = ParseScanCommandLine(args);
     if (const auto* refusal = std::get_if<TRefusal>(&parsed))
@@ -303,11 +350,11 @@ int main(int argc, char** argv) {
     TScanCommand& command = std::get<TScanCommand>(parsed);
     if (command.Action == TScanAction::Help) {
         std::fputs(ScanUsage, stdout);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     if (command.Action == TScanAction::Version) {
         std::printf("lumvex-scan %s\n", LUMVEX_VERSION);
-        return 0;
+        return OutputWritten() ? 0 : 1;
     }
     // Before any thread exists, so that every thread leaves the two to the watch.
     if (command.Watch)
@@ -316,12 +363,18 @@ int main(int argc, char** argv) {
     if (const auto refusal = ValidateScanCommand(command, ScanCommandSystem()))
         return Refuse(*refusal);
     switch (command.Action) {
-    case TScanAction::Check:
-        return CheckOne(*command.Host);
+    case TScanAction::Check: {
+        // Its answer is its status only if the line saying it was written.
+        const int status = CheckOne(*command.Host, command.Dhcp);
+        return OutputWritten() ? status : 1;
+    }
     case TScanAction::History:
         return ShowHistory(command.Host);
-    case TScanAction::DhcpServers:
-        return AskDhcpServersCommand(command.Interface);
+    case TScanAction::DhcpServers: {
+        // Its lines are its answer: unwritten, the run failed.
+        const int status = AskDhcpServersCommand(command.Interface);
+        return OutputWritten() ? status : 1;
+    }
     default:
         return RunScan(command);
     }

@@ -5,15 +5,18 @@
 #include "scan/AddressFormat.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 #include <string_view>
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [ADDRESS]\n"
-    "       lumvex-scan --check ADDRESS\n"
+    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
+    "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
+    "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
     "       lumvex-scan --help | --version\n"
@@ -25,7 +28,12 @@ const char* const ScanUsage =
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
-    "  --check      probe one address as before assigning it: exit 0 free, 3 in use\n"
+    "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
+    "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
+    "               follows the address's line)\n"
+    "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
+    "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
+    "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
     "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
     "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
@@ -33,11 +41,22 @@ const char* const ScanUsage =
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
-    "  --help       print this help\n"
-    "  --version    print the version\n"
+    "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
+    "               and event (written, then renamed over it)\n"
+    "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --help       print this help (also -h)\n"
+    "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "Exit status: 0 done, 1 the run failed, 2 an address or option refused, 3 in use (--check)\n"
-    "or more than one DHCP server (--dhcp-servers).\n"
+    "--check also reads the servers' files at their default places when they can be read:\n"
+    "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
+    "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
+    "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
+    "--kea-socket may be given again and again.\n"
+    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
+    "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
+    "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
+    "4 free on the wire, taken by DHCP (--check); 3 also more than one DHCP server\n"
+    "(--dhcp-servers).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -59,9 +78,15 @@ enum class TName {
     Watch,
     Interval,
     Syslog,
+    DhcpLeases,
+    DhcpConfig,
+    KeaSocket,
+    MetricsFile,
+    MetricsListen,
     Help,
     Version
 };
+constexpr std::size_t OptionCount = static_cast<std::size_t>(TName::Version) + 1;
 
 struct TKnown {
     std::string_view Name;
@@ -81,11 +106,22 @@ constexpr TKnown Known[] = {
     {"--interval", TName::Interval, true, true},
     {"--syslog", TName::Syslog, false, true},
     {"--history", TName::History, false, false},
+    {"--dhcp-leases", TName::DhcpLeases, true, false},
+    {"--dhcp-config", TName::DhcpConfig, true, false},
+    {"--kea-socket", TName::KeaSocket, true, false},
+    {"--metrics-file", TName::MetricsFile, true, true},
+    {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--dhcp-servers", TName::DhcpServers, false, false},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
-    {"--dhcp-servers", TName::DhcpServers, false, false},
+    {"-V", TName::Version, false, false},
 };
+
+// The DHCP sources of --check add up: each may be given again and again.
+bool Repeatable(TName id) {
+    return id == TName::DhcpLeases || id == TName::DhcpConfig || id == TName::KeaSocket;
+}
 
 // A count from the command line: decimal digits only, within bounds.
 std::optional<int> ReadCount(const std::string& text, int most) {
@@ -107,7 +143,7 @@ TRefusal Unsuitable(std::string reason) {
 
 // The address of --check and --history: one host of a /24.
 std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
-    const auto address = ParseHostAddress(text);
+    const auto address = ParseHostAddress(text, TAddressSpelling::DottedDecimal);
     if (!address)
         return Unsuitable(address.Reason());
     const auto hostNo = *address & 0xFF;
@@ -129,6 +165,18 @@ const char* ActionOption(TScanAction action) {
     return "--dhcp-servers";
 }
 
+// ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
+std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const auto address = ParseHostAddress(text.substr(0, colon), TAddressSpelling::DottedDecimal);
+    const auto port = ReadCount(text.substr(colon + 1), 65535);
+    if (!address || !port || *port < 1)
+        return std::nullopt;
+    return TListenAddress{*address, *port};
+}
+
 bool InterfaceExists(const std::string& name) {
     const auto interfaces = TNetInterfaces::Snapshot();
     return interfaces &&
@@ -146,6 +194,9 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     std::string formatName;                     // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
+    // The first DHCP source given, as it was spelt.
+    std::optional<std::string_view> dhcpOption;
+    std::bitset<OptionCount> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
@@ -164,6 +215,10 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                                         [&](const TKnown& entry) { return entry.Name == name; });
         if (known == std::end(Known))
             return Refused("unknown option '" + std::string(name) + "'");
+        // A second value would silently replace the first: whichever was meant, refuse both.
+        if (given[static_cast<std::size_t>(known->Id)] && !Repeatable(known->Id))
+            return Refused("option '" + std::string(name) + "' is given more than once");
+        given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
         if (equals != std::string_view::npos) {
             if (!known->TakesValue)
@@ -226,6 +281,30 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Syslog:
             command.Syslog = true;
             break;
+        case TName::DhcpLeases:
+        case TName::DhcpConfig:
+        case TName::KeaSocket: {
+            if (value.empty())
+                return Refused(std::string(name) + " needs a " +
+                               (known->Id == TName::KeaSocket ? "socket's path" : "file"));
+            auto& paths = known->Id == TName::DhcpLeases   ? command.Dhcp.LeaseFiles
+                          : known->Id == TName::DhcpConfig ? command.Dhcp.ConfigFiles
+                                                           : command.Dhcp.KeaSockets;
+            paths.push_back(value);
+            dhcpOption = dhcpOption.value_or(name);
+            break;
+        }
+        case TName::MetricsFile:
+            if (value.empty())
+                return Refused("--metrics-file needs a file name");
+            command.MetricsFile = value;
+            break;
+        case TName::MetricsListen:
+            command.MetricsListen = ReadListenAddress(value);
+            if (!command.MetricsListen)
+                return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
+                               value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -234,6 +313,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     }
     const bool scan = command.Action == TScanAction::Scan;
     if (command.Action == TScanAction::DhcpServers) {
+        if (dhcpOption)
+            return Refused(std::string(*dhcpOption) + " is for --check");
         if (notForDhcp)
             return Refused(std::string(*notForDhcp) +
                            " is for a scan; --dhcp-servers does not use it");
@@ -245,10 +326,15 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
                        " does not use it");
+    if (dhcpOption && command.Action != TScanAction::Check)
+        return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
-    if (!command.Watch && (interval || command.Syslog))
-        return Refused(std::string(interval ? "--interval" : "--syslog") + " is for --watch");
+    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
+        return Refused(std::string(interval         ? "--interval"
+                                   : command.Syslog ? "--syslog"
+                                                    : "--metrics-listen") +
+                       " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Watch && !formatName.empty()) {
@@ -267,7 +353,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text);
+    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
     if (!target)
         return Unsuitable(target.Reason());
     command.Target = std::move(*target);
@@ -289,7 +375,7 @@ std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
-        auto target = ParseScanTarget(Trim(*local));
+        auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
         command.Target = std::move(*target);

@@ -5,6 +5,7 @@
 #include "scan/ScanReport.h"
 #include "scan/ScanTarget.h"
 #include "scan/WatchReport.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,12 @@
 #include <variant>
 
 enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
+
+// Where --metrics-listen serves: one IPv4 address of this machine and a port.
+struct TListenAddress {
+    std::uint32_t Address = 0; // host byte order
+    int Port = 0;
+};
 
 struct TScanCommand {
     TScanAction Action = TScanAction::Scan;
@@ -26,10 +33,15 @@ struct TScanCommand {
     TWatchFormat WatchFormat = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // --watch: 0 sends nothing after the first scan
     bool Syslog = false;
+    std::string MetricsFile;                     // empty: none
+    std::optional<TListenAddress> MetricsListen; // --watch only
     // Scan: none until checked when no address was given (the local address's /24 then).
     std::optional<TScanTarget> Target;
     // Check, History: the address; History without one: every network.
     std::optional<std::uint32_t> Host;
+    // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
+    // as given, besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 
 // A command line refused: the reason (said after "lumvex-scan: ") and the exit status.

@@ -1,8 +1,11 @@
 #include "LumvexScanWatch.h"
 
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
 #include "scan/history/ScanHistory.h"
+#include "scan/metrics/MetricsServer.h"
+#include "scan/metrics/ScanMetrics.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -15,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,26 +48,62 @@ public:
     TWatchPrinter(TScanTarget target, TWatchCommand command)
         : FTarget(std::move(target)), FCommand(std::move(command)) {}
 
-    void Run() {
+    ~TWatchPrinter() override {
+        if (FSignals >= 0)
+            close(FSignals);
+    }
+
+    // The exit status: 0 after a stop signal.
+    int Run() {
         const sigset_t stopSignals = StopSignals();
-        const int fd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
-        if (fd < 0) {
+        FSignals = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (FSignals < 0) {
             std::perror("lumvex-scan: signalfd");
-            _exit(1);
+            return 1;
         }
-        auto* notifier =
-            new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, [this] { Stop(); });
+        QSocketNotifier notifier(FSignals, QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
+        if (!StartMetrics())
+            return 1;
         if (!StartScan())
-            _exit(1);
+            return 1;
         FCommand.Describe(*FScan);
         QCoreApplication::exec();
-        _exit(1);
+        return FStatus;
     }
 
 private:
+    bool StartMetrics() {
+        if (FCommand.MetricsFile.empty() && !FCommand.MetricsListen)
+            return true;
+        FMetrics = std::make_unique<TScanMetrics>(FTarget, LUMVEX_VERSION);
+        if (!FCommand.MetricsListen)
+            return true;
+        auto server = TMetricsServer::Start(FCommand.MetricsListen->Address,
+                                            FCommand.MetricsListen->Port, FMetrics->Registry());
+        if (!server) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", server.Reason().c_str());
+            return false;
+        }
+        FServer = std::move(*server);
+        return true;
+    }
+
+    // A file that cannot be written is said once, and once when it can be again; the watch
+    // goes on.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        const auto written = WriteFileAtomically(FCommand.MetricsFile, FMetrics->Text());
+        if (!written && !std::exchange(FMetricsFailing, true))
+            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
+        if (written && std::exchange(FMetricsFailing, false))
+            std::fprintf(stderr, "lumvex-scan: metrics: %s written again\n",
+                         FCommand.MetricsFile.c_str());
+    }
+
     bool StartScan() {
         StartProcess(ArpCacheFlushCommand, 0);
         TScanOptions options;
@@ -75,6 +115,7 @@ private:
         options.OpenService = SystemArpServiceOpener();
         options.ListenDhcp = OpenDhcpLinkOn;
         FScanFinished = false;
+        FScanStart = std::chrono::steady_clock::now();
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
         if (const auto started = FScan->Start(); !started) {
             std::fprintf(stderr, "lumvex-scan: %s\n", started.Reason().c_str());
@@ -87,6 +128,8 @@ private:
         std::fprintf(stderr, "lumvex-scan: %s\n", error.Reason.c_str());
     }
 
+    void ProbeRunEnded() override { FProbeTook = std::chrono::steady_clock::now() - FScanStart; }
+
     void Finished() override {
         FScanFinished = true;
         if (FScan->Unprobed() > 0) {
@@ -96,8 +139,12 @@ private:
             // The first scan is what the watch compares with; a rescan with holes would make
             // every hole look gone.
             if (!FWatch)
-                _exit(1);
+                End(1);
             return;
+        }
+        if (FMetrics) {
+            FMetrics->Scanned(FScan->Hosts(), FProbeTook, std::chrono::system_clock::now());
+            WriteMetrics();
         }
         if (FWatch) {
             FWatch->Rescanned(WatchHostsOf(*FScan));
@@ -117,7 +164,8 @@ private:
         if (const auto started = FWatch->Start(WatchHostsOf(*FScan)); !started) {
             std::fprintf(stderr, "lumvex-scan: cannot listen on %s: %s\n",
                          FScan->InterfaceName().c_str(), started.Reason().c_str());
-            _exit(1);
+            End(1);
+            return;
         }
         const bool packets = FWatch->Source() == TWatchSource::Packets;
         std::fprintf(
@@ -130,9 +178,8 @@ private:
                 ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s").c_str()
                 : "sends nothing");
         if (FCommand.IntervalSeconds > 0) {
-            auto* timer = new QTimer(QCoreApplication::instance());
-            QObject::connect(timer, &QTimer::timeout, [this] { Rescan(); });
-            timer->start(FCommand.IntervalSeconds * 1000);
+            QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
+            FRescans.start(FCommand.IntervalSeconds * 1000);
         }
     }
 
@@ -149,10 +196,15 @@ private:
         std::fputs(FormatWatchEvent(event, FCommand.Format).c_str(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::perror("lumvex-scan: the events could not be written");
-            _exit(1);
+            End(1);
+            return;
         }
         if (FCommand.Syslog)
             syslog(LogPriority(event.Kind), "%s", WatchLogMessage(event).c_str());
+        if (FMetrics) {
+            FMetrics->Event(event);
+            WriteMetrics();
+        }
     }
 
     void WatchNotice(const TWatchNotice& notice) override {
@@ -175,25 +227,43 @@ private:
             std::fprintf(stderr, "lumvex-scan: listening failed: %s\n", notice.Reason.c_str());
             break;
         case TWatchNotice::TKind::History:
+        case TWatchNotice::TKind::HistoryBack:
             std::fprintf(stderr, "lumvex-scan: history: %s\n", notice.Reason.c_str());
             break;
         }
     }
 
-    [[noreturn]] void Stop() {
+    // A history write under way is finished: the end of main waits for it.
+    void Stop() {
         FWatch.reset();
         std::fflush(stdout);
         if (FCommand.Syslog)
             closelog();
-        // Workers are not waited for; end without running static destructors under them.
-        _exit(0);
+        End(0);
+    }
+
+    // The first status counts: what fails after it is a consequence.
+    void End(int status) {
+        if (!std::exchange(FEnded, true))
+            FStatus = status;
+        FRescans.stop();
+        QCoreApplication::exit(FStatus);
     }
 
     TScanTarget FTarget;
     TWatchCommand FCommand;
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
+    std::unique_ptr<TScanMetrics> FMetrics;
+    std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
+    bool FMetricsFailing = false;
+    std::chrono::steady_clock::time_point FScanStart;
+    std::chrono::duration<double> FProbeTook{};
     bool FScanFinished = false; // the history's record of it too
+    int FSignals = -1;          // signalfd of the stop signals
+    QTimer FRescans;
+    bool FEnded = false;
+    int FStatus = 1; // the event loop ends only through End
 };
 
 } // namespace
@@ -203,9 +273,7 @@ void BlockStopSignals() {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 }
 
-void RunWatch(TScanTarget target, TWatchCommand command) {
-    // Held to the end: workers are not waited for, so it must not go under them.
-    auto* printer = new TWatchPrinter(std::move(target), std::move(command));
-    printer->Run();
-    _exit(1);
+int RunWatch(TScanTarget target, TWatchCommand command) {
+    TWatchPrinter printer(std::move(target), std::move(command));
+    return printer.Run();
 }

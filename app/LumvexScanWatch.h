@@ -1,9 +1,11 @@
 #pragma once
 
+#include "LumvexScanCommandLine.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchReport.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // lumvex-scan --watch: one scan, then listening until SIGINT or SIGTERM.
@@ -14,6 +16,8 @@ struct TWatchCommand {
     TWatchFormat Format = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // 0: nothing is sent after the first scan
     bool Syslog = false;
+    std::string MetricsFile; // empty: none
+    std::optional<TListenAddress> MetricsListen;
     // Says on stderr how the first scan probes.
     std::function<void(const TScanSession&)> Describe;
 };
@@ -23,6 +27,7 @@ struct TWatchCommand {
 // any thread exists.
 void BlockStopSignals();
 
-// Runs the watch in the running Qt application; ends the process (0 on a stop signal, 1 when
-// the first scan or the listening fails).
-[[noreturn]] void RunWatch(TScanTarget target, TWatchCommand command);
+// Runs the watch in the running Qt application until a stop signal or a failure; the exit
+// status (0 on a stop signal, 1 when the first scan or the listening fails). The workers of
+// its runs may still finish a history write: the caller waits for them.
+int RunWatch(TScanTarget target, TWatchCommand command);

@@ -7,6 +7,7 @@
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Shell.h"
+#include "scan/dhcp/DhcpText.h"
 #include "scan/history/ScanHistory.h"
 
 #include <cstdio>
@@ -21,6 +22,20 @@ const char* const TitlePrefix = "Lumvex ";
 int ReadCount(const TIniFiles& settings, const char* key, int defaultValue) {
     const int value = settings.ReadInteger("PROGRAM", key, defaultValue);
     return value >= 0 ? value : defaultValue;
+}
+// A [DHCP] list of paths: separated by ';', blanks around each dropped, empty ones skipped.
+std::vector<std::string> ReadPaths(const TIniFiles& settings, const char* key) {
+    std::vector<std::string> paths;
+    const std::string text = settings.ReadString("DHCP", key, "");
+    std::string_view list = text;
+    while (!list.empty()) {
+        const auto end = list.find(';');
+        const std::string_view path = TrimBlanks(list.substr(0, end));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (!path.empty())
+            paths.emplace_back(path);
+    }
+    return paths;
 }
 } // namespace
 
@@ -111,16 +126,48 @@ bool TqbPrj_Info::GetNotify() const {
     return ReadSettings().ReadInteger("PROGRAM", "Notify", 1) != 0;
 }
 
-bool TqbPrj_Info::OpenURL(const std::string& address) const {
-    return !address.empty() && ShellOpen(address);
+TDhcpSourcePaths TqbPrj_Info::GetDhcpSources() const {
+    const TIniFiles settings = ReadSettings();
+    return {ReadPaths(settings, "LeaseFiles"), ReadPaths(settings, "ConfigFiles"),
+            ReadPaths(settings, "KeaSockets")};
+}
+
+namespace {
+std::string PlaceKey(int screenWidth, int screenHeight) {
+    return "Place" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+}
+} // namespace
+
+std::optional<std::pair<int, int>> TqbPrj_Info::GetWindowPlace(int screenWidth,
+                                                               int screenHeight) const {
+    const std::string text =
+        ReadSettings().ReadString("WINDOW", PlaceKey(screenWidth, screenHeight), "");
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return std::nullopt;
+    const auto x = IniTextToInt(std::string_view(text).substr(0, comma));
+    const auto y = IniTextToInt(std::string_view(text).substr(comma + 1));
+    if (!x || !y)
+        return std::nullopt;
+    return std::pair{*x, *y};
+}
+
+bool TqbPrj_Info::SetWindowPlace(int screenWidth, int screenHeight, int x, int y) const {
+    const std::string file = UserSettingsFile(FSettingsPlaces);
+    return !file.empty() && WriteIniString(file, "WINDOW", PlaceKey(screenWidth, screenHeight),
+                                           std::to_string(x) + "," + std::to_string(y));
+}
+
+bool TqbPrj_Info::OpenURL(const std::string& address, TOpenFailed failedLater) const {
+    return !address.empty() && ShellOpen(address, std::move(failedLater));
 }
 
 std::string TqbPrj_Info::GetHomePage() const {
     return HomePageFor(HomePageAddress, FExeFolder);
 }
 
-bool TqbPrj_Info::OpenHomePage() const {
-    return OpenURL(GetHomePage());
+bool TqbPrj_Info::OpenHomePage(TOpenFailed failedLater) const {
+    return OpenURL(GetHomePage(), std::move(failedLater));
 }
 
 bool TqbPrj_Info::CheckInstance() {

@@ -2,9 +2,13 @@
 
 #include "app/SettingsFiles.h"
 #include "platform/system/Messages.h"
+#include "platform/ui/Shell.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TIniFiles;
@@ -65,11 +69,20 @@ public:
     // [PROGRAM] Notify: 0 keeps what listening between searches hears off the desktop's
     // notifications; anything else, or none, shows new devices and conflicts there.
     bool GetNotify() const;
+    // [DHCP] LeaseFiles, ConfigFiles and KeaSockets: the DHCP sources named besides the default
+    // ones, each key a list separated by ';'.
+    TDhcpSourcePaths GetDhcpSources() const;
+    // [WINDOW] PlaceWxH=X,Y: where the window was last on a screen of W x H device pixels;
+    // none without a valid value.
+    std::optional<std::pair<int, int>> GetWindowPlace(int screenWidth, int screenHeight) const;
+    // Writes the place into the user's own file, never into another; false when it has none or
+    // the file cannot be written.
+    bool SetWindowPlace(int screenWidth, int screenHeight, int x, int y) const;
     // False when the address is empty or cannot be opened (see ShellOpen).
-    bool OpenURL(const std::string& address) const;
+    bool OpenURL(const std::string& address, TOpenFailed failedLater = {}) const;
     // HomePageAddress, or from a build tree the build's copy of the page (see HomePageFor).
     std::string GetHomePage() const;
-    bool OpenHomePage() const;
+    bool OpenHomePage(TOpenFailed failedLater = {}) const;
 
     // True: go on starting. False: another instance runs and has been notified; end now.
     bool CheckInstance();

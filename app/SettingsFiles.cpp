@@ -30,13 +30,17 @@ TSettingsPlaces SettingsPlacesOfThisRun() {
     return places;
 }
 
+std::string UserSettingsFile(const TSettingsPlaces& places) {
+    return places.ConfigHome.empty() ? std::string() : places.ConfigHome + "/lumvex/" + FileName;
+}
+
 std::vector<std::string> SettingsFileNames(const TSettingsPlaces& places,
                                            const std::string& exeFolder) {
     std::vector<std::string> files;
     if (!exeFolder.empty() && Resolved(exeFolder) != Resolved(places.InstalledBinFolder))
         files.push_back(exeFolder + FileName);
-    if (!places.ConfigHome.empty())
-        files.push_back(places.ConfigHome + "/lumvex/" + FileName);
+    if (const std::string user = UserSettingsFile(places); !user.empty())
+        files.push_back(user);
     if (!places.SystemFile.empty())
         files.push_back(places.SystemFile);
     return files;

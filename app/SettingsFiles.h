@@ -18,6 +18,9 @@ struct TSettingsPlaces {
 // otherwise ~/.config of HOME.
 TSettingsPlaces SettingsPlacesOfThisRun();
 
+// The user's own Lumvex.ini, the only one the program writes; empty without a folder for it.
+std::string UserSettingsFile(const TSettingsPlaces& places);
+
 // The settings files, the one whose keys win first: Lumvex.ini beside the executable (exeFolder,
 // with its trailing '/'), unless the program is the installed one; the user's; the system's.
 // A copy of the program, a build tree above all, thus keeps the file of its own that it has

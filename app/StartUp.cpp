@@ -52,7 +52,8 @@ private:
 TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
     TStartUpSteps steps;
     steps.InitializeApplication = [&argc, argv] {
-        StartWithoutPlatformAbort([&argc, argv] { Application.Initialize(argc, argv); });
+        StartWithoutPlatformAbort(
+            [&argc, argv] { Application.Initialize(argc, argv, TfrmCheckIPs::DesignSize()); });
         // Before the window is made: its texts are translated as it makes them.
         InstallUiTranslation();
     };
@@ -64,11 +65,28 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
             system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
+            system.Dhcp = PrjInfo->GetDhcpSources();
             if (!PrjInfo->GetNotify())
                 system.Notify = nullptr;
         }
-        system.OpenHomePage = [] { return PrjInfo && PrjInfo->OpenHomePage(); };
-        return std::make_unique<TfrmCheckIPs>(std::move(system));
+        system.OpenHomePage = [](TOpenFailed failedLater) {
+            return PrjInfo && PrjInfo->OpenHomePage(std::move(failedLater));
+        };
+        auto window = std::make_unique<TfrmCheckIPs>(std::move(system));
+        window->SetPlaceMemory(
+            {.Recall = [](QSize screen) -> std::optional<QPoint> {
+                 const auto place = PrjInfo
+                                        ? PrjInfo->GetWindowPlace(screen.width(), screen.height())
+                                        : std::nullopt;
+                 return place ? std::optional(QPoint(place->first, place->second)) : std::nullopt;
+             },
+             .Remember =
+                 [](QSize screen, QPoint place) {
+                     if (PrjInfo)
+                         PrjInfo->SetWindowPlace(screen.width(), screen.height(), place.x(),
+                                                 place.y());
+                 }});
+        return window;
     };
     steps.RunMessageLoop = [] { return Application.Run(); };
     return steps;

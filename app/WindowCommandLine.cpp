@@ -27,7 +27,8 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
         "window; it needs a desktop session. In a terminal, lumvex-scan does the same.\n"
         "See lumvex(1).");
     const QCommandLineOption help({"h", "help"}, "Print these options and exit.");
-    const QCommandLineOption version({"v", "version"}, "Print the version and exit.");
+    // -V as lumvex-scan and other network tools spell it, -v as Qt programs do.
+    const QCommandLineOption version({"v", "V", "version"}, "Print the version and exit.");
     parser.addOption(help);
     parser.addOption(version);
     const bool parsed = parser.parse(arguments);

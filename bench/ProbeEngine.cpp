@@ -7,6 +7,7 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"
+#include "platform/system/Workers.h"
 
 #include <arpa/inet.h>
 #include <sys/resource.h>
@@ -114,9 +115,10 @@ int main(int argc, char** argv) {
     std::mutex lock;
     std::vector<std::pair<std::uint32_t, TProbeResult>> results;
     std::promise<void> finished;
+    TWorkers workers;
     const auto start = std::chrono::steady_clock::now();
     auto engine = TPacketProbeEngine::Start(
-        *link, targets, {arguments->Rate},
+        *link, targets, {arguments->Rate, workers.Starter()},
         [&](std::uint32_t address, TProbeResult result) {
             std::lock_guard guard(lock);
             results.emplace_back(address, std::move(result));
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     finished.get_future().wait();
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    engine = Error("finished");
+    workers.WaitUntilIdle(std::chrono::steady_clock::now() + EndOfMainWait);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 

@@ -29,7 +29,7 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
     if (notes.InUse && notes.Mac) {
         QString text = "  MAC: " + Mac(*notes.Mac);
         if (notes.Vendor)
-            text += " (" + NetworkText(*notes.Vendor) + ")";
+            text += " (" + VendorText(*notes.Vendor) + ")";
         if (notes.Change.MacChanged && notes.Change.PreviousMac)
             text += TText::tr(", 이전 MAC: %1").arg(Mac(*notes.Change.PreviousMac));
         lines.push_back({clSilver, text});
@@ -50,9 +50,14 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
             {clSilver,
              TText::tr("  지난 검색에서도 사용 중이었습니다. (%1)").arg(LocalTime(*before))});
     if (!notes.ConflictMacs.empty()) {
+        // The others that answered: the address's own MAC is the one the first line gives.
         QStringList macs;
         for (const TMacAddress& mac : notes.ConflictMacs)
-            macs << Mac(mac);
+            if (mac != notes.Mac)
+                macs << Mac(mac);
+        if (macs.isEmpty())
+            for (const TMacAddress& mac : notes.ConflictMacs)
+                macs << Mac(mac);
         lines.push_back(
             {clRed, TText::tr("  IP 충돌: %1 이(가) 함께 응답했습니다.").arg(macs.join(", "))});
         if (AnyVirtualRouter(notes.ConflictMacs))
@@ -61,6 +66,34 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
                                      "라우터 이중화이면 충돌이 아닙니다.")});
     }
     return lines;
+}
+
+std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSource> source) {
+    if (name.isEmpty())
+        return std::nullopt;
+    if (!source || *source == TNameSource::Address)
+        return TNoteLine{clSilver, TText::tr("  이름: %1").arg(name)};
+    return TNoteLine{clSilver, TText::tr("  이름: %1 (%2)").arg(name, NameSourceName(*source))};
+}
+
+TNoteLine LastSeenNoteLine(THistoryTime time) {
+    return {clSilver, TText::tr("  마지막 확인: %1").arg(LocalTime(time))};
+}
+
+QString NameSourceName(TNameSource source) {
+    switch (source) {
+    case TNameSource::Dns:
+        return QStringLiteral("DNS");
+    case TNameSource::Mdns:
+        return QStringLiteral("mDNS");
+    case TNameSource::Netbios:
+        return QStringLiteral("NetBIOS");
+    case TNameSource::Upnp:
+        return QStringLiteral("UPnP");
+    case TNameSource::Address:
+        break;
+    }
+    return {};
 }
 
 void WriteCellNotes(TqbCrt& crt, const std::vector<TNoteLine>& lines) {

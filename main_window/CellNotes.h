@@ -2,9 +2,11 @@
 
 #include "platform/draw/Color.h"
 #include "scan/HostNotes.h"
+#include "scan/NameSource.h"
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class TqbCrt;
@@ -15,8 +17,15 @@ struct TNoteLine {
 };
 
 // What the click report adds after its own lines, one line each where known: the MAC and its
-// vendor, when the address was last in use, and the MACs of a conflict.
+// vendor, when the address was last in use, and the other MACs of a conflict.
 std::vector<TNoteLine> CellNoteLines(const THostNotes& notes);
+
+// The tooltip's line of the host's whole name and where it came from; none without a name.
+std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSource> source);
+// The tooltip's line of when the host was last seen in use.
+TNoteLine LastSeenNoteLine(THistoryTime time);
+// "DNS", "mDNS", "NetBIOS", "UPnP"; empty for the address itself.
+QString NameSourceName(TNameSource source);
 
 void WriteCellNotes(TqbCrt& crt, const std::vector<TNoteLine>& lines);
 

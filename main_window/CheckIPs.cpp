@@ -3,24 +3,28 @@
 #include "controls/console/qbCrtPanel.h"
 #include "controls/gradient/qbGradiBtn.h"
 #include "controls/panels/qbFlat.h"
+#include "main_window/AddressCheckRun.h"
 #include "main_window/CellHintFilter.h"
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
 #include "main_window/LocalAddressLookup.h"
+#include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
-#include "platform/system/Trace.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Trace.h"
 #include "platform/ui/DesktopNotice.h"
+#include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 #include "scan/AddressFormat.h"
 #include "scan/ScanMessages.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 
@@ -40,8 +44,9 @@ QString CacheOnlyLine(const TScanSession& session) {
 }
 
 void WriteNoLocalAddress(TqbCrtPanel& crt) {
-    crt.WriteLnColor(clSilver,
-                     TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
+    crt.WriteLnColor(
+        clSilver,
+        TfrmCheckIPs::tr("로컬 IP 를 찾지 못했습니다. 로컬 IP 주소를 입력하여 주십시오."));
 }
 } // namespace
 
@@ -60,6 +65,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    CreateKeys();
     new TCellHintFilter(
         grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
     frmQbNoCaptionCreate();
@@ -80,7 +86,8 @@ void TfrmCheckIPs::frmQbNoCaptionCreate() {
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress || !StartLocalAddressLookup(FSystem.HostNameAddress, FMsgWnd))
+    if (!FSystem.HostNameAddress ||
+        !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
 
@@ -120,6 +127,7 @@ void TfrmCheckIPs::btnSearchClick() {
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
     crt->WriteLn(tr("잠시만 기다려 주십시오."));
     StopWatch();
+    lblCounts->SetStatus({}, tr("검색 중"));
     StartProcess(FSystem.ArpFlushCommand, 0);
     FNotes.reset();
     FSession.reset();
@@ -135,6 +143,9 @@ void TfrmCheckIPs::btnSearchClick() {
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
     options.ListenDhcp = FSystem.ListenDhcp;
+    options.Resolver = FSystem.Resolver;
+    options.DeviceNames = FSystem.DeviceNames;
+    options.StartFailure = FSystem.StartFailure;
     StopDhcpServers();
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
     if (const auto started = FSession->Start(); started) {
@@ -153,6 +164,8 @@ void TfrmCheckIPs::btnSearchClick() {
             crt->WriteLnColor(clRed, tr("이 시스템에서는 IP 검색을 할 수 없습니다. (%1)")
                                          .arg(QString::fromStdString(started.Reason())));
     }
+    if (FState == TCheckIPsState::Probing)
+        Trace("method", FSession->Method() == TProbeMethod::Fast ? "fast" : "unprivileged");
 }
 
 // The session starts the name pass as it tells of the probe run's end, once per scan.
@@ -175,10 +188,13 @@ void TfrmCheckIPs::ProbeRunEnded() {
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
     FState = TCheckIPsState::Naming;
+    ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
     if (auto answer = std::exchange(FDhcpPending, std::nullopt))
         WriteDhcpServers(*answer);
+    // The page begins with the run's answer; notes that went past its last row are below it.
+    crt->ShowPageStart();
 }
 
 // The window's own message window takes the answer of its own-address lookup; the run messages
@@ -188,6 +204,10 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
     else if (message.Msg == WM_DHCP_SERVERS) // StartDhcpServersLookup's worker
         TakeDhcpServers(Take<WM_DHCP_SERVERS>(message));
+    else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
+        const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
+        CheckAnswered(answer.Address, answer.Result);
+    }
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -224,11 +244,15 @@ void TfrmCheckIPs::NamesEnded() {
     Trace("names-end");
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
+    ShowCounts(true);
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
 void TfrmCheckIPs::Finished() {
+    const bool pageStartShown = crt->PageStartShown();
     StartWatch();
+    if (pageStartShown)
+        crt->ShowPageStart();
 }
 
 void TfrmCheckIPs::HistoryRecalled() {
@@ -309,10 +333,18 @@ void TfrmCheckIPs::SetLinkColor(TColor color) {
     pnlTarnwick->SetFont(font);
 }
 
+// An opener that starts and then fails (xdg-open without a browser) is said as one that is
+// not there; it may answer after the window has gone.
 void TfrmCheckIPs::pnlTarnwickClick() {
-    if (FSystem.OpenHomePage && !FSystem.OpenHomePage())
-        crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1")
-                                     .arg(QString::fromStdString(FSystem.HomePageAddress)));
+    if (!FSystem.OpenHomePage)
+        return;
+    const auto cannotOpen = [crt = QPointer<TqbCrtPanel>(crt),
+                             address = QString::fromStdString(FSystem.HomePageAddress)] {
+        if (crt)
+            crt->WriteLnColor(clRed, tr("도움말 페이지를 열 수 없습니다: %1").arg(address));
+    };
+    if (!FSystem.OpenHomePage(cannotOpen))
+        cannotOpen();
 }
 
 void TfrmCheckIPs::qbGradiButton1Click() {
@@ -339,24 +371,46 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
 TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
-    if (!FNotes || hostNo < 1 || hostNo > HostCount)
-        return {.Conflict = heardConflict};
-    const THostNotes& notes = (*FNotes)[hostNo - 1];
-    return {.RecentlyUsed = UsedRecently(notes, HistoryNow(), FSystem.RecentDays),
-            .Conflict = !notes.ConflictMacs.empty() || heardConflict};
+    const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
+    const auto notes = NotesOf(hostNo);
+    if (!notes)
+        return {.Conflict = heardConflict, .Found = found};
+    return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
+            .Conflict = !notes->ConflictMacs.empty() || heardConflict,
+            .MacChanged = notes->InUse && notes->Change.MacChanged,
+            .NameIsMac = heard->Appeared.has_value(),
+            .Found = found};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
+    // The grid's last cell holds no host: the table still has it, so it has as many cells as
+    // rows times columns.
+    if (hostNo == HostCount + 1)
+        return tr("%1, 브로드캐스트")
+            .arg(FSearched ? QString::fromStdString(FBlock.HostText(hostNo))
+                           : QString::number(hostNo));
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),
                               FCells.Text(hostNo));
 }
 
+// The whole name and its source, what is known of the host, and when it was last seen.
 QString TfrmCheckIPs::CellHint(int hostNo) const {
     if (hostNo < 1 || hostNo > HostCount || FCells.Text(hostNo).empty())
         return {};
-    const auto lines = NoteLinesOf(hostNo);
-    return lines.empty() ? QString()
-                         : CellNoteHint(QString::fromStdString(FBlock.HostText(hostNo)), lines);
+    const std::string address = FBlock.HostText(hostNo);
+    const TCellView cell = ReadCell(FCells.Text(hostNo));
+    const TWatchNotes* heard = WatchNotesOf(hostNo);
+    std::vector<TNoteLine> lines;
+    if (cell.HasName && cell.Name != address && !heard->Appeared) {
+        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        if (auto line = NameNoteLine(NetworkText(cell.Name), source))
+            lines.push_back(*line);
+    }
+    const auto notes = NoteLinesOf(hostNo);
+    lines.insert(lines.end(), notes.begin(), notes.end());
+    if (const auto known = NotesOf(hostNo); known && known->InUse && known->LastSeen)
+        lines.push_back(LastSeenNoteLine(*known->LastSeen));
+    return lines.empty() ? QString() : CellNoteHint(QString::fromStdString(address), lines);
 }

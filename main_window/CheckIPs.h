@@ -5,15 +5,15 @@
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/DhcpServerReport.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchSession.h"
+#include "scan/dhcp/DhcpSources.h"
 
 #include <array>
-#include <atomic>
 #include <bitset>
 #include <functional>
 #include <memory>
@@ -24,9 +24,11 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class TCanvas;
 class TImageList;
 class TStringGrid;
+class TStatusText;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
@@ -45,10 +47,15 @@ struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
-    // opened). The start-up gives the product's.
+    // opened; an opener that fails once it has started calls failedLater). The start-up gives
+    // the product's.
     std::string HomePageText;
     std::string HomePageAddress;
-    std::function<bool()> OpenHomePage;
+    std::function<bool(std::function<void()> failedLater)> OpenHomePage;
+    // The check before an address is assigned (address in host order), run on a worker; and
+    // where a search is saved (empty: not at all), asked with a file name to suggest.
+    std::function<TProbeResult(std::uint32_t address)> CheckAddress;
+    std::function<QString(const QString& suggested)> ChooseSaveFile;
     // The memory of past scans: its file (none when empty), how the network is told apart,
     // for how many days a free address counts as recently used, and how long runs are kept.
     std::string HistoryPath;
@@ -67,6 +74,12 @@ struct TCheckIPsSystem {
     // servers once what they offer (none: it does not ask).
     TNamedDhcpLinkOpener ListenDhcp;
     TDhcpServersQuery AskDhcpServers;
+    // Where a search's name pass asks (null: the system's), and a seam of its workers' start.
+    std::shared_ptr<IResolver> Resolver;
+    std::shared_ptr<IDeviceNameService> DeviceNames;
+    TStartFailure StartFailure;
+    // The DHCP servers' sources named in the settings, read besides the default ones.
+    TDhcpSourcePaths Dhcp;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -82,6 +95,13 @@ class TfrmCheckIPs : public TfrmQbGrayDialog,
 public:
     explicit TfrmCheckIPs(TCheckIPsSystem system = DefaultCheckIPsSystem());
     ~TfrmCheckIPs() override;
+
+    // The design's client area, and the whole window with its frame, in window pixels.
+    static constexpr int DesignClientWidth = 916;
+    static constexpr int DesignClientHeight = 733;
+    static QSize DesignSize() {
+        return {DesignClientWidth + 2 * FrameWidth, DesignClientHeight + 2 * FrameWidth};
+    }
 
     // The components, under their names in the form; they belong to the window.
     TStringGrid* grd = nullptr;
@@ -99,6 +119,10 @@ public:
     QLineEdit* edtIP = nullptr;
     TqbFlat* pnlTarnwick = nullptr;
     TqbGradiButton* qbGradiButton1 = nullptr;
+    // In the header's free space: how many addresses are in use and free, read by assistive
+    // tools as a status; and the box Ctrl+F opens to find cells by a fragment of their text.
+    TStatusText* lblCounts = nullptr;
+    QLineEdit* edtFind = nullptr;
 
     void btnSearchClick();
     void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
@@ -122,9 +146,20 @@ public:
     QString CellHint(int hostNo) const;
     // What assistive tools read for the cell of a host; none for a number that is no host.
     QString CellName(int hostNo) const;
+    // The cells the find box's text matches, by host number; empty while the box is hidden.
+    const std::bitset<HostCount + 2>& FoundCells() const { return FFound; }
+    // What the cell's context menu copies: its address, its MAC and its name; empty where
+    // the cell has none.
+    QString CellAddress(int hostNo) const;
+    QString CellMac(int hostNo) const;
+    QString CellHostName(int hostNo) const;
+    // The pre-assignment check of a host's address, its answer written on the console.
+    void CheckHost(int hostNo);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The grid's context menu, by the pointer or the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
@@ -137,6 +172,22 @@ private:
     void LocalAddressKnown(const std::optional<std::string>& address);
     void TracePaint(int hostNo);
     void SetLinkColor(TColor color);
+
+    // The keyboard's ways (CheckIPsKeys.cpp).
+    void CreateKeys();
+    void ShowCellMenu(const QPoint& at, bool byKeyboard);
+    void CopyText(const QString& text);
+    void ShowFind();
+    void FindChanged();
+    void FindNext();
+    void HideFind();
+    void NextFreeCell();
+    void GoToNextHost(const std::function<bool(int hostNo)>& matches);
+    void SaveSearch();
+    void CheckAnswered(std::uint32_t address, const TProbeResult& result);
+    std::optional<std::string> CellVendor(int hostNo) const;
+    // The counts in the header; with announce, assistive tools are told too.
+    void ShowCounts(bool announce);
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -160,9 +211,13 @@ private:
     void WatchEvent(const TWatchEvent& event) override;
     void WatchNotice(const TWatchNotice& notice) override;
     const TWatchNotes* WatchNotesOf(int hostNo) const;
+    // What the search and listening since know of a host; none when neither knows anything.
+    std::optional<THostNotes> NotesOf(int hostNo) const;
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
+    TWorkers FLookups;                      // the start-up lookup of this machine's address
+    std::unique_ptr<TWorkers> FDhcpWorkers; // the DHCP servers' query of the current search
     HWND FMsgWnd = 0;
     std::unique_ptr<TScanSession> FSession;
     TBlock24 FBlock; // the /24 of the current or last search
@@ -179,7 +234,8 @@ private:
     // The servers' answer is asked once per search; one that comes while the probes run is
     // written once they end, since the console is cleared then.
     unsigned FSearchNumber = 0;
-    std::shared_ptr<std::atomic<bool>> FDhcpStop;
+    bool FDhcpAwaited = false;
     std::optional<TDhcpServersAnswer> FDhcpPending;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
+    std::bitset<HostCount + 2> FFound;
 };

@@ -7,6 +7,8 @@
 #include "controls/panels/qbFlat.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/draw/ImageList.h"
+#include "platform/ui/PaintBox.h"
+#include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QFrame>
@@ -109,7 +111,7 @@ void SetWindowColors(TqbGradiColors& colors) {
 
 void TfrmCheckIPs::CreateComponents() {
     // The frame's font, the desktop's tooltip font, is the window's: it is set at creation.
-    SetClientSize(916, 733);
+    SetClientSize(DesignClientWidth, DesignClientHeight);
     SetColor(WindowColor);
     // The task bar finds the program's icon through its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("lumvex"));
@@ -124,18 +126,23 @@ void TfrmCheckIPs::CreateComponents() {
     AddPicture(*ImageList1, "search");
     AddPicture(*ImageList1, "close");
 
+    Client()->setAccessibleName(tr("IP 검색"));
+    imgCaption->setAccessibleName(tr("제목 표시줄"));
     Panel1 = new QWidget(Client());
     Panel1->setGeometry(0, 20, 916, 61);
     SetBackground(*Panel1, WindowColor);
+    Panel1->setAccessibleName(tr("머리글"));
     Image1 = AddLabel(Panel1, "", QRect(11, 7, 32, 32));
     // The program icon at the screen's resolution: the 64-pixel picture where a pixel is two.
     Image1->setPixmap(icon.pixmap(QSize(32, 32), devicePixelRatioF()));
+    Image1->setAccessibleName(tr("Lumvex 아이콘"));
     TFontSpec titleFont = TFontSpec::Of("MS Sans Serif", 8, {.Bold = true});
     titleFont.Color = clWindowText;
     Label1 = AddLabel(Panel1, tr("IP Scanner"), QRect(52, 5, 64, 13), titleFont);
     Bevel1 = new QFrame(Panel1);
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(52, 20, 764, 3);
+    Bevel1->setAccessibleName(tr("구분선"));
     Label2 = AddLabel(
         Panel1, tr("로컬 네트워크에서 사용 중인 IP와 사용 가능한 IP 에 대한 자료를 출력합니다."),
         QRect(53, 26, 404, 13));
@@ -166,6 +173,17 @@ void TfrmCheckIPs::CreateComponents() {
         if (!link->underMouse())
             SetLinkColor(clGray);
     };
+
+    // The header's free space, right of the second line of the description.
+    lblCounts = new TStatusText(Panel1);
+    lblCounts->setGeometry(345, 41, 245, 13);
+    lblCounts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblCounts->SetStatus({}, tr("검색 전"));
+    edtFind = new QLineEdit(Panel1);
+    edtFind->setGeometry(470, 22, 120, 19);
+    edtFind->setPlaceholderText(tr("찾기"));
+    edtFind->setAccessibleName(tr("찾기"));
+    edtFind->hide();
 
     edtIP = new QLineEdit("edtIP", Panel1);
     edtIP->setGeometry(636, 30, 111, 21);
@@ -204,10 +222,12 @@ void TfrmCheckIPs::CreateComponents() {
         return CellHint(TResultCells::HostAt(col, row));
     };
 
-    // Tab order: the grid, then the header's search button, address box, link and close button.
+    // Tab order: the grid, then the header's search button, address box, link and close button,
+    // then the console, and round to the grid.
     setTabOrder(grd, btnSearch);
     setTabOrder(btnSearch, edtIP);
     setTabOrder(edtIP, pnlTarnwick);
     setTabOrder(pnlTarnwick, qbGradiButton1);
+    setTabOrder(qbGradiButton1, crt);
     grd->setFocus();
 }

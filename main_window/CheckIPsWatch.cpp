@@ -16,6 +16,7 @@ void TfrmCheckIPs::StartWatch() {
     options.ListenDhcp = FSystem.ListenDhcp;
     options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
     options.Networks = WatchNetworksOf(*FSession);
+    options.StartFailure = FSystem.StartFailure;
     FWatch = std::make_unique<TWatchSession>(FSession->Target(), std::move(options), *this);
     if (const auto started = FWatch->Start(WatchHostsOf(*FSession)); !started) {
         FWatch.reset();
@@ -49,6 +50,7 @@ void TfrmCheckIPs::WatchEvent(const TWatchEvent& event) {
         // In use now, shown with the MAC that was heard, as a name would be.
         FCells.SetProbeResult(hostNo, 1);
         FCells.AppendName(hostNo, MacText(event.Mac));
+        ShowCounts(false);
     }
     InvalidateHost(hostNo);
     const TNoteLine line = WatchEventLine(event);
@@ -69,10 +71,19 @@ const TWatchNotes* TfrmCheckIPs::WatchNotesOf(int hostNo) const {
     return &FWatchNotes[hostNo - 1];
 }
 
+std::optional<THostNotes> TfrmCheckIPs::NotesOf(int hostNo) const {
+    const TWatchNotes* heard = WatchNotesOf(hostNo);
+    if (!heard)
+        return std::nullopt;
+    if (!FNotes && !heard->Appeared && !heard->Change)
+        return std::nullopt;
+    return HeardNotes(FNotes ? (*FNotes)[hostNo - 1] : THostNotes{}, *heard);
+}
+
 std::vector<TNoteLine> TfrmCheckIPs::NoteLinesOf(int hostNo) const {
     std::vector<TNoteLine> lines;
-    if (FNotes && hostNo >= 1 && hostNo <= HostCount)
-        lines = CellNoteLines((*FNotes)[hostNo - 1]);
+    if (const auto notes = NotesOf(hostNo))
+        lines = CellNoteLines(*notes);
     if (const TWatchNotes* heard = WatchNotesOf(hostNo)) {
         auto more = WatchNoteLines(*heard);
         lines.insert(lines.end(), more.begin(), more.end());

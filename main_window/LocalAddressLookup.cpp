@@ -1,25 +1,12 @@
 #include "main_window/LocalAddressLookup.h"
 
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Thread.h"
 #include "scan/ScanMessages.h"
 
-namespace {
-
-class TLocalAddressThread : public TThread {
-public:
-    TLocalAddressThread(TLocalAddressQuery query, HWND wnd) : FQuery(std::move(query)), FWnd(wnd) {}
-
-protected:
-    void Execute() override { Post<WM_LOCAL_ADDRESS>(FWnd, FQuery()); }
-
-private:
-    TLocalAddressQuery FQuery;
-    HWND FWnd;
-};
-
-} // namespace
-
-bool StartLocalAddressLookup(TLocalAddressQuery query, HWND wnd) {
-    return StartFreeOnTerminate(new TLocalAddressThread(std::move(query), wnd));
+bool StartLocalAddressLookup(TWorkers& workers, TLocalAddressQuery query, HWND wnd) {
+    // The resolver's call cannot be cancelled: a window closed while it waits must not wait for
+    // it. The helper owns its query and only posts to a handle, which outlives any window.
+    return workers
+        .StartAbandonable([query = std::move(query), wnd] { Post<WM_LOCAL_ADDRESS>(wnd, query()); })
+        .Ok();
 }

@@ -1,7 +1,9 @@
 #include "main_window/NetworkText.h"
 
+#include "scan/MacVendor.h"
 #include "scan/NameText.h"
 
+#include <QCoreApplication>
 #include <QList>
 
 QString NetworkText(std::string_view bytes) {
@@ -12,4 +14,10 @@ QString NetworkText(std::string_view bytes) {
         if (IsUnsafeInName(code))
             code = QChar::ReplacementCharacter;
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
+}
+
+QString VendorText(std::string_view vendor) {
+    if (vendor == LocallyAdministeredVendor)
+        return QCoreApplication::translate("NetworkText", "로컬 관리 주소 (임의)");
+    return NetworkText(vendor);
 }

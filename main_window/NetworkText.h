@@ -9,3 +9,7 @@
 // breaks, format characters and the other default-ignorable ones) replaced too, each by one
 // U+FFFD.
 QString NetworkText(std::string_view bytes);
+
+// A vendor as the window shows it: the name the registry gives, or for a locally administered
+// MAC (which no registry holds) the window's own words for it.
+QString VendorText(std::string_view vendor);

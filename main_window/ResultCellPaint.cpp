@@ -5,12 +5,56 @@
 
 namespace {
 
-// Row i of the triangle runs from Size - i pixels left of the right edge to it.
+// Row i of the triangle runs from Size - i pixels left of the right edge to it; the first
+// pixel of each row, its long side, is black.
 void PaintConflictMark(TCanvas& canvas, const TRect& rect) {
-    canvas.Brush.Color = CellConflictMarkColor;
-    for (int i = 0; i < ConflictMarkSize; ++i)
-        canvas.FillRect(
-            Rect(rect.Right - ConflictMarkSize + i, rect.Top + i, rect.Right, rect.Top + i + 1));
+    for (int i = 0; i < ConflictMarkSize; ++i) {
+        const int left = rect.Right - ConflictMarkSize + i;
+        canvas.Brush.Color = clBlack;
+        canvas.FillRect(Rect(left, rect.Top + i, left + 1, rect.Top + i + 1));
+        canvas.Brush.Color = CellConflictMarkColor;
+        canvas.FillRect(Rect(left + 1, rect.Top + i, rect.Right, rect.Top + i + 1));
+    }
+}
+
+// Row i from the bottom runs from Size - i pixels left of the right edge to it.
+void PaintChangedMark(TCanvas& canvas, const TRect& rect) {
+    canvas.Brush.Color = clBlack;
+    for (int i = 0; i < ChangedMarkSize; ++i)
+        canvas.FillRect(Rect(rect.Right - ChangedMarkSize + i, rect.Bottom - 1 - i, rect.Right,
+                             rect.Bottom - i));
+}
+
+// The text as it fits width pixels of the canvas's font: whole, or as many whole characters as
+// fit before "...".
+QString Elided(const TCanvas& canvas, const QString& text, int width) {
+    if (canvas.TextWidth(text) <= width)
+        return text;
+    const QString mark = QStringLiteral("...");
+    qsizetype kept = text.size();
+    while (kept > 0 && canvas.TextWidth(text.left(kept) + mark) > width)
+        --kept;
+    // A character of two UTF-16 units is kept or dropped whole.
+    if (kept > 0 && text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.left(kept) + mark;
+}
+
+// The MAC's first three octets after the number, the last three below them.
+void PaintMacName(TCanvas& canvas, const TRect& rect, std::string_view mac) {
+    const QString text = NetworkText(mac);
+    const int x = canvas.PenPos().X + canvas.TextWidth(QStringLiteral(" "));
+    canvas.TextRect(rect, x, rect.Top + CellNumberTop, text.left(9));
+    canvas.TextRect(rect, x, rect.Top + CellNameTop, text.mid(9));
+}
+
+void PaintFoundFrame(TCanvas& canvas, const TRect& rect) {
+    canvas.Brush.Color = CellFoundColor;
+    const int w = FoundFrameWidth;
+    canvas.FillRect(Rect(rect.Left, rect.Top, rect.Right, rect.Top + w));
+    canvas.FillRect(Rect(rect.Left, rect.Bottom - w, rect.Right, rect.Bottom));
+    canvas.FillRect(Rect(rect.Left, rect.Top + w, rect.Left + w, rect.Bottom - w));
+    canvas.FillRect(Rect(rect.Right - w, rect.Top + w, rect.Right, rect.Bottom - w));
 }
 
 } // namespace
@@ -18,30 +62,44 @@ void PaintConflictMark(TCanvas& canvas, const TRect& rect) {
 void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, TCellMarks marks) {
     const TCellView cell = ReadCell(text);
     canvas.Brush.Style = bsSolid;
+    const int left = rect.Left + CellTextLeft;
     switch (cell.State) {
     case TCellState::Empty:
         canvas.Brush.Color = CellEmptyColor;
         canvas.FillRect(rect);
         break;
-    case TCellState::InUse:
+    case TCellState::InUse: {
         canvas.Font.Color = clBlack;
         canvas.Brush.Color = CellInUseColor;
         canvas.FillRect(rect);
-        if (cell.HasName) {
-            // Unclipped, as the name may be wider than its cell.
-            canvas.TextOut(rect.Left + 2, rect.Top + 2, NetworkText(cell.Number));
-            canvas.TextOut(rect.Left + 2, rect.Top + 15, NetworkText(cell.Name));
+        // The lines are clipped to the cell, which is filled once.
+        canvas.Brush.Style = bsClear;
+        if (!cell.HasName) {
+            canvas.TextRect(rect, left, rect.Top + CellNumberTop, NetworkText(text.substr(1, 3)));
+        } else if (marks.NameIsMac && cell.Name.size() == 17) {
+            canvas.TextOut(left, rect.Top + CellNumberTop, NetworkText(cell.Number));
+            PaintMacName(canvas, rect, cell.Name);
         } else {
-            canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, NetworkText(text.substr(1, 3)));
+            const int right = rect.Right - (marks.MacChanged ? ChangedMarkSize : 0);
+            canvas.TextRect(rect, left, rect.Top + CellNumberTop,
+                            Elided(canvas, NetworkText(cell.Number), rect.Right - left));
+            canvas.TextRect(rect, left, rect.Top + CellNameTop,
+                            Elided(canvas, NetworkText(cell.Name), right - left));
         }
+        canvas.Brush.Style = bsSolid;
         if (marks.Conflict)
             PaintConflictMark(canvas, rect);
+        if (marks.MacChanged)
+            PaintChangedMark(canvas, rect);
         break;
+    }
     case TCellState::Free:
         canvas.Font.Color = clGray;
         canvas.Brush.Color = marks.RecentlyUsed ? CellRecentFreeColor : CellFreeColor;
         canvas.FillRect(rect);
-        canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, NetworkText(text));
+        canvas.TextRect(rect, left, rect.Top + CellNumberTop, NetworkText(text));
         break;
     }
+    if (marks.Found)
+        PaintFoundFrame(canvas, rect);
 }

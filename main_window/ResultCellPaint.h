@@ -12,16 +12,32 @@ constexpr TColor CellRecentFreeColor = RGB(215, 255, 208);
 constexpr TColor CellConflictMarkColor = RGB(255, 0, 0);
 // The legs of the conflict triangle in the cell's top right corner, in pixels.
 constexpr int ConflictMarkSize = 10;
+// A cell the find box matches is framed inside its edges.
+constexpr TColor CellFoundColor = RGB(0, 0, 192);
+constexpr int FoundFrameWidth = 2;
+// The legs of the changed-MAC triangle in the cell's bottom right corner, in pixels.
+constexpr int ChangedMarkSize = 7;
+// Where a cell's two lines begin, from its top left corner.
+constexpr int CellTextLeft = 2;
+constexpr int CellNumberTop = 2;
+constexpr int CellNameTop = 15;
 
-// What the history and the probe add to a cell beyond its text.
+// What the history, the probe and listening add to a cell beyond its text.
 struct TCellMarks {
     bool RecentlyUsed = false; // free now, in use within the remembered days
     bool Conflict = false;     // in use, and more than one MAC answered
+    bool MacChanged = false;   // in use, by another MAC than before
+    bool NameIsMac = false;    // the name is the MAC that listening heard
+    bool Found = false;        // matches what the find box holds
 };
 
 // Paints one result cell over its whole rectangle from its text: empty light gray; in use
 // orange with the number in black, and the name on a second line; free light green with the
-// text in gray. The canvas's font gives the face; its colour is set here. A recently used free
-// cell is paler; an in-use cell with a conflict gets a red triangle over its top right corner.
+// text in gray. The canvas's font gives the face; its colour is set here. A name wider than
+// its line ends in "..." within the cell; a MAC for a name is shown whole, its first three
+// octets beside the number and the last three below them. A recently used free cell is paler;
+// an in-use cell with a conflict gets a red triangle edged in black over its top right corner,
+// one whose MAC changed a black triangle over its bottom right corner: shapes that read
+// without their colours. A found cell, whatever its state, gets a dark blue frame.
 void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text,
                      TCellMarks marks = {});

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <algorithm>
 #include <chrono>
 
 // The texts are the window's: its class is their translation context.
@@ -21,7 +22,7 @@ QString Address(const TWatchEvent& event) {
 
 // The MAC with its vendor, when one is known.
 QString Device(const TWatchEvent& event) {
-    return event.Vendor ? Mac(event.Mac) + " (" + NetworkText(*event.Vendor) + ")" : Mac(event.Mac);
+    return event.Vendor ? Mac(event.Mac) + " (" + VendorText(*event.Vendor) + ")" : Mac(event.Mac);
 }
 
 QString Previous(const TWatchEvent& event) {
@@ -34,7 +35,29 @@ QString Clock(const TWatchEvent& event) {
     return QDateTime::fromMSecsSinceEpoch(ms.count()).toString("HH:mm:ss");
 }
 
+THistoryTime Seconds(const TWatchEvent& event) {
+    return std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch()).count();
+}
+
 } // namespace
+
+THostNotes HeardNotes(THostNotes notes, const TWatchNotes& heard) {
+    if (heard.Appeared) {
+        notes = {.InUse = true, .Mac = heard.Appeared->Mac, .Vendor = heard.Appeared->Vendor};
+        notes.LastSeen = Seconds(*heard.Appeared);
+    }
+    if (heard.Change) {
+        notes.InUse = true;
+        notes.Change.MacChanged = true;
+        notes.Change.PreviousMac = heard.Change->PreviousMac;
+        notes.Mac = heard.Change->Mac;
+        notes.Vendor = heard.Change->Vendor;
+    }
+    for (const auto* event : {&heard.Change, &heard.Conflict})
+        if (*event && notes.InUse)
+            notes.LastSeen = std::max(notes.LastSeen.value_or(0), Seconds(**event));
+    return notes;
+}
 
 void NoteWatchEvent(TWatchNotes& notes, const TWatchEvent& event) {
     switch (event.Kind) {
@@ -131,6 +154,10 @@ TNoteLine WatchNoticeLine(const TWatchNotice& notice) {
     case TWatchNotice::TKind::History:
         return {clRed,
                 QCoreApplication::translate("TfrmCheckIPs", "검색 기록 오류: %1").arg(reason)};
+    case TWatchNotice::TKind::HistoryBack:
+        return {
+            clSilver,
+            QCoreApplication::translate("TfrmCheckIPs", "검색 기록을 다시 씁니다: %1").arg(reason)};
     }
     return {};
 }

@@ -15,6 +15,11 @@ struct TWatchNotes {
     std::optional<TWatchEvent> Conflict; // the last conflict
 };
 
+// The notes of the search brought up to what listening heard since: a device that appeared is
+// in use with its MAC and vendor, a changed MAC is the current one with the one before it,
+// and each event is a sighting.
+THostNotes HeardNotes(THostNotes searched, const TWatchNotes& heard);
+
 // Files an event under its kind.
 void NoteWatchEvent(TWatchNotes& notes, const TWatchEvent& event);
 

@@ -98,6 +98,36 @@ TIPFormat ReadIPFormat(std::string_view text) {
     return format;
 }
 
+TIPFormat ReadDottedDecimal(std::string_view text) {
+    TIPFormat format;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < format.Values.size(); ++i) {
+        const std::size_t dot = text.find('.', start);
+        const bool last = i + 1 == format.Values.size();
+        if (last != (dot == std::string_view::npos)) {
+            format.Code = 2;
+            return format;
+        }
+        const std::string_view piece = text.substr(start, last ? text.npos : dot - start);
+        if (piece.empty() || piece.find_first_not_of("0123456789") != std::string_view::npos) {
+            format.Code = 1;
+            return format;
+        }
+        int value = 0;
+        for (const char digit : piece) {
+            value = value * 10 + (digit - '0');
+            if (value > 255) {
+                format.Code = 1;
+                return format;
+            }
+        }
+        format.Values[i] = static_cast<std::uint8_t>(value);
+        start = dot + 1;
+    }
+    format.Code = 0;
+    return format;
+}
+
 int CheckIPFormat(std::string_view text) {
     return ReadIPFormat(text).Code;
 }

@@ -16,6 +16,10 @@ struct TIPFormat {
     std::array<std::uint8_t, 4> Values{};
 };
 TIPFormat ReadIPFormat(std::string_view text);
+// Strict dotted decimal, as a command line takes an address: four pieces of decimal digits
+// between single dots, each from 0 to 255, nothing else; leading zeros are decimal (010 is 10).
+// The same codes: 1 a piece that is no such number, 2 not four pieces.
+TIPFormat ReadDottedDecimal(std::string_view text);
 
 // Removes leading and trailing blanks and control characters (every byte up to the blank).
 std::string Trim(std::string_view text);

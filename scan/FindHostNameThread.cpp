@@ -7,7 +7,7 @@
 #include "scan/DhcpWireBook.h"
 #include "scan/NameBoard.h"
 #include "scan/ScanMessages.h"
-#include "scan/ScanSession.h"
+#include "scan/ScanTarget.h"
 
 #include <chrono>
 #include <map>
@@ -23,34 +23,20 @@ constexpr auto StopCheck = 50ms;
 // stack, far less than the default 8 MiB.
 constexpr std::size_t LookupStack = 1024 * 1024;
 
-void LookUpDns(TNameBoard& board, std::size_t host, std::uint32_t address) {
-    if (auto name = Resolver().Reverse(address))
+void LookUpDns(IResolver& resolver, TNameBoard& board, std::size_t host, std::uint32_t address) {
+    if (auto name = resolver.Reverse(address))
         board.Named(host, TNameSource::Dns, *name);
     // A blank name names nothing: this leaves the host without a DNS name.
     board.NoName(host, TNameSource::Dns);
 }
 
-class TReverseLookupThread : public TThread {
+class TDeviceNameQuestions {
 public:
-    TReverseLookupThread(std::shared_ptr<TNameBoard> board, std::size_t host, std::uint32_t address)
-        : FBoard(std::move(board)), FHost(host), FAddress(address) {
-        StackSize = LookupStack;
-    }
-
-protected:
-    void Execute() override { LookUpDns(*FBoard, FHost, FAddress); }
-
-private:
-    std::shared_ptr<TNameBoard> FBoard;
-    std::size_t FHost;
-    std::uint32_t FAddress;
-};
-
-class TDeviceNameThread : public TThread {
-public:
-    TDeviceNameThread(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts,
-                      std::shared_ptr<const TDhcpWireBook> dhcp)
-        : FBoard(std::move(board)), FHosts(hosts), FDhcp(std::move(dhcp)) {
+    TDeviceNameQuestions(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts,
+                         std::shared_ptr<IDeviceNameService> devices,
+                         std::shared_ptr<const TDhcpWireBook> dhcp)
+        : FBoard(std::move(board)), FHosts(hosts), FDevices(std::move(devices)),
+          FDhcp(std::move(dhcp)) {
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             FSlots.emplace(hosts[i].Address, i);
             FRequest.InUse.push_back(hosts[i].Address);
@@ -90,11 +76,11 @@ public:
                 board.Named(i, TNameSource::Dhcp, name);
     }
 
-protected:
-    void Execute() override {
+    void Execute(const TWorkerStop& stop) const {
+        std::stop_callback abandon(stop.Token, [board = FBoard.get()] { board->Abandoned = true; });
         // The listener goes on while the devices are asked: what it hears meanwhile counts.
         NameFromDhcp(*FBoard, FHosts, FDhcp.get());
-        DeviceNameService().Query(
+        FDevices->Query(
             FRequest,
             [this](const TDeviceName& name) {
                 if (const auto slot = FSlots.find(name.Address); slot != FSlots.end())
@@ -108,56 +94,82 @@ protected:
 private:
     std::shared_ptr<TNameBoard> FBoard;
     std::vector<TNameHost> FHosts;
+    std::shared_ptr<IDeviceNameService> FDevices;
     std::shared_ptr<const TDhcpWireBook> FDhcp;
     TDeviceNameRequest FRequest;
     std::map<std::uint32_t, std::size_t> FSlots; // address to its place among the hosts
 };
 
-} // namespace
+// The pass itself: it hands the board's names to the window.
+struct TNamePass {
+    HWND FWnd = 0;
+    std::vector<TNameHost> FHosts; // ascending
+    std::shared_ptr<TNameBoard> FBoard;
+    std::shared_ptr<IResolver> FResolver;
+    std::vector<std::size_t> FLookHere; // no helper could be made: looked up in turn
+    TThreadRef FSelf;
 
-void TFindHostNameThread::Execute() {
-    auto board = std::make_shared<TNameBoard>(FHosts.size());
-    std::vector<std::size_t> lookHere; // no helper could be made: looked up in turn below
-    for (std::size_t i = 0; i < FHosts.size(); ++i)
-        if (!StartFreeOnTerminate(new TReverseLookupThread(board, i, FHosts[i].Address)))
-            lookHere.push_back(i);
-    if (!StartFreeOnTerminate(new TDeviceNameThread(board, FHosts, FRun->DhcpWire))) {
-        TDeviceNameThread::NameFromDhcp(*board, FHosts, FRun->DhcpWire.get());
-        TDeviceNameThread::GiveUp(*board);
-    }
+    void Execute(const TWorkerStop& stop) const;
+};
 
+void TNamePass::Execute(const TWorkerStop& stop) const {
+    TNameBoard* const board = FBoard.get();
+    const auto terminated = [&] { return stop.Token.stop_requested() || FSelf.Terminated(); };
     auto post = [&](std::chrono::milliseconds wait) {
         for (TSettledName& settled : board->TakeSettled(wait)) {
-            if (Terminated())
+            if (terminated())
                 return;
             const TNameHost& host = FHosts[settled.Host];
             if (settled.Source == TNameSource::Address)
                 settled.Name = DottedHostOrder(FromWire(host.Address));
-            Post<WM_FINDHOST_NAME>(FRun->Wnd,
+            Post<WM_FINDHOST_NAME>(FWnd,
                                    TNameEvent{host.Index, std::move(settled.Name), settled.Source});
         }
     };
-    for (const std::size_t i : lookHere) {
-        if (Terminated())
+    for (const std::size_t i : FLookHere) {
+        if (terminated())
             break;
-        LookUpDns(*board, i, FHosts[i].Address);
+        LookUpDns(*FResolver, *board, i, FHosts[i].Address);
         post(0ms);
     }
-    while (!Terminated() && !board->AllTaken())
+    while (!terminated() && !board->AllTaken())
         post(StopCheck);
     // Nothing waits for the device questions any more.
     board->Abandoned = true;
-    if (!Terminated())
-        Post<WM_FINDHOST_END>(FRun->Wnd);
+    if (!terminated())
+        Post<WM_FINDHOST_END>(FWnd);
+    FSelf.SetFinished();
 }
 
-TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TNameHost> hosts) {
-    const HWND wnd = run->Wnd;
-    auto* worker = new TFindHostNameThread;
-    worker->FRun = std::move(run);
-    worker->FHosts = std::move(hosts);
-    TThreadRef ref = worker->Ref();
-    if (!StartFreeOnTerminate(worker)) {
+} // namespace
+
+TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost> hosts,
+                             TNameServices services) {
+    TNamePass pass{.FWnd = wnd,
+                   .FHosts = std::move(hosts),
+                   .FResolver = std::move(services.Resolver),
+                   .FSelf = TThreadRef::New()};
+    pass.FBoard = std::make_shared<TNameBoard>(pass.FHosts.size());
+    for (std::size_t i = 0; i < pass.FHosts.size(); ++i) {
+        const TResult<void> started = workers.StartAbandonable(
+            [board = pass.FBoard, resolver = pass.FResolver, i, address = pass.FHosts[i].Address] {
+                LookUpDns(*resolver, *board, i, address);
+            },
+            LookupStack);
+        if (!started)
+            pass.FLookHere.push_back(i);
+    }
+    const TDeviceNameQuestions questions(pass.FBoard, pass.FHosts, std::move(services.Devices),
+                                         services.Dhcp);
+    if (!workers.Start([questions](const TWorkerStop& stop) { questions.Execute(stop); })) {
+        TDeviceNameQuestions::NameFromDhcp(*pass.FBoard, pass.FHosts, services.Dhcp.get());
+        TDeviceNameQuestions::GiveUp(*pass.FBoard);
+    }
+    TThreadRef ref = pass.FSelf;
+    const auto board = pass.FBoard;
+    if (!workers.Start([pass = std::move(pass)](const TWorkerStop& stop) { pass.Execute(stop); })) {
+        board->Abandoned = true;
+        ref.SetFinished();
         Post<WM_FINDHOST_END>(wnd);
         return {};
     }

@@ -2,7 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/system/Messages.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/NameSource.h"
 
 #include <cstddef>
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-struct TScanRun;
+class IResolver;
+class IDeviceNameService;
+class TDhcpWireBook;
 
 // One host's name, settled: its place in the run, the name (the dotted address when nothing
 // named it) and where it came from.
@@ -30,23 +32,24 @@ struct TNameHost {
     std::optional<TMacAddress> Mac; // the MAC that answered, when the method tells it
 };
 
-// Names the hosts in use: their reverse lookups through the system resolver and the questions
-// to the devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their
-// own, and what DHCP clients said on the link while the run listened names the hosts too; this
-// worker posts each host's name to the run's window (WM_FINDHOST_NAME) as soon as it is settled
-// (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every host is,
-// without waiting out the questions that can no longer change a name. A stop request ends it at
-// once; the helpers still under way finish on their own and their answers are dropped.
-class TFindHostNameThread : public TThread {
-public:
-    std::shared_ptr<const TScanRun> FRun;
-    std::vector<TNameHost> FHosts; // ascending
-
-protected:
-    void Execute() override;
+// What the name pass asks: the resolver for the reverse lookups, the devices for their own names.
+struct TNameServices {
+    std::shared_ptr<IResolver> Resolver;
+    std::shared_ptr<IDeviceNameService> Devices;
+    // What DHCP clients said on the link while the run listened; null: nothing was heard.
+    std::shared_ptr<const TDhcpWireBook> Dhcp;
 };
 
-// Starts the worker. The reference stays safe to Terminate after the worker has ended and freed
-// itself. An empty reference means no worker could be made; the end notice has then been posted
-// so the search still comes back.
-TThreadRef StartFindHostPass(std::shared_ptr<const TScanRun> run, std::vector<TNameHost> hosts);
+// Names the hosts in use: their reverse lookups through the resolver and the questions to the
+// devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their own,
+// and what DHCP clients said on the link while the run listened names the hosts too;
+// the pass posts each host's name to wnd (WM_FINDHOST_NAME) as soon as it is settled
+// (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every host is,
+// without waiting out the questions that can no longer change a name. The run's stop, or one
+// of the returned reference, ends it at once and tells the device questions to stop; the
+// reverse lookups cannot be cancelled, so they run on abandonable helpers that hold only the
+// board they write to and the resolver, and their answers are dropped. An empty reference
+// means no worker could be made; the end notice has then been posted so the search still
+// comes back.
+TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost> hosts,
+                             TNameServices services);

@@ -3,16 +3,15 @@
 #include "platform/system/MsgWindow.h"
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
-#include "scan/ScanSession.h"
 
-void THistoryThread::Execute() {
+void THistoryThread::Execute() const {
     if (Mode == TMode::Recall)
         DoRecall();
     else
         DoRecord();
 }
 
-void THistoryThread::DoRecall() {
+void THistoryThread::DoRecall() const {
     THistoryRecall recall;
     auto open = TScanHistory::Open(FPath);
     TScanHistory* history = open ? open->History.get() : nullptr;
@@ -44,10 +43,10 @@ void THistoryThread::DoRecall() {
         // Vendors are looked up here: the first lookup reads the registry files.
         out.Notes = NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
     }
-    Post<WM_HISTORY_RECALL>(FRun->Wnd, std::move(recall));
+    Post<WM_HISTORY_RECALL>(FWnd, std::move(recall));
 }
 
-void THistoryThread::DoRecord() {
+void THistoryThread::DoRecord() const {
     auto open = TScanHistory::Open(FPath, FOptions);
     TResult<void> outcome;
     if (!open) {
@@ -59,9 +58,9 @@ void THistoryThread::DoRecord() {
                 continue;
             const TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
                                                  block.Results, block.Sources);
-            if (auto recorded = open->History->Record(run); !recorded && outcome)
+            if (auto recorded = open->History->Record(run, FHooks); !recorded && outcome)
                 outcome = recorded;
         }
     }
-    Post<WM_HISTORY_RECORDED>(FRun->Wnd, std::move(outcome));
+    Post<WM_HISTORY_RECORDED>(FWnd, std::move(outcome));
 }

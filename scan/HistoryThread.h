@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/system/Thread.h"
+#include "platform/system/Messages.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 
@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-struct TScanRun;
 
 // One /24 of a run as the history sees it.
 struct TBlockRun {
@@ -28,7 +26,7 @@ struct TBlockRecall {
 
 struct THistoryRecall {
     std::vector<TBlockRecall> Blocks;
-    bool Known = false; // the history could be read
+    bool Known = false;  // the history could be read
     std::string Aside;   // a damaged or foreign file was moved here
     std::string Warning; // where to, and why
     std::string Error;   // why it could not be read
@@ -36,24 +34,25 @@ struct THistoryRecall {
 
 // The history work of one scan, off the UI thread: Recall compares the probe run with the
 // history and posts the notes (WM_HISTORY_RECALL); Record writes every whole /24 of the
-// finished run and posts the outcome (WM_HISTORY_RECORDED).
-class THistoryThread : public TThread {
+// finished run and posts the outcome (WM_HISTORY_RECORDED). A write, once begun, is finished:
+// the run's stop does not cut it short, and the end of the program waits for it.
+class THistoryThread {
 public:
     enum class TMode { Recall, Record };
 
     TMode Mode = TMode::Recall;
-    std::shared_ptr<const TScanRun> FRun;
+    HWND FWnd = 0; // the run's
     std::string FPath;
     THistoryOptions FOptions; // Record: how long runs are kept
+    THistoryHooks FHooks;     // Record: test seam
     THistoryTime FTime = 0;
     std::vector<TBlockRun> FBlocks;
     std::vector<std::string> FNetworks; // Record: the keys the recall found, one per block
     TNetworkKeyQuery FNetworkKey;
 
-protected:
-    void Execute() override;
+    void Execute() const;
 
 private:
-    void DoRecall();
-    void DoRecord();
+    void DoRecall() const;
+    void DoRecord() const;
 };

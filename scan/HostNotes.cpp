@@ -20,22 +20,39 @@ std::string NetworkKey(const TBlock24& block, const std::optional<TMacAddress>& 
     return net;
 }
 
+namespace {
+
+std::optional<TMacAddress> GatewayMacOn(const TNetInterface& link, const TAnsweredMac& answered) {
+    const auto gateway = DefaultGatewayOf(link.Name);
+    if (!gateway)
+        return std::nullopt;
+    if (auto mac = answered(FromWire(*gateway)))
+        return mac;
+    return NeighbourMacOf(*gateway, link.Name);
+}
+
+} // namespace
+
+std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnsweredMac& answered) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const TNetInterface* link =
+        interfaces ? interfaces->OnLinkInterfaceFor(ToWire(address)) : nullptr;
+    return link ? GatewayMacOn(*link, answered) : std::nullopt;
+}
+
 std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
     const auto interfaces = TNetInterfaces::Snapshot();
     const TNetInterface* link =
         interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr;
     if (!link)
         return NetworkKey(block, std::nullopt, std::nullopt);
-    std::optional<TMacAddress> gatewayMac;
-    if (const auto gateway = DefaultGatewayOf(link->Name)) {
-        const std::uint32_t at = FromWire(*gateway);
+    const auto answered = [&](std::uint32_t at) -> std::optional<TMacAddress> {
         const int hostNo = static_cast<int>(at - block.Base);
-        if (at >= block.Base && hostNo >= 1 && hostNo <= HostCount)
-            gatewayMac = results[hostNo - 1].Mac;
-        if (!gatewayMac)
-            gatewayMac = NeighbourMacOf(*gateway, link->Name);
-    }
-    return NetworkKey(block, gatewayMac, link->Mac);
+        if (at < block.Base || hostNo < 1 || hostNo > HostCount)
+            return std::nullopt;
+        return results[hostNo - 1].Mac;
+    };
+    return NetworkKey(block, GatewayMacOn(*link, answered), link->Mac);
 }
 
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,

@@ -64,10 +64,9 @@ std::vector<std::string> SplitCsvRecord(std::string_view line) {
 }
 
 const TMacVendors& TMacVendors::System() {
-    // Never destroyed: workers that look vendors up are not waited for at exit.
-    static const TMacVendors* vendors =
-        new TMacVendors(std::vector<std::string>(std::begin(SystemFiles), std::end(SystemFiles)));
-    return *vendors;
+    static const TMacVendors vendors(
+        std::vector<std::string>(std::begin(SystemFiles), std::end(SystemFiles)));
+    return vendors;
 }
 
 std::optional<std::string> TMacVendors::VendorOf(const TMacAddress& mac) const {

@@ -12,6 +12,7 @@ struct TNameEvent;
 struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
+struct TAddressCheckAnswer;
 struct TDhcpServersAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
@@ -29,7 +30,8 @@ enum TScanMessage : UINT {
     WM_WATCH_LINK = WM_USER + 9,       // the watch listener's sink: TWatchSession
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
-    WM_DHCP_SERVERS = WM_USER + 12,    // StartDhcpServersLookup's worker: TfrmCheckIPs
+    WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
+    WM_DHCP_SERVERS = WM_USER + 13,    // StartDhcpServersLookup's worker: TfrmCheckIPs
 };
 
 // Results settled since the session last took the batch.
@@ -54,5 +56,7 @@ template <> struct TMessagePayload<WM_WATCH_LINK> : TCarries<TListenReport> {};
 template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 // Sightings written, or why not.
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
+// What the check before assigning an address found.
+template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
 // The DHCP servers that offered, or why none could be asked.
 template <> struct TMessagePayload<WM_DHCP_SERVERS> : TCarries<TDhcpServersAnswer> {};

@@ -36,7 +36,9 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
 }
 
 std::string Json(const TReport& report) {
-    std::string text = "{\"network\":" + JsonString(report.Network) +
+    std::string text = "{\"format_version\":" + std::to_string(JsonReportVersion) +
+                       ",\"network\":" + JsonString(report.Network) + ",\"gateway_mac\":" +
+                       (report.GatewayMac.empty() ? "null" : JsonString(report.GatewayMac)) +
                        ",\"time\":" + JsonString(report.Time) + ",\"hosts\":[";
     for (std::size_t i = 0; i < report.Rows.size(); ++i) {
         const TReportRow& row = report.Rows[i];
@@ -106,6 +108,22 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
     return rows;
 }
 
+TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
+    const TScanTarget& target = session.Target();
+    TReport report{
+        target.Text(), IsoTime(session.Time()),
+        ReportRows(
+            target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); }, all)};
+    const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
+        const auto index = target.IndexOf(address);
+        return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
+    };
+    if (gateway)
+        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered))
+            report.GatewayMac = MacText(*mac);
+    return report;
+}
+
 std::string FormatReport(const TReport& report, TReportFormat format) {
     if (format == TReportFormat::Json)
         return Json(report);
@@ -122,6 +140,16 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
             text += Join(columns, "\t") + "\n"; // no field holds a tab: names are escaped
         }
     }
+    return text;
+}
+
+std::string FormatCheckLines(const TCheckAnswer& answer) {
+    if (answer.Macs.empty())
+        return Join({answer.Address, "free", "", "", answer.Seen}, "\t") + "\n";
+    const char* const state = answer.Macs.size() > 1 ? "conflict" : "in-use";
+    std::string text;
+    for (const TCheckAnswer::TMac& mac : answer.Macs)
+        text += Join({answer.Address, state, mac.Mac, mac.Vendor, answer.Seen}, "\t") + "\n";
     return text;
 }
 

@@ -31,10 +31,14 @@ struct TReportRow {
 };
 
 struct TReport {
-    std::string Network;
+    std::string Network; // the CIDR scanned, "10.77.0.0/24"
     std::string Time;
     std::vector<TReportRow> Rows;
+    std::string GatewayMac; // of the network's default gateway; empty when none is known
 };
+
+// The shape of the JSON object; raised when a field changes meaning or goes away.
+inline constexpr int JsonReportVersion = 1;
 
 // What the history adds to the address at an index of the run; null when it adds nothing.
 using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
@@ -42,6 +46,10 @@ using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
 // One row per address of the run, ascending; free and unknown ones only when all.
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
                                    const TNotesLookup& notes, bool all);
+
+// The report of a session's run; with gateway, the MAC of the network's default gateway too
+// (which JSON carries).
+TReport SessionReport(const TScanSession& session, bool all, bool gateway);
 
 std::string FormatReport(const TReport& report, TReportFormat format);
 
@@ -51,6 +59,22 @@ std::string FormatReport(const TReport& report, TReportFormat format);
 std::string CsvField(std::string_view text);
 // A JSON string literal with its quotes.
 std::string JsonString(std::string_view text);
+
+// What --check found at one address: each MAC that answered, in the order they came, with its
+// vendor (escaped for a terminal); none when it is free. Seen: what the history says of it.
+struct TCheckAnswer {
+    struct TMac {
+        std::string Mac;
+        std::string Vendor;
+    };
+    std::string Address;
+    std::vector<TMac> Macs;
+    std::string Seen;
+};
+
+// One line per MAC, ADDRESS STATE MAC VENDOR SEEN, tab-separated: STATE in-use for one MAC,
+// conflict on each line when more than one answered; one free line, MAC and VENDOR empty.
+std::string FormatCheckLines(const TCheckAnswer& answer);
 
 // What --history prints: per network KEY RUNS LAST-RUN; per address and network each MAC and
 // name with its first and last time, tab-separated.

@@ -1,9 +1,10 @@
 #include "scan/ScanSession.h"
 
+#include "platform/net/DeviceNames.h"
+#include "platform/net/NameService.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
-#include "scan/CheckIPThread.h"
 #include "scan/DhcpWireBook.h"
 #include "scan/ScanMessages.h"
 
@@ -38,12 +39,10 @@ TScanSession::TScanSession(TScanTarget target, TScanOptions options, IScanView& 
     FHosts.resize(FRun->Target.Count());
 }
 
-// The workers are neither told nor waited for, but the name pass: what they still post is lost
-// with the message window, and they end on their own.
+// What the workers still post is lost with the message window.
 TScanSession::~TScanSession() {
+    FWorkers.RequestStop();
     DeallocateHWnd(FRun->Wnd);
-    if (FNameWorker)
-        FNameWorker.Terminate();
 }
 
 TResult<void> TScanSession::Start() {
@@ -93,8 +92,10 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     if (service->HasEngine()) {
         // The engine's sink runs on its thread: it reaches the session only through the window.
         const std::uint32_t first = target.HostAt(0);
+        TProbeRunOptions probe = FOptions.Probe;
+        probe.StartWorker = FWorkers.Starter();
         FEngineRun = service->StartRun(
-            addresses, FOptions.Probe,
+            addresses, probe,
             [wnd, first, batch](std::uint32_t address, TProbeResult result) {
                 TProbeBatch::Add(batch, wnd, {FromWire(address) - first, std::move(result)});
             },
@@ -108,7 +109,7 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         return Error("a network wider than a /24 needs the fast method (CAP_NET_RAW): this "
                      "method probes one address at a time");
     FStage = TScanStage::Probing;
-    const auto progress = std::make_shared<TRunProgress>(FRun, addresses.size(), batch);
+    const auto progress = std::make_shared<TRunProgress>(wnd, addresses.size(), batch);
     const auto start = std::chrono::steady_clock::now();
     // A rate spreads the probes' starts so that their requests stay under it.
     const auto spacing =
@@ -118,13 +119,10 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
                                                 static_cast<double>(FOptions.Probe.Rate)))
             : std::chrono::steady_clock::duration::zero();
     for (std::size_t i = 0; i < addresses.size(); ++i) {
-        auto* worker = new TCheckIPThread;
-        worker->FIndex = i;
-        worker->FAddress = addresses[i];
-        worker->FService = service;
-        worker->FProgress = progress;
-        worker->FStartAt = start + spacing * static_cast<long>(i);
-        if (!StartFreeOnTerminate(worker)) {
+        const TCheckIPThread probe{i, addresses[i], service, progress,
+                                   start + spacing * static_cast<long>(i)};
+        if (!FWorkers.Start([probe](const TWorkerStop& stop) { probe.Execute(stop); },
+                            TCheckIPThread::StackBytes)) {
             // Counted as finished so the run still completes and the search comes back.
             TProbeResult none{TProbeOutcome::Failed, std::nullopt};
             none.Error = "no thread could be started for the probe";
@@ -188,14 +186,14 @@ void TScanSession::ProbeRunEnded() {
     StartNamePass();
     FView.ProbeRunEnded();
     if (!FOptions.HistoryPath.empty()) {
-        auto* worker = new THistoryThread;
-        worker->Mode = THistoryThread::TMode::Recall;
-        worker->FRun = FRun;
-        worker->FPath = FOptions.HistoryPath;
-        worker->FTime = FTime;
-        worker->FBlocks = BlockRuns();
-        worker->FNetworkKey = FOptions.NetworkKey;
-        FRecallPending = StartFreeOnTerminate(worker);
+        THistoryThread recall;
+        recall.Mode = THistoryThread::TMode::Recall;
+        recall.FWnd = FRun->Wnd;
+        recall.FPath = FOptions.HistoryPath;
+        recall.FTime = FTime;
+        recall.FBlocks = BlockRuns();
+        recall.FNetworkKey = FOptions.NetworkKey;
+        FRecallPending = StartHistoryStep(std::move(recall));
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
     }
@@ -222,7 +220,10 @@ void TScanSession::StartNamePass() {
         Post<WM_FINDHOST_END>(FRun->Wnd);
         return;
     }
-    FNameWorker = StartFindHostPass(FRun, std::move(hosts));
+    FNameWorker = StartFindHostPass(
+        FWorkers, FRun->Wnd, std::move(hosts),
+        {FOptions.Resolver ? FOptions.Resolver : SystemResolver(),
+         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService(), FRun->DhcpWire});
 }
 
 void TScanSession::TakeDhcpStates() {
@@ -259,18 +260,25 @@ void TScanSession::StartRecord() {
     if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
         return;
     FRecordStarted = true;
-    auto* worker = new THistoryThread;
-    worker->Mode = THistoryThread::TMode::Record;
-    worker->FRun = FRun;
-    worker->FPath = FOptions.HistoryPath;
-    worker->FOptions = FOptions.History;
-    worker->FTime = FTime;
-    worker->FBlocks = BlockRuns();
+    THistoryThread record;
+    record.Mode = THistoryThread::TMode::Record;
+    record.FWnd = FRun->Wnd;
+    record.FPath = FOptions.HistoryPath;
+    record.FOptions = FOptions.History;
+    record.FHooks = FOptions.HistoryHooks;
+    record.FTime = FTime;
+    record.FBlocks = BlockRuns();
     for (const TBlockRecall& block : FRecall->Blocks)
-        worker->FNetworks.push_back(block.Network);
-    FRecordPending = StartFreeOnTerminate(worker);
+        record.FNetworks.push_back(block.Network);
+    FRecordPending = StartHistoryStep(std::move(record));
     if (!FRecordPending)
         FView.Failure(Error("history not written: no thread could be started"));
+}
+
+bool TScanSession::StartHistoryStep(THistoryThread step) {
+    // Shared, not copied: a /16's blocks are megabytes.
+    auto shared = std::make_shared<const THistoryThread>(std::move(step));
+    return FWorkers.Start([shared](const TWorkerStop&) { shared->Execute(); }).Ok();
 }
 
 void TScanSession::FinishWhenDone() {

@@ -3,7 +3,8 @@
 #include "platform/net/ArpService.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/system/Messages.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
+#include "scan/CheckIPThread.h"
 #include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HistoryThread.h"
@@ -19,8 +20,7 @@
 #include <string>
 #include <vector>
 
-// What a run's workers share with its session: the target and where to report. Fixed before
-// the first worker starts, so any thread may read it.
+// The run's target and the window its workers report to.
 struct TScanRun {
     TScanTarget Target;
     HWND Wnd = 0;
@@ -79,13 +79,19 @@ struct TScanOptions {
     // How the run hears DHCP on its interface from its start to the names' end (it needs
     // CAP_NET_RAW); none: it does not listen.
     TNamedDhcpLinkOpener ListenDhcp;
+    // Where the name pass asks; null: the system's.
+    std::shared_ptr<IResolver> Resolver;
+    std::shared_ptr<IDeviceNameService> DeviceNames;
+    TStartFailure StartFailure; // test seam of the run's workers
+    THistoryHooks HistoryHooks; // test seam of the history write
 };
 
 enum class TScanStage { Created, Probing, Naming, Done };
 
-// One run: it owns its target, the probe results, the name pass and the history step, and
-// reports to its view. Made, used and destroyed on the UI thread. Destroying it stops the run:
-// what its workers still post is dropped, and nothing waits for them.
+// One run: it owns its target, the probe results, its workers (probes, name pass, history
+// step) and reports to its view. Made, used and destroyed on the UI thread. Destroying it
+// stops the run without waiting: what its workers still post is dropped, and a history write
+// under way is finished; the end of the program waits for them (TWorkers::WaitForRetired).
 class TScanSession {
 public:
     TScanSession(TScanTarget target, TScanOptions options, IScanView& view);
@@ -97,6 +103,13 @@ public:
     // reason when nothing was started, of kind NotConnected when no address of the network
     // lies on a directly connected subnet.
     TResult<void> Start();
+    // Asks every worker of the run to stop, as destroying the session does.
+    void Stop() { FWorkers.RequestStop(); }
+    // Waits until no worker of the run is under way (the abandonable lookups aside); false when
+    // the deadline came first.
+    bool WaitUntilIdle(std::chrono::steady_clock::time_point deadline) {
+        return FWorkers.WaitUntilIdle(deadline);
+    }
 
     const TScanTarget& Target() const { return FRun->Target; }
     TScanStage Stage() const { return FStage; }
@@ -132,9 +145,11 @@ private:
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
     void StartRecord();
+    bool StartHistoryStep(THistoryThread step);
     void FinishWhenDone();
 
     TScanOptions FOptions;
+    TWorkers FWorkers{FOptions.StartFailure};
     IScanView& FView;
     std::shared_ptr<TScanRun> FRun;
     TScanStage FStage = TScanStage::Created;

@@ -65,8 +65,9 @@ std::string TScanTarget::Text() const {
     return DottedHostOrder(FNetwork) + '/' + std::to_string(FLength);
 }
 
-TResult<std::uint32_t> ParseHostAddress(std::string_view text) {
-    const TIPFormat format = ReadIPFormat(text);
+TResult<std::uint32_t> ParseHostAddress(std::string_view text, TAddressSpelling spelling) {
+    const TIPFormat format =
+        spelling == TAddressSpelling::DottedDecimal ? ReadDottedDecimal(text) : ReadIPFormat(text);
     if (format.Code != 0)
         return Error("not an IPv4 address: " + std::string(text));
     const auto& v = format.Values;
@@ -75,8 +76,8 @@ TResult<std::uint32_t> ParseHostAddress(std::string_view text) {
 
 namespace {
 
-TResult<TScanTarget> TargetOf(std::string_view address, int length) {
-    auto host = ParseHostAddress(address);
+TResult<TScanTarget> TargetOf(std::string_view address, int length, TAddressSpelling spelling) {
+    auto host = ParseHostAddress(address, spelling);
     if (!host)
         return host.Err();
     return TScanTarget::Of(*host, length);
@@ -84,17 +85,17 @@ TResult<TScanTarget> TargetOf(std::string_view address, int length) {
 
 } // namespace
 
-TResult<TScanTarget> ParseScanTarget(std::string_view text) {
+TResult<TScanTarget> ParseScanTarget(std::string_view text, TAddressSpelling spelling) {
     const auto slash = text.find('/');
     if (slash == std::string_view::npos)
-        return ParseBlockTarget(text);
+        return TargetOf(text, TScanTarget::DefaultPrefixLength, spelling);
     const std::string_view digits = text.substr(slash + 1);
     if (digits.empty() || digits.size() > 2 ||
         digits.find_first_not_of("0123456789") != std::string_view::npos)
         return Error("not a prefix length: /" + std::string(digits));
-    return TargetOf(text.substr(0, slash), std::stoi(std::string(digits)));
+    return TargetOf(text.substr(0, slash), std::stoi(std::string(digits)), spelling);
 }
 
 TResult<TScanTarget> ParseBlockTarget(std::string_view text) {
-    return TargetOf(text, TScanTarget::DefaultPrefixLength);
+    return TargetOf(text, TScanTarget::DefaultPrefixLength, TAddressSpelling::AddressBox);
 }

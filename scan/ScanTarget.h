@@ -41,7 +41,9 @@ public:
     std::uint32_t Network() const { return FNetwork; } // host byte order
     // The host addresses: the network's own and its broadcast address are none.
     std::size_t Count() const { return (std::size_t{1} << (32 - FLength)) - 2; }
-    std::uint32_t HostAt(std::size_t index) const { return FNetwork + 1 + static_cast<std::uint32_t>(index); }
+    std::uint32_t HostAt(std::size_t index) const {
+        return FNetwork + 1 + static_cast<std::uint32_t>(index);
+    }
     std::optional<std::size_t> IndexOf(std::uint32_t address) const;
     // The /24s it touches, in order: one for a /24 and narrower.
     std::size_t BlockCount() const;
@@ -64,13 +66,18 @@ private:
     std::uint32_t FAnchor = 0;
 };
 
-// "ADDRESS" or "ADDRESS/LEN" with the address check's rules (CheckIPFormat): the network of
-// the address, /24 unless a length is given.
-TResult<TScanTarget> ParseScanTarget(std::string_view text);
-// "ADDRESS" alone, with the same rules: the /24 of the address, as the window scans it.
+// How an address is spelt: as the address box takes it (CheckIPFormat), or in strict dotted
+// decimal (ReadDottedDecimal), as a command line takes it.
+enum class TAddressSpelling { AddressBox, DottedDecimal };
+
+// "ADDRESS" or "ADDRESS/LEN": the network of the address, /24 unless a length is given.
+TResult<TScanTarget> ParseScanTarget(std::string_view text,
+                                     TAddressSpelling spelling = TAddressSpelling::AddressBox);
+// "ADDRESS" alone, as the address box takes it: the /24 of the address, as the window scans it.
 TResult<TScanTarget> ParseBlockTarget(std::string_view text);
 // One host address with the same rules, host byte order.
-TResult<std::uint32_t> ParseHostAddress(std::string_view text);
+TResult<std::uint32_t> ParseHostAddress(std::string_view text,
+                                        TAddressSpelling spelling = TAddressSpelling::AddressBox);
 
 std::string DottedHostOrder(std::uint32_t address);
 // Network byte order of a host-order address, as the platform's services take it.

@@ -4,7 +4,7 @@
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
 
-void TWatchHistoryThread::Execute() {
+void TWatchHistoryThread::Execute() const {
     if (Mode == TMode::Known) {
         // The first lookup reads the registry files: here, not on the UI thread at the first
         // event.

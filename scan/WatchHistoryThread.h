@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/system/Messages.h"
-#include "platform/system/Thread.h"
 #include "scan/history/ScanHistory.h"
 
 #include <string>
@@ -15,8 +14,8 @@ struct TWatchKnown {
 
 // The history work of a watch, off the UI thread: Known reads the vendors' registry and every
 // MAC the history holds for the networks (WM_WATCH_KNOWN); Record writes sightings
-// (WM_WATCH_RECORDED).
-class TWatchHistoryThread : public TThread {
+// (WM_WATCH_RECORDED). A write, once begun, is finished: the end of the program waits for it.
+class TWatchHistoryThread {
 public:
     enum class TMode { Known, Record };
 
@@ -27,6 +26,5 @@ public:
     // Record: by network key.
     std::vector<std::pair<std::string, std::vector<TSighting>>> FSightings;
 
-protected:
-    void Execute() override;
+    void Execute() const;
 };

@@ -1,6 +1,6 @@
 #include "scan/WatchSession.h"
 
-#include "platform/net/NetRawCapability.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
@@ -8,6 +8,8 @@
 #include "scan/WatchReport.h"
 
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -17,11 +19,15 @@ constexpr std::size_t MaxUnrecorded = WatchLimits::MaxUnconfirmedMacs;
 // Well within the hold of a flood's events, so that one waits no more than a second in all.
 constexpr int WaitTickMs = 100;
 
+std::string WriteFailureText(const TResult<void>& outcome) {
+    return outcome.Reason() + "; what is heard is held (the latest " +
+           std::to_string(MaxUnrecorded) + " sightings) until it can be written";
+}
+
 } // namespace
 
 TWatchSource PermittedWatchSource() {
-    std::string ignored;
-    return NetRawCapability::Permitted(ignored) ? TWatchSource::Packets : TWatchSource::Neighbours;
+    return CanListenToPackets() ? TWatchSource::Packets : TWatchSource::Neighbours;
 }
 
 std::vector<TWatchHost> WatchHostsOf(const TScanSession& session) {
@@ -60,9 +66,9 @@ TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchVi
     FWaitTicker.OnTimer = [this] { TakeWaiting(); };
 }
 
-// The listener is told to stop and not waited for; what it or the history worker still posts
-// is lost with the window.
+// What the listener or the history worker still posts is lost with the window.
 TWatchSession::~TWatchSession() {
+    FWorkers.RequestStop();
     FListener.reset();
     FDhcpListener.reset();
     DeallocateHWnd(FWnd);
@@ -72,7 +78,9 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     FTracker.Start(inUse);
     const HWND wnd = FWnd;
     auto inbox = FInbox;
-    auto listener = TArpWatchListener::Start(FOptions.Listen, [wnd, inbox](TListenReport report) {
+    TListenOptions listen = FOptions.Listen;
+    listen.StartWorker = FWorkers.Starter();
+    auto listener = TArpWatchListener::Start(std::move(listen), [wnd, inbox](TListenReport report) {
         if (report.Kind != TListenReport::TKind::Heard) {
             Post<WM_WATCH_LINK>(wnd, std::move(report));
             return;
@@ -96,14 +104,14 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     FListener = std::move(*listener);
     FDhcpListener = ListenToDhcp(FOptions.ListenDhcp, FOptions.Listen.Interface, FDhcpWire);
     // Also when there is no history: it reads the vendors' registry off the UI thread.
-    auto* known = new TWatchHistoryThread;
-    known->Mode = TWatchHistoryThread::TMode::Known;
-    known->FWnd = FWnd;
-    known->FPath = FOptions.HistoryPath;
+    TWatchHistoryThread known;
+    known.Mode = TWatchHistoryThread::TMode::Known;
+    known.FWnd = FWnd;
+    known.FPath = FOptions.HistoryPath;
     for (const std::string& network : FOptions.Networks)
         if (!network.empty())
-            known->FNetworks.push_back(network);
-    if (!StartFreeOnTerminate(known))
+            known.FNetworks.push_back(network);
+    if (!StartHistoryStep(std::move(known)))
         FView.WatchNotice({TWatchNotice::TKind::History, "no thread for the history"});
     return {};
 }
@@ -140,12 +148,18 @@ void TWatchSession::MsgWndProc(TMessage& message) {
     case WM_WATCH_RECORDED: // TWatchHistoryThread's Record
         FRecording = false;
         if (const auto outcome = Take<WM_WATCH_RECORDED>(message); !outcome) {
-            FView.WatchNotice({TWatchNotice::TKind::History, outcome.Reason()});
+            // Said when writing starts to fail, not for every batch while it goes on failing.
+            if (!std::exchange(FWriteFailing, true))
+                FView.WatchNotice({TWatchNotice::TKind::History, WriteFailureText(outcome)});
             // Tried again with the next sighting, not at once: a history that keeps failing
             // would otherwise be written to without pause.
             KeepUnwritten();
             break;
         }
+        if (std::exchange(FWriteFailing, false))
+            FView.WatchNotice({TWatchNotice::TKind::HistoryBack,
+                               "written again, with the " + std::to_string(FWriting.size()) +
+                                   " sightings held meanwhile"});
         FWriting.clear();
         RecordNext();
         break;
@@ -217,19 +231,23 @@ void TWatchSession::KeepUnwritten() {
 void TWatchSession::RecordNext() {
     if (FRecording || FUnrecorded.empty())
         return;
-    auto* worker = new TWatchHistoryThread;
-    worker->Mode = TWatchHistoryThread::TMode::Record;
-    worker->FWnd = FWnd;
-    worker->FPath = FOptions.HistoryPath;
+    TWatchHistoryThread record;
+    record.Mode = TWatchHistoryThread::TMode::Record;
+    record.FWnd = FWnd;
+    record.FPath = FOptions.HistoryPath;
     FWriting.assign(FUnrecorded.begin(), FUnrecorded.end());
     FUnrecorded.clear();
     for (const auto& [block, sighting] : FWriting) {
         const std::string& network = FOptions.Networks[block];
-        if (worker->FSightings.empty() || worker->FSightings.back().first != network)
-            worker->FSightings.push_back({network, {}});
-        worker->FSightings.back().second.push_back(sighting);
+        if (record.FSightings.empty() || record.FSightings.back().first != network)
+            record.FSightings.push_back({network, {}});
+        record.FSightings.back().second.push_back(sighting);
     }
-    FRecording = StartFreeOnTerminate(worker);
+    FRecording = StartHistoryStep(std::move(record));
     if (!FRecording)
         KeepUnwritten();
+}
+
+bool TWatchSession::StartHistoryStep(TWatchHistoryThread step) {
+    return FWorkers.Start([step = std::move(step)](const TWorkerStop&) { step.Execute(); }).Ok();
 }

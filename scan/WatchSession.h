@@ -3,7 +3,9 @@
 #include "platform/net/ArpWatchListener.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Timer.h"
+#include "platform/system/Workers.h"
 #include "scan/ScanSession.h"
+#include "scan/WatchHistoryThread.h"
 #include "scan/WatchTracker.h"
 
 #include <atomic>
@@ -27,12 +29,13 @@ struct TWatchInbox {
 // What a watch says besides its events.
 struct TWatchNotice {
     enum class TKind {
-        LinkDown, // nothing can be heard until it comes back
-        LinkUp,   // listening again
-        Dropping, // the inbox was full: the excess is dropped
-        Flood,    // what a flood of unconfirmed MACs brought, summarised (WatchSummaryText)
-        Failed,   // the listener cannot go on
-        History,  // the history could not be read or written
+        LinkDown,    // nothing can be heard until it comes back
+        LinkUp,      // listening again
+        Dropping,    // the inbox was full: the excess is dropped
+        Flood,       // what a flood of unconfirmed MACs brought, summarised (WatchSummaryText)
+        Failed,      // the listener cannot go on
+        History,     // the history could not be read, or writing it started to fail
+        HistoryBack, // writing the history works again; what was held meanwhile is in it
     };
     TKind Kind = TKind::LinkDown;
     std::string Reason;
@@ -54,6 +57,7 @@ struct TWatchOptions {
     TWatchClock Clock = SystemWatchClock();
     // How DHCP is heard on the interface while listening; none: it is not.
     TNamedDhcpLinkOpener ListenDhcp;
+    TStartFailure StartFailure; // test seam of the watch's workers
 };
 
 // The source a watch can have here: every ARP packet with CAP_NET_RAW, else the kernel's
@@ -67,7 +71,8 @@ std::vector<std::string> WatchNetworksOf(const TScanSession& session);
 
 // Listening between searches: the listener's senders go through the tracker, its events to
 // the view and, as sightings, into the history. Made, used and destroyed on the UI thread;
-// destroying it stops the listener without waiting for it.
+// destroying it stops the listener without waiting for it, and a history write under way is
+// finished: the end of the program waits for them (TWorkers::WaitForRetired).
 class TWatchSession {
 public:
     TWatchSession(TScanTarget target, TWatchOptions options, IWatchView& view);
@@ -99,9 +104,11 @@ private:
     void RecordNext();
     void KeepBound();
     void KeepUnwritten();
+    bool StartHistoryStep(TWatchHistoryThread step);
 
     TScanTarget FTarget;
     TWatchOptions FOptions;
+    TWorkers FWorkers{FOptions.StartFailure};
     IWatchView& FView;
     HWND FWnd = 0;
     TWatchTracker FTracker;
@@ -114,6 +121,7 @@ private:
     // The write under way: held again should it fail.
     std::vector<TBlockSighting> FWriting;
     bool FRecording = false;
+    bool FWriteFailing = false; // the last write failed: said once, and once when one works
     bool FInboxDroppingSaid = false;
     TTimer FWaitTicker; // while the tracker holds events or a summary back
 };

@@ -2,7 +2,7 @@
 # folders to the user who called sudo, so that user's later builds can write there.
 give_back_build_folders() {
     [ "$(id -u)" = 0 ] && [ -n "${SUDO_UID:-}" ] && [ "$SUDO_UID" != 0 ] || return 0
-    for dir in build build-sanitize; do
+    for dir in build build-asan build-tsan; do
         [ -e "$dir" ] && chown -R "$SUDO_UID:${SUDO_GID:-$SUDO_UID}" "$dir"
     done
     return 0

@@ -16,11 +16,12 @@ packages=(
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
   nmap time
-  # the lab's DHCP clients (dnsmasq-base above is its DHCP servers; it has no service of its own)
-  isc-dhcp-client
+  # the DHCP servers and the client whose leases the tests read, each run only in a lab
+  isc-dhcp-client isc-dhcp-server kea-dhcp4-server
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
-  # reads its settings over a D-Bus session of its own)
-  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # reads its settings over a D-Bus session of its own); xvfb-run needs xauth, which xvfb only
+  # recommends, and the tests speak to the buses with gdbus
+  xvfb xauth libglib2.0-bin xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
   # the desktop notifications of the watch, shown by a real notification daemon
@@ -28,6 +29,9 @@ packages=(
   # the install and package tests: the desktop entry, the .deb (dpkg-shlibdeps needs file), the
   # manuals, the AppStream entry, lintian, the zsh and fish completions
   desktop-file-utils dpkg-dev file man-db appstream lintian zsh fish
+  # the watch as a service: its unit read by systemd-analyze, its metrics served (prometheus-cpp)
+  # and scraped by a real Prometheus, its events sent to the journal (libsystemd)
+  systemd prometheus-cpp-dev prometheus libsystemd-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -38,17 +42,23 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# minidlna's own system service would serve this machine's own network; the lab starts one of
-# its own in each namespace that asks for it.
-if command -v systemctl >/dev/null && systemctl is-enabled --quiet minidlna 2>/dev/null; then
-  as_root systemctl disable --now minidlna 2>/dev/null || as_root systemctl disable minidlna || true
-fi
-if [ -x /etc/init.d/minidlna ] && [ -e /run/minidlna/minidlna.pid ]; then
-  as_root /etc/init.d/minidlna stop >/dev/null 2>&1 || true
-fi
+# The system services of minidlna and of the DHCP servers would serve this machine's own
+# network; the lab starts its own, each in a namespace of its own. Each is disabled (systemd, or
+# the init script's links) and stopped.
+for service in minidlna isc-dhcp-server kea-dhcp4-server; do
+  if command -v systemctl >/dev/null && systemctl is-enabled --quiet "$service" 2>/dev/null; then
+    as_root systemctl disable --now "$service" 2>/dev/null || as_root systemctl disable "$service" || true
+  fi
+  if [ -x "/etc/init.d/$service" ]; then
+    as_root /etc/init.d/"$service" stop >/dev/null 2>&1 || true
+    as_root update-rc.d "$service" disable >/dev/null 2>&1 || true
+  fi
+done
 # isc-dhcp-client starts nothing by itself (ifupdown or a network manager would); the lab runs
 # its dhclient only inside its own namespaces, with a script of its own that touches nothing of
 # this machine.
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}"
+# LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
+  -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"

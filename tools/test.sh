@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build_owner.sh
+# No byte-code in the tree: the lab part runs as root.
+export PYTHONDONTWRITEBYTECODE=1
 part=${1:-all}
 case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&2; exit 2 ;; esac
 [ -d build ] || tools/setup.sh
@@ -18,14 +20,12 @@ cmake --build build -j"$jobs"
 if [ "$part" != --lab ]; then
   (cd build && ctest --output-on-failure -j"$jobs" -L unit)
 
-  # Threads that free themselves and workers left running at exit: the sanitizers see what a
-  # plain run cannot. Qt's own allocations live until exit, so leaks are not reported.
-  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    >/dev/null
-  cmake --build build-sanitize -j"$jobs" --target unit_tests
-  (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j"$jobs" -L unit)
+  # Workers left running and memory never freed: the sanitizers see what a plain run cannot.
+  # The leak check covers our code; what Qt keeps until exit is suppressed
+  # (tools/sanitizers/lsan.supp). The thread sanitizer has its own preset (tsan).
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j"$jobs"
+  ctest --preset asan -j"$jobs"
 fi
 
 if [ "$part" = all ] && [ "$(id -u)" != 0 ]; then
@@ -35,5 +35,7 @@ elif [ "$part" != --unit ]; then
     echo "test: the lab and end-to-end tests need root (network namespaces)" >&2
     exit 1
   fi
-  (cd build && ctest --output-on-failure -LE unit)
+  # Each lab is a LAN of its own and each window test has an X server of its own; they mostly
+  # wait on the network and the windows, so twice as many as cores run side by side.
+  (cd build && ctest --output-on-failure -j"$((2 * jobs))" -LE unit)
 fi

@@ -1,5 +1,7 @@
 #include "controls/console/qbCrtPanel.h"
 
+#include "platform/draw/FocusRect.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStringList>
@@ -8,13 +10,15 @@
 #include <algorithm>
 
 TqbCrtPanel::TqbCrtPanel(QWidget* parent) : TqbCrt(parent) {
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    InstallAccessibleFactory();
 }
 
 void TqbCrtPanel::Clear() {
     TOutputScope scope(*this);
     // The new page begins below the last row drawn, so the cleared one stays above it.
     FTopRow = std::max(FTopRow, FRows.End());
+    FPageTop = FTopRow;
     NewOutput();
     TqbCrt::Clear();
 }
@@ -98,6 +102,11 @@ void TqbCrtPanel::ScrollBack(int rows) {
     OutputShown();
 }
 
+void TqbCrtPanel::ShowPageStart() {
+    ScrollBack(static_cast<int>(std::min<long long>(FTopRow - FPageTop, ScrollBackRows)) -
+               FScrolledBack);
+}
+
 QString TqbCrtPanel::ShownText() const {
     QStringList lines;
     const long long first = FTopRow - FScrolledBack;
@@ -115,7 +124,12 @@ QString TqbCrtPanel::ShownText() const {
 }
 
 void TqbCrtPanel::OutputShown() {
-    setAccessibleDescription(ShownText());
+    const QString before = accessibleDescription();
+    const QString now = ShownText();
+    if (now == before)
+        return;
+    setAccessibleDescription(now);
+    TellTextChanged(before, now);
 }
 
 void TqbCrtPanel::SetDeviceRatio(qreal ratio) {
@@ -123,16 +137,33 @@ void TqbCrtPanel::SetDeviceRatio(qreal ratio) {
     PaintCrtRows(DrawingBuffer(), Color(), LineHeight(), FRows, FTopRow, VisibleRows());
 }
 
+// The focus frame is drawn on a copy, so the picture that later output goes on stays clean.
 void TqbCrtPanel::paintEvent(QPaintEvent* event) {
     FollowScreenRatio();
-    if (FScrolledBack == 0) {
+    if (FScrolledBack == 0 && !hasFocus()) {
         TqbCrt::paintEvent(event);
         return;
     }
     FView.SetRatio(Buffer().Ratio());
     FView.SetSize(Buffer().Width(), Buffer().Height());
-    PaintCrtRows(FView, Color(), LineHeight(), FRows, FTopRow - FScrolledBack, VisibleRows());
+    if (FScrolledBack == 0)
+        FView.Canvas().BitBlt(0, 0, Buffer().Width(), Buffer().Height(), Buffer().Canvas(), 0, 0);
+    else
+        PaintCrtRows(FView, Color(), LineHeight(), FRows, FTopRow - FScrolledBack, VisibleRows());
+    if (hasFocus())
+        DrawFocusRect(FView.Canvas(), Rect(FocusInset, FocusInset, FView.Width() - FocusInset,
+                                           FView.Height() - FocusInset));
     DrawBitmapOn(*this, 0, 0, FView);
+}
+
+void TqbCrtPanel::focusInEvent(QFocusEvent* event) {
+    TqbCrt::focusInEvent(event);
+    update();
+}
+
+void TqbCrtPanel::focusOutEvent(QFocusEvent* event) {
+    TqbCrt::focusOutEvent(event);
+    update();
 }
 
 // A notch is 15 degrees; a wheel that turns finer sends parts of one, which add up.
@@ -145,13 +176,17 @@ void TqbCrtPanel::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
-// A page keeps one row of the last in view.
+// A page keeps one row of the last in view; Home goes to the oldest row kept, End to the newest.
 void TqbCrtPanel::keyPressEvent(QKeyEvent* event) {
     const int page = std::max(VisibleRows() - 1, 1);
     if (event->key() == Qt::Key_PageUp)
         ScrollBack(page);
     else if (event->key() == Qt::Key_PageDown)
         ScrollBack(-page);
+    else if (event->key() == Qt::Key_Home)
+        ScrollBack(ScrollBackRows + VisibleRows());
+    else if (event->key() == Qt::Key_End)
+        ScrollBack(-FScrolledBack);
     else
         TqbCrt::keyPressEvent(event);
 }

@@ -1,6 +1,21 @@
 #include "controls/forms/qbFormNC.h"
 
+#include "platform/ui/ScreenFit.h"
+
+#include <QHideEvent>
 #include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+// The screen's size in device pixels, which the window's ratio does not change.
+QSize DeviceSize(const QScreen& screen) {
+    const QSizeF size = QSizeF(screen.geometry().size()) * screen.devicePixelRatio();
+    return {int(std::lround(size.width())), int(std::lround(size.height()))};
+}
+
+} // namespace
 
 TfrmQbNoCaption::TfrmQbNoCaption(QWidget* parent) : TForm(parent), FClient(new QWidget(this)) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -34,11 +49,22 @@ void TfrmQbNoCaption::SetFontSpec(const TFontSpec& fontSpec) {
 }
 
 void TfrmQbNoCaption::showEvent(QShowEvent* event) {
-    // Placed once, when first shown, after the descendant has set its size.
+    // Placed once, when first shown, after the descendant has set its size: whole on the
+    // screen's available area, where the desktop's panels leave room.
     if (!FPlaced && FPosition == poScreenCenter) {
-        if (QScreen* target = screen())
-            move(target->geometry().center() - rect().center());
+        if (QScreen* target = screen()) {
+            const auto recalled =
+                FPlaceMemory.Recall ? FPlaceMemory.Recall(DeviceSize(*target)) : std::nullopt;
+            move(PlaceWithin(target->availableGeometry(), frameGeometry().size(), recalled));
+        }
     }
     FPlaced = true;
     TForm::showEvent(event);
+}
+
+void TfrmQbNoCaption::hideEvent(QHideEvent* event) {
+    // Asked of the window system: Qt's own idea of the place can lag behind a manager's move.
+    if (FPlaced && !event->spontaneous() && FPlaceMemory.Remember && screen())
+        FPlaceMemory.Remember(DeviceSize(*screen()), mapToGlobal(QPoint(0, 0)));
+    TForm::hideEvent(event);
 }

@@ -1,9 +1,9 @@
 #include "controls/forms/qbGrayDialog.h"
 
 #include "controls/forms/GrayDialogPaint.h"
-#include "platform/draw/KeyRegion.h"
 #include "controls/picture_buttons/qbImglstBtn.h"
 #include "platform/draw/ImageList.h"
+#include "platform/draw/KeyRegion.h"
 #include "platform/ui/PaintBox.h"
 
 #include <QGuiApplication>

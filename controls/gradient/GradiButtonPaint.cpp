@@ -1,6 +1,7 @@
 #include "controls/gradient/GradiButtonPaint.h"
 
 #include "controls/gradient/qbGradiClrs.h"
+#include "platform/draw/FocusRect.h"
 
 #include <array>
 #include <cmath>
@@ -15,6 +16,8 @@ constexpr int MarkRightInset = 4;
 constexpr int MarkTop = 3;
 constexpr int MarkBottom = 10;
 constexpr int CornerEllipse = 2;
+// The focus frame lies inside the outline and its highlight and shadow lines.
+constexpr int FocusInset = 3;
 
 // The running colour of one gradient: whole bytes between lines, so a line loses the step's
 // fraction.
@@ -187,6 +190,9 @@ void PaintGradiButton(TBitmap& bitmap, const TqbGradiColors& colors,
     DrawCaption(canvas, state, look == TGradiLook::Pressed && !state.HasImages);
     if (state.Marked)
         DrawMark(canvas, colors, state.Width);
+    if (state.Focused)
+        DrawFocusRect(canvas, Rect(FocusInset, FocusInset, state.Width - FocusInset,
+                                   state.Height - FocusInset));
     if (state.Grayed)
         GrayBitmap(bitmap);
 }

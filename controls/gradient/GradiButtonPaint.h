@@ -24,6 +24,7 @@ struct TGradiButtonState {
     bool MouseIn = false;
     bool Marked = false;
     bool Grayed = false;
+    bool Focused = false; // has the keyboard focus: a dotted frame inside the outline
     bool VerticalGradi = false;
     // An image list is assigned (whatever the index); a pressed caption then stays in place.
     bool HasImages = false;

@@ -155,6 +155,7 @@ TGradiButtonState TqbGradiButton::DrawState() const {
     state.MouseIn = FMouseIn;
     state.Marked = FMarked;
     state.Grayed = FGrayed;
+    state.Focused = hasFocus();
     state.VerticalGradi = FVerticalGradi;
     state.HasImages = FImages != nullptr;
     state.IconX = FIconX;
@@ -207,11 +208,13 @@ void TqbGradiButton::mouseDoubleClickEvent(QMouseEvent* event) {
 void TqbGradiButton::focusInEvent(QFocusEvent* event) {
     QPushButton::focusInEvent(event);
     SetButtonStyle(true);
+    update();
 }
 
 void TqbGradiButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
     SetButtonStyle(isDefault());
+    update();
 }
 
 void TqbGradiButton::changeEvent(QEvent* event) {

@@ -44,8 +44,7 @@ inline const TError& NoError() {
 // A value or the reason there is none: the one failure shape of every layer. Value() on a
 // failure and Err() or Reason() on a success are mistakes that assert; where assertions are
 // off, Err() and Reason() on a success give an empty error rather than throw.
-template <typename T>
-class [[nodiscard]] TResult {
+template <typename T> class [[nodiscard]] TResult {
 public:
     TResult(T value) : FState(std::in_place_index<0>, std::move(value)) {}
     TResult(TError error) : FState(std::in_place_index<1>, std::move(error)) {}
@@ -82,8 +81,7 @@ private:
 };
 
 // Success that carries nothing.
-template <>
-class [[nodiscard]] TResult<void> {
+template <> class [[nodiscard]] TResult<void> {
 public:
     TResult() = default;
     TResult(TError error) : FError(std::move(error)) {}

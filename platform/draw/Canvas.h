@@ -126,7 +126,6 @@ private:
     void FillDeviceSpan(int y, int left, int right, QRgb rgb);
     void BlendDevicePixel(int x, int y, QRgb rgb);
     void DrawPixelFaceText(int x, int baseline, QStringView text, const TRect* clip);
-    void DrawScaledPixelFaceText(QPainter& painter, int x, int baseline, QStringView text);
     void FillClipped(TRect box, const TRect* clip);
     void DrawTextLine(int x, int y, const QString& text, const TRect* clip,
                       const std::vector<qsizetype>& underlined = {});

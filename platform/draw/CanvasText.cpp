@@ -43,8 +43,6 @@ TRect Intersect(const TRect& a, const TRect& b) {
                 std::min(a.Bottom, b.Bottom));
 }
 
-constexpr int ScaledPixelFaceSize = 9;
-
 // The program's bitmap face draws the design's grid font where it has every character.
 bool DrawsPixelFace(const TFontSpec& font, QStringView shown) {
     return IsPixelFace(font) && PixelFaceHas(shown);
@@ -74,8 +72,7 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
     if (FImage.isNull() || text.isEmpty())
         return;
     const QString shown = Printable(text);
-    const bool pixelFace = DrawsPixelFace(Font, shown);
-    if (pixelFace && Ratio() == 1) {
+    if (DrawsPixelFace(Font, shown)) {
         DrawPixelFaceText(x, y + PixelFaceAscent, shown, clip);
         for (const qsizetype i : underlined) {
             const int left = x + TextWidth(text.left(i));
@@ -100,12 +97,9 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
         painter.setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
     painter.setFont(font);
     painter.setPen(color);
-    const int baseline = y + (pixelFace ? PixelFaceAscent : metrics.ascent());
-    if (pixelFace)
-        DrawScaledPixelFaceText(painter, x, baseline, shown);
-    else
-        painter.drawText(QPoint(x, baseline), shown);
-    const int underlineY = baseline + (pixelFace ? 1 : metrics.underlinePos());
+    const int baseline = y + metrics.ascent();
+    painter.drawText(QPoint(x, baseline), shown);
+    const int underlineY = baseline + metrics.underlinePos();
     for (const qsizetype i : underlined) {
         const int left = x + TextWidth(text.left(i));
         const int width = TextWidth(text.mid(i, 1));
@@ -113,35 +107,22 @@ void TCanvas::DrawTextLine(int x, int y, const QString& text, const TRect* clip,
     }
 }
 
+// The boxes of each glyph at the image's ratio, cut to the clip's device pixels.
 void TCanvas::DrawPixelFaceText(int x, int baseline, QStringView text, const TRect* clip) {
     const QRgb ink = ToQRgb(Font.Color);
     const int top = baseline - PixelFaceAscent + PixelFaceCapTop;
+    const TDeviceBox bounds = clip ? TDeviceBox{ToDevice(clip->Left), ToDevice(clip->Top),
+                                                ToDevice(clip->Right), ToDevice(clip->Bottom)}
+                                   : TDeviceBox{0, 0, FImage.width(), FImage.height()};
     for (const QChar c : text) {
         const TPixelGlyph* glyph = FindPixelGlyph(c.unicode());
-        for (int row = 0; row < int(std::size(glyph->Rows)); ++row)
-            for (int column = 0; column < glyph->Width; ++column) {
-                const int px = x + column;
-                const int py = top + row;
-                const bool inClip = !clip || (px >= clip->Left && px < clip->Right &&
-                                              py >= clip->Top && py < clip->Bottom);
-                if ((glyph->Rows[row] & (0x80u >> column)) && inClip)
-                    FillSpan(py, px, px + 1, ink);
-            }
+        ForEachPixelGlyphBox(*glyph, x, top, Ratio(), [&](const TDeviceBox& box) {
+            for (int row = std::max(box.Top, bounds.Top); row < std::min(box.Bottom, bounds.Bottom);
+                 ++row)
+                FillDeviceSpan(row, std::max(box.Left, bounds.Left),
+                               std::min(box.Right, bounds.Right), ink);
+        });
         x += glyph->Width + 1;
-    }
-}
-
-// Above one device pixel per window pixel the outline face draws each character at the bitmap
-// face's place, so the text keeps its window width and every character its own columns. At 9
-// window pixels Liberation Sans Narrow's glyphs stay inside those columns at 1.5 and 2 device
-// pixels per pixel; at its 10 some touch their neighbours.
-void TCanvas::DrawScaledPixelFaceText(QPainter& painter, int x, int baseline, QStringView text) {
-    QFont font = painter.font();
-    font.setPixelSize(ScaledPixelFaceSize);
-    painter.setFont(font);
-    for (const QChar c : text) {
-        painter.drawText(QPoint(x, baseline), QString(c));
-        x += FindPixelGlyph(c.unicode())->Width + 1;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/draw/PixelFace.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -161,4 +163,79 @@ int PixelTextWidth(QStringView text) {
         if (const TPixelGlyph* glyph = FindPixelGlyph(c.unicode()))
             width += glyph->Width + 1;
     return width;
+}
+
+namespace {
+
+bool Ink(const TPixelGlyph& glyph, int column, int row) {
+    return column >= 0 && column < glyph.Width && row >= 0 && row < int(std::size(glyph.Rows)) &&
+           (glyph.Rows[row] & (0x80u >> column));
+}
+
+// The device span of a run of ink pixels first..last along one axis, the window pixel origin
+// at device position of origin.
+struct TDeviceSpan {
+    int Begin = 0;
+    int End = 0;
+};
+
+TDeviceSpan RunSpan(int origin, int first, int last, double ratio) {
+    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    const int stroke = std::max(1, int(std::lround(ratio)));
+    const int begin = device(origin + first);
+    const int scaled = device(origin + last + 1) - begin;
+    const int length = std::max(stroke, scaled);
+    // The blank pixel after the run keeps its last device pixel.
+    const int limit = device(origin + last + 2) - 1;
+    return {begin, std::max(begin + 1, std::min(begin + length, limit))};
+}
+
+} // namespace
+
+void ForEachPixelGlyphBox(const TPixelGlyph& glyph, int x, int top, double ratio,
+                          const std::function<void(const TDeviceBox&)>& box) {
+    const int rows = int(std::size(glyph.Rows));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < glyph.Width; ++column) {
+            if (!Ink(glyph, column, row))
+                continue;
+            int left = column, right = column, upper = row, lower = row;
+            while (Ink(glyph, left - 1, row))
+                --left;
+            while (Ink(glyph, right + 1, row))
+                ++right;
+            while (Ink(glyph, column, upper - 1))
+                --upper;
+            while (Ink(glyph, column, lower + 1))
+                ++lower;
+            // Its row's stroke, and its column's.
+            const TDeviceSpan across = RunSpan(x, left, right, ratio);
+            const TDeviceSpan thick = RunSpan(top, row, row, ratio);
+            box({across.Begin, thick.Begin, across.End, thick.End});
+            const TDeviceSpan down = RunSpan(top, upper, lower, ratio);
+            const TDeviceSpan wide = RunSpan(x, column, column, ratio);
+            box({wide.Begin, down.Begin, wide.End, down.End});
+        }
+    // Where strokes are two device pixels or more, two pixels that meet only at a corner are
+    // joined by the device pixels beside it, so a slope is a line of the screen's own pixels
+    // rather than a stair of enlarged ones.
+    if (std::lround(ratio) < 2)
+        return;
+    const auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    for (int row = 0; row + 1 < rows; ++row)
+        for (int column = 0; column + 1 < glyph.Width; ++column) {
+            const bool falling = Ink(glyph, column, row) && Ink(glyph, column + 1, row + 1);
+            const bool rising = Ink(glyph, column + 1, row) && Ink(glyph, column, row + 1);
+            if (falling == rising || Ink(glyph, column, row) == Ink(glyph, column + 1, row) ||
+                Ink(glyph, column, row) == Ink(glyph, column, row + 1))
+                continue;
+            const int cx = device(x + column + 1), cy = device(top + row + 1);
+            if (falling) {
+                box({cx, cy - 1, cx + 1, cy});
+                box({cx - 1, cy, cx, cy + 1});
+            } else {
+                box({cx - 1, cy - 1, cx, cy});
+                box({cx, cy, cx + 1, cy + 1});
+            }
+        }
 }

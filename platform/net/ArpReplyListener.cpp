@@ -8,9 +8,9 @@
 #include <cstring>
 #include <system_error>
 
-std::unique_ptr<TArpReplyListener>
-TArpReplyListener::Start(std::unique_ptr<IArpLink> link, IProbeClock& clock, std::string& error,
-                         TArpPackets packets) {
+std::unique_ptr<TArpReplyListener> TArpReplyListener::Start(std::unique_ptr<IArpLink> link,
+                                                            IProbeClock& clock, std::string& error,
+                                                            TArpPackets packets) {
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!stop.Valid()) {
         error = std::string("eventfd: ") + std::strerror(errno);
@@ -96,11 +96,17 @@ TArpReplyListener::TExpectation::~TExpectation() {
     FListener.FWaiting.erase(FEntry);
 }
 
-bool TArpReplyListener::TExpectation::WaitUntil(IProbeClock::TTime until, std::string& error) {
+bool TArpReplyListener::TExpectation::WaitUntil(IProbeClock::TTime until, std::string& error,
+                                                const std::stop_token& stop) {
+    // Made before the lock is taken: it runs at once when the stop came already.
+    std::stop_callback wake(stop, [this] {
+        std::lock_guard guard(FListener.FLock);
+        FDied.notify_one();
+    });
     std::unique_lock lock(FListener.FLock);
-    while (FListener.FDeath.empty() && FListener.FClock.Now() < until)
+    while (FListener.FDeath.empty() && !stop.stop_requested() && FListener.FClock.Now() < until)
         FListener.FClock.WaitUntil(FDied, lock, until);
-    error = FListener.FDeath;
+    error = FListener.FDeath.empty() && stop.stop_requested() ? "stopped" : FListener.FDeath;
     return error.empty();
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +39,9 @@ public:
         TExpectation& operator=(const TExpectation&) = delete;
 
         // Waits until the time of the listener's clock, taking every reply that comes. False,
-        // at once, when the listener has died, with its reason in error.
-        bool WaitUntil(IProbeClock::TTime until, std::string& error);
+        // at once, when the listener has died or stop is requested, with the reason in error.
+        bool WaitUntil(IProbeClock::TTime until, std::string& error,
+                       const std::stop_token& stop = {});
         // The different hardware addresses that answered so far, in the order they came.
         std::vector<TMacAddress> Macs() const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/base/WorkerStart.h"
 
 #include <cassert>
 #include <chrono>
@@ -35,6 +36,9 @@ struct TProbeResult {
 // A run of many probes handed to one engine at once.
 struct TProbeRunOptions {
     int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
+    // Starts the thread of an engine: the run it belongs to stops it and waits for it. An
+    // engine cannot start without it.
+    TStartWorker StartWorker;
 };
 
 // Called once per address (network byte order) as soon as it is settled, from the engine's
@@ -49,9 +53,9 @@ enum class TProbeMethod {
 class IArpService {
 public:
     virtual ~IArpService() = default;
-    // Called by up to 254 threads at once; blocks for at most a few seconds.
-    // address: IPv4 in network byte order.
-    virtual TProbeResult Probe(std::uint32_t address) = 0;
+    // Called by up to 254 threads at once; blocks for at most a few seconds, or until stop
+    // where the wait can see it (Failed then). address: IPv4 in network byte order.
+    virtual TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) = 0;
     virtual TProbeMethod Method() const = 0;
     // Name of the interface whose directly connected subnet holds the address, if any.
     virtual std::optional<std::string> InterfaceFor(std::uint32_t address) const = 0;

@@ -1,5 +1,7 @@
 #include "platform/net/ArpServiceBase.h"
 
+#include <atomic>
+
 std::optional<TProbeResult> TArpServiceBase::AnswerWithoutProbe(std::uint32_t address,
                                                                 const TNetInterface*& link) const {
     // The wire never answers a request for one's own address, yet the address is in use.
@@ -21,13 +23,13 @@ const TNetInterface* TArpServiceBase::OwnArpLinkOf(std::uint32_t address) const 
                                                                                          : nullptr;
 }
 
-TProbeResult TArpServiceBase::Probe(std::uint32_t address) {
+TProbeResult TArpServiceBase::Probe(std::uint32_t address, const TWorkerStop& stop) {
     const TNetInterface* link = nullptr;
     if (auto answer = AnswerWithoutProbe(address, link))
         return std::move(*answer);
     if (auto down = LinkDown(*link)) // a request it drops unsent says nothing
         return {TProbeOutcome::Failed, std::nullopt, std::move(*down)};
-    return ProbeOnLink(*link, address);
+    return ProbeOnLink(*link, address, stop);
 }
 
 std::optional<std::string> TArpServiceBase::InterfaceFor(std::uint32_t address) const {
@@ -60,4 +62,67 @@ std::optional<std::string> TArpServiceBase::LinkLost() const {
             return lost;
     }
     return std::nullopt;
+}
+
+namespace {
+// Calls done once every part of a run has ended, whichever thread ends last.
+struct TRunParts {
+    std::atomic<std::size_t> Left;
+    std::function<void()> Done;
+    void PartDone() {
+        if (Left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Done();
+    }
+};
+} // namespace
+
+std::shared_ptr<void> TArpServiceBase::StartRunOnLinks(const std::vector<std::uint32_t>& addresses,
+                                                       TProbeSink sink, std::function<void()> done,
+                                                       const TLinkRunStarter& start) {
+    std::map<unsigned, std::pair<const TNetInterface*, std::vector<std::uint32_t>>> links;
+    for (const std::uint32_t address : addresses) {
+        const TNetInterface* link = nullptr;
+        auto answer = AnswerWithoutProbe(address, link);
+        // This machine's own address on an ARP link is asked too: another device answering for
+        // it is a conflict.
+        if (answer && answer->Outcome == TProbeOutcome::Answered)
+            link = OwnArpLinkOf(address);
+        if (answer && !link)
+            sink(address, std::move(*answer));
+        else
+            links[link->Index].first = link, links[link->Index].second.push_back(address);
+    }
+    // One part per link and one for this call, so done never comes before every link ran.
+    auto parts = std::make_shared<TRunParts>();
+    parts->Left = links.size() + 1;
+    parts->Done = std::move(done);
+    auto runs = std::make_shared<std::vector<std::shared_ptr<void>>>();
+    for (auto& [index, group] : links) {
+        const auto& [link, targets] = group;
+        // A link down would drop every request unsent and without an error.
+        const auto down = LinkDown(*link);
+        auto run = down ? TResult<std::shared_ptr<void>>(Error(*down))
+                        : start(*link, targets, sink, [parts] { parts->PartDone(); });
+        if (run) {
+            runs->push_back(std::move(*run));
+            continue;
+        }
+        // Nothing was sent there: the addresses are unknown, not free.
+        for (const std::uint32_t address : targets)
+            sink(address, TProbeResult{TProbeOutcome::Failed, std::nullopt, run.Reason()});
+        parts->PartDone();
+    }
+    parts->PartDone();
+    return std::shared_ptr<void>(std::move(runs));
+}
+
+std::shared_ptr<void> TArpEngineServiceBase::StartRun(std::vector<std::uint32_t> addresses,
+                                                      const TProbeRunOptions& options,
+                                                      TProbeSink sink, std::function<void()> done) {
+    return StartRunOnLinks(addresses, std::move(sink), std::move(done),
+                           [&](const TNetInterface& link, std::vector<std::uint32_t> targets,
+                               TProbeSink linkSink, std::function<void()> partDone) {
+                               return StartOnLink(link, std::move(targets), options,
+                                                  std::move(linkSink), std::move(partDone));
+                           });
 }

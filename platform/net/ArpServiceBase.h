@@ -4,8 +4,11 @@
 #include "platform/net/LinkState.h"
 #include "platform/net/NetInterfaces.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 // The rules both probe methods share: this machine's own addresses answer without a probe,
 // and an address on no directly connected subnet gets nothing sent to it at all (and no
@@ -14,7 +17,7 @@ class TArpServiceBase : public IArpService {
 public:
     explicit TArpServiceBase(TNetInterfaces interfaces) : FInterfaces(std::move(interfaces)) {}
 
-    TProbeResult Probe(std::uint32_t address) override;
+    TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) override;
     std::optional<std::string> InterfaceFor(std::uint32_t address) const override;
     std::optional<std::string> LinkLost() const override;
 
@@ -35,12 +38,45 @@ protected:
     // link is the state its run started from.
     std::optional<std::string> LinkDown(const TNetInterface& link);
 
-    // Only called for an address on the directly connected subnet of link.
-    virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) = 0;
+    // Only called for an address on the directly connected subnet of link; stop is the
+    // caller's (the run of the worker it runs on).
+    virtual TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                     const TWorkerStop& stop) = 0;
+
+    // Starts what probes targets on link; it calls partDone once after its last sink call.
+    // The reason when it cannot start: nothing was sent there.
+    using TLinkRunStarter = std::function<TResult<std::shared_ptr<void>>(
+        const TNetInterface& link, std::vector<std::uint32_t> targets, TProbeSink sink,
+        std::function<void()> partDone)>;
+    // The run of StartRun on one starter per link: the addresses that need no probe settle at
+    // once, the others are asked on their links, and done comes after every link's part.
+    std::shared_ptr<void> StartRunOnLinks(const std::vector<std::uint32_t>& addresses,
+                                          TProbeSink sink, std::function<void()> done,
+                                          const TLinkRunStarter& start);
 
 private:
     TNetInterfaces FInterfaces;
     TLinkStateReader FReadLink;
     mutable std::mutex FLinkLock;
     std::map<unsigned, TLinkReport> FLinksAtStart; // under FLinkLock
+};
+
+// The fast method's services: ARP requests of our own, one engine per link, which probes many
+// addresses at once (StartRun).
+class TArpEngineServiceBase : public TArpServiceBase {
+public:
+    using TArpServiceBase::TArpServiceBase;
+    TProbeMethod Method() const override { return TProbeMethod::Fast; }
+    bool HasEngine() const override { return true; }
+    std::shared_ptr<void> StartRun(std::vector<std::uint32_t> addresses,
+                                   const TProbeRunOptions& options, TProbeSink sink,
+                                   std::function<void()> done) final;
+
+protected:
+    // The run's part on one link, as StartRunOnLinks starts it.
+    virtual TResult<std::shared_ptr<void>> StartOnLink(const TNetInterface& link,
+                                                       std::vector<std::uint32_t> targets,
+                                                       const TProbeRunOptions& options,
+                                                       TProbeSink sink,
+                                                       std::function<void()> partDone) = 0;
 };

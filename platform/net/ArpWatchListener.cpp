@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -52,6 +51,16 @@ struct TArpWatchListener::TShared {
     // The neighbour source blocks in its socket, which is stopped from outside. Set before
     // its thread starts.
     std::unique_ptr<INeighbourSocket> Neighbours;
+    // The packet source's link as first opened: set before its thread starts, which takes it.
+    std::unique_ptr<IArpLink> FirstLink;
+
+    void RequestStop() {
+        Stopped = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(Stop.Get(), &one, sizeof one);
+        if (Neighbours)
+            Neighbours->Stop();
+    }
 
     // True when the wait ended by a stop request.
     bool Wait(int fd, int timeoutMs, bool& readable) const {
@@ -244,34 +253,35 @@ TResult<std::unique_ptr<TArpWatchListener>> TArpWatchListener::Start(TListenOpti
     const TWatchSource source = options.Source;
     shared->Options = std::move(options);
     shared->Sink = std::move(sink);
-    try {
-        if (source == TWatchSource::Packets) {
-            auto link = shared->Options.OpenLink(ifindex);
-            if (!link)
-                return link.Err();
-            std::thread([shared, link = std::move(*link), ifindex]() mutable {
-                ListenToPackets(shared, std::move(link), ifindex);
-            }).detach();
-        } else {
-            auto socket = shared->Options.OpenNeighbours();
-            if (!socket)
-                return socket.Err();
-            INeighbourSocket& neighbours = **socket;
-            shared->Neighbours = std::move(*socket);
-            std::thread([shared, &neighbours, ifindex] {
-                ListenToNeighbours(shared, neighbours, ifindex);
-            }).detach();
-        }
-    } catch (const std::system_error& error) {
-        return Error(std::string("no thread for the listener: ") + error.what());
+    if (!shared->Options.StartWorker)
+        return Error("no thread for the listener: no run to own it");
+    // The thread holds only what it shares with the listener; the run's stop ends it as
+    // dropping the listener does.
+    TResult<void> started;
+    if (source == TWatchSource::Packets) {
+        auto link = shared->Options.OpenLink(ifindex);
+        if (!link)
+            return link.Err();
+        shared->FirstLink = std::move(*link);
+        started = shared->Options.StartWorker([shared, ifindex](const TWorkerStop& stop) {
+            std::stop_callback wake(stop.Token, [&shared] { shared->RequestStop(); });
+            ListenToPackets(shared, std::move(shared->FirstLink), ifindex);
+        });
+    } else {
+        auto socket = shared->Options.OpenNeighbours();
+        if (!socket)
+            return socket.Err();
+        shared->Neighbours = std::move(*socket);
+        started = shared->Options.StartWorker([shared, ifindex](const TWorkerStop& stop) {
+            std::stop_callback wake(stop.Token, [&shared] { shared->RequestStop(); });
+            ListenToNeighbours(shared, *shared->Neighbours, ifindex);
+        });
     }
+    if (!started)
+        return Error("no thread for the listener: " + started.Reason());
     return std::unique_ptr<TArpWatchListener>(new TArpWatchListener(std::move(shared), source));
 }
 
 TArpWatchListener::~TArpWatchListener() {
-    FShared->Stopped = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(FShared->Stop.Get(), &one, sizeof one);
-    if (FShared->Neighbours)
-        FShared->Neighbours->Stop();
+    FShared->RequestStop();
 }

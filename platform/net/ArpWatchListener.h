@@ -2,7 +2,9 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/base/WorkerStart.h"
 #include "platform/net/NeighbourMonitor.h"
+#include "platform/net/OpenArpService.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -12,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// Where a watch hears its network from: every ARP packet on the link (needs CAP_NET_RAW), or
-// the kernel's neighbour notices, which only tell what this machine's own traffic resolves.
+// Where a watch hears its network from: every ARP packet on the link (needs CAP_NET_RAW, in
+// this process or in the probe helper), or the kernel's neighbour notices, which only tell
+// what this machine's own traffic resolves.
 enum class TWatchSource { Packets, Neighbours };
 
 // One sender heard: address in network byte order.
@@ -42,17 +45,19 @@ struct TListenOptions {
     TWatchSource Source = TWatchSource::Packets;
     // Test seams: how the link or the neighbour notices are opened and how the interface's
     // state is read.
-    TArpLinkOpener OpenLink = OpenAllArpLink;
+    TArpLinkOpener OpenLink = OpenWatchArpLink;
     std::function<TResult<std::unique_ptr<INeighbourSocket>>()> OpenNeighbours = [] {
         return OpenNeighbourSocket(TNeighbourNotices::NeighboursAndLinks);
     };
     std::function<unsigned(const std::string&)> InterfaceIndex = RunningInterfaceIndex;
+    // Starts the listener's thread: the run it belongs to stops it and waits for it.
+    TStartWorker StartWorker;
 };
 
 // Listens to ARP on one interface and sends nothing. A thread of its own reports every batch
 // of senders, the link going down (the packets it would have heard meanwhile are not there to
-// hear) and coming back (reopened), until the listener is dropped. Dropping it never waits:
-// the thread ends on its own a moment later.
+// hear) and coming back (reopened), until the listener is dropped or its run stops. Dropping
+// it never waits: the thread ends a moment later, and its run waits for it.
 class TArpWatchListener {
 public:
     // The reason when the first opening fails.

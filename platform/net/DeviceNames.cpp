@@ -4,7 +4,6 @@
 #include "platform/net/LinkSocket.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
-#include "platform/net/Replaceable.h"
 #include "platform/net/SocketAddress.h"
 #include "platform/net/UpnpNames.h"
 
@@ -219,17 +218,9 @@ private:
     }
 };
 
-TReplaceable<IDeviceNameService>& Current() {
-    static auto* current = new TReplaceable<IDeviceNameService>(new TSocketDeviceNameService);
-    return *current;
-}
-
 } // namespace
 
-IDeviceNameService& DeviceNameService() {
-    return Current().Get();
-}
-
-void SetDeviceNameService(std::unique_ptr<IDeviceNameService> service) {
-    Current().Set(std::move(service));
+std::shared_ptr<IDeviceNameService> SystemDeviceNameService() {
+    static const auto system = std::make_shared<TSocketDeviceNameService>();
+    return system;
 }

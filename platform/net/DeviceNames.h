@@ -53,7 +53,5 @@ public:
                        const std::atomic<bool>& stop) = 0;
 };
 
-// The one over this machine's sockets unless a test installed another.
-IDeviceNameService& DeviceNameService();
-// As SetResolver: nullptr restores the system one; the replaced one is kept alive.
-void SetDeviceNameService(std::unique_ptr<IDeviceNameService> service);
+// The one over this machine's sockets; a run takes it unless its options give another.
+std::shared_ptr<IDeviceNameService> SystemDeviceNameService();

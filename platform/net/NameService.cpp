@@ -1,6 +1,5 @@
 #include "platform/net/NameService.h"
 
-#include "platform/net/Replaceable.h"
 #include "platform/net/SocketAddress.h"
 
 #include <netdb.h>
@@ -23,11 +22,6 @@ public:
     }
 };
 
-TReplaceable<IResolver>& Current() {
-    static auto* current = new TReplaceable<IResolver>(new TSystemResolver);
-    return *current;
-}
-
 } // namespace
 
 std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoCall& call) {
@@ -44,10 +38,7 @@ std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoC
     }
 }
 
-IResolver& Resolver() {
-    return Current().Get();
-}
-
-void SetResolver(std::unique_ptr<IResolver> resolver) {
-    Current().Set(std::move(resolver));
+std::shared_ptr<IResolver> SystemResolver() {
+    static const auto system = std::make_shared<TSystemResolver>();
+    return system;
 }

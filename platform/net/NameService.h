@@ -30,8 +30,5 @@ constexpr std::size_t MaxReverseName = 4096;
 // is longer.
 std::optional<std::string> ReverseLookup(std::uint32_t address, const TNameInfoCall& call);
 
-// The system resolver (getnameinfo) unless a test installed another.
-IResolver& Resolver();
-// Replaces the resolver for the rest of the process; nullptr restores the system one. The
-// replaced one is kept alive, since a worker may still be inside it.
-void SetResolver(std::unique_ptr<IResolver> resolver);
+// The system resolver (getnameinfo); a run takes it unless its options give another.
+std::shared_ptr<IResolver> SystemResolver();

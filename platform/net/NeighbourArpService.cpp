@@ -323,7 +323,8 @@ TNeighbourArpService::TNeighbourArpService(TNetInterfaces interfaces,
       FSystem(std::move(system)) {
 }
 
-TResult<std::unique_ptr<TNeighbourArpService>> TNeighbourArpService::Open(TNetInterfaces interfaces) {
+TResult<std::unique_ptr<TNeighbourArpService>>
+TNeighbourArpService::Open(TNetInterfaces interfaces) {
     if (!TFileDescriptor(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)).Valid())
         return SystemError("UDP socket", errno);
     auto socket = OpenNeighbourSocket();
@@ -338,10 +339,11 @@ TNeighbourArpService::Open(TNetInterfaces interfaces, std::unique_ptr<INeighbour
     auto monitor = TNeighbourMonitor::Open(std::move(socket));
     if (!monitor)
         return monitor.Err();
-    return std::unique_ptr<TNeighbourArpService>(new TNeighbourArpService(
-        std::move(interfaces), std::move(*monitor), std::move(system)));
+    return std::unique_ptr<TNeighbourArpService>(
+        new TNeighbourArpService(std::move(interfaces), std::move(*monitor), std::move(system)));
 }
 
-TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address) {
+TProbeResult TNeighbourArpService::ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                                               const TWorkerStop&) {
     return TNeighbourProbe(*FMonitor, FSystem, link, address).Run();
 }

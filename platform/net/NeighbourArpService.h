@@ -58,7 +58,9 @@ public:
     int RequestsPerProbe() const override { return ArpTimings::DefaultMcastSolicit + 1; }
 
 protected:
-    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override;
+    // Ends within the kernel's resolution, stop or not.
+    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                             const TWorkerStop& stop) override;
 
 private:
     TNeighbourArpService(TNetInterfaces interfaces, std::unique_ptr<TNeighbourMonitor> monitor,

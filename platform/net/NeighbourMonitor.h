@@ -42,7 +42,8 @@ OpenNeighbourSocket(TNeighbourNotices notices = TNeighbourNotices::Neighbours);
 class TNeighbourMonitor {
 public:
     // The reason when the thread cannot be made.
-    static TResult<std::unique_ptr<TNeighbourMonitor>> Open(std::unique_ptr<INeighbourSocket> socket);
+    static TResult<std::unique_ptr<TNeighbourMonitor>>
+    Open(std::unique_ptr<INeighbourSocket> socket);
     ~TNeighbourMonitor(); // stops the socket and waits for the thread
     TNeighbourMonitor(const TNeighbourMonitor&) = delete;
     TNeighbourMonitor& operator=(const TNeighbourMonitor&) = delete;

@@ -40,6 +40,18 @@ void NetRawCapability::DropEffective() {
     SetEffective(CAP_CLEAR);
 }
 
+bool NetRawCapability::DropPermitted() {
+    if (cap_t caps = cap_get_proc()) {
+        const cap_value_t netRaw[] = {CAP_NET_RAW};
+        for (const cap_flag_t set : {CAP_EFFECTIVE, CAP_PERMITTED, CAP_INHERITABLE})
+            cap_set_flag(caps, set, 1, netRaw, CAP_CLEAR);
+        cap_set_proc(caps);
+        cap_free(caps);
+    }
+    std::string ignored;
+    return !Permitted(ignored);
+}
+
 TNetRawRaised::TNetRawRaised() {
     SetEffective(CAP_SET);
 }

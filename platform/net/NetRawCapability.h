@@ -11,6 +11,10 @@ bool Permitted(std::string& errorText);
 // Takes it out of the effective set. Called first thing in main, so every later thread
 // starts without it.
 void DropEffective();
+// Gives it up for good: out of the calling thread's permitted, effective and inheritable sets,
+// which, called before any other thread exists, are the whole process's. False when it is
+// still permitted after.
+bool DropPermitted();
 } // namespace NetRawCapability
 
 // CAP_NET_RAW effective in the calling thread for this object's life, dropped after. Without

@@ -3,6 +3,9 @@
 #include "platform/net/NeighbourArpService.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/PacketArpService.h"
+#include "platform/net/ProbeHelper.h"
+#include "platform/net/ProbeHelperArpService.h"
+#include "platform/net/ProbeHelperLink.h"
 
 #include <algorithm>
 
@@ -25,13 +28,22 @@ TResult<TNetInterfaces> ScopedInterfaces(const TArpServiceScope& scope) {
 TResult<std::unique_ptr<IArpService>> OpenArpService(TProbeMethod method,
                                                      const TArpServiceScope& scope) {
     std::string error;
-    if (method == TProbeMethod::Fast && !TPacketArpService::Available(error))
-        return Error(error);
+    const bool inProcess = method == TProbeMethod::Fast && TPacketArpService::Available(error);
+    std::optional<TResult<std::string>> helper;
+    if (method == TProbeMethod::Fast && !inProcess) {
+        helper = UsableProbeHelper();
+        if (!*helper)
+            return Error(error + "; " + helper->Reason());
+    }
     auto interfaces = ScopedInterfaces(scope);
     if (!interfaces)
         return interfaces.Err();
     if (method == TProbeMethod::Fast) {
-        auto service = std::make_unique<TPacketArpService>(std::move(*interfaces));
+        std::unique_ptr<TArpServiceBase> service;
+        if (inProcess)
+            service = std::make_unique<TPacketArpService>(std::move(*interfaces));
+        else
+            service = std::make_unique<TProbeHelperArpService>(std::move(*interfaces), **helper);
         service->ReadLinksWith(ReadLinkState);
         return std::unique_ptr<IArpService>(std::move(service));
     }
@@ -50,4 +62,19 @@ TResult<std::unique_ptr<IArpService>> OpenArpService(const TArpServiceScope& sco
     if (!unprivileged)
         return Error(fast.Reason() + "; " + unprivileged.Reason());
     return unprivileged;
+}
+
+bool CanListenToPackets() {
+    std::string ignored;
+    return TPacketArpService::Available(ignored) || UsableProbeHelper();
+}
+
+TResult<std::unique_ptr<IArpLink>> OpenWatchArpLink(unsigned ifindex) {
+    std::string error;
+    if (TPacketArpService::Available(error))
+        return OpenAllArpLink(ifindex);
+    auto helper = UsableProbeHelper();
+    if (!helper)
+        return Error(error + "; " + helper.Reason());
+    return OpenProbeHelperLink(*helper, ifindex);
 }

@@ -60,5 +60,4 @@ using TArpLinkOpener = std::function<TResult<std::unique_ptr<IArpLink>>(unsigned
 TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
-                  TArpPackets packets = TArpPackets::Replies,
-                  std::size_t most = SIZE_MAX);
+                  TArpPackets packets = TArpPackets::Replies, std::size_t most = SIZE_MAX);

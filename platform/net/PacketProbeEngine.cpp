@@ -4,7 +4,6 @@
 #include "platform/net/ArpConflict.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
-#include "platform/net/DestroyAside.h"
 #include "platform/net/IPv4Text.h"
 
 #include <arpa/inet.h>
@@ -16,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -102,10 +102,16 @@ public:
     }
 
     void Run();
-    void Stop() {
+    void RequestStop() {
         FStopped = true;
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(FStop.Get(), &one, sizeof one);
+    }
+    // Once this returns, neither sink nor done is called any more; from a callback, that one
+    // returns first.
+    void Stop() {
+        RequestStop();
+        std::lock_guard wait(FCalling);
     }
 
     std::atomic<std::uint64_t> FramesSent{0};
@@ -129,6 +135,7 @@ private:
     IProbeClock& FClock;
     TFileDescriptor FStop; // eventfd that ends the engine thread
     std::atomic<bool> FStopped{false};
+    std::recursive_mutex FCalling; // held while sink or done runs
     TProbeSink FSink;
     std::function<void()> FDone;
     TMacAddress FSenderMac;
@@ -197,17 +204,21 @@ void TPacketProbeEngine::TRun::Run() {
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
             // Any ARP packet an address sends puts it in use: a device that only announces
             // itself does so in requests.
-            if (const TResult<void> received =
-                    ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
+            if (const TResult<void> received = ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
                 !received) {
                 Fail(received.Reason());
                 break;
             }
         }
     }
-    DestroyAside(std::move(FLink));
-    if (!FStopped)
-        FDone();
+    {
+        std::lock_guard calling(FCalling);
+        if (!FStopped)
+            FDone();
+    }
+    // Closing a packet socket waits for a network grace period: after done, so that it
+    // delays nobody.
+    FLink.reset();
 }
 
 TTime TPacketProbeEngine::TRun::SendDue() {
@@ -363,6 +374,7 @@ TProbeResult TPacketProbeEngine::TRun::Answer(std::uint32_t index) const {
 void TPacketProbeEngine::TRun::Settle(std::uint32_t index, TProbeResult result) {
     FTable.Slots[index].Flags |= Settled;
     --FUnsettled;
+    std::lock_guard calling(FCalling);
     if (!FStopped)
         FSink(AddressOf(index), std::move(result));
 }
@@ -387,6 +399,8 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
         return Error(link.Name + " is no Ethernet interface: ARP cannot ask there");
     if (options.Rate < 0)
         return Error("a negative rate");
+    if (!options.StartWorker)
+        return Error("probe engine thread: no run to own it");
     TResult<TTable> table = TableFor(link, targets);
     if (!table)
         return table.Err();
@@ -399,14 +413,13 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
     auto run = std::make_shared<TRun>(link, std::move(table).Value(), targets.size(), options,
                                       std::move(sink), std::move(done), std::move(*arpLink), clock,
                                       std::move(stop));
-    std::unique_ptr<TPacketProbeEngine> engine(new TPacketProbeEngine(run));
-    try {
-        engine->FThread = std::thread([run] { run->Run(); });
-    } catch (const std::system_error& e) {
-        DestroyAside(std::move(engine));
-        return Error(std::string("probe engine thread: ") + e.what());
-    }
-    return engine;
+    auto started = options.StartWorker([run](const TWorkerStop& stop) {
+        std::stop_callback wake(stop.Token, [&run] { run->RequestStop(); });
+        run->Run();
+    });
+    if (!started)
+        return Error("probe engine thread: " + started.Reason());
+    return std::unique_ptr<TPacketProbeEngine>(new TPacketProbeEngine(run));
 }
 
 TPacketProbeEngine::TPacketProbeEngine(std::shared_ptr<TRun> run) : FRun(std::move(run)) {
@@ -414,12 +427,6 @@ TPacketProbeEngine::TPacketProbeEngine(std::shared_ptr<TRun> run) : FRun(std::mo
 
 TPacketProbeEngine::~TPacketProbeEngine() {
     FRun->Stop();
-    if (!FThread.joinable())
-        return;
-    if (FThread.get_id() == std::this_thread::get_id())
-        FThread.detach(); // the callback returns into a run that sees the stop and ends
-    else
-        FThread.join();
 }
 
 std::uint64_t TPacketProbeEngine::FramesSent() const {

@@ -27,7 +27,6 @@ public:
 } // namespace
 
 IProbeClock& SteadyProbeClock() {
-    // Never destroyed: probe workers are not waited for and may still wait at exit.
-    static auto* const clock = new TSteadyProbeClock;
-    return *clock;
+    static TSteadyProbeClock clock;
+    return clock;
 }

@@ -5,11 +5,13 @@
 #include "platform/net/LinkSocket.h"
 #include "platform/net/SocketAddress.h"
 #include "platform/net/UpnpDescription.h"
+#include "platform/net/UpnpSchedule.h"
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <list>
 #include <string>
@@ -38,10 +40,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// At most this many descriptions are fetched at once; a /24 has fewer devices.
-constexpr std::size_t MaxFetches = 256;
 // SSDP's default TTL of 2 would cross a router; names are asked only of the link itself.
 constexpr int SearchTtl = 1;
+// Room for the answers of a crowd to the group's search, which come within a second (the
+// kernel takes at most its own maximum); the loop drains the socket between them.
+constexpr int ReceiveBuffer = 1 << 20;
+// The longest wait in poll, so that a stop request is seen soon.
+constexpr auto StopSlice = std::chrono::milliseconds(50);
 
 TFileDescriptor OpenSearchSocket(const TDeviceQueryPlan& plan) {
     TFileDescriptor fd(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -51,6 +56,8 @@ TFileDescriptor OpenSearchSocket(const TDeviceQueryPlan& plan) {
     if (!PinToLink(fd.Get(), plan.IfIndex, plan.IfAddress, SearchTtl) ||
         bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
         fd.Reset();
+    else
+        (void)SetSocketInt(fd.Get(), SOL_SOCKET, SO_RCVBUF, ReceiveBuffer);
     return fd;
 }
 
@@ -136,6 +143,24 @@ TStep Advance(TFetch& fetch, short events, const std::function<void(const TDevic
     }
 }
 
+// Every datagram the search socket holds, each answer with a description queued to fetch.
+void Drain(int fd, TUpnpAnswers& answers, TUpnpFetchQueue& queue) {
+    std::vector<std::byte> datagram(SsdpProtocol::MaxAnswer + 1);
+    while (true) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t size = recvfrom(fd, datagram.data(), datagram.size(), 0,
+                                      reinterpret_cast<sockaddr*>(&from), &length);
+        if (size < 0)
+            return;
+        if (from.sin_family != AF_INET)
+            continue;
+        if (auto target = answers.Take(from.sin_addr.s_addr,
+                                       std::span(datagram).first(static_cast<std::size_t>(size))))
+            queue.Add(std::move(*target));
+    }
+}
+
 } // namespace
 
 void QueryUpnpNames(const TDeviceQueryPlan& plan, Clock::time_point deadline,
@@ -145,55 +170,53 @@ void QueryUpnpNames(const TDeviceQueryPlan& plan, Clock::time_point deadline,
     if (!search.Valid())
         return;
     TUpnpAnswers answers(plan);
-    const auto askAll = [&](bool again) {
-        Search(search.Get(), htonl(SsdpProtocol::Group));
-        for (const std::uint32_t address : plan.Unicast)
-            if (!again || !answers.Answered(address))
-                Search(search.Get(), address);
-    };
+    const auto answered = [&](std::uint32_t address) { return answers.Answered(address); };
     const auto start = Clock::now();
-    askAll(false);
+    Search(search.Get(), htonl(SsdpProtocol::Group));
+    TUpnpSearches searches(plan.Unicast, start);
     bool resent = false;
+    TUpnpFetchQueue queue;
     std::list<TFetch> fetches;
-    std::vector<std::byte> datagram(SsdpProtocol::MaxAnswer + 1);
     while (!stop.load(std::memory_order_relaxed)) {
         const auto now = Clock::now();
         if (now >= deadline)
             break;
         if (!resent && now >= start + DeviceNameTimings::Resend) {
-            askAll(true);
+            Search(search.Get(), htonl(SsdpProtocol::Group));
+            searches.Again(answered);
             resent = true;
+        }
+        for (const std::uint32_t address : searches.Due(now, answered))
+            Search(search.Get(), address);
+        while (const auto target = queue.Next()) {
+            if (auto fetch = StartFetch(plan, *target))
+                fetches.push_back(std::move(*fetch));
+            else
+                queue.Ended();
         }
         std::vector<pollfd> fds{{search.Get(), POLLIN, 0}};
         for (const TFetch& fetch : fetches)
             fds.push_back({fetch.Fd.Get(),
                            static_cast<short>(fetch.Sent < fetch.Request.size() ? POLLOUT : POLLIN),
                            0});
-        // Short slices, so that a stop request is seen soon.
-        if (poll(fds.data(), fds.size(), 50) <= 0)
+        // Until the next batch of searches or the resend is due.
+        auto wake = std::min(deadline, now + StopSlice);
+        if (!resent)
+            wake = std::min(wake, start + DeviceNameTimings::Resend);
+        if (const auto next = searches.NextAt())
+            wake = std::min(wake, *next);
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::max<decltype(wait)>(0, wait))) <= 0)
             continue;
         auto fd = fds.begin() + 1;
         for (auto fetch = fetches.begin(); fetch != fetches.end(); ++fd) {
             const bool over = fd->revents && Advance(*fetch, fd->revents, found) == TStep::Over;
+            if (over)
+                queue.Ended();
             fetch = over ? fetches.erase(fetch) : std::next(fetch);
         }
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        while (true) {
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t size = recvfrom(search.Get(), datagram.data(), datagram.size(), 0,
-                                          reinterpret_cast<sockaddr*>(&from), &length);
-            if (size < 0)
-                break;
-            if (from.sin_family != AF_INET)
-                continue;
-            const auto target = answers.Take(
-                from.sin_addr.s_addr, std::span(datagram).first(static_cast<std::size_t>(size)));
-            if (target && fetches.size() < MaxFetches)
-                if (auto fetch = StartFetch(plan, *target))
-                    fetches.push_back(std::move(*fetch));
-        }
+        if (fds[0].revents & POLLIN)
+            Drain(search.Get(), answers, queue);
     }
     // Time is up: what came of each reply is all there will be.
     for (TFetch& fetch : fetches)

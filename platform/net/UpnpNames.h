@@ -30,10 +30,10 @@ private:
     std::set<std::uint32_t> FAnswered;
 };
 
-// Searches on the plan's link (to the SSDP group and to each address of plan.Unicast), fetches
-// the descriptions, all at once, and calls found with each friendly name, until deadline or
-// stop; a reply still coming at the deadline is read as far as it came. Blocks the calling
-// thread meanwhile and calls found from it.
+// Searches on the plan's link (to the SSDP group, and paced to each address of plan.Unicast),
+// fetches the descriptions (as UpnpSchedule.h paces them) and calls found with each friendly
+// name, until deadline or stop; a reply still coming at the deadline is read as far as it
+// came. Blocks the calling thread meanwhile and calls found from it.
 void QueryUpnpNames(const TDeviceQueryPlan& plan, std::chrono::steady_clock::time_point deadline,
                     const std::function<void(const TDeviceName&)>& found,
                     const std::atomic<bool>& stop);

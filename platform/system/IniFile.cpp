@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -179,4 +183,73 @@ std::optional<std::int32_t> IniTextToInt(std::string_view text) {
     if (value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+namespace {
+
+// The name of a "[name]" line; none for any other line.
+std::optional<std::string_view> SectionName(std::string_view line) {
+    line = TrimBlanks(line);
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+        return std::nullopt;
+    return TrimBlanks(line.substr(1, line.size() - 2));
+}
+
+bool IsKeyLine(std::string_view line, std::string_view ident) {
+    line = TrimBlanks(line);
+    const std::size_t equals = line.find('=');
+    return !line.empty() && line.front() != ';' && equals != std::string_view::npos &&
+           SameName(TrimBlanks(line.substr(0, equals)), ident);
+}
+
+} // namespace
+
+bool WriteIniString(const std::string& fileName, std::string_view section, std::string_view ident,
+                    std::string_view value) {
+    std::vector<std::string> lines;
+    {
+        std::istringstream file(ReadSmallRegularFile(fileName));
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+    }
+    const std::string keyLine = std::string(ident) + "=" + std::string(value);
+    std::optional<std::size_t> sectionEnd; // one past the section's last line with text
+    bool inSection = false, replaced = false;
+    for (std::size_t i = 0; i < lines.size() && !replaced; ++i) {
+        if (const auto name = SectionName(lines[i])) {
+            if (inSection)
+                break;
+            inSection = SameName(*name, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (IsKeyLine(lines[i], ident)) {
+            lines[i] = keyLine;
+            replaced = true;
+        } else if (!TrimBlanks(lines[i]).empty()) {
+            sectionEnd = i + 1;
+        }
+    }
+    if (!replaced && sectionEnd) {
+        lines.insert(lines.begin() + std::ptrdiff_t(*sectionEnd), keyLine);
+    } else if (!replaced) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(keyLine);
+    }
+    const std::filesystem::path path(fileName);
+    std::error_code failed;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), failed);
+    const std::string temporary = fileName + ".new";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        if (!out.flush())
+            return false;
+    }
+    return std::rename(temporary.c_str(), fileName.c_str()) == 0;
 }

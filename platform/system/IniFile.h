@@ -11,7 +11,8 @@
 // An ini file of the program holds a few short lines.
 inline constexpr std::size_t IniFileLimit = 64 * 1024;
 
-// An ini file, read once and never written: "[section]" lines, "key=value" lines,
+// An ini file, read once (WriteIniString changes one key of a file): "[section]" lines, "key=value"
+// lines,
 // ';' comment lines. Section and key names compare without regard to ASCII case; blanks around
 // names and values are dropped, as is one pair of quotes around a value; the first of
 // repeated sections or keys counts.
@@ -57,3 +58,11 @@ private:
 // characters that starts with "0x" or "0X" counts as starting with "$". Anything else,
 // surrounding blanks included, is no integer.
 std::optional<std::int32_t> IniTextToInt(std::string_view text);
+
+// Sets one key of an ini file, keeping every other line as it was: the first line of that key
+// in the first section of that name is replaced, or the key is added at the end of the
+// section, or the section at the end of the file. The folder is made where it is missing; the
+// file is replaced whole (written beside it, then renamed), so a reader never sees half of it.
+// False when it could not be written.
+bool WriteIniString(const std::string& fileName, std::string_view section, std::string_view ident,
+                    std::string_view value);

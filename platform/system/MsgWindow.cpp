@@ -89,7 +89,7 @@ struct TRegistry {
     std::unordered_map<HWND, std::shared_ptr<TWindow>> Windows;
 };
 
-// Never destroyed: workers may still post while the process exits.
+// Never destroyed: a worker that outlasts the bounded wait at the end of main may still post.
 TRegistry& Registry() {
     static auto* registry = new TRegistry;
     return *registry;

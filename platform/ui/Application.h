@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSize>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class QApplication;
@@ -21,8 +24,11 @@ public:
     // Full path of the running executable.
     std::string ExeName() const;
 
-    // Makes the GUI application object, or adopts one that already exists.
-    void Initialize(int& argc, char** argv);
+    // Makes the GUI application object, or adopts one that already exists. With a window size
+    // (window pixels), a screen on which a window of that size would not fit at its own device
+    // pixel ratio is given the largest that fits (see FittingRatio): the object is made once
+    // more with those ratios.
+    void Initialize(int& argc, char** argv, std::optional<QSize> fitWindow = std::nullopt);
     bool Initialized() const { return FInitialized; }
     // Destroys the application object made by Initialize; every window must be gone by then.
     void Finalize();

@@ -1,5 +1,7 @@
 #include "platform/ui/StringGrid.h"
 
+#include "platform/draw/FocusRect.h"
+
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -135,21 +137,6 @@ void TStringGrid::PaintTo(TBitmap& bitmap) {
 }
 
 // Every other pixel of the rectangle's edge inverted, as the system's focus rectangle is.
-void TStringGrid::DrawFocusRect(TCanvas& canvas, const TRect& rect) {
-    auto invert = [&canvas](int x, int y) {
-        if ((x + y) % 2 == 0)
-            canvas.SetPixel(x, y, canvas.Pixel(x, y) ^ 0xFFFFFF);
-    };
-    for (int x = rect.Left; x < rect.Right; ++x) {
-        invert(x, rect.Top);
-        invert(x, rect.Bottom - 1);
-    }
-    for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
-        invert(rect.Left, y);
-        invert(rect.Right - 1, y);
-    }
-}
-
 void TStringGrid::paintEvent(QPaintEvent*) {
     // The picture is kept at the screen's resolution; a new one is drawn whole.
     if (FBuffer.Ratio() != devicePixelRatioF()) {

@@ -77,7 +77,6 @@ private:
     void TellCell(int col, int row, int event) const;
     // Draws one cell clipped to its rectangle, with its focus frame, onto the picture.
     void DrawCell(TBitmap& picture, int col, int row, bool focused);
-    static void DrawFocusRect(TCanvas& canvas, const TRect& rect);
     // Makes assistive tools meet every grid through its table interface. Defined beside that
     // interface (StringGridAccessible.cpp), which knows the grid; the grid needs only this.
     static void InstallAccessibleFactory();

@@ -54,6 +54,18 @@
         <source>  가상 라우터(VRRP/HSRP) MAC 이 함께 응답했습니다. 라우터 이중화이면 충돌이 아닙니다.</source>
         <translation>  A virtual router (VRRP/HSRP) MAC answered as well. With redundant routers it is no conflict.</translation>
     </message>
+    <message>
+        <source>  이름: %1</source>
+        <translation>  Name: %1</translation>
+    </message>
+    <message>
+        <source>  이름: %1 (%2)</source>
+        <translation>  Name: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>  마지막 확인: %1</source>
+        <translation>  Last seen: %1</translation>
+    </message>
 </context>
 <context>
     <name>CellReport</name>
@@ -76,6 +88,13 @@
     <message>
         <source> 이(가) 사용 중입니다.</source>
         <translation> is using it.</translation>
+    </message>
+</context>
+<context>
+    <name>NetworkText</name>
+    <message>
+        <source>로컬 관리 주소 (임의)</source>
+        <translation>locally administered (random)</translation>
     </message>
 </context>
 <context>
@@ -158,6 +177,10 @@
     <message>
         <source>검색 기록 오류: %1</source>
         <translation>Search history error: %1</translation>
+    </message>
+    <message>
+        <source>검색 기록을 다시 씁니다: %1</source>
+        <translation>The search history is written again: %1</translation>
     </message>
     <message>
         <source>도움말 페이지를 열 수 없습니다: %1</source>
@@ -301,6 +324,118 @@
     <message>
         <source>DHCP 서버 %1 (%2): %3 을 제공합니다.</source>
         <translation>DHCP server %1 (%2) offers %3.</translation>
+    </message>
+    <message>
+        <source>검색 중</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>%1, 브로드캐스트</source>
+        <translation>%1, broadcast</translation>
+    </message>
+    <message>
+        <source>IP 검색</source>
+        <translation>IP search</translation>
+    </message>
+    <message>
+        <source>제목 표시줄</source>
+        <translation>Title bar</translation>
+    </message>
+    <message>
+        <source>머리글</source>
+        <translation>Header</translation>
+    </message>
+    <message>
+        <source>Lumvex 아이콘</source>
+        <translation>Lumvex icon</translation>
+    </message>
+    <message>
+        <source>구분선</source>
+        <translation>Separator</translation>
+    </message>
+    <message>
+        <source>검색 전</source>
+        <translation>Not searched yet</translation>
+    </message>
+    <message>
+        <source>찾기</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>검색 결과 저장</source>
+        <translation>Save search results</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;JSON (*.json)</source>
+        <translation>CSV (*.csv);;JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>칸 메뉴</source>
+        <translation>Cell menu</translation>
+    </message>
+    <message>
+        <source>IP 주소 복사(&amp;A)</source>
+        <translation>Copy IP &amp;address</translation>
+    </message>
+    <message>
+        <source>MAC 주소 복사(&amp;M)</source>
+        <translation>Copy &amp;MAC address</translation>
+    </message>
+    <message>
+        <source>이름 복사(&amp;N)</source>
+        <translation>Copy &amp;name</translation>
+    </message>
+    <message>
+        <source>사용 전 확인(&amp;C)</source>
+        <translation>&amp;Check before use</translation>
+    </message>
+    <message>
+        <source>저장할 검색 결과가 없습니다.</source>
+        <translation>There is no search result to save.</translation>
+    </message>
+    <message>
+        <source>검색 결과를 저장하지 못했습니다: %1 (%2)</source>
+        <translation>The search results could not be saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>검색 결과를 저장했습니다: %1</source>
+        <translation>Search results saved: %1</translation>
+    </message>
+    <message>
+        <source>%1 을(를) 확인할 수 없습니다: 작업을 시작하지 못했습니다.</source>
+        <translation>%1 cannot be checked: the check could not start.</translation>
+    </message>
+    <message>
+        <source>%1 을(를) 사용하기 전에 확인합니다. 잠시만 기다려 주십시오.</source>
+        <translation>Checking %1 before use. Please wait.</translation>
+    </message>
+    <message>
+        <source>%1 을(를) 확인할 수 없습니다: %2</source>
+        <translation>%1 cannot be checked: %2</translation>
+    </message>
+    <message>
+        <source>%1 : 아무 장치도 응답하지 않았습니다. 사용할 수 있습니다.</source>
+        <translation>%1 : no device answered. It can be used.</translation>
+    </message>
+    <message>
+        <source>%1 : IP 충돌, MAC 이 %2 개 응답했습니다: %3</source>
+        <translation>%1 : IP conflict, %2 MACs answered: %3</translation>
+    </message>
+    <message>
+        <source>%1 : 사용 중입니다. (MAC: %2)</source>
+        <translation>%1 : in use. (MAC: %2)</translation>
+    </message>
+    <message>
+        <source>알 수 없음</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>사용 중 %1 · 사용 가능 %2</source>
+        <translation>In use %1 · Free %2</translation>
+    </message>
+    <message>
+        <source>IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.</source>
+        <translation>The IP search is done. %1 in use, %2 free.</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -236,14 +237,68 @@ std::string ImmutableUri(const std::string& path) {
     return uri + "?mode=ro&immutable=1";
 }
 
+// SQLite, told not to follow links, refuses one anywhere in the name, also among the folders
+// above (a home or state folder kept elsewhere). Only the history's own names must not be
+// links (OddAmong), so SQLite is given the name with its folders resolved.
+std::string WithFolderResolved(const std::string& path) {
+    const std::filesystem::path name(path);
+    std::error_code failed;
+    const auto folder = std::filesystem::canonical(
+        name.has_parent_path() ? name.parent_path() : std::filesystem::path("."), failed);
+    return failed ? path : (folder / name.filename()).string();
+}
+
+// The file and its log, copied into a private folder that goes with this object. SQLite reads a
+// log only through the index beside it, which it writes; a copy keeps that out of the folder.
+class TPrivateCopy {
+public:
+    TPrivateCopy() = default;
+    TPrivateCopy(const TPrivateCopy&) = delete;
+    TPrivateCopy& operator=(const TPrivateCopy&) = delete;
+    ~TPrivateCopy() {
+        std::error_code ignored;
+        if (!FDir.empty())
+            std::filesystem::remove_all(FDir, ignored);
+    }
+
+    // The copy's name; empty, with the reason, when it could not be made.
+    std::string Make(const std::string& path, std::string& reason) {
+        std::error_code failed;
+        std::string dir = (std::filesystem::temp_directory_path(failed) / "lumvex-XXXXXX").string();
+        if (failed || !mkdtemp(dir.data())) {
+            reason = "no private folder to read the log in";
+            return {};
+        }
+        FDir = dir;
+        const std::string copy = dir + "/history.sqlite3";
+        for (const char* suffix : {"", "-wal"}) {
+            if (!std::filesystem::copy_file(path + suffix, copy + suffix, failed)) {
+                reason = "cannot copy " + path + suffix + ": " + failed.message();
+                return {};
+            }
+        }
+        return copy;
+    }
+
+private:
+    std::string FDir;
+};
+
 // Opens the file as access allows and brings it up to this version: in the file when it can
-// be written, in a copy in memory when it cannot.
+// be written, in a copy in memory when it cannot. Reading writes nothing beside the file.
 TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::string& reason) {
     const bool write = access == TAccess::Write;
-    const bool immutable = !write && SizeOf(path + "-wal").value_or(0) == 0;
-    const int flags = (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOFOLLOW | (immutable ? SQLITE_OPEN_URI : 0);
-    if (db.Open(immutable ? ImmutableUri(path) : path, reason, flags) != SQLITE_OK)
+    TPrivateCopy copy;
+    std::string source = path;
+    const bool logged = !write && SizeOf(path + "-wal").value_or(0) > 0;
+    if (logged && (source = copy.Make(path, reason)).empty())
+        return TFileCheck::Failed;
+    const bool immutable = !write && !logged;
+    const int flags = (write || logged ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      (write ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOFOLLOW |
+                      (immutable ? SQLITE_OPEN_URI : 0);
+    const std::string resolved = WithFolderResolved(source);
+    if (db.Open(immutable ? ImmutableUri(resolved) : resolved, reason, flags) != SQLITE_OK)
         return TFileCheck::Failed;
     sqlite3_busy_timeout(db.Get(), BusyTimeoutMs);
     const TFileCheck check = CheckFile(db, reason);
@@ -256,10 +311,13 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
     // The log lets readers go on while another instance writes.
     if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
         return TFileCheck::Failed;
-    if (check == TFileCheck::Ours)
+    if (check == TFileCheck::Ours && !logged)
         return check;
+    // What is read lives on in memory; the private copy goes with this function.
     if (!write && !CopyToMemory(db, reason))
         return TFileCheck::Failed;
+    if (check == TFileCheck::Ours)
+        return check;
     const TFileCheck setUp = SetUpSchema(db, reason);
     // The rows of an older version's runs took most of its file; failing to shrink loses nothing.
     if (setUp == TFileCheck::Ours && write && check == TFileCheck::Older) {
@@ -269,13 +327,70 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
     return setUp;
 }
 
-// The first of the file's names that is a symbolic link: SQLite would write through it.
-std::optional<std::string> LinkAmong(const std::string& path) {
+// One of the file's names that SQLite must not open, and what it is.
+struct TOddName {
+    std::string Reason;
+    bool Link = false;
+};
+
+const char* KindOfFile(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return "a device";
+}
+
+// The first of the file's names that is a symbolic link, which SQLite would write through, or
+// anything else but a regular file: a named pipe would hold its first read for ever.
+std::optional<TOddName> OddAmong(const std::string& path) {
     for (const char* suffix : {"", "-wal", "-journal", "-shm"}) {
+        const std::string name = path + suffix;
         struct stat status {};
-        if (lstat((path + suffix).c_str(), &status) == 0 && S_ISLNK(status.st_mode))
-            return path + suffix;
+        if (lstat(name.c_str(), &status) != 0 || S_ISREG(status.st_mode))
+            continue;
+        if (S_ISLNK(status.st_mode))
+            return TOddName{name + " is a symbolic link", true};
+        return TOddName{name + " is " + KindOfFile(status.st_mode), false};
     }
+    return std::nullopt;
+}
+
+// Why this user may not write the history: the file's own mode, or that of the nearest folder
+// on its way that exists. None where nothing forbids it; a full disk shows only in a write.
+struct TWriteRefusal {
+    std::string Folder; // empty: the file itself
+    std::string Why;
+
+    // Why a write failed, after the history's name.
+    std::string Part() const { return Folder.empty() ? Why : Why + " in " + Folder; }
+    // Why nothing could be opened.
+    std::string Sentence(const std::string& path) const {
+        return "cannot write the history " + (Folder.empty() ? path : "in " + Folder) + ": " + Why;
+    }
+};
+
+// In the same words under every locale.
+std::string ErrorText(int error) {
+    if (error == EACCES || error == EPERM)
+        return "permission denied";
+    if (error == EROFS)
+        return "read-only file system";
+    return std::strerror(error);
+}
+
+std::optional<TWriteRefusal> WriteRefusal(const std::string& path) {
+    struct stat status {};
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    while (folder.has_relative_path() && lstat(folder.c_str(), &status) != 0)
+        folder = folder.parent_path();
+    const std::string name = folder.empty() ? "." : folder.string();
+    if (faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS))
+        return TWriteRefusal{name, ErrorText(errno)};
+    if (lstat(path.c_str(), &status) == 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS))
+        return TWriteRefusal{{}, ErrorText(errno)};
     return std::nullopt;
 }
 
@@ -344,24 +459,34 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
         return Error(file.Warning.empty() ? error : error + "; " + file.Warning);
     };
     CreatePrivateFolders(std::filesystem::path(path).parent_path());
+    std::string reason;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string reason;
+        reason.clear();
         const char* kind = "link";       // in the name it is kept under
         const char* is = "not followed"; // what the warning says of it
         const auto inode = InodeOf(path);
+        const auto odd = OddAmong(path);
         TSqliteDb db;
-        if (const auto link = LinkAmong(path)) {
-            reason = *link + " is a symbolic link";
+        if (odd) {
+            reason = odd->Reason;
+            if (!odd->Link)
+                kind = "special", is = "unusable";
         } else {
-            CreatePrivateFile(path);
-            TFileCheck check = OpenAs(db, path, TAccess::Write, reason);
+            const auto refusal = WriteRefusal(path);
+            TFileCheck check = TFileCheck::Failed;
+            if (refusal) {
+                reason = refusal->Part();
+            } else {
+                CreatePrivateFile(path);
+                check = OpenAs(db, path, TAccess::Write, reason);
+            }
             if (check == TFileCheck::Failed) {
                 // Reading needs no room and no write permission; what cannot be written is
                 // not set aside either.
                 file.ReadOnly = reason;
                 check = OpenAs(db, path, TAccess::Read, reason);
                 if (check == TFileCheck::Failed)
-                    error = file.ReadOnly;
+                    error = refusal ? refusal->Sentence(path) : file.ReadOnly;
                 else if (check != TFileCheck::Ours)
                     error = "history " + path + " cannot be read (" + reason +
                             ") nor written: " + file.ReadOnly;
@@ -377,14 +502,14 @@ TResult<THistoryFile> OpenHistoryFile(const std::string& path) {
         }
         db.Close();
         // Only the file that was looked at: another instance may have replaced it already. A
-        // link is moved whatever it points to.
-        const bool looked = std::strcmp(kind, "link") == 0 || InodeOf(path) == inode;
+        // link or a file that is none is moved whatever it is now.
+        const bool looked = odd || InodeOf(path) == inode;
         file.Aside = looked ? SetAside(path, kind) : "";
         if (!file.Aside.empty())
             file.Warning = "history " + path + " is " + is + " (" + reason + "); kept as " +
                            file.Aside + ", starting a new one";
     }
-    error = "history " + path + " cannot be set aside";
+    error = "history " + path + " cannot be set aside (" + reason + ")";
     return failed();
 }
 

@@ -21,8 +21,9 @@ struct THistoryFile {
 };
 
 // Creates the file (and its folder) when missing; sets aside a damaged or foreign file, or one
-// with a symbolic link among its names, and starts a new one. Where writing is impossible it
-// opens the file for reading, bringing an older version up to date in a copy in memory.
+// with a symbolic link or anything but a regular file among its names, and starts a new one.
+// Links among the folders above are followed. Where writing is impossible it opens the file for
+// reading, bringing an older version up to date in a copy in memory.
 TResult<THistoryFile> OpenHistoryFile(const std::string& path);
 
 // After SQLite reported damage: the first fault a full check finds; none when it finds none.

@@ -109,8 +109,8 @@ struct THistoryOpened {
 class TScanHistory {
 public:
     // Creates the file (and its folder) when missing; a file that is damaged, belongs to
-    // something else or is a symbolic link (its log or journal too) is renamed aside and a new
-    // one is started. Where it cannot be written, it is opened for reading only.
+    // something else, is a symbolic link or no regular file (its log or journal too) is renamed
+    // aside and a new one is started. Where it cannot be written, it is opened for reading only.
     static TResult<THistoryOpened> Open(const std::string& path,
                                         const THistoryOptions& options = {});
 

@@ -1,7 +1,51 @@
 #include "scan/history/Sqlite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Every file SQLite opens, opened without waiting: a named pipe or a device in the place of a
+// database, its log or its journal would hold the first read for ever, so it is refused. The
+// folders it syncs and its source of randomness are what else it opens.
+int OpenWithoutWaiting(const char* path, int flags, int mode) {
+    const int file = open(path, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+    if (file < 0)
+        return file;
+    struct stat status {};
+    const bool fileOrFolder = fstat(file, &status) == 0 &&
+                              (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) ||
+                               (S_ISCHR(status.st_mode) && !std::strcmp(path, "/dev/urandom")));
+    if (!fileOrFolder) {
+        close(file);
+        errno = ENXIO;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+    return file;
+}
+
+// Once, before the first connection; the call is shared by every connection of the process.
+void OpenOnlyFiles() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite3_vfs* vfs = sqlite3_vfs_find("unix"))
+            vfs->xSetSystemCall(vfs, "open",
+                                reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting));
+    });
+}
+
+} // namespace
+
 int TSqliteDb::Open(const std::string& path, std::string& error, int flags) {
     Close();
+    OpenOnlyFiles();
     const int rc = sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr);
     if (rc != SQLITE_OK) {
         error = Message();

@@ -43,6 +43,19 @@ protected:
     std::unique_ptr<QTranslator> Translator;
 };
 
+// The page after the probe run begins with its answer in English too, though notes follow it
+// past the last row.
+TEST_F(EnglishScan, ProbeRunPageBeginsWithTheRunsAnswer) {
+    using namespace std::chrono_literals;
+    InstallArp(true)->CacheAges = {{Addr("192.0.2.17"), 800ms}};
+    ToNaming();
+    ASSERT_GT(Window->crt->ScrolledBack(), 0) << "the notes fit the page: no case";
+    const QString first = Window->crt->ShownText().section('\n', 0, 0);
+    EXPECT_EQ(first, QCoreApplication::translate("TfrmCheckIPs",
+                                                 "모든 IP 에 대한 사용 여부를 확인했습니다."));
+    EXPECT_FALSE(HasHangul(first)) << first.toStdString();
+}
+
 // Every text a scan writes, through each of its steps, goes through the translation.
 TEST_F(EnglishScan, ConsoleStaysEnglishThroughAWholeScan) {
     Open(std::nullopt);

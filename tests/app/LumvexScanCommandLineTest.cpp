@@ -39,6 +39,18 @@ std::string Summary(const TScanCommand& command) {
         text += " interval=" + std::to_string(command.IntervalSeconds);
     if (command.Syslog)
         text += " syslog";
+    if (!command.MetricsFile.empty())
+        text += " metrics-file=" + command.MetricsFile;
+    if (command.MetricsListen)
+        text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
+                std::to_string(command.MetricsListen->Port);
+    const auto list = [&](const char* what, const std::vector<std::string>& paths) {
+        for (const std::string& path : paths)
+            text += std::string(" ") + what + "=" + path;
+    };
+    list("leases", command.Dhcp.LeaseFiles);
+    list("config", command.Dhcp.ConfigFiles);
+    list("kea", command.Dhcp.KeaSockets);
     return text;
 }
 
@@ -85,19 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"AnAddressLikeAnOptionAfterDoubleDash",
                   {"--", "--all"},
                   "refused: not an IPv4 address: --all"},
-        TLineCase{"TheLastFormatCounts", {"--format=csv", "--format=json"}, "scan format=json"},
+        TLineCase{"LeadingZerosAreDecimal", {"010.077.000.005/16"}, "scan 10.77.0.0/16"},
         TLineCase{"RateZeroIsUnpaced", {"--rate", "0"}, "scan"},
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
+        TLineCase{"MetricsOfAScan", {"--metrics-file", "/x/l.prom"}, "scan metrics-file=/x/l.prom"},
+        TLineCase{"MetricsOfAWatch",
+                  {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
+                  "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
-        TLineCase{"CheckGivenTwice", {"--check", "10.77.0.5", "--check"}, "check 10.77.0.5"},
+        TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
+        TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
+                  {"--dhcp-leases", "a.leases", "--check", "--dhcp-config=dnsmasq.conf",
+                   "--kea-socket", "/run/kea/s", "--dhcp-leases=b.csv", "--dhcp-config",
+                   "dhcpd.conf", "--kea-socket", "/tmp/k", "10.77.0.5"},
+                  "check 10.77.0.5 leases=a.leases leases=b.csv config=dnsmasq.conf "
+                  "config=dhcpd.conf kea=/run/kea/s kea=/tmp/k"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
         TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
         TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"},
+        TLineCase{"ShortVersion", {"-V", "-V"}, "version"},
         TLineCase{"DhcpServers", {"--dhcp-servers"}, "dhcp-servers"},
         TLineCase{"DhcpServersOnOneInterface",
                   {"--interface=eth1", "--dhcp-servers"},
@@ -139,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--rate", "1000001"},
                   "refused, see --help: --rate takes requests per second, 0 to 1000000, not "
                   "'1000001'"},
+        TLineCase{"FormatTwice",
+                  {"--format=csv", "--format=json"},
+                  "refused, see --help: option '--format' is given more than once"},
+        TLineCase{"SwitchTwice",
+                  {"--all", "--no-names", "--all"},
+                  "refused, see --help: option '--all' is given more than once"},
+        TLineCase{"CheckTwice",
+                  {"--check", "10.77.0.5", "--check"},
+                  "refused, see --help: option '--check' is given more than once"},
+        TLineCase{"RateTwiceSpeltTwoWays",
+                  {"--watch", "--rate=5", "--rate", "5"},
+                  "refused, see --help: option '--rate' is given more than once"},
         TLineCase{"TwoAddresses",
                   {"10.77.0.1", "10.77.0.2"},
                   "refused, see --help: one ADDRESS only, not also '10.77.0.2'"},
@@ -172,11 +207,54 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithCheck",
                   {"--check", "10.77.0.5", "--watch"},
                   "refused, see --help: --watch is for a scan; --check does not use it"},
+        TLineCase{"DhcpLeasesWithAScan",
+                  {"--dhcp-leases", "a.leases", "10.77.0.0"},
+                  "refused, see --help: --dhcp-leases is for --check"},
+        TLineCase{"DhcpLeasesWithDhcpServers",
+                  {"--dhcp-servers", "--dhcp-leases=a.leases"},
+                  "refused, see --help: --dhcp-leases is for --check"},
+        TLineCase{"KeaSocketWithHistoryTheFirstNamed",
+                  {"--history", "--kea-socket=/k", "--dhcp-config", "c"},
+                  "refused, see --help: --kea-socket is for --check"},
+        TLineCase{"DhcpConfigEmpty",
+                  {"--check", "--dhcp-config=", "10.77.0.5"},
+                  "refused, see --help: --dhcp-config needs a file"},
+        TLineCase{"KeaSocketEmpty",
+                  {"--check", "--kea-socket", "", "10.77.0.5"},
+                  "refused, see --help: --kea-socket needs a socket's path"},
         TLineCase{"IntervalWithoutWatch",
                   {"--interval", "5"},
                   "refused, see --help: --interval is for --watch"},
         TLineCase{
             "SyslogWithoutWatch", {"--syslog"}, "refused, see --help: --syslog is for --watch"},
+        TLineCase{"MetricsListenWithoutWatch",
+                  {"--metrics-listen", "127.0.0.1:9105"},
+                  "refused, see --help: --metrics-listen is for --watch"},
+        TLineCase{"MetricsFileWithHistory",
+                  {"--history", "--metrics-file", "l.prom"},
+                  "refused, see --help: --metrics-file is for a scan; --history does not use it"},
+        TLineCase{"MetricsFileEmpty",
+                  {"--metrics-file="},
+                  "refused, see --help: --metrics-file needs a file name"},
+        TLineCase{"MetricsListenTwice",
+                  {"--watch", "--metrics-listen=127.0.0.1:1", "--metrics-listen=127.0.0.1:2"},
+                  "refused, see --help: option '--metrics-listen' is given more than once"},
+        TLineCase{"MetricsListenWithoutAnAddress",
+                  {"--watch", "--metrics-listen", "9105"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '9105'"},
+        TLineCase{"MetricsListenOnEveryAddressByName",
+                  {"--watch", "--metrics-listen", "localhost:9105"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not 'localhost:9105'"},
+        TLineCase{"MetricsListenOnPortZero",
+                  {"--watch", "--metrics-listen", "127.0.0.1:0"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '127.0.0.1:0'"},
+        TLineCase{"MetricsListenPortAboveItsBound",
+                  {"--watch", "--metrics-listen", "127.0.0.1:65536"},
+                  "refused, see --help: --metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), "
+                  "not '127.0.0.1:65536'"},
         TLineCase{"IntervalZero",
                   {"--watch", "--interval", "0"},
                   "refused, see --help: --interval takes seconds, 1 to 86400, not '0'"},
@@ -206,7 +284,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: not a host address of the /24: 10.77.0.255"},
         TLineCase{"CheckOfNoAddress",
                   {"--check", "1.2.3.4.5"},
-                  "refused: not an IPv4 address: 1.2.3.4.5"}),
+                  "refused: not an IPv4 address: 1.2.3.4.5"},
+        // What the window's address box takes and strict dotted decimal does not.
+        TLineCase{"DoubledDot", {"10.77..0.1"}, "refused: not an IPv4 address: 10.77..0.1"},
+        TLineCase{"LeadingDot", {".10.77.0.1"}, "refused: not an IPv4 address: .10.77.0.1"},
+        TLineCase{"TrailingDot", {"10.77.0.1."}, "refused: not an IPv4 address: 10.77.0.1."},
+        TLineCase{"BlankInside", {"10. 77.0.1"}, "refused: not an IPv4 address: 10. 77.0.1"},
+        TLineCase{"PlusSign", {"+10.77.0.1"}, "refused: not an IPv4 address: +10.77.0.1"},
+        TLineCase{"DollarHex", {"10.77.0.$01"}, "refused: not an IPv4 address: 10.77.0.$01"},
+        TLineCase{"ZeroXHex", {"10.77.0.0x01"}, "refused: not an IPv4 address: 10.77.0.0x01"},
+        TLineCase{"CheckOfADoubledDot",
+                  {"--check", "10.77..0.1"},
+                  "refused: not an IPv4 address: 10.77..0.1"},
+        TLineCase{"HistoryOfAHexPiece",
+                  {"--history", "10.77.0.x1"},
+                  "refused: not an IPv4 address: 10.77.0.x1"}),
     RowName);
 
 TEST(ScanRefusal, PrintsTheReasonAndPointsToHelpForAnOption) {
@@ -257,6 +349,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown; give an address"},
         TCheckCase{
             "LocalAddressUnreadable", {}, "fe80::1", {}, "refused: not an IPv4 address: fe80::1"},
+        TCheckCase{"LocalAddressInStrictDottedDecimal",
+                   {},
+                   "10.77.0.+250",
+                   {},
+                   "refused: not an IPv4 address: 10.77.0.+250"},
         TCheckCase{"AGivenAddressNeedsNoLocalOne",
                    {"10.77.0.0/24"},
                    std::nullopt,
@@ -288,5 +385,17 @@ INSTANTIATE_TEST_SUITE_P(
             "CheckAsksNothing", {"--check", "10.77.0.5"}, std::nullopt, {}, "check 10.77.0.5"},
         TCheckCase{"HistoryAsksNothing", {"--history"}, std::nullopt, {}, "history"}),
     RowName);
+
+} // namespace
+
+namespace {
+
+// --help names every place --check reads a DHCP server's knowledge from by default.
+TEST(ScanUsage, NamesEveryDefaultDhcpSource) {
+    const TDhcpSourcePaths defaults = DefaultDhcpSources();
+    for (const auto* paths : {&defaults.LeaseFiles, &defaults.ConfigFiles, &defaults.KeaSockets})
+        for (const std::string& path : *paths)
+            EXPECT_NE(std::string(ScanUsage).find(path), std::string::npos) << path;
+}
 
 } // namespace

@@ -354,6 +354,16 @@ TEST_F(ProjectInfoSettings, NotifyFromTheIni) {
                                           {"[OTHER]\nNotify=0\n", 1}});
 }
 
+TEST_F(ProjectInfoSettings, DhcpSourcesFromTheIni) {
+    WriteIni("[DHCP]\nLeaseFiles=/var/lib/misc/dnsmasq.leases; /srv/dhcpd.leases;;\n"
+             "KeaSockets=/run/kea/kea4-ctrl-socket\n[PROGRAM]\nConfigFiles=/etc/dnsmasq.conf\n");
+    const TDhcpSourcePaths sources = TqbPrjInfo(Places).GetDhcpSources();
+    EXPECT_EQ(sources.LeaseFiles,
+              (std::vector<std::string>{"/var/lib/misc/dnsmasq.leases", "/srv/dhcpd.leases"}));
+    EXPECT_EQ(sources.ConfigFiles, std::vector<std::string>{});
+    EXPECT_EQ(sources.KeaSockets, std::vector<std::string>{"/run/kea/kea4-ctrl-socket"});
+}
+
 struct TLayerCase {
     const char* Name;
     const char* System; // the [PROGRAM] lines of each file; nullptr: no file

@@ -1,5 +1,5 @@
 #!/bin/bash
-# What both programs answer before they do anything: --version prints the project's version,
+# What both programs answer before they do anything: --version (and -V) prints the version,
 # --help the options; an unknown option is named (exit 2); without a desktop session the window
 # says so in one line and exits 1, whether the environment names none or Qt cannot reach it.
 # Usage: command_line.sh LUMVEX LUMVEX_SCAN VERSION
@@ -21,6 +21,13 @@ run 0 "lumvex --version" "$lumvex" --version
 [ "$out" = "lumvex $version" ] || { echo "lumvex --version: '$out', expected 'lumvex $version'"; fail=1; }
 run 0 "lumvex-scan --version" "$scan" --version
 [ "$out" = "lumvex-scan $version" ] || { echo "lumvex-scan --version: '$out'"; fail=1; }
+# -V for both, as other network tools spell it; -v of the window too.
+for short in -V -v; do
+    run 0 "lumvex $short" "$lumvex" "$short"
+    [ "$out" = "lumvex $version" ] || { echo "lumvex $short: '$out'"; fail=1; }
+done
+run 0 "lumvex-scan -V" "$scan" -V
+[ "$out" = "lumvex-scan $version" ] || { echo "lumvex-scan -V: '$out'"; fail=1; }
 # Neither needs a display for that.
 run 0 "lumvex --help" env -u DISPLAY -u WAYLAND_DISPLAY "$lumvex" --help
 for option in --help --version; do has "lumvex --help" "$option" "$out"; done

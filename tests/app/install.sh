@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what the desktop needs: both programs in
-# bin/, a valid desktop entry, the program icon in the hicolor theme and the local home page.
+# bin/, the probe helper in libexec/lumvex/, a valid desktop entry, the program icon in the hicolor theme and the local home page.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -11,6 +11,9 @@ fail() { echo "install: $*" >&2; exit 1; }
 for program in lumvex lumvex-scan; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program missing"
 done
+# The probe helper, which the programs look for in ../libexec/lumvex from their folder.
+[ -x "$prefix/libexec/lumvex/lumvex-probe" ] || fail "libexec/lumvex/lumvex-probe missing"
+[ ! -e "$prefix/bin/lumvex-probe" ] || fail "the probe helper is in bin/, on the user's PATH"
 entry=$prefix/share/applications/lumvex.desktop
 [ -f "$entry" ] || fail "desktop entry missing"
 desktop-file-validate "$entry" || fail "desktop entry not valid"

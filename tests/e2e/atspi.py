@@ -11,6 +11,8 @@ atspi.py focused PID     role and name of the object that has the keyboard focus
 atspi.py description PID NAME
                          the description of the object named NAME
 atspi.py press PID NAME  does the press action of the link named NAME
+atspi.py text PID NAME   the text of the object named NAME, read through its text interface
+atspi.py named PID ROLE  the name of the first object of role ROLE (as the tree spells it)
 The system's own python: the AT-SPI bindings are Debian's.
 """
 import sys
@@ -96,6 +98,19 @@ def main():
                 sys.exit(f"link {sys.argv[3]} has the actions "
                          f"{[action.getName(i) for i in range(action.nActions)]}")
         sys.exit(f"no link {sys.argv[3]} to press")
+    elif command == "text":
+        for _, node in walk(app):
+            if node.name == sys.argv[3]:
+                text = node.queryText()
+                print(text.getText(0, text.characterCount))
+                return
+        sys.exit(f"nothing named {sys.argv[3]}")
+    elif command == "named":
+        for _, node in walk(app):
+            if node.getRoleName() == sys.argv[3]:
+                print(node.name)
+                return
+        sys.exit(f"no {sys.argv[3]} in the window")
     else:
         sys.exit(__doc__)
 

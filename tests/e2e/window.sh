@@ -45,10 +45,14 @@
 #          say address, state and name, the real pointer and the arrow keys move its focused
 #          cell, the console reads its click report; Tab takes the focus from the address box
 #          to the link, Enter opens it.
+#   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
+#          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
+#          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
+#          and the window's search still takes the fast method and shows every lab host.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
-#             console|link|names|startup|access [MANAGER]
+#             console|link|names|startup|access|plugin [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -69,6 +73,9 @@ pids+=($!)
 await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
 export QT_QPA_PLATFORM=xcb
+# The window remembers its place in the user's settings: each test starts as a new user, not
+# where a test beside it left the window.
+export XDG_CONFIG_HOME=$work/config
 
 # The manager has taken the screen once the root names its check window and that window exists.
 manager_runs() {
@@ -218,16 +225,23 @@ start_with() {
     lumvex=$program
 }
 # An opener in $work/bin that notes what it is asked to open in $work/opened, and the page the
-# header's link should open: from a build tree the build's copy beside the program, unless the
-# configured page is installed.
+# header's link should open: from a build tree the build's copy beside the program, where the
+# configured page is not installed. What this machine has installed is hidden (in the lab's
+# mount namespace), so that the test is the same on every machine.
 noting_opener() {
     mkdir -p "$work/bin"
     printf '#!/bin/sh\necho "$1" >>%s\n' "$work/opened" >"$work/bin/xdg-open"
     chmod +x "$work/bin/xdg-open"
-    want="file://$(dirname "$lumvex")/docs/index.html"
+    want=$LUMVEX_HOME_PAGE
     case $LUMVEX_HOME_PAGE in
-    file://*) [ -f "${LUMVEX_HOME_PAGE#file://}" ] && want=$LUMVEX_HOME_PAGE ;;
-    *) want=$LUMVEX_HOME_PAGE ;;
+    file://*)
+        local installed
+        installed=$(dirname "${LUMVEX_HOME_PAGE#file://}")
+        if [ -d "$installed" ] && ! mountpoint -q "$installed"; then
+            mount -t tmpfs -o ro lvx-no-doc "$installed" || fail "cannot hide $installed"
+        fi
+        want="file://$(dirname "$lumvex")/docs/index.html"
+        ;;
     esac
 }
 # The desktop's accessibility bus, on a session bus of the test's own; the program joins it as
@@ -248,6 +262,38 @@ close_header=(888 50)
 close_frame=(906 8)
 
 case $mode in
+plugin)
+    # Everything the user's window writes is the user's; the installation is root's.
+    chmod 755 "$work"
+    prefix=$work/prefix
+    cmake --install "$LUMVEX_BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+        fail "cmake --install: $(cat "$work/install.log")"
+    setcap cap_net_raw+p "$prefix/libexec/lumvex/lumvex-probe"
+    [ -z "$(getcap "$prefix/bin/lumvex")" ] || fail "the installed window has a capability"
+    mkdir -p "$work/plugins/generic" "$XDG_STATE_HOME" "$work/user"
+    cp "$LUMVEX_GENERIC_PLUGIN" "$work/plugins/generic/"
+    chown 65534:65534 "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" "$work/user"
+    report=$work/user/plugin.txt trace=$work/user/trace
+    { printf '#!/bin/bash\nexec setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all -- env'
+      printf ' %q' HOME="$work/user" QT_PLUGIN_PATH="$work/plugins" \
+          QT_QPA_GENERIC_PLUGINS=lumvexprobing LUMVEX_PLUGIN_REPORT="$report" \
+          LUMVEX_TRACE="$trace" "$prefix/bin/lumvex"
+      printf '\n'; } >"$work/lumvex-as-user"
+    chmod +x "$work/lumvex-as-user"
+    lumvex=$work/lumvex-as-user
+    start
+    [ -s "$report" ] || fail "the plugin was not loaded"
+    grep -qx $'CapPrm:\t0000000000000000' "$report" || fail "the plugin found: $(cat "$report")"
+    grep -qx $'CapEff:\t0000000000000000' "$report" || fail "the plugin found: $(cat "$report")"
+    grep -q '^socket -1 ' "$report" || fail "the plugin opened a packet socket: $(cat "$report")"
+    echo "the plugin found: $(grep -E "^(CapPrm|raise|socket)" "$report" | tr "\n\t" "  ")"
+    search_lab
+    grep -q ' method fast$' "$trace" || fail "the search was not on the fast method: $(cat "$trace")"
+    shot end
+    cells_show end truth || fail "the grid does not show the lab's hosts ${LAB_HOSTS}"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
 scan)
     start
     shot start
@@ -489,16 +535,24 @@ watch | watchquiet)
     search_lab
     sleep 4.5 # past the watch's conflict window since the scan, so that each is heard anew
     $LAB_SWITCH
-    for host in "h$new" "h$conflict" "t$conflict"; do speak "$host"; done
+    # Every second until the window shows both: a slow run may miss a round. A repeat within
+    # the conflict window is the same sighting again, no new event.
+    while :; do
+        for host in "h$new" "h$conflict" "t$conflict"; do speak "$host"; done
+        sleep 1
+    done &
+    speaker=$!
+    pids+=($speaker)
+    console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
+    # The conflict's corner shows since the scan: its console line tells it was heard.
     heard() {
         shot heard && cells=$("$here/pixels.py" cells "$work/heard.ppm" "$X" "$Y") &&
             corners=$("$here/pixels.py" corners "$work/heard.ppm" "$X" "$Y") &&
-            grep -qx "$new ff8000" <<<"$cells" && grep -qx "$conflict ff0000" <<<"$corners"
+            grep -qx "$new ff8000" <<<"$cells" && grep -qx "$conflict ff0000" <<<"$corners" &&
+            [ "$(console_has ffffff)" -gt 0 ] && [ "$(console_has ff0000)" -gt 0 ]
     }
-    await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners")"
-    console_has() { "$here/pixels.py" count "$work/heard.ppm" "$X" $((Y + 81)) 916 90 "$1"; }
-    [ "$(console_has ffffff)" -gt 0 ] || fail "no white line for the new device"
-    [ "$(console_has ff0000)" -gt 0 ] || fail "no red line for the conflict"
+    await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners"), console: $(console_has ffffff) white and $(console_has ff0000) red pixels"
+    kill "$speaker"
     if [ "$mode" = watchquiet ]; then
         # The window asks for a notice in the step that writes the console line, so a call of
         # its own would be on the bus before this one, sent once both lines show.
@@ -593,9 +647,13 @@ console)
     export LUMVEX_TRACE=$work/trace
     start
     search_lab
-    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it.
+    # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it,
+    # inside the two edge pixels where the focused console draws its focus frame.
     top=60 whole=90
-    console() { shot console && "$here/pixels.py" region "$work/console.ppm" "$X" $((Y + 81)) 916 "$1"; }
+    console() {
+        shot console &&
+            "$here/pixels.py" region "$work/console.ppm" $((X + 2)) $((Y + 83)) 912 $(($1 - 4))
+    }
     console_is() { [ "$(console "$1")" = "$2" ]; }
     console_is_not() { [ "$(console "$1")" != "$2" ]; }
     # The DHCP servers' answer (none in this lab) has its line up to 4 s after the search began:
@@ -610,6 +668,8 @@ console)
         click_at $((($1 - 1) % 15 * 61 + 30)) $((171 + ($1 - 1) / 15 * 33 + 16))
         await 20 console_is_not $whole "$before" || fail "a click on host $1 reported nothing"
     }
+    # The search leaves its page's start in view; the first report brings the newest rows back.
+    report_free_host 7
     newest_but_four=$(console $top)
     report_free_host 2
     newest_but_three=$(console $top)
@@ -705,6 +765,15 @@ link)
     await 50 console_says_so || fail "nothing says that the page cannot be opened"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
+    # An opener that starts and finds no browser (xdg-open's status 3) is said as well.
+    mkdir -p "$work/nobrowser"
+    printf '#!/bin/sh\nexit 3\n' >"$work/nobrowser/xdg-open"
+    chmod +x "$work/nobrowser/xdg-open"
+    start_with -u BROWSER -u DEFAULT_BROWSER PATH="$work/nobrowser:$PATH"
+    click_at "${link[@]}"
+    await 50 console_says_so || fail "nothing says that the opener found no browser"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
     ;;
 access)
     accessibility_bus
@@ -741,8 +810,9 @@ text|로컬 IP|로컬 IP
 push button|검색 시작
 push button|닫기
 link|Lumvex help
-filler|검색 진행 상황
+terminal|검색 진행 상황
 table|검색 결과
+notification|검색 전
 TEXTS
         [ "$(atspi cell "$app" 5)" = "5, 확인 전" ] || fail "LANG=$lang: cell 5 is $(atspi cell "$app" 5)"
         click_at "${close_header[@]}"
@@ -760,12 +830,22 @@ text|Local IP|Local IP
 push button|Search
 push button|Close
 link|Lumvex help
-filler|Search progress
+terminal|Search progress
 table|Search results
+notification|Not searched yet
 TEXTS
+    # Nothing the tools meet is without a name.
+    unnamed=$(awk -F'\t' '$3 == ""' <<<"$tree")
+    [ -z "$unnamed" ] || fail "objects without a name:"$'\n'"$unnamed"
     search_lab
     prefix=${LAB_SCANNER_IP%.*}.
     cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
+    # The end of the search is said with its counts, and the console's rows read as text.
+    announced() { atspi named "$app" notification | grep -qE '^The IP search is done\. [0-9]+ in use, [0-9]+ free\.$'; }
+    await 50 announced || fail "the status says: $(atspi named "$app" notification)"
+    atspi text "$app" "Search progress" | grep -qxF "Every IP has been checked for use." ||
+        fail "the console's text reads: $(atspi text "$app" "Search progress")"
+    cell_is 255 "${prefix}255, broadcast" || fail "cell 255 is $(atspi cell "$app" 255)"
     cell_is 5 "${prefix}5, in use, host05.lab" || fail "cell 5 is $(atspi cell "$app" 5)"
     cell_is 6 "${prefix}6, free" || fail "cell 6 is $(atspi cell "$app" 6)"
     focused_is() { [ "$(atspi focused "$app")" = "$1" ]; }

@@ -63,7 +63,7 @@ std::array<TProbeResult, 254> ProbeAll(IArpService& service) {
     std::vector<std::jthread> workers;
     for (int host = 1; host <= 254; ++host)
         workers.emplace_back([&, host] {
-            results[host - 1] = service.Probe(Ip(Env("LAB_PREFIX") + std::to_string(host)));
+            results[host - 1] = service.Probe(Ip(Env("LAB_PREFIX") + std::to_string(host)), {});
         });
     workers.clear();
     return results;
@@ -107,7 +107,7 @@ TEST_P(LabArp, EveryHostAnswersWithItsMacAndFreeNumbersDoNot) {
 TEST_P(LabArp, OwnAddressAnswersWithOwnMac) {
     auto service = Open(GetParam());
     ASSERT_TRUE(service);
-    const auto result = service->Probe(Ip(Env("LAB_SCANNER_IP")));
+    const auto result = service->Probe(Ip(Env("LAB_SCANNER_IP")), {});
     ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
     ASSERT_TRUE(result.Mac);
     EXPECT_EQ(MacText(*result.Mac), OwnMacText());
@@ -148,7 +148,7 @@ TEST(LabArpLate, CacheFlushWhileResolvingKeepsTheLateHost) {
     auto service = Open(TProbeMethod::Unprivileged);
     ASSERT_TRUE(service);
     TProbeResult result;
-    std::jthread probe([&] { result = service->Probe(Ip(address)); });
+    std::jthread probe([&] { result = service->Probe(Ip(address), {}); });
     // The entry appears the moment the probe's datagram is sent; the reply comes much later.
     const bool resolving = WaitUntil([&] {
         return RunCommand("ip -4 neigh show " + address).find("INCOMPLETE") != std::string::npos;
@@ -168,7 +168,7 @@ TEST(LabArpConflict, TwoStacksAnsweringForOneAddressAreBothKept) {
     RunCommand("ip netns exec " + host6 + " ip addr add " + address + "/32 dev eth0");
     auto service = Open(TProbeMethod::Fast);
     ASSERT_TRUE(service);
-    const TProbeResult result = service->Probe(Ip(address));
+    const TProbeResult result = service->Probe(Ip(address), {});
     RunCommand("ip netns exec " + host6 + " ip addr del " + address + "/32 dev eth0");
     ASSERT_EQ(result.Outcome, TProbeOutcome::Answered);
     ASSERT_TRUE(result.Mac);

@@ -44,7 +44,7 @@ run = json.load(open(sys.argv[1]))
 hosts = {h["address"]: h for h in run["hosts"]}
 prefix, flaky, changed, vendor = sys.argv[2:]
 assert len(hosts) == 254, len(hosts)
-assert run["network"].startswith(prefix + "0/24"), run["network"]
+assert run["network"] == prefix + "0/24", run["network"]
 assert hosts[prefix + flaky]["flags"] == ["gone"], hosts[prefix + flaky]
 assert hosts[prefix + changed]["flags"] == ["changed"], hosts[prefix + changed]
 assert hosts[prefix + changed]["vendor"] == vendor, hosts[prefix + changed]
@@ -61,8 +61,7 @@ expect "--check empty: never seen: $out" grep -q "free.*never seen" <<<"$out"
 out=$("$scan" --check "$LAB_PREFIX$flaky" 2>&1); rc=$?
 expect "--check gone: $rc $out" test "$rc" = 0
 expect "--check gone: last seen: $out" grep -q "free.*last seen in use" <<<"$out"
-out=$(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
-  -- "$scan" --check "$LAB_PREFIX$changed" 2>&1); rc=$?
+out=$("$(dirname "$0")/../as_nobody.sh" "$scan" --check "$LAB_PREFIX$changed" 2>&1); rc=$?
 expect "--check unprivileged: $rc $out" test "$rc" = 1
 expect "--check unprivileged names the capability: $out" grep -q CAP_NET_RAW <<<"$out"
 

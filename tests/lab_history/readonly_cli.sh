@@ -21,8 +21,7 @@ mkdir -p "$work/ro/lumvex"
 cp "$history" "$work/ro/lumvex/"
 chown -R 65534:65534 "$work/ro"
 chmod 555 "$work/ro/lumvex"
-out=$(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
-  -- env XDG_STATE_HOME="$work/ro" "$scan" --history 2>&1); rc=$?
+out=$(XDG_STATE_HOME="$work/ro" "$(dirname "$0")/../as_nobody.sh" "$scan" --history 2>&1); rc=$?
 expect "read-only folder: $rc $out" test "$rc" = 0
 expect "read-only folder, the run: $out" grep -q $'\t1 runs\t' <<<"$out"
 expect "read-only folder, nothing added: $(ls "$work/ro/lumvex")" \

@@ -13,19 +13,14 @@ class LabScan : public ScanFixture {
 protected:
     void SetUp() override {
         ScanFixture::SetUp();
-        // The lab's own resolver and devices, not the fixture's stubs.
-        SetResolver(nullptr);
-        SetDeviceNameService(nullptr);
         ASSERT_FALSE(Prefix().empty()) << "runs inside the lab only";
-        TScanOptions options;
+        TScanOptions options; // the lab's own resolver and devices, not the fixture's stubs
         options.OpenService = SystemArpServiceOpener();
         ASSERT_TRUE(Start(std::move(options), (Prefix() + "0/24").c_str()));
         ASSERT_TRUE(ProcessEventsUntil([&] { return Session->ProbeRunOver(); }, 20000));
     }
     static std::string Prefix() { return Env("LAB_PREFIX"); }
-    static int ScannerHost() {
-        return std::stoi(Env("LAB_SCANNER_IP").substr(Prefix().size()));
-    }
+    static int ScannerHost() { return std::stoi(Env("LAB_SCANNER_IP").substr(Prefix().size())); }
     bool NamesDone() {
         return ProcessEventsUntil([&] { return View.Count(TViewCall::NamesEnded) > 0; }, 30000);
     }
@@ -46,7 +41,7 @@ TEST(LabNamePassRouted, AsksNoDeviceOffTheLink) {
     const auto before = RouterPackets("ip_from_scanner");
     std::vector<TDeviceName> found;
     std::atomic<bool> stop{false};
-    DeviceNameService().Query(
+    SystemDeviceNameService()->Query(
         request, [&](const TDeviceName& name) { found.push_back(name); }, stop);
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(RouterPackets("ip_from_scanner"), before);

@@ -5,8 +5,7 @@ set -u
 scan=$1 address=$LAB_PREFIX$2
 err=$(mktemp)
 trap 'rm -f "$err"' EXIT
-out=$(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all -- \
-    "$scan" --check "$address" 2>"$err"); rc=$?
+out=$("$(dirname "$0")/../as_nobody.sh" "$scan" --check "$address" 2>"$err"); rc=$?
 fail=0
 [ "$rc" = 1 ] || { echo "--check $address without the capability: exit $rc, expected 1"; fail=1; }
 [ -z "$out" ] || { echo "--check $address without the capability printed: $out"; fail=1; }

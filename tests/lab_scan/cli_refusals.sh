@@ -35,6 +35,8 @@ refused "format without a name" "'--format' needs a value" "$scan" --format
 refused "a value for a switch" "'--all' takes no value" "$scan" --all=yes
 refused "rate not a number" "not '5x'" "$scan" --rate=5x
 refused "empty interface" "--interface needs" "$scan" --interface=
+refused "a repeated option" "'--format' is given more than once" "$scan" --format tsv --format=csv
+refused "a repeated switch" "'--check' is given more than once" "$scan" --check "${LAB_PREFIX}1" --check
 refused "two addresses" "not also '${LAB_PREFIX}2'" "$scan" "${LAB_PREFIX}1" "${LAB_PREFIX}2"
 refused "--check with --history" "do not go together" "$scan" --check --history "${LAB_PREFIX}1"
 refused "--check without an address" "--check needs an ADDRESS" "$scan" --check
@@ -67,10 +69,29 @@ grep -qx "lumvex-scan [0-9][0-9.]*" <<<"$out" || { echo "--version: '$out'"; fai
 # The values joined with '=' and the address after '--' take effect.
 run 0 "'=' spellings" "$scan" --no-names --format=json --rate=100000 \
     --interface="$LAB_SCANNER_IFACE" -- "${LAB_PREFIX}0/24"
-grep -q '^{"network":' <<<"$out" || { echo "--format=json: no JSON: $out"; fail=1; }
+# json_is GATEWAY_MAC: the JSON in $out has its version, the CIDR alone as its network and
+# GATEWAY_MAC ("" for null) in its own field.
+json_is() {
+    REPORT=$out python3 - "$LAB_PREFIX" "$1" <<'PY' || { echo "--format=json: $(head -c 300 <<<"$out")"; fail=1; }
+import json, os, sys
+run = json.loads(os.environ["REPORT"])
+prefix, gateway = sys.argv[1:]
+assert run["format_version"] == 1, run["format_version"]
+assert run["network"] == prefix + "0/24", run["network"]
+assert run["gateway_mac"] == (gateway or None), run["gateway_mac"]
+PY
+}
+json_is ""
 for n in ${LAB_HOSTS//,/ }; do
     grep -qF "\"address\":\"$LAB_PREFIX$n\"" <<<"$out" || { echo "'=' spellings: no $LAB_PREFIX$n"; fail=1; }
 done
 grep -q " on $LAB_SCANNER_IFACE, " <<<"$err" || { echo "--interface=: not on $LAB_SCANNER_IFACE: $err"; fail=1; }
+# With a default gateway on the link its MAC is a field of its own (the network used to be the
+# CIDR with the gateway's MAC after it).
+gateway=${LAB_HOSTS%%,*}
+ip route add default via "$LAB_PREFIX$gateway" dev "$LAB_SCANNER_IFACE"
+run 0 "json with a gateway" "$scan" --no-names --format json
+json_is "$(printf '%s%02x' "$LAB_MAC_PREFIX" "$gateway")"
+ip route del default
 [ "$fail" = 0 ] && echo "refusals, help and the '=' spellings as expected"
 exit "$fail"

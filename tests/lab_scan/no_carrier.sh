@@ -19,8 +19,15 @@ p=$LAB_PREFIX
 iface=$LAB_SCANNER_IFACE
 port() { ip -n "${LAB_NS_PREFIX}br" link set ps "$1"; }
 carrier() { [ "$(cat "/sys/class/net/$iface/carrier" 2>/dev/null)" = "$1" ]; }
+operstate() { [ "$(cat "/sys/class/net/$iface/operstate" 2>/dev/null)" = "$1" ]; }
 pull() { port down; await 50 carrier 0 || { echo "$iface kept its carrier"; exit 1; }; }
-plug() { port up; await 50 carrier 1 || { echo "$iface got no carrier back"; exit 1; }; }
+# The kernel marks the link up a moment after its carrier returns (its link watch runs late
+# under load): a run before that is rightly refused, so the test waits for both.
+plug() {
+    port up
+    await 50 carrier 1 || { echo "$iface got no carrier back"; exit 1; }
+    await 50 operstate up || { echo "$iface is not up again: $(cat "/sys/class/net/$iface/operstate")"; exit 1; }
+}
 history_now() { "${run_as[@]}" "$lumvex" --history 2>&1; }
 
 # failed NAME WORDS: scan NAME exited 1, said WORDS on stderr and called no address free.

@@ -37,8 +37,11 @@ speak "${ns}h7"
 awaits tsv "$work/tsv" "flip-flop.*$p"'7\b'
 awaits json "$work/json" "flip-flop.*$p"'7\b'
 record_stop quiet
-sent=$(record_field quiet requests)
+# The kernel checks the hosts that spoke to this machine with a request to each alone; what a
+# scan sends goes to every device.
+sent=$(record_field quiet broadcast)
 [ "$sent" = 0 ] || { echo "the watch sent $sent ARP requests after its scan"; fail=1; }
+[ "$(record_field quiet dropped)" = 0 ] || { echo "the recorder dropped requests"; fail=1; }
 watch_stop tsv
 watch_stop json
 

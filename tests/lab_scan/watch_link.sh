@@ -2,8 +2,10 @@
 # Inside a lab with --new-mac 7=NEW: the scanner's eth0 goes down under a running --watch and
 # comes back. The watch says so once each way and goes on: host 7 taking NEW afterwards is
 # reported once, and nothing is reported twice. "unprivileged": the same without CAP_NET_RAW,
-# where the kernel's link notices tell of the link beside its neighbour notices.
-# Usage: watch_link.sh LUMVEX_SCAN [unprivileged]
+# where the kernel's link notices tell of the link beside its neighbour notices. "helper": as
+# an unprivileged user with the probe helper beside it, which ends with the link and is started
+# anew when the link is back.
+# Usage: watch_link.sh LUMVEX_SCAN [unprivileged | helper LUMVEX_PROBE]
 set -u
 lumvex=$1
 . "$(dirname "$0")/../processes.sh"
@@ -13,10 +15,21 @@ if [ "${2:-}" = unprivileged ]; then
     . "$(dirname "$0")/../unprivileged.sh"
     run_as=("${unprivileged[@]}")
 fi
+if [ "${2:-}" = helper ]; then
+    . "$(dirname "$0")/../helper_user.sh"
+    helper_copies "$lumvex" "$3"
+    lumvex=$scan_copy
+    run_as=("${helper_user[@]}")
+fi
 ns=$LAB_NS_PREFIX
 new7=$(sed -n 's/^7=//p' <<<"$LAB_NEW_MACS")
 
 watch_start link --format tsv || exit 1
+if [ "${2:-}" = helper ]; then
+    helpers() { pgrep -u 65534 -x lumvex-probe | paste -sd,; }
+    first=$(helpers)
+    [ -n "$first" ] || { echo "no probe helper listens: $(cat "$work/link.err")"; exit 1; }
+fi
 if [ "${2:-}" = unprivileged ]; then
     grep -q "neighbour notices" "$work/link.err" || { echo "not the neighbour source: $(cat "$work/link.err")"; exit 1; }
 fi
@@ -28,6 +41,11 @@ ip link set "$LAB_SCANNER_IFACE" down
 awaits link "$work/link.err" '^lumvex-scan: link down' 5
 ip link set "$LAB_SCANNER_IFACE" up
 awaits link "$work/link.err" '^lumvex-scan: link up' 5
+if [ "${2:-}" = helper ]; then
+    again=$(helpers)
+    [ -n "$again" ] && [ "$again" != "$first" ] ||
+        { echo "the probe helper after the link came back: '$again', before: '$first'"; fail=1; }
+fi
 sleep 4.5 # past the conflict window, so that NEW is a change
 $LAB_SWITCH
 speak "${ns}h7"

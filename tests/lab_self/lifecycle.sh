@@ -89,7 +89,27 @@ done <<'CASES'
 --dhcp-server 2=59-50|--dhcp-server takes HOST=FIRST-LAST, 1..254
 --dhcp-server 2=50-59 --dhclient 60=a.b|--dhclient takes HOST=NAME
 --prefix-len 16 --dhcp-server 2=50-59|not in a wide lab (--prefix-len 16): --dhcp-server
+--hosts 5 --upnp-crowd 4-6|--upnp-crowd 5: the host has its own stack
+--upnp-crowd 249-250|host 250 is taken by the scanner
+--upnp-crowd 5 --upnp-crowd-delay 0.5|--upnp-crowd-delay takes MS
 CASES
+
+# Where ip netns exec cannot bind the lab's hosts file over the machine's (here, in a mount
+# namespace of this test's own, the machine has none), the command does not run.
+mkdir "$work/etc"
+rc=0
+unshare --mount --propagation private -- bash -s "$lab" "$work/etc" >"$work/unbound" 2>&1 <<'SH' || rc=$?
+lab=$1 etc=$2
+mount -t tmpfs lvx-etc "$etc" && mkdir "$etc/upper" "$etc/scratch" &&
+  mknod "$etc/upper/hosts" c 0 0 &&
+  mount -t overlay lvx-etc -o "lowerdir=/etc,upperdir=$etc/upper,workdir=$etc/scratch" /etc || exit 99
+"$lab" run --hosts 1 -- touch "$etc/ran"
+rc=$?
+[ ! -e "$etc/ran" ] || exit 98
+exit "$rc"
+SH
+((rc == 125)) && grep -q "/etc/hosts is not the lab's copy" "$work/unbound" ||
+  fail "without the lab's /etc/hosts: status $rc (98: the command ran), $(cat "$work/unbound")"
 
 ((failures == 0)) || exit 1
 echo "lifecycle checks passed"

@@ -45,8 +45,13 @@ while IFS=$'\t' read -r addr mac; do
 done <"$work/hosts"
 for a in "${!expected[@]}"; do [[ -n ${found[$a]:-} ]] || fail "host $a did not answer"; done
 want=$((${#expected[@]} + 2 * free))
-[[ $(record_field hosts requests) == "$want" ]] ||
-  fail "the recorder counted $(record_field hosts requests) requests, arp-scan sent $want"
+[[ $(record_field hosts requests)/$(record_field hosts broadcast) == "$want/$want" ]] ||
+  fail "the recorder counted $(record_field hosts requests) requests, $(record_field hosts broadcast) broadcast, arp-scan sent $want"
+# A request to one device alone, as the kernel checks a neighbour it knows, is no broadcast.
+for a in "${!expected[@]}"; do break; done
+recorded_arp_scan unicast --retry=1 --destaddr="${expected[$a]}" "$a"
+[[ $(record_field unicast requests)/$(record_field unicast broadcast) == 1/0 ]] ||
+  fail "one request to ${expected[$a]}: recorded $(record_field unicast requests), $(record_field unicast broadcast) broadcast"
 
 # arp-scan's default bandwidth sends the 20 requests 2 ms apart, so all fall within one second;
 # 300 ms apart, no second holds more than 4 of them.
@@ -57,7 +62,7 @@ recorded_arp_scan paced --retry=1 --interval=300 "${LAB_PREFIX}0.1-${LAB_PREFIX}
 most=$(record_field paced max_in_one_second)
 [[ $(record_field paced requests) == 6 && $most -le 4 ]] ||
   fail "6 requests 300 ms apart: recorded $(record_field paced requests), $most in one second"
-for name in hosts burst paced; do
+for name in hosts unicast burst paced; do
   [[ $(record_field "$name" dropped) == 0 ]] || fail "recorder $name dropped $(record_field "$name" dropped)"
 done
 

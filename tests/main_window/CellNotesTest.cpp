@@ -1,4 +1,5 @@
 #include "main_window/CellNotes.h"
+#include "scan/MacVendor.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ TEST_F(CellNoteLinesTest, InUseWithVendorPreviousMacAndConflict) {
               (std::vector<QString>{
                   "  MAC: 00:22:72:01:02:03 (Fuel Device, Corp.), 이전 MAC: 02:42:ac:11:00:02",
                   "  지난 검색에서도 사용 중이었습니다. (2026-03-01 14:05)",
-                  "  IP 충돌: 00:22:72:01:02:03, 02:42:ac:11:00:02 이(가) 함께 응답했습니다."}));
+                  // The address's own MAC is not among those that answered as well.
+                  "  IP 충돌: 02:42:ac:11:00:02 이(가) 함께 응답했습니다."}));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].Color, clSilver);
     EXPECT_EQ(lines[2].Color, clRed);
@@ -80,4 +82,15 @@ TEST_F(CellNoteLinesTest, NewHostAndNothingKnown) {
 TEST(CellNoteHint, AddressThenTheLinesWithoutTheirIndent) {
     EXPECT_EQ(CellNoteHint("10.0.0.7", {{clSilver, "  MAC: x"}, {clRed, "  IP 충돌: y"}}),
               "10.0.0.7\nMAC: x\nIP 충돌: y");
+}
+
+// The registry's words for a MAC no vendor registered were written in English into the Korean
+// window's notes.
+TEST_F(CellNoteLinesTest, LocallyAdministeredMacIsSaidInTheWindowsLanguage) {
+    THostNotes notes;
+    notes.InUse = true;
+    notes.Mac = Intruder;
+    notes.Vendor = LocallyAdministeredVendor;
+    EXPECT_EQ(Texts(CellNoteLines(notes)),
+              std::vector<QString>{"  MAC: 02:42:ac:11:00:02 (로컬 관리 주소 (임의))"});
 }

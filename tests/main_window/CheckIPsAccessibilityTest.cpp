@@ -20,7 +20,7 @@ class CheckIPsAccessibility : public CheckIPsFixture {
 protected:
     void Configure(TCheckIPsSystem& system) override {
         system.HomePageText = "Lumvex help";
-        system.OpenHomePage = [this] {
+        system.OpenHomePage = [this](std::function<void()>) {
             ++Opened;
             return true;
         };
@@ -41,14 +41,17 @@ protected:
     int Opened = 0;
 };
 
-TEST_F(CheckIPsAccessibility, GridIsATableOf254AddressCells) {
+// It used to say 17 x 15 and hold 254 cells: the last one, the broadcast address, is a cell too.
+TEST_F(CheckIPsAccessibility, GridIsATableOfAsManyCellsAsRowsTimesColumns) {
     QAccessibleInterface* grid = Accessible(Window->grd);
     EXPECT_EQ(grid->role(), QAccessible::Table);
     EXPECT_EQ(grid->text(QAccessible::Name), "검색 결과");
     EXPECT_EQ(grid->tableInterface()->rowCount(), 17);
     EXPECT_EQ(grid->tableInterface()->columnCount(), 15);
-    EXPECT_EQ(grid->childCount(), 254);
-    EXPECT_EQ(HostName(255), "no cell");
+    EXPECT_EQ(grid->childCount(), 255);
+    EXPECT_EQ(HostName(255), "255, 브로드캐스트");
+    Scan();
+    EXPECT_EQ(HostName(255), "192.0.2.255, 브로드캐스트");
 }
 
 TEST_F(CheckIPsAccessibility, CellsSayAddressStateAndName) {
@@ -110,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         TNamedControl{"FrameCloseButton", [](TfrmCheckIPs& w) -> QWidget* { return w.btnClose; },
                       QAccessible::Button, "닫기"},
         TNamedControl{"Console", [](TfrmCheckIPs& w) -> QWidget* { return w.crt; },
-                      QAccessible::Client, "검색 진행 상황"},
+                      QAccessible::Terminal, "검색 진행 상황"},
         TNamedControl{"Link", [](TfrmCheckIPs& w) -> QWidget* { return w.pnlTarnwick; },
                       QAccessible::Link, "Lumvex help"},
         TNamedControl{

@@ -17,8 +17,9 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -31,14 +32,8 @@ protected:
     void SetUp() override {
         TestApp();
         InstallArp(false);
-        auto resolver = std::make_unique<TStubResolver>();
-        Resolver = resolver.get();
         Resolver->Names[Addr("192.0.2.3")] = "three.test";
         Resolver->Names[Addr("192.0.2.17")] = "printer,17.test";
-        SetResolver(std::move(resolver));
-        auto devices = std::make_unique<TStubDeviceNames>();
-        Devices = devices.get();
-        SetDeviceNameService(std::move(devices));
         FlushMark =
             std::filesystem::temp_directory_path() / ("lumvex-flush-" + std::to_string(getpid()));
         std::filesystem::remove(FlushMark);
@@ -56,8 +51,9 @@ protected:
             EXPECT_TRUE(ProcessEventsUntil([this] { return NameWorker.Finished(); }));
         }
         Window.reset();
-        SetResolver(nullptr);
-        SetDeviceNameService(nullptr);
+        EXPECT_TRUE(
+            TWorkers::WaitForRetired(std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+            << "workers of the window still run";
         std::filesystem::remove(FlushMark);
     }
 
@@ -80,10 +76,13 @@ protected:
         TCheckIPsSystem system;
         system.LocalAddress = [local] { return local; };
         system.HostNameAddress = HostNameAddress;
-        system.ArpFlushCommand = FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
-        system.OpenArpService = [lock = ArpLock, arp = Arp, error = ArpError, probes = Probes](
-                                    const TArpServiceScope&)
-            -> TResult<std::shared_ptr<IArpService>> {
+        system.Resolver = Resolver;
+        system.DeviceNames = Devices;
+        system.ArpFlushCommand =
+            FlushCommand.empty() ? "touch " + FlushMark.string() : FlushCommand;
+        system.OpenArpService =
+            [lock = ArpLock, arp = Arp, error = ArpError,
+             probes = Probes](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
             std::lock_guard guard(*lock);
             if (!*arp)
                 return Error(*error);
@@ -103,9 +102,9 @@ protected:
     // Every probe worker of the search has returned and its result has been handled.
     bool ProbingComplete() {
         ProbeWorkersRun = !ProcessEventsUntil([this] {
-            return Probes->Running == 0 && (!Window || Window->State() == TCheckIPsState::Closed ||
-                                            !Window->Session() ||
-                                            Window->Session()->ProbeRunOver());
+            return Probes->Running == 0 &&
+                   (!Window || Window->State() == TCheckIPsState::Closed || !Window->Session() ||
+                    Window->Session()->ProbeRunOver());
         });
         return !ProbeWorkersRun;
     }
@@ -151,9 +150,9 @@ protected:
     public:
         TCountedArp(std::shared_ptr<IArpService> arp, std::shared_ptr<TProbeCount> count)
             : FArp(std::move(arp)), FCount(std::move(count)) {}
-        TProbeResult Probe(std::uint32_t address) override {
+        TProbeResult Probe(std::uint32_t address, const TWorkerStop& stop) override {
             ++FCount->Running;
-            TProbeResult result = FArp->Probe(address);
+            TProbeResult result = FArp->Probe(address, stop);
             --FCount->Running;
             return result;
         }
@@ -177,8 +176,8 @@ protected:
     // What this machine's name resolves to, asked by the window's worker; none: not asked.
     std::function<std::optional<std::string>()> HostNameAddress;
     TGate ProbeGate;
-    TStubResolver* Resolver = nullptr;
-    TStubDeviceNames* Devices = nullptr;
+    std::shared_ptr<TStubResolver> Resolver = std::make_shared<TStubResolver>();
+    std::shared_ptr<TStubDeviceNames> Devices = std::make_shared<TStubDeviceNames>();
     std::filesystem::path FlushMark;
     std::unique_ptr<TfrmCheckIPs> Window;
     TThreadRef NameWorker;

@@ -127,9 +127,13 @@ TEST_F(CheckIPsFixture, HeaderLinkTurnsBlackUnderThePointer) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return ink() == clGray; }));
 }
 
+// How the opener answers: it opened the page, it could not start, or it started and failed
+// later (xdg-open without a browser).
+enum class TOpenerAnswer { Opens, Refuses, FailsLater };
+
 struct THomePageCase {
     const char* Name;
-    bool Opens; // what the opener answers
+    TOpenerAnswer Answer;
     TConsoleScript Console;
 };
 
@@ -141,15 +145,20 @@ TEST_P(HeaderLink, ClickOpensTheHomePageOrSaysItCannot) {
     system.LocalAddress = [] { return std::optional<std::string>(Local); };
     system.HomePageText = "Lumvex help";
     system.HomePageAddress = "file:///nowhere/index.html";
-    system.OpenHomePage = [&] {
+    std::function<void()> failedLater;
+    system.OpenHomePage = [&](std::function<void()> failed) {
         ++opened;
-        return GetParam().Opens;
+        failedLater = std::move(failed);
+        return GetParam().Answer != TOpenerAnswer::Refuses;
     };
     Window = std::make_unique<TfrmCheckIPs>(system);
     EXPECT_EQ(Window->pnlTarnwick->Caption(), "Lumvex help");
     Window->show();
     QTest::mouseClick(Window->pnlTarnwick, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(failedLater);
+    if (GetParam().Answer == TOpenerAnswer::FailsLater)
+        failedLater();
     EXPECT_TRUE(ConsoleShows(GetParam().Console));
     EXPECT_EQ(Window->State(), TCheckIPsState::Idle);
 }
@@ -157,9 +166,12 @@ TEST_P(HeaderLink, ClickOpensTheHomePageOrSaysItCannot) {
 INSTANTIATE_TEST_SUITE_P(
     Openers, HeaderLink,
     ::testing::Values(
-        THomePageCase{"Opened", true, {}},
+        THomePageCase{"Opened", TOpenerAnswer::Opens, {}},
         THomePageCase{"CannotBeOpened",
-                      false,
+                      TOpenerAnswer::Refuses,
+                      {Line(clRed, "도움말 페이지를 열 수 없습니다: file:///nowhere/index.html")}},
+        THomePageCase{"OpenerFailsOnceStarted",
+                      TOpenerAnswer::FailsLater,
                       {Line(clRed, "도움말 페이지를 열 수 없습니다: file:///nowhere/index.html")}}),
     RowName);
 

@@ -361,8 +361,14 @@ TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
     TPaintRecorder recorder(*Window->grd);
     Window->show();
     ToNaming();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(17) == "*17,printer,17.test"; }));
+    // The lookups run side by side: every name but the held one shows, in any order, and what
+    // they left to paint is painted before the recording starts.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Window->Cells().Text(3) == "*3,three.test" &&
+               Window->Cells().Text(17) == "*17,printer,17.test";
+    }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
+    Window->grd->repaint();
     std::set<int> drawn;
     Window->grd->OnDrawCell = [&, draw = Window->grd->OnDrawCell](TCanvas& canvas, int col, int row,
                                                                   const TRect& rect,
@@ -374,7 +380,8 @@ TEST_F(CheckIPs, ADeliveredNameRepaintsOnlyItsCell) {
     recorder.Reset();
     drawn.clear();
     Resolver->Open();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Window->Cells().Text(100) == "*100,hundred.test"; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return Window->Cells().Text(100) == "*100,hundred.test"; }));
     ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.Paints > 0; })) << "never painted";
     const TRect cell = Window->grd->CellRect(TResultCells::ColOf(100), TResultCells::RowOf(100));
     EXPECT_EQ(recorder.Painted, QRegion(ToQRect(cell)));
@@ -413,5 +420,43 @@ TEST_F(CheckIPs, ClosingWhileNamingStopsTheNameWorker) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Window->Cells().Text(3), "*3");
 }
+
+} // namespace
+
+namespace {
+
+struct TPageCase {
+    const char* Name;
+    qreal Ratio;
+    bool Broken; // every probe fails: two red lines follow the run's four
+};
+
+void PrintTo(const TPageCase& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class ProbeRunPage : public CheckIPsFixture, public ::testing::WithParamInterface<TPageCase> {};
+
+// The notes after the run's answer went past the console's last row, and the page shown began
+// with the name pass's lines: the answer itself was a scroll away.
+TEST_P(ProbeRunPage, BeginsWithTheRunsAnswer) {
+    using namespace std::chrono_literals;
+    Window->crt->SetDeviceRatio(GetParam().Ratio);
+    InstallArp(GetParam().Broken)->CacheAges = {{Addr("192.0.2.17"), 800ms}};
+    ToNaming();
+    ASSERT_GT(Window->crt->ScrolledBack(), 0) << "the notes fit the page: no case";
+    EXPECT_EQ(Window->crt->ShownText().section('\n', 0, 0),
+              QString::fromUtf8("모든 IP 에 대한 사용 여부를 확인했습니다."));
+    EXPECT_TRUE(Window->crt->PageStartShown());
+    ASSERT_TRUE(NamingDone());
+    EXPECT_TRUE(Window->crt->PageStartShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeRunPage,
+                         ::testing::Values(TPageCase{"CacheNote", 1, false},
+                                           TPageCase{"CacheNoteAt2x", 2, false},
+                                           TPageCase{"Unprobed", 1, true},
+                                           TPageCase{"UnprobedAt2x", 2, true}),
+                         RowName);
 
 } // namespace

@@ -86,8 +86,8 @@ protected:
         void TestBody() override {}
         using ScratchDir::PathOf;
         using ScratchDir::SetUp;
-        using ScratchDir::WriteFile;
         using ScratchDir::TearDown;
+        using ScratchDir::WriteFile;
     } Scratch;
     std::string HistoryPath;
     int RecentDays = 30;
@@ -141,7 +141,7 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
     EXPECT_TRUE(ConsoleShows(expected));
     EXPECT_TRUE(HintOver(17).contains("IP 충돌")) << HintOver(17).toStdString();
     EXPECT_TRUE(HintOver(17).startsWith("192.0.2.17\n")) << HintOver(17).toStdString();
-    EXPECT_TRUE(HintOver(3).startsWith("192.0.2.3\nMAC: 02:00:00:00:00:03"))
+    EXPECT_TRUE(HintOver(3).startsWith("192.0.2.3\n이름: three.test (DNS)\nMAC: 02:00:00:00:00:03"))
         << HintOver(3).toStdString();
     EXPECT_TRUE(Window->CellHint(255).isEmpty());
 }

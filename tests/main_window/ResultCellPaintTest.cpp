@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ struct TPaintCase {
 };
 
 class PaintResultCellTest : public ::testing::TestWithParam<TPaintCase> {
-protected:
+public:
     void SetUp() override { TestApp(); }
 
     // The picture drawn with the canvas's own operations from the expected pieces.
@@ -98,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "*100,printer,100.lab",
                    RGB(255, 128, 0),
                    clBlack,
-                   {{2, 2, "100", false}, {2, 15, "printer,100.lab", false}}},
+                   {{2, 2, "100", false}, {2, 15, "printer,100.l...", false}}},
+        // Never half a glyph: as many whole characters as fit, then "...".
+        TPaintCase{"LongNameEndsInEllipsis",
+                   "*9,Kitchen Speaker",
+                   RGB(255, 128, 0),
+                   clBlack,
+                   {{2, 2, "9", false}, {2, 15, "Kitchen Spe...", false}}},
         TPaintCase{"KoreanName",
                    "*5,서버",
                    RGB(255, 128, 0),
@@ -106,15 +114,42 @@ INSTANTIATE_TEST_SUITE_P(
                    {{2, 2, "5", false}, {2, 15, "서버", false}}}),
     RowName);
 
-TEST(PaintResultCell, NameRunsPastItsCellUnclipped) {
+// However long the name, nothing is drawn beside the cell, and its line ends in three dots.
+TEST(PaintResultCell, LongNameStaysInItsCellEndingInDots) {
     TestApp();
-    TBitmap bitmap(400, 100);
-    Fill(bitmap, Outside);
-    bitmap.Canvas().Font = GridFont();
-    PaintResultCell(bitmap.Canvas(), Cell, "*9," + std::string(1024, 'W'));
-    const TRect right = Rect(Cell.Right, Cell.Top + 15, 400, Cell.Bottom);
-    EXPECT_GT(CountPixels(bitmap, clBlack, right), 0);
-    EXPECT_EQ(CountPixels(bitmap, Outside, Cell), 0);
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        TBitmap bitmap(400, 100, ratio);
+        Fill(bitmap, Outside);
+        bitmap.Canvas().Font = GridFont();
+        PaintResultCell(bitmap.Canvas(), Cell, "*9," + std::string(1024, 'W'));
+        EXPECT_EQ(CountPixels(bitmap, Outside, Rect(0, 0, 400, 100)),
+                  400 * 100 - Cell.Width() * Cell.Height())
+            << "at " << ratio;
+        const auto runs = InkColumnRuns(
+            bitmap, Rect(Cell.Left, Cell.Top + 15, Cell.Right, Cell.Bottom), CellInUseColor);
+        ASSERT_GE(runs.size(), 4u);
+        const int dot = std::max(1, int(std::lround(ratio)));
+        for (std::size_t i = runs.size() - 3; i < runs.size(); ++i)
+            EXPECT_EQ(runs[i].End - runs[i].Begin, dot) << "at " << ratio;
+        EXPECT_LE(runs.back().End, bitmap.Canvas().ToDevice(Cell.Right)) << "at " << ratio;
+    }
+}
+
+// A MAC that listening heard for a name is shown whole, over the two lines.
+TEST(PaintResultCell, HeardMacShowsWhole) {
+    TestApp();
+    TBitmap got(200, 100);
+    Fill(got, Outside);
+    got.Canvas().Font = GridFont();
+    PaintResultCell(got.Canvas(), Cell, "*5,02:6c:76:00:00:01", {.NameIsMac = true});
+    TBitmap want(200, 100);
+    PaintResultCellTest::DrawExpected(
+        want, {"",
+               "",
+               RGB(255, 128, 0),
+               clBlack,
+               {{2, 2, "5", false}, {10, 2, "02:6c:76:", false}, {10, 15, "00:00:01", false}}});
+    EXPECT_TRUE(PixelsAre(got, [&](int x, int y) { return want.Canvas().Pixel(x, y); }));
 }
 
 TEST(PaintResultCell, HostileBytesPaintAsReplacements) {
@@ -218,7 +253,34 @@ INSTANTIATE_TEST_SUITE_P(
                                          TCellShapesCase{"longest", "*150,192.168.1.150", 3, 13},
                                          TCellShapesCase{"named", "*1,host01.lab", 1, 10},
                                          TCellShapesCase{"dashed", "*17,printer-01.lab", 2, 15}),
-                       ::testing::Values(1.0, 2.0)),
+                       ::testing::Values(1.0, 1.25, 1.5, 1.75, 2.0)),
     CellShapesRowName);
+
+// The name line read back from painted cells: at each ratio the blank columns between its
+// characters are those at one device pixel per pixel, scaled, within a device pixel, and the
+// stem of "l" is at least as thick as a window pixel rounded.
+TEST(ResultCellSpacing, NameLineIsEvenAtEveryRatio) {
+    TestApp();
+    const TRect rect = Rect(0, 0, 60, 32);
+    const TRect nameLine = Rect(0, 15, 60, 32);
+    const auto drawn = [&](double ratio) {
+        auto cell = std::make_unique<TBitmap>(60, 32, ratio);
+        cell->Canvas().Font = GridFont();
+        PaintResultCell(cell->Canvas(), rect, "*1,host01.lab");
+        return cell;
+    };
+    const auto designed = GapsBetween(InkColumnRuns(*drawn(1), nameLine, CellInUseColor));
+    ASSERT_EQ(designed.size(), 9u);
+    for (const double ratio : {1.25, 1.5, 1.75, 2.0}) {
+        const auto runs = InkColumnRuns(*drawn(ratio), nameLine, CellInUseColor);
+        ASSERT_EQ(runs.size(), 10u) << "at " << ratio;
+        const auto gaps = GapsBetween(runs);
+        for (std::size_t i = 0; i < gaps.size(); ++i)
+            EXPECT_LE(std::abs(gaps[i] - designed[i] * ratio), 1.0)
+                << "at " << ratio << ": gap " << i << " is " << gaps[i];
+        const TColumnRun l = runs[8]; // host01.l
+        EXPECT_GE(l.End - l.Begin, int(std::lround(ratio))) << "at " << ratio;
+    }
+}
 
 } // namespace

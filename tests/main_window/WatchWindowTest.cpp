@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <cstdlib>
+#include <ctime>
+
 namespace {
 
 // 192.0.2.0/24 as the fixture's stub search has it, in host byte order.
@@ -65,6 +68,41 @@ TEST_F(WatchWindowTest, ChangedMacShowsInTheTooltipAndTheClickReport) {
         << hint.toStdString();
     EXPECT_EQ(Window->Cells().Text(3), "*3,three.test") << "the cell keeps its name";
     EXPECT_TRUE(Notices.empty()) << "a change is no desktop notification";
+}
+
+// The cell shows the MAC whole (not cut to "02:11:22:33:44"), and the tooltip tells the MAC,
+// its vendor and when the device was heard.
+TEST_F(WatchWindowTest, DeviceFoundWhileListeningShowsItsMacAndHasATooltip) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Scan();
+    TWatchEvent appeared = Event(TWatchEventKind::New, 50);
+    appeared.Vendor = "Acme Devices";
+    appeared.Time = std::chrono::system_clock::from_time_t(1772373909); // 14:05:09 UTC
+    Hear(appeared);
+    EXPECT_TRUE(Window->MarksOf(50).NameIsMac);
+    EXPECT_FALSE(Window->MarksOf(3).NameIsMac);
+    const QString hint = Window->CellHint(50);
+    EXPECT_TRUE(hint.contains("MAC: 02:11:22:33:44:55 (Acme Devices)")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("2026-03-01 14:05")) << hint.toStdString();
+}
+
+// The tooltip's MAC line is the one heard now, the cell gets the changed-MAC mark.
+TEST_F(WatchWindowTest, ChangedMacMarksTheCellAndTheTooltipShowsTheCurrentMac) {
+    Scan();
+    EXPECT_FALSE(Window->MarksOf(3).MacChanged);
+    Hear(Event(TWatchEventKind::Changed, 3));
+    EXPECT_TRUE(Window->MarksOf(3).MacChanged);
+    const QString hint = Window->CellHint(3);
+    EXPECT_TRUE(hint.contains("\nMAC: 02:11:22:33:44:55")) << hint.toStdString();
+    EXPECT_FALSE(hint.contains("\nMAC: 02:11:22:33:44:66")) << hint.toStdString();
+}
+
+// A named host's tooltip gives its whole name and the source of it.
+TEST_F(WatchWindowTest, TooltipGivesTheWholeNameAndItsSource) {
+    Scan();
+    const QString hint = Window->CellHint(17);
+    EXPECT_TRUE(hint.contains("printer,17.test (DNS)")) << hint.toStdString();
 }
 
 TEST_F(WatchWindowTest, EventOfAnotherNetworkChangesNothing) {

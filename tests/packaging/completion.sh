@@ -31,15 +31,20 @@ completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
-completes "" lumvex-scan --check -
+completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
+completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
+completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
 completes "--watch" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-completes "--interval --syslog --no-names --format --interface --rate" lumvex-scan --watch --
-completes "--no-names --format --interface --rate" lumvex-scan --all --
-completes "--watch --syslog --no-names --format --interface --rate" lumvex-scan --interval 5 --
+metrics="--metrics-file --metrics-listen"
+completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
+completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
+completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
+    lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --

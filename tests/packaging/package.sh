@@ -5,9 +5,11 @@
 # LICENSE, the changelog, the manuals (rendered, every option of --help in them), the AppStream
 # entry, the desktop entry and the shells' completions, and lintian's verdict on all of it. Then a
 # build configured for another prefix is refused.
-# Usage: package.sh SOURCE_DIR BUILD_DIR VERSION
+# The build the tests run on (TESTED_BUILD) serves where it is configured for the package's
+# prefix and lists what it compiled; otherwise the package has a build of its own in BUILD_DIR.
+# Usage: package.sh SOURCE_DIR BUILD_DIR VERSION [TESTED_BUILD]
 set -u
-source_dir=$1 build=$2 version=$3
+source_dir=$1 build=$2 version=$3 tested=${4:-}
 here=$(dirname "$(readlink -f "$0")")
 . "$here/../processes.sh"
 fail=0
@@ -16,9 +18,14 @@ quietly() { # runs a command, showing its output only when it fails
     "$@" >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: $*"; exit 1; }
 }
 
-quietly cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-quietly cmake --build "$build" -j"$(nproc)"
+if [ -n "$tested" ] && grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr' "$tested/CMakeCache.txt" &&
+    [ -f "$tested/compile_commands.json" ]; then
+    build=$tested
+else
+    quietly cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+    quietly cmake --build "$build" -j"$(nproc)"
+fi
 rm -f "$build"/lumvex_*.deb
 (cd "$build" && quietly cpack -G DEB)
 deb=$build/lumvex_${version}_$(dpkg --print-architecture).deb
@@ -29,6 +36,8 @@ dpkg-deb -x "$deb" "$data" && dpkg-deb -e "$deb" "$control" || { echo "FAIL: can
 # Every file, and nothing outside /usr.
 want="usr/bin/lumvex
 usr/bin/lumvex-scan
+usr/lib/systemd/system/lumvex-watch@.service
+usr/libexec/lumvex/lumvex-probe
 usr/share/applications/lumvex.desktop
 usr/share/bash-completion/completions/lumvex-scan
 usr/share/doc-base/lumvex
@@ -68,6 +77,8 @@ for package in ieee-data xdg-utils; do
 done
 
 # The programs: stripped, runnable, of this version, and the home page in the /usr prefix.
+file "$data/usr/libexec/lumvex/lumvex-probe" | grep -q ", stripped" ||
+    problem "the probe helper is missing or not stripped"
 for program in lumvex lumvex-scan; do
     binary=$data/usr/bin/$program
     file "$binary" | grep -q ", stripped" || problem "$program is not stripped"
@@ -79,7 +90,8 @@ grep -o 'LUMVEX_HOME_PAGE=[^ ]*' "$build/compile_commands.json" |
     grep -qF 'file:///usr/share/doc/lumvex/index.html' ||
     problem "the header's link is not in /usr/share/doc/lumvex"
 
-# postinst: executable, and it grants both programs the capability, or says why not and goes on.
+# postinst: executable, and it grants the probe helper alone the capability, or says why not and
+# goes on.
 postinst=$control/postinst
 [ "$(stat -c %a "$postinst")" = 755 ] || problem "postinst mode $(stat -c %a "$postinst")"
 mkdir "$work/stubs"
@@ -90,10 +102,10 @@ for outcome in 0 1; do
     chmod +x "$work/stubs/"*
     PATH=$work/stubs:$PATH "$postinst" configure 2>"$work/postinst.err" ||
         problem "postinst exits $? when setcap exits $outcome"
-    [ "$(cat "$work/setcap.$outcome")" = "cap_net_raw+p /usr/bin/lumvex
-cap_net_raw+p /usr/bin/lumvex-scan" ] || problem "postinst ran setcap $(cat "$work/setcap.$outcome")"
+    [ "$(cat "$work/setcap.$outcome")" = "cap_net_raw+p /usr/libexec/lumvex/lumvex-probe" ] ||
+        problem "postinst ran setcap $(cat "$work/setcap.$outcome")"
     said=$(grep -c "could not grant cap_net_raw" "$work/postinst.err")
-    [ "$said" = $((outcome * 2)) ] || problem "setcap exiting $outcome: postinst said $(cat "$work/postinst.err")"
+    [ "$said" = "$outcome" ] || problem "setcap exiting $outcome: postinst said $(cat "$work/postinst.err")"
 done
 
 # copyright: Debian's machine-readable format, carrying LICENSE's text.

@@ -44,16 +44,23 @@ check() { # expected-words line
     done
 }
 
-scan='--all --format --interface --no-names --rate'
-check "$scan --check --dhcp-servers --help --history --interval --syslog --version --watch" "lumvex-scan --"
-check "--format --interface --interval --no-names --rate --syslog" "lumvex-scan --watch --"
-check "--format --interface --no-names --rate" "lumvex-scan --all --"
-check "--all --format --interface --interval --rate --syslog --watch" "lumvex-scan --no-names --"
-check "--format --interface --no-names --rate --syslog --watch" "lumvex-scan --interval 5 --"
-check "" "lumvex-scan --check --"
+scan='--all --format --interface --no-names --rate --metrics-file'
+watch='--interval --syslog --metrics-listen'
+check "$scan $watch --check --dhcp-servers --help --history --version --watch" "lumvex-scan --"
+check "--format --interface --metrics-file --no-names --rate $watch" "lumvex-scan --watch --"
+check "--format --interface --metrics-file --no-names --rate" "lumvex-scan --all --"
+check "--all --format --interface --metrics-file --rate $watch --watch" "lumvex-scan --no-names --"
+check "--format --interface --metrics-file --metrics-listen --no-names --rate --syslog --watch" \
+    "lumvex-scan --interval 5 --"
+check "--format --interface --interval --metrics-file --no-names --rate --syslog --watch" \
+    "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
+check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
+check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
+check "" "lumvex-scan -V --"
 check "--interface" "lumvex-scan --dhcp-servers --"
-check "--all --dhcp-servers --format --interval --no-names --rate --syslog --watch" "lumvex-scan --interface lo --"
+check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch" \
+    "lumvex-scan --interface lo --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||

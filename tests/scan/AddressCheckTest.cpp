@@ -1,5 +1,5 @@
-#include "scan/ScanTarget.h"
 #include "scan/AddressFormat.h"
+#include "scan/ScanTarget.h"
 #include "tests/RowName.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,48 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{"QuotedDots", "'1.2'.3.4.5", 1}, TFormatCase{"OpenDoubleQuote", "\"1.2.3.4", 2},
         TFormatCase{"QuotedLetter", "'a'.1.2.3", 1},
         TFormatCase{"OpenQuoteInLastPart", "1.2.3.'4", 1}),
+    RowName);
+
+struct TDottedCase {
+    const char* Name;
+    const char* Text;
+    int Expected;
+    const char* Address; // as read, when the code is 0
+};
+
+class ReadDottedDecimalTest : public testing::TestWithParam<TDottedCase> {};
+
+TEST_P(ReadDottedDecimalTest, GivesItsCodeAndValues) {
+    const TIPFormat format = ReadDottedDecimal(GetParam().Text);
+    EXPECT_EQ(format.Code, GetParam().Expected) << GetParam().Text;
+    if (GetParam().Expected == 0) {
+        const auto& v = format.Values;
+        EXPECT_EQ(std::to_string(v[0]) + '.' + std::to_string(v[1]) + '.' + std::to_string(v[2]) +
+                      '.' + std::to_string(v[3]),
+                  GetParam().Address);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadDottedDecimalTest,
+    testing::Values(TDottedCase{"Plain", "192.168.0.10", 0, "192.168.0.10"},
+                    TDottedCase{"AllZero", "0.0.0.0", 0, "0.0.0.0"},
+                    TDottedCase{"AllOnes", "255.255.255.255", 0, "255.255.255.255"},
+                    TDottedCase{"LeadingZerosAreDecimal", "010.077.000.012", 0, "10.77.0.12"},
+                    TDottedCase{"ManyLeadingZeros", "0000000000010.1.1.1", 0, "10.1.1.1"},
+                    TDottedCase{"ThreePieces", "10.77.0", 2, ""},
+                    TDottedCase{"FivePieces", "1.2.3.4.5", 2, ""},
+                    TDottedCase{"TrailingDot", "10.77.0.1.", 2, ""},
+                    TDottedCase{"Empty", "", 2, ""}, TDottedCase{"LeadingDot", ".10.77.0.1", 1, ""},
+                    TDottedCase{"DoubledDot", "10.77..0.1", 1, ""},
+                    TDottedCase{"PieceAbove255", "10.77.0.256", 1, ""},
+                    TDottedCase{"BlankBeforeAPiece", "10. 77.0.1", 1, ""},
+                    TDottedCase{"BlankAtTheEnd", "10.77.0.1 ", 1, ""},
+                    TDottedCase{"PlusSign", "+10.77.0.1", 1, ""},
+                    TDottedCase{"MinusZero", "10.-0.0.1", 1, ""},
+                    TDottedCase{"DollarHex", "10.77.0.$01", 1, ""},
+                    TDottedCase{"ZeroXHex", "10.77.0.0x01", 1, ""},
+                    TDottedCase{"Quoted", "'10'.77.0.1", 1, ""}),
     RowName);
 
 struct TIntCase {
@@ -123,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TTargetCase{"EmptyLengthRefused", "10.77.0.5/", ""},
                     TTargetCase{"SignedLengthRefused", "10.77.0.5/+24", ""},
                     TTargetCase{"RefusedPiece", "192.168.0.256", ""},
-                    TTargetCase{"ThreePieces", "10.0.7", ""},
-                    TTargetCase{"Empty", "", ""},
+                    TTargetCase{"ThreePieces", "10.0.7", ""}, TTargetCase{"Empty", "", ""},
                     TTargetCase{"NoDots", "nodots", ""}),
     RowName);
 

@@ -12,8 +12,10 @@ constexpr TMacAddress Own{0x02, 0x00, 0x00, 0x00, 0x00, 0x09};
 } // namespace
 
 TEST(NetworkKey, GatewayMacThenInterfaceMac) {
-    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, Gateway, Own), "192.168.1.0/24 gw 00:11:22:33:44:55");
-    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, std::nullopt, Own), "192.168.1.0/24 if 02:00:00:00:00:09");
+    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, Gateway, Own),
+              "192.168.1.0/24 gw 00:11:22:33:44:55");
+    EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, std::nullopt, Own),
+              "192.168.1.0/24 if 02:00:00:00:00:09");
     EXPECT_EQ(NetworkKey(TBlock24{0xC0A80100}, std::nullopt, std::nullopt), "192.168.1.0/24");
 }
 

@@ -113,10 +113,8 @@ TEST_F(NamePass, DeviceNamesWaitOnlyForBetterSourcesAndThePassEndsOnceAllAreSett
     // Every host named by DNS: the end comes while the devices are still being asked.
     for (int n : {3, 5, 9})
         Resolver->Names[Addr("10.9.8." + std::to_string(n))] = "dns" + std::to_string(n);
-    auto devices = std::make_unique<TStubDeviceNames>();
-    Devices = devices.get();
+    Devices = std::make_shared<TStubDeviceNames>();
     Devices->HoldUntilStop = true;
-    SetDeviceNameService(std::move(devices));
     ASSERT_TRUE(Start(Options(Stub(HostsOf({3, 5, 7, 9})))).Ok());
     ASSERT_TRUE(Reaches(C::Finished));
     EXPECT_EQ(View.Count(C::NameFound), 4);
@@ -184,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(NamePass, NamePassNothing,
 
 TEST_F(NamePass, HostsNeverProbedAreNotLookedUp) {
     std::atomic<int> attempt{0};
-    TThread::SetStartFailureHook([&] { return ++attempt == 5; }); // host 5 has no worker
-    const auto started = Start(Options(Stub(HostsOf({5, 6}))));
-    TThread::SetStartFailureHook(nullptr);
+    TScanOptions options = Options(Stub(HostsOf({5, 6})));
+    options.StartFailure = [&] { return ++attempt == 5; }; // host 5 has no worker
+    const auto started = Start(std::move(options));
     ASSERT_TRUE(started.Ok()) << started.Reason();
     ASSERT_TRUE(Reaches(C::Finished));
     EXPECT_EQ(Resolver->Asked(), std::vector{Addr("10.9.8.6")});

@@ -75,9 +75,12 @@ INSTANTIATE_TEST_SUITE_P(ProbeRun, ProbeRunWidth,
 TEST_F(ProbeRun, WorkersThatCannotBeCreatedStillLetTheRunComplete) {
     auto stub = Stub(HostsOf({2, 3}));
     std::atomic<int> attempt{0};
-    TThread::SetStartFailureHook([&] { return ++attempt % 3 == 0; }); // hosts 3, 6, ..., 252
-    const auto started = Start(Options(stub));
-    TThread::SetStartFailureHook(nullptr);
+    std::atomic<bool> probing{true};
+    TScanOptions options = Options(stub);
+    // Hosts 3, 6, ..., 252 get no worker; the name pass gets all of its own.
+    options.StartFailure = [&] { return probing && ++attempt % 3 == 0; };
+    const auto started = Start(std::move(options));
+    probing = false;
     ASSERT_TRUE(started.Ok()) << started.Reason();
     ASSERT_TRUE(Reaches(C::ProbeRunEnded));
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/system/MsgWindow.h"
-#include "platform/system/Thread.h"
+#include "platform/system/Workers.h"
 #include "scan/ScanSession.h"
 #include "tests/ScratchDir.h"
 #include "tests/TestApp.h"
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -97,16 +97,6 @@ inline std::set<std::uint32_t> HostsOf(std::initializer_list<int> hostNos) {
     return addresses;
 }
 
-// The threads of this process.
-inline std::size_t ThreadCount() {
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
-}
-
 // One session at a time on stub services, with a recording view. Names are always looked up
 // through stubs, so no test reaches the system's resolver or asks a device on the network.
 class ScanFixture : public ScratchDir {
@@ -114,24 +104,17 @@ protected:
     void SetUp() override {
         ScratchDir::SetUp();
         TestApp();
-        FThreads = ThreadCount();
-        auto resolver = std::make_unique<TStubResolver>();
-        Resolver = resolver.get();
-        SetResolver(std::move(resolver));
-        auto devices = std::make_unique<TStubDeviceNames>();
-        Devices = devices.get();
-        SetDeviceNameService(std::move(devices));
     }
     void TearDown() override {
-        TThread::SetStartFailureHook(nullptr);
-        Session.reset();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        if (Session)
+            Session->Stop();
         Resolver->Open(); // a stopped pass leaves its lookups to end by themselves
-        // Whatever the run still does must not reach the next test's stubs or hook.
-        EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= FThreads; }))
-            << ThreadCount() - FThreads << " threads of the test still run";
-        // Replaced, not restored: a lookup still under way must not reach the system's.
-        SetResolver(std::make_unique<TStubResolver>());
-        SetDeviceNameService(std::make_unique<TStubDeviceNames>());
+        if (Session) {
+            EXPECT_TRUE(Session->WaitUntilIdle(deadline)) << "workers of the run still run";
+        }
+        Session.reset();
+        EXPECT_TRUE(TWorkers::WaitForRetired(deadline)) << "workers of an earlier run still run";
         ScratchDir::TearDown();
     }
 
@@ -140,9 +123,11 @@ protected:
     }
 
     // Options that touch nothing of this machine: every run opens this service, the network key is
-    // fixed, and there is no history.
-    static TScanOptions Options(std::shared_ptr<IArpService> service) {
+    // fixed, names come from the stubs, and there is no history.
+    TScanOptions Options(std::shared_ptr<IArpService> service) const {
         TScanOptions options;
+        options.Resolver = Resolver;
+        options.DeviceNames = Devices;
         options.OpenService =
             [service](const TArpServiceScope&) -> TResult<std::shared_ptr<IArpService>> {
             return service;
@@ -201,9 +186,8 @@ protected:
         return names;
     }
 
-    std::size_t FThreads = 0; // before the test
-    TStubResolver* Resolver = nullptr;
-    TStubDeviceNames* Devices = nullptr;
+    std::shared_ptr<TStubResolver> Resolver = std::make_shared<TStubResolver>();
+    std::shared_ptr<TStubDeviceNames> Devices = std::make_shared<TStubDeviceNames>();
     TRecordingView View;
     std::unique_ptr<TScanSession> Session;
 };

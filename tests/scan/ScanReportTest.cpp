@@ -6,7 +6,7 @@
 namespace {
 
 TReport Sample() {
-    TReport report{"192.168.1.0/24 gw 00:11:22:33:44:55", "2026-03-01T14:05:09Z", {}};
+    TReport report{"192.168.1.0/24", "2026-03-01T14:05:09Z", {}, "00:11:22:33:44:55"};
     report.Rows.push_back({"192.168.1.7",
                            "in-use",
                            "00:22:72:01:02:03",
@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
                     "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n"},
         TFormatCase{"Json", Sample, TReportFormat::Json,
-                    "{\"network\":\"192.168.1.0/24 gw 00:11:22:33:44:55\",\"time\":"
-                    "\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+                    "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
+                    "\"00:11:22:33:44:55\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
                     "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
                     "\"vendor\":\"Fuel Device, "
@@ -80,10 +80,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "@SUM(A1)\t\t\n"},
         TFormatCase{
             "JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
-            "{\"network\":\"10.0.0.0/24\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+            "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
+            "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
             "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
             "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
             "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[]}]}\n"}),
+    RowName);
+
+struct TCheckCase {
+    const char* Name;
+    TCheckAnswer Answer;
+    const char* Expected;
+};
+
+class FormatCheckLinesTest : public testing::TestWithParam<TCheckCase> {};
+
+// --check used to print the first MAC alone when two devices answered.
+TEST_P(FormatCheckLinesTest, PrintsEveryMac) {
+    EXPECT_EQ(FormatCheckLines(GetParam().Answer), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FormatCheckLinesTest,
+    testing::Values(
+        TCheckCase{"Free",
+                   {"10.0.0.7", {}, "never seen by Lumvex"},
+                   "10.0.0.7\tfree\t\t\tnever seen by Lumvex\n"},
+        TCheckCase{
+            "OneMac",
+            {"10.0.0.7", {{"00:22:72:01:02:03", "Fuel Device, Corp."}}, "last seen in use X"},
+            "10.0.0.7\tin-use\t00:22:72:01:02:03\tFuel Device, Corp.\tlast seen in use X\n"},
+        TCheckCase{"TwoMacsAreAConflict",
+                   {"10.0.0.7",
+                    {{"02:6c:76:00:00:07", ""}, {"00:00:5e:00:01:07", "ICANN, IANA Department"}},
+                    "never seen by Lumvex"},
+                   "10.0.0.7\tconflict\t02:6c:76:00:00:07\t\tnever seen by Lumvex\n"
+                   "10.0.0.7\tconflict\t00:00:5e:00:01:07\tICANN, IANA Department\tnever seen by "
+                   "Lumvex\n"}),
     RowName);
 
 struct TCsvCase {

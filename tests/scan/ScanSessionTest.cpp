@@ -161,6 +161,29 @@ TEST_F(ScanSession, DestroyedWhileRecallingDropsTheRecall) {
     EXPECT_EQ(View.Count(C::Finished), 0);
 }
 
+// lumvex-scan ends a run so on SIGINT: destroying it does not wait for the history write under
+// way, and the write is finished all the same, with the end of the program waiting for it.
+TEST_F(ScanSession, DestroyedDuringTheHistoryWriteTheWriteIsFinished) {
+    auto gate = std::make_shared<TGate>(false);
+    auto writing = std::make_shared<std::atomic<bool>>(false);
+    TScanOptions options = Options(Stub(HostsOf({5})));
+    options.HistoryPath = PathOf("history.sqlite3");
+    options.NetworkKey = [](const TBlock24&, TProbeResults) { return std::string("lab network"); };
+    options.HistoryHooks.BeforeCommit = [gate, writing] {
+        *writing = true;
+        gate->Wait();
+    };
+    ASSERT_TRUE(Start(std::move(options)).Ok());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return writing->load(); })) << "no write began";
+    Session.reset();
+    EXPECT_FALSE(TWorkers::WaitForRetired(std::chrono::steady_clock::now()))
+        << "the held write did not keep the run's workers busy";
+    gate->Open();
+    ASSERT_TRUE(
+        TWorkers::WaitForRetired(std::chrono::steady_clock::now() + std::chrono::seconds(10)));
+    EXPECT_EQ(RecordedRuns(PathOf("history.sqlite3"), "lab network"), 1);
+}
+
 TEST_F(ScanSession, DestroyedDuringAnEngineRunStopsTheEngine) {
     auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
     ASSERT_TRUE(Start(Options(engine)).Ok());

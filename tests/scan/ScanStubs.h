@@ -27,7 +27,7 @@ public:
     explicit TStubArpService(std::set<std::uint32_t> inUse, bool fail = false)
         : FInUse(std::move(inUse)), FFail(fail) {}
 
-    TProbeResult Probe(std::uint32_t address) override {
+    TProbeResult Probe(std::uint32_t address, const TWorkerStop&) override {
         {
             std::lock_guard guard(FLock);
             FProbed.insert(address);
@@ -59,7 +59,7 @@ public:
 
     std::function<void(std::uint32_t)> OnProbe;
     std::optional<std::string> Link = "stub0"; // the interface of every address; none: off-link
-    std::optional<std::string> Lost; // what LinkLost says at the run's end
+    std::optional<std::string> Lost;           // what LinkLost says at the run's end
     // Addresses in use answered only from the cache, with the age of that entry.
     std::map<std::uint32_t, std::chrono::milliseconds> CacheAges;
     // Further MACs that answer for an address in use (a conflict).

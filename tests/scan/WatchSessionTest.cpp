@@ -75,6 +75,8 @@ protected:
     }
     void TearDown() override {
         Watch.reset();
+        // The listener's worker goes with the watch, but only once it has seen the stop.
+        EXPECT_TRUE(TWorkers::WaitForRetired(std::chrono::steady_clock::now() + 10s));
         ScratchDir::TearDown();
     }
 
@@ -161,6 +163,37 @@ TEST_F(WatchSessionTest, FailedWriteIsKeptForTheNext) {
     EXPECT_EQ(Watch->Unrecorded(), 0u);
     EXPECT_EQ(Recorded(5), std::vector{Mac(5)});
     EXPECT_EQ(Recorded(6), std::vector{Mac(6)});
+}
+
+// Regression: every batch that could not be written said so, a line per batch while the disk
+// was full. Writing that starts to fail is said once, and once that it works again; what was
+// heard meanwhile is written then.
+TEST_F(WatchSessionTest, FailingHistoryIsSaidOnceAndItsReturnOnce) {
+    StartWithBrokenHistory();
+    for (int host = 5; host <= 7; ++host) {
+        Wire->Hear(Senders({{host, ("10.77.0." + std::to_string(host)).c_str()}}));
+        ASSERT_TRUE(Settles(host - 4));
+    }
+    EXPECT_EQ(View.NoticesOf(TWatchNotice::TKind::History).size(), 2u)
+        << "the first read's failure and the first write's";
+    EXPECT_EQ(Watch->Unrecorded(), 3u);
+
+    Mend();
+    Wire->Hear(Senders({{8, "10.77.0.8"}}));
+    ASSERT_TRUE(Settles(4));
+    Wire->Hear(Senders({{9, "10.77.0.9"}}));
+    ASSERT_TRUE(Settles(5));
+    const auto back = View.NoticesOf(TWatchNotice::TKind::HistoryBack);
+    ASSERT_EQ(back.size(), 1u) << "the first write that worked again, and only it";
+    EXPECT_NE(back[0].Reason.find("4 sightings"), std::string::npos) << back[0].Reason;
+    for (const int host : {5, 6, 7, 8, 9})
+        EXPECT_EQ(Recorded(host), std::vector{Mac(host)}) << "10.77.0." << host;
+
+    std::filesystem::remove_all(PathOf("history")); // fails again: said again
+    WriteFile("history", "not a folder");
+    Wire->Hear(Senders({{10, "10.77.0.10"}}));
+    ASSERT_TRUE(Settles(6));
+    EXPECT_EQ(View.NoticesOf(TWatchNotice::TKind::History).size(), 3u);
 }
 
 // Regression: beyond the bound the newest sightings were dropped; the oldest give way.

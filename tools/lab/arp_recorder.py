@@ -5,6 +5,8 @@ Runs on the lab's side of a veth (the scanner's bridge port), so it sees what th
 on the wire however it sent it. Prints "ready" once it listens; on TERM or INT it prints
 
     requests N           every request counted by the kernel, those it could not queue included
+    broadcast N          the requests read that went to every device, as a scan's do (the
+                         kernel checks a neighbour it knows with a request to that one alone)
     dropped N            requests the socket had no room for (they have no time)
     max_in_one_second N  the most requests within any one second (a window sliding over the
                          kernel's receive times)
@@ -29,6 +31,7 @@ SO_RCVBUFFORCE = 33
 RECEIVE_BUFFER = 64 << 20  # a /16 sent at link speed is a few hundred thousand frames
 GRACE_S = 0.1  # frames already stamped may still be on their way to the socket
 SECOND_NS = 1_000_000_000
+BROADCAST = b"\xff" * 6
 
 # Classic BPF: keep ARP (ethertype 0x0806 at byte 12) requests (operation 1 at byte 20).
 FILTER = [
@@ -61,12 +64,15 @@ def open_socket(iface):
 
 
 def drain(sock, times):
-    """Reads every frame queued now; their receive times in ns go to times."""
+    """Reads every frame queued now; their receive times in ns go to times. Returns how many of
+    them went to the broadcast address."""
+    broadcast = 0
     while True:
         try:
-            _, ancillary, _, _ = sock.recvmsg(64, 64, socket.MSG_DONTWAIT)
+            frame, ancillary, _, _ = sock.recvmsg(64, 64, socket.MSG_DONTWAIT)
         except BlockingIOError:
-            return
+            return broadcast
+        broadcast += frame[:6] == BROADCAST
         for level, kind, data in ancillary:
             if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
                 seconds, nanoseconds = struct.unpack("ll", data[:16])
@@ -91,20 +97,21 @@ def main():
         signal.signal(signo, lambda *_: stop.append(True))
     print("ready", flush=True)
     times = []
+    broadcast = 0
     while not stop:
         try:
             select.select([sock], [], [], 0.2)
         except InterruptedError:
             pass
-        drain(sock, times)
+        broadcast += drain(sock, times)
     deadline = time.monotonic() + GRACE_S
     while (left := deadline - time.monotonic()) > 0:
         select.select([sock], [], [], left)
-        drain(sock, times)
+        broadcast += drain(sock, times)
     counted, dropped = struct.unpack("II", sock.getsockopt(SOL_PACKET, PACKET_STATISTICS, 8))
     times.sort()
-    print(f"requests {counted}\ndropped {dropped}\nmax_in_one_second {max_in_one_second(times)}",
-          flush=True)
+    print(f"requests {counted}\nbroadcast {broadcast}\ndropped {dropped}\n"
+          f"max_in_one_second {max_in_one_second(times)}", flush=True)
 
 
 if __name__ == "__main__":

@@ -98,3 +98,41 @@ inline int CountShapes(const TBitmap& bitmap, const TRect& area, TColor backgrou
         }
     return shapes;
 }
+
+// The runs of device columns of a rectangle that hold ink (any pixel not of the background),
+// left to right: where each begins and where it ends, just outside.
+struct TColumnRun {
+    int Begin = 0;
+    int End = 0;
+};
+inline std::vector<TColumnRun> InkColumnRuns(const TBitmap& bitmap, const TRect& area,
+                                             TColor background) {
+    const QImage& image = bitmap.Image();
+    const TCanvas& canvas = bitmap.Canvas();
+    const int left = std::max(canvas.ToDevice(area.Left), 0);
+    const int top = std::max(canvas.ToDevice(area.Top), 0);
+    const int right = std::min(canvas.ToDevice(area.Right), image.width());
+    const int bottom = std::min(canvas.ToDevice(area.Bottom), image.height());
+    const QRgb back = ToQRgb(background) & 0xFFFFFF;
+    std::vector<TColumnRun> runs;
+    bool inRun = false;
+    for (int x = left; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y)
+            ink = (image.pixel(x, y) & 0xFFFFFF) != back;
+        if (ink && !inRun)
+            runs.push_back({x, x + 1});
+        else if (ink)
+            runs.back().End = x + 1;
+        inRun = ink;
+    }
+    return runs;
+}
+
+// The blank device columns between neighbouring runs.
+inline std::vector<int> GapsBetween(const std::vector<TColumnRun>& runs) {
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        gaps.push_back(runs[i].Begin - runs[i - 1].End);
+    return gaps;
+}

@@ -66,32 +66,33 @@ TEST_P(AddressCheckDevice, AnythingTheAddressSendsMeansInUse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddressCheckDevice,
-    testing::Values(
-        TCheckCase{"AnswersEveryRequest", [](const TArpPacket& r) { return ForFive(r, true); },
-                   TProbeOutcome::Answered},
-        TCheckCase{"IgnoresSenderZero", [](const TArpPacket& r) { return ForFive(r, false); },
-                   TProbeOutcome::Answered},
-        TCheckCase{"OnlyAnnouncesItself",
-                   [](const TArpPacket& r) -> std::vector<TRecorded> {
-                       if (r.TargetIp != Ip("10.77.0.5"))
-                           return {};
-                       return {{ArpFrame(1, Device5, "10.77.0.5", "10.77.0.5")}};
-                   },
-                   TProbeOutcome::Answered},
-        TCheckCase{"AnotherAddressAnswers",
-                   [](const TArpPacket&) -> std::vector<TRecorded> {
-                       return {{Reply(Mac(6), "10.77.0.6")}};
-                   },
-                   TProbeOutcome::NotAnswered},
-        TCheckCase{"Silent", [](const TArpPacket&) { return std::vector<TRecorded>{}; },
-                   TProbeOutcome::NotAnswered}),
+    testing::Values(TCheckCase{"AnswersEveryRequest",
+                               [](const TArpPacket& r) { return ForFive(r, true); },
+                               TProbeOutcome::Answered},
+                    TCheckCase{"IgnoresSenderZero",
+                               [](const TArpPacket& r) { return ForFive(r, false); },
+                               TProbeOutcome::Answered},
+                    TCheckCase{"OnlyAnnouncesItself",
+                               [](const TArpPacket& r) -> std::vector<TRecorded> {
+                                   if (r.TargetIp != Ip("10.77.0.5"))
+                                       return {};
+                                   return {{ArpFrame(1, Device5, "10.77.0.5", "10.77.0.5")}};
+                               },
+                               TProbeOutcome::Answered},
+                    TCheckCase{"AnotherAddressAnswers",
+                               [](const TArpPacket&) -> std::vector<TRecorded> {
+                                   return {{Reply(Mac(6), "10.77.0.6")}};
+                               },
+                               TProbeOutcome::NotAnswered},
+                    TCheckCase{"Silent", [](const TArpPacket&) { return std::vector<TRecorded>{}; },
+                               TProbeOutcome::NotAnswered}),
     RowName);
 
 TEST(AddressCheck, OwnAddressIsInUseAndAnOffLinkOneIsNotChecked) {
     auto wire = std::make_shared<TReplayWire>();
-    EXPECT_EQ(CheckAddressOn(ReplayInterfaces(), Ip("10.77.0.250"), ReplayOpener(wire), *wire)
-                  .Outcome,
-              TProbeOutcome::Answered);
+    EXPECT_EQ(
+        CheckAddressOn(ReplayInterfaces(), Ip("10.77.0.250"), ReplayOpener(wire), *wire).Outcome,
+        TProbeOutcome::Answered);
     const TProbeResult offLink =
         CheckAddressOn(ReplayInterfaces(), Ip("10.78.0.5"), ReplayOpener(wire), *wire);
     EXPECT_EQ(offLink.Outcome, TProbeOutcome::Failed);

@@ -143,7 +143,7 @@ TEST(ArpReplay, ALinkThatCannotOpenFailsTheProbeWithTheReason) {
                               [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
                                   return SystemError("packet socket", EPERM);
                               });
-    const TProbeResult result = service.Probe(Ip("10.77.0.5"));
+    const TProbeResult result = service.Probe(Ip("10.77.0.5"), {});
     EXPECT_EQ(result.Outcome, TProbeOutcome::Failed);
     EXPECT_EQ(result.Error, std::string("packet socket: ") + std::strerror(EPERM));
 }

@@ -3,6 +3,7 @@
 #include "platform/net/ArpWatchListener.h"
 #include "NeighbourReplay.h"
 #include "tests/RowName.h"
+#include "tests/TestWorkers.h"
 
 #include <arpa/inet.h>
 
@@ -131,7 +132,9 @@ TEST_P(NeighbourLink, SaysDownAndUpOnceEachAndHearsSightingsOnlyWhileUp) {
     replay::TSocket& notices = *socket;
     auto state = std::make_shared<TInterfaceState>();
     auto reports = std::make_shared<TReports>();
+    TTestWorkers workers;
     TListenOptions options;
+    options.StartWorker = workers.Starter();
     options.Interface = "eth0";
     options.Source = TWatchSource::Neighbours;
     options.InterfaceIndex = [state](const std::string& name) {

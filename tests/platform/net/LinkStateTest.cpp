@@ -134,10 +134,11 @@ TEST(PacketServiceLink, ACarrierLostAndBackSinceTheFirstProbeIsTold) {
     EXPECT_EQ(service->LinkLost(), std::nullopt) << "nothing asked yet";
     service->ReadLinksWith(States({Up(2), Up(2), Up(4)}));
     std::vector<TProbeResult> settled;
+    TTestWorkers workers;
     std::shared_ptr<void> run;
     wire->Drive(1, [&] {
         run = service->StartRun(
-            std::vector{Ip("10.77.0.9")}, {},
+            std::vector{Ip("10.77.0.9")}, {0, workers.Starter()},
             [&](std::uint32_t, TProbeResult result) { settled.push_back(std::move(result)); },
             [&] { wire->Finished(); });
         ASSERT_TRUE(run);

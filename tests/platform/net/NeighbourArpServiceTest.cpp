@@ -87,7 +87,7 @@ protected:
         Service = std::move(*open);
     }
 
-    TProbeResult Probe(std::uint32_t address = Target) { return Service->Probe(address); }
+    TProbeResult Probe(std::uint32_t address = Target) { return Service->Probe(address, {}); }
 
     // Probes trigger from threads of their own, and the socket's thread reads the count.
     int TriggerCount(std::uint32_t address = Target) {

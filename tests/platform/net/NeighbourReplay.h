@@ -114,7 +114,8 @@ inline TBytes Link(const TLink& link) {
     if (link.OperState)
         PutAttribute(body, IFLA_OPERSTATE, &*link.OperState, sizeof *link.OperState);
     if (link.CarrierChanges)
-        PutAttribute(body, IFLA_CARRIER_CHANGES, &*link.CarrierChanges, sizeof *link.CarrierChanges);
+        PutAttribute(body, IFLA_CARRIER_CHANGES, &*link.CarrierChanges,
+                     sizeof *link.CarrierChanges);
     return Message(link.Type, 0, body, link.LengthError);
 }
 

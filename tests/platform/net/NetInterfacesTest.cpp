@@ -82,7 +82,8 @@ public:
     std::vector<std::pair<std::string, std::uint32_t>> Probed;
 
 protected:
-    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address) override {
+    TProbeResult ProbeOnLink(const TNetInterface& link, std::uint32_t address,
+                             const TWorkerStop&) override {
         Probed.emplace_back(link.Name, address);
         return {TProbeOutcome::NotAnswered, std::nullopt};
     }
@@ -90,7 +91,7 @@ protected:
 
 TEST(ArpServiceRules, OwnAddressAnswersWithOwnMacWithoutProbing) {
     TRecordingService service(Machine());
-    const auto result = service.Probe(Ip("10.77.0.250"));
+    const auto result = service.Probe(Ip("10.77.0.250"), {});
     EXPECT_EQ(result.Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(result.Mac, (TMacAddress{0x02, 0, 0, 0, 0, 2}));
     EXPECT_TRUE(service.Probed.empty());
@@ -100,7 +101,7 @@ TEST(ArpServiceRules, OwnAddressAnswersWithOwnMacWithoutProbing) {
 TEST(ArpServiceRules, OffLinkAddressSendsNothingAndIsNoAnswer) {
     TRecordingService service(Machine());
     for (const char* address : {"10.78.0.5", "10.9.0.5", "192.168.5.127", "127.0.0.5"}) {
-        const TProbeResult result = service.Probe(Ip(address));
+        const TProbeResult result = service.Probe(Ip(address), {});
         EXPECT_EQ(result.Outcome, TProbeOutcome::Failed) << address;
         EXPECT_EQ(result.Error, "not on a directly connected subnet: nothing sent") << address;
     }
@@ -110,7 +111,7 @@ TEST(ArpServiceRules, OffLinkAddressSendsNothingAndIsNoAnswer) {
 
 TEST(ArpServiceRules, OnLinkAddressIsProbedOnItsInterface) {
     TRecordingService service(Machine());
-    service.Probe(Ip("10.77.0.17"));
+    service.Probe(Ip("10.77.0.17"), {});
     ASSERT_EQ(service.Probed.size(), 1u);
     EXPECT_EQ(service.Probed[0].first, "eth0");
     EXPECT_EQ(service.Probed[0].second, Ip("10.77.0.17"));

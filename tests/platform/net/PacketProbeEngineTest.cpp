@@ -239,8 +239,10 @@ TEST_P(PacketProbeEngineRefusal, ATargetOffTheSubnetIsRefusedBeforeAnythingOpens
     for (const char* target : GetParam().Targets)
         targets.push_back(Ip(target));
     int opened = 0;
+    TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), targets, {}, [](std::uint32_t, TProbeResult) {}, [] {},
+        ReplayInterface(), targets, {0, workers.Starter()}, [](std::uint32_t, TProbeResult) {},
+        [] {},
         [&](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             ++opened;
             return Error("no link in this test");
@@ -258,8 +260,10 @@ INSTANTIATE_TEST_SUITE_P(
     RowName);
 
 TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
+    TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), Ips({"10.77.0.5"}), {}, [](std::uint32_t, TProbeResult) {}, [] {},
+        ReplayInterface(), Ips({"10.77.0.5"}), {0, workers.Starter()},
+        [](std::uint32_t, TProbeResult) {}, [] {},
         [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             return SystemError("packet socket", EPERM);
         });
@@ -273,11 +277,12 @@ TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
 // included, and the destruction does not wait for its own thread.
 TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
     auto wire = SmallLan();
+    TTestWorkers workers;
     std::unique_ptr<TPacketProbeEngine> engine;
     int calls = 0;
     wire->Drive(1, [&] {
         auto started = TPacketProbeEngine::Start(
-            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {},
+            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
             [&](std::uint32_t, TProbeResult) {
                 ++calls;
                 engine.reset();
@@ -305,11 +310,12 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     std::mutex lock;
     std::vector<std::pair<std::uint32_t, TProbeResult>> settled;
     int done = 0;
+    TTestWorkers workers;
     std::shared_ptr<void> run;
     ASSERT_TRUE(service->HasEngine());
     wire->Drive(1, [&] {
         run = service->StartRun(
-            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {},
+            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
             [&](std::uint32_t address, TProbeResult result) {
                 std::lock_guard guard(lock);
                 EXPECT_EQ(done, 0) << "settled after done: " << DottedIPv4(address);

@@ -11,6 +11,7 @@
 #include "platform/net/PacketLink.h"
 #include "platform/net/PacketProbeEngine.h"
 #include "platform/net/ProbeClock.h"
+#include "tests/TestWorkers.h"
 #include "tests/platform/net/Ip.h"
 
 #include <arpa/inet.h>
@@ -189,7 +190,7 @@ public:
         Drive(static_cast<int>(addresses.size()), [&] {
             for (std::size_t i = 0; i < addresses.size(); ++i)
                 probes.emplace_back([&, i] {
-                    results[i] = service.Probe(Ip(addresses[i]));
+                    results[i] = service.Probe(Ip(addresses[i]), {});
                     Finished();
                 });
         });
@@ -475,6 +476,8 @@ inline TEngineRun RunEngine(const std::shared_ptr<TReplayWire>& wire,
                             const TNetInterface& link = ReplayInterface()) {
     TEngineRun run;
     std::mutex lock; // the engine thread writes, this one reads once the engine is gone
+    TTestWorkers workers;
+    options.StartWorker = workers.Starter();
     TResult<std::unique_ptr<TPacketProbeEngine>> engine = Error("not started");
     wire->Drive(1, [&] {
         engine = TPacketProbeEngine::Start(

@@ -180,3 +180,38 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddIniFileTest,
                                            TOddCase{"HugeSparse", TOddFile::HugeSparse, 7},
                                            TOddCase{"AtTheLimit", TOddFile::AtTheLimit, 3}),
                          RowName);
+
+namespace {
+
+std::string WrittenIni(const std::string& before, const char* section, const char* key,
+                       const char* value) {
+    const std::string file = std::filesystem::temp_directory_path() /
+                             ("lumvex-ini-" + std::to_string(getpid()) + "/sub/Lumvex.ini");
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path().parent_path());
+    if (!before.empty()) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << before;
+    }
+    EXPECT_TRUE(WriteIniString(file, section, key, value));
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(std::filesystem::path(file).parent_path().parent_path());
+    return text;
+}
+
+} // namespace
+
+TEST(WriteIniString, ReplacesTheKeyAndKeepsEveryOtherLine) {
+    EXPECT_EQ(WrittenIni("; mine\n[PROGRAM]\nProbeRate=5\n[WINDOW]\nplace1x1 = 3,4\nOther=1\n",
+                         "window", "Place1x1", "5,6"),
+              "; mine\n[PROGRAM]\nProbeRate=5\n[WINDOW]\nPlace1x1=5,6\nOther=1\n");
+}
+
+TEST(WriteIniString, AddsTheKeyToItsSectionOrTheSectionToTheFile) {
+    EXPECT_EQ(WrittenIni("[WINDOW]\nOther=1\n\n[PROGRAM]\nNotify=0\n", "WINDOW", "Place", "1,2"),
+              "[WINDOW]\nOther=1\nPlace=1,2\n\n[PROGRAM]\nNotify=0\n");
+    EXPECT_EQ(WrittenIni("[PROGRAM]\nNotify=0\n", "WINDOW", "Place", "1,2"),
+              "[PROGRAM]\nNotify=0\n[WINDOW]\nPlace=1,2\n");
+    EXPECT_EQ(WrittenIni("", "WINDOW", "Place", "1,2"), "[WINDOW]\nPlace=1,2\n")
+        << "a missing file and folder are made";
+}

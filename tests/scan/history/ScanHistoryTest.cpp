@@ -127,13 +127,12 @@ protected:
         }
         return found;
     }
-    // The names in the history's folder.
-    std::vector<std::string> Listing() const {
-        std::vector<std::string> names;
+    // The names in the history's folder, with what each holds.
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(PathOf("state/lumvex")))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
+            files[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return files;
     }
 };
 
@@ -409,53 +408,84 @@ TEST_F(ScanHistoryTest, CacheOnlyAnswerIsNoSighting) {
     EXPECT_TRUE(CompareWithHistory(memory, 17, nullptr).Gone) << "in use in the last run";
 }
 
-// What needs no write opens where nothing can be written: the folder cannot take the log.
+// What needs no write opens where nothing can be written: a folder that cannot be written is
+// read only, even by the owner of files in it that could be, and not a byte in it changes.
 TEST_F(ScanHistoryTest, ReadOnlyFolderIsReadAndNotWritten) {
     struct {
         const char* Row;
         void (*Make)(const std::string& path);
-    } cases[] = {
+    } files[] = {
         {"this version", MakeHistory},
         {"with the log of a run that ended without closing it", LeaveLog},
+        {"with that log but not its index",
+         [](const std::string& path) {
+             LeaveLog(path);
+             std::filesystem::remove(path + "-shm");
+         }},
+        {"with that log, both files read-only",
+         [](const std::string& path) {
+             LeaveLog(path);
+             for (const char* suffix : {"", "-wal"})
+                 chmod((path + suffix).c_str(), 0444);
+         }},
         {"version 2, brought up to date in memory",
          [](const std::string& path) { MakeOlderFile(path, 2); }},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove_all(PathOf("state"));
-        std::filesystem::create_directories(PathOf("state/lumvex"));
-        c.Make(Path());
-        const auto before = Listing();
-        const std::string folder = PathOf("state/lumvex");
-        for (const std::string& name : before) // the history is its owner's: lent to nobody
-            chmod((folder + "/" + name).c_str(), 0644);
-        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-        ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
-        const pid_t reader = fork();
-        ASSERT_GE(reader, 0);
-        if (reader == 0) {
-            // Root writes anyway: read as nobody.
-            if (geteuid() == 0 && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
-                _exit(10);
-            auto open = TScanHistory::Open(Path());
-            if (!open) {
-                std::fprintf(stderr, "%s\n", open.Reason().c_str());
-                _exit(1);
+    // Root writes anyway: it reads as nobody, and as nobody owning the files. Anyone else reads
+    // as the owner of the files it made.
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* Row;
+        bool Owner;
+    } readers[] = {{"as another user", false}, {"as the files' owner", true}};
+    for (const auto& reader : readers) {
+        if (!root && !reader.Owner)
+            continue;
+        for (const auto& c : files) {
+            const std::string row = std::string(c.Row) + ", " + reader.Row;
+            const std::string folder = PathOf("state/lumvex");
+            std::filesystem::remove_all(PathOf("state"));
+            std::filesystem::create_directories(folder);
+            c.Make(Path());
+            if (root && reader.Owner) {
+                for (const auto& entry : std::filesystem::directory_iterator(folder))
+                    ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0);
+                ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+            } else {
+                // The history is its owner's alone: lent to the other reader.
+                for (const auto& entry : std::filesystem::directory_iterator(folder))
+                    ASSERT_EQ(chmod(entry.path().c_str(), 0644), 0);
             }
-            const auto memory = open->History->Recall(Home);
-            if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
-                !memory->Hosts[16].InLastRun)
-                _exit(2);
-            const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
-            _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
-                      ? 0
-                      : 3);
+            const auto before = Contents();
+            ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+            ASSERT_EQ(chmod(Dir.c_str(), 0755), 0); // so that nobody reaches it
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (root && (setgroups(0, nullptr) || setgid(65534) || setuid(65534)))
+                    _exit(10);
+                auto open = TScanHistory::Open(Path());
+                if (!open) {
+                    std::fprintf(stderr, "%s\n", open.Reason().c_str());
+                    _exit(1);
+                }
+                const auto memory = open->History->Recall(Home);
+                if (!memory || memory->Runs != 2 || memory->Hosts[16].LastSeen != 2000 ||
+                    !memory->Hosts[16].InLastRun)
+                    _exit(2);
+                const auto recorded = open->History->Record(MakeRun(Home, 3000, {{17, Printer}}));
+                open->History.reset();
+                _exit(!recorded && recorded.Reason().find("cannot be written") != std::string::npos
+                          ? 0
+                          : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            chmod(folder.c_str(), 0755);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << row << ": status " << status << " (1 open, 2 recall, 3 record)";
+            EXPECT_EQ(Contents(), before) << row;
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(reader, &status, 0), reader);
-        chmod(folder.c_str(), 0755);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << c.Row << ": status " << status << " (1 open, 2 recall, 3 record)";
-        EXPECT_EQ(Listing(), before) << c.Row;
     }
 }
 

@@ -1,0 +1,295 @@
+// lumvex-probe: the one program with cap_net_raw+p. Any user may start it, so it does only
+// what a scan, a check or a watch of a directly connected network needs: it clears its
+// environment, checks its arguments against the interfaces, opens its one packet socket with
+// the capability raised for that alone, gives the capability up for good, and streams typed
+// results to its caller over the socket it was given as descriptor 3. It ends when its caller
+// goes away (the socket hangs up, or the parent dies).
+#include "platform/base/FileDescriptor.h"
+#include "platform/net/AddressCheck.h"
+#include "platform/net/NetInterfaces.h"
+#include "platform/net/NetRawCapability.h"
+#include "platform/net/PacketArpService.h"
+#include "platform/net/PacketLink.h"
+#include "platform/net/ProbeHelper.h"
+#include "platform/net/ProbeHelperMessages.h"
+#include "platform/net/ProbeHelperRequest.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/capability.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stop_token>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Exit statuses: the request refused, or the probing could not be set up.
+constexpr int RefusedStatus = 2;
+constexpr int FailedStatus = 1;
+// Frames forwarded in one go before the caller's socket is looked at again.
+constexpr int WatchBatchFrames = 512;
+
+const int Caller = ProbeHelperSocketFd;
+
+// False when the caller has gone (it stopped reading): nothing is left to do for it, and the
+// helper ends with status 0.
+bool Send(const TProbeHelperMessage& message) {
+    const auto frame = EncodeProbeHelperMessage(message);
+    ssize_t sent;
+    do
+        sent = send(Caller, frame.data(), frame.size(), MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent >= 0;
+}
+
+// Until work is readable; false when the caller goes first. The caller sends nothing, so
+// anything readable on its socket is its end hanging up.
+bool WaitForWork(int work) {
+    for (;;) {
+        pollfd entries[] = {{Caller, POLLIN, 0}, {work, POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0)
+            continue; // EINTR
+        if (entries[0].revents)
+            return false;
+        if (entries[1].revents)
+            return true;
+    }
+}
+
+// The status to end with, once the caller was told why.
+int Refuse(const TError& error, int status) {
+    std::fprintf(stderr, "%s\n", error.Reason.c_str());
+    Send(TProbeHelperRefused{error.Code, error.Reason});
+    return status;
+}
+
+// The helper's workers, each a thread started with the one stop and its eventfd. Destroying
+// it stops them and joins them all, so main returns with no thread left.
+class THelperWorkers {
+public:
+    ~THelperWorkers() {
+        if (FStop.request_stop()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = write(FWake.Get(), &one, sizeof one);
+        }
+    }
+
+    bool Valid() const { return FWake.Valid(); }
+    TResult<void> Start(TWorkerBody body) {
+        std::lock_guard guard(FLock);
+        if (FStop.stop_requested())
+            return Error("the probe helper is ending");
+        try {
+            FThreads.emplace_back(
+                [body = std::move(body), stop = TWorkerStop{FStop.get_token(), FWake.Get()}] {
+                    body(stop);
+                });
+        } catch (const std::system_error& error) {
+            return Error(std::string("no thread could be started: ") + error.what());
+        }
+        return {};
+    }
+    TStartWorker Starter() {
+        return [this](TWorkerBody body) { return Start(std::move(body)); };
+    }
+
+private:
+    std::stop_source FStop;
+    TFileDescriptor FWake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    std::mutex FLock;
+    std::vector<std::jthread> FThreads; // last: joined before the eventfd closes
+};
+
+bool CallerIsOurSocket() {
+    int type = 0;
+    socklen_t size = sizeof type;
+    return getsockopt(Caller, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_SEQPACKET;
+}
+
+// Every capability out of every set: from here on the helper is an ordinary process holding
+// one open socket.
+bool DropEveryCapability() {
+    cap_t none = cap_init();
+    if (!none)
+        return false;
+    const bool cleared = cap_set_proc(none) == 0;
+    cap_free(none);
+    std::string ignored;
+    return cleared && !NetRawCapability::Permitted(ignored);
+}
+
+// The one link opened before the capability went: whoever asks for a link gets it, once.
+TArpLinkOpener OpenedOnce(std::unique_ptr<IArpLink> link) {
+    auto kept = std::make_shared<std::unique_ptr<IArpLink>>(std::move(link));
+    return [kept](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+        if (!*kept)
+            return Error("the probe helper opens one socket only");
+        return std::move(*kept);
+    };
+}
+
+// Results from the probing threads, sent from the main thread, which also sees the caller go.
+class TOutbox {
+public:
+    bool Valid() const { return FWake.Valid(); }
+
+    void Put(std::uint32_t address, TProbeResult result) {
+        std::lock_guard guard(FLock);
+        FPending.emplace_back(address, std::move(result));
+        Wake();
+    }
+    void Close() {
+        std::lock_guard guard(FLock);
+        FDone = true;
+        Wake();
+    }
+
+    // Sends what comes until the run is done or the caller goes; the status to end with.
+    int SendAll() {
+        for (;;) {
+            if (!WaitForWork(FWake.Get()))
+                return 0;
+            std::uint64_t count;
+            [[maybe_unused]] const ssize_t read = ::read(FWake.Get(), &count, sizeof count);
+            std::vector<std::pair<std::uint32_t, TProbeResult>> taken;
+            bool done;
+            {
+                std::lock_guard guard(FLock);
+                taken.swap(FPending);
+                done = FDone;
+            }
+            while (!taken.empty())
+                if (!Send(TakeProbeResults(taken)))
+                    return 0;
+            if (done) {
+                Send(TProbeHelperRunDone{});
+                return 0;
+            }
+        }
+    }
+
+private:
+    void Wake() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(FWake.Get(), &one, sizeof one);
+    }
+
+    TFileDescriptor FWake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
+    std::mutex FLock;
+    std::vector<std::pair<std::uint32_t, TProbeResult>> FPending;
+    bool FDone = false;
+};
+
+// The run's handle goes first, then its workers are joined: only then the outbox, which the
+// engine's thread writes to.
+int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
+            TArpLinkOpener openLink) {
+    TOutbox outbox;
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
+    TPacketArpService service(TNetInterfaces({link}), std::move(openLink));
+    const auto run = service.StartRun(
+        ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
+        [&outbox](std::uint32_t address, TProbeResult result) {
+            outbox.Put(address, std::move(result));
+        },
+        [&outbox] { outbox.Close(); });
+    return outbox.SendAll();
+}
+
+int RunCheck(const TProbeHelperRequest& request, const TNetInterface& link,
+             TArpLinkOpener openLink) {
+    TOutbox outbox;
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
+    // A caller gone ends the check's waits through the stop.
+    auto started = workers.Start([&](const TWorkerStop& stop) {
+        outbox.Put(request.Address, CheckAddressOnLink(link, request.Address, openLink,
+                                                       SteadyProbeClock(), stop.Token));
+        outbox.Close();
+    });
+    if (!started)
+        return Refuse(Error("no thread for the check: " + started.Reason()), FailedStatus);
+    return outbox.SendAll();
+}
+
+// Forwards every ARP packet the socket receives; a failed socket is said once, and the helper
+// ends with it.
+int RunWatch(IArpLink& link) {
+    for (;;) {
+        if (!WaitForWork(link.Fd()))
+            return 0;
+        for (int i = 0; i < WatchBatchFrames; ++i) {
+            TProbeHelperPacket packet;
+            packet.Bytes.resize(ProbeHelperWire::MaxPacketBytes);
+            const ssize_t got = link.Receive(packet.Bytes, packet.Origin);
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                Send(TProbeHelperLinkDown{SystemError("receive", errno).Reason});
+                return 0;
+            }
+            packet.Bytes.resize(static_cast<std::size_t>(got));
+            if (!Send(packet))
+                return 0;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    clearenv();
+    // Besides the socket's hang-up: a caller killed outright takes the helper with it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    NetRawCapability::DropEffective();
+    if (!CallerIsOurSocket()) {
+        std::fputs("lumvex-probe: lumvex and lumvex-scan start this program, with its socket as "
+                   "descriptor 3\n",
+                   stderr);
+        return RefusedStatus;
+    }
+    // Nothing else of the caller's stays open here.
+    close_range(ProbeHelperSocketFd + 1, ~0U, 0);
+    auto request =
+        ParseProbeHelperArguments(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    if (!request)
+        return Refuse(request.Err(), RefusedStatus);
+    auto interfaces = TNetInterfaces::Snapshot();
+    if (!interfaces)
+        return Refuse(interfaces.Err(), FailedStatus);
+    auto link = CheckProbeHelperRequest(*request, *interfaces);
+    if (!link)
+        return Refuse(link.Err(), RefusedStatus);
+    // Raised for the socket's opening alone, in the only thread there is.
+    auto socket = OpenAllArpLink((*link)->Index);
+    if (!DropEveryCapability())
+        return Refuse(Error("the capability could not be given up"), FailedStatus);
+    if (!socket)
+        return Refuse(socket.Err(), FailedStatus);
+    if (!Send(TProbeHelperReady{}))
+        return 0;
+    switch (request->Mode) {
+    case TProbeHelperMode::Scan:
+        return RunScan(*request, **link, OpenedOnce(std::move(*socket)));
+    case TProbeHelperMode::Check:
+        return RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
+    case TProbeHelperMode::Watch:
+        return RunWatch(**socket);
+    }
+    return FailedStatus;
+}

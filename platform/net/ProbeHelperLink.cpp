@@ -1,0 +1,70 @@
+#include "platform/net/ProbeHelperLink.h"
+
+#include "platform/net/ProbeHelper.h"
+
+#include <net/if.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+class TProbeHelperLink : public IArpLink {
+public:
+    explicit TProbeHelperLink(std::unique_ptr<TProbeHelper> helper) : FHelper(std::move(helper)) {}
+
+    int Fd() const override { return FHelper->Fd(); }
+
+    ssize_t Receive(std::span<std::byte> buffer, TFrameOrigin& origin) override {
+        for (;;) {
+            auto got = FHelper->Receive();
+            if (!got) {
+                errno = ECONNRESET; // the helper has gone: this link hears nothing more
+                return -1;
+            }
+            if (!*got) {
+                errno = EAGAIN;
+                return -1;
+            }
+            if (std::holds_alternative<TProbeHelperLinkDown>(**got)) {
+                errno = ENETDOWN;
+                return -1;
+            }
+            if (const auto* packet = std::get_if<TProbeHelperPacket>(&**got)) {
+                const std::size_t size = std::min(buffer.size(), packet->Bytes.size());
+                std::memcpy(buffer.data(), packet->Bytes.data(), size);
+                origin = packet->Origin;
+                return static_cast<ssize_t>(size);
+            }
+        }
+    }
+
+    bool SendBroadcast(std::span<const std::byte>) override { return Refuse(); }
+    bool TrySendBroadcast(std::span<const std::byte>) override { return Refuse(); }
+
+private:
+    // A watch sends nothing, so its helper takes nothing to send.
+    static bool Refuse() {
+        errno = EPERM;
+        return false;
+    }
+
+    std::unique_ptr<TProbeHelper> FHelper;
+};
+
+} // namespace
+
+TResult<std::unique_ptr<IArpLink>> OpenProbeHelperLink(const std::string& helperPath,
+                                                       unsigned ifindex) {
+    char name[IF_NAMESIZE] = {};
+    if (!if_indextoname(ifindex, name))
+        return SystemError("interface " + std::to_string(ifindex), errno);
+    TProbeHelperRequest request;
+    request.Mode = TProbeHelperMode::Watch;
+    request.Interface = name;
+    auto helper = TProbeHelper::Start(helperPath, request);
+    if (!helper)
+        return helper.Err();
+    return std::unique_ptr<IArpLink>(std::make_unique<TProbeHelperLink>(std::move(*helper)));
+}

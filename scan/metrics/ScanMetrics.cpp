@@ -1,0 +1,122 @@
+#include "ScanMetrics.h"
+
+#include <prometheus/counter.h>
+#include <prometheus/family.h>
+#include <prometheus/gauge.h>
+#include <prometheus/registry.h>
+#include <prometheus/text_serializer.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr TWatchEventKind EventKinds[] = {TWatchEventKind::New, TWatchEventKind::Changed,
+                                          TWatchEventKind::FlipFlop, TWatchEventKind::Conflict,
+                                          TWatchEventKind::Gone};
+
+// Prometheus' convention: snake case in label values too.
+std::string EventLabel(TWatchEventKind kind) {
+    std::string name = WatchEventName(kind);
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+double Seconds(std::chrono::system_clock::time_point at) {
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+}
+
+} // namespace
+
+TScanMetrics::TScanMetrics(const TScanTarget& target, const std::string& version)
+    : FTarget(target), FStates(target.Count(), TState::Unknown), FConflicted(target.Count(), false),
+      FRegistry(std::make_shared<prometheus::Registry>()) {
+    const prometheus::Labels network{{"network", target.Text()}};
+    auto& addresses = prometheus::BuildGauge()
+                          .Name("lumvex_addresses")
+                          .Help("Addresses of the network by state, as the scan lists them")
+                          .Register(*FRegistry);
+    const auto stateGauge = [&](const char* state) {
+        auto labels = network;
+        labels.emplace("state", state);
+        return &addresses.Add(labels);
+    };
+    FInUse = stateGauge("in_use");
+    FFree = stateGauge("free");
+    FUnknown = stateGauge("unknown");
+    FConflicts = &prometheus::BuildGauge()
+                      .Name("lumvex_conflicts")
+                      .Help("Addresses that more than one MAC claims")
+                      .Register(*FRegistry)
+                      .Add(network);
+    FDuration = &prometheus::BuildGauge()
+                     .Name("lumvex_scan_duration_seconds")
+                     .Help("How long the last scan's probes took")
+                     .Register(*FRegistry)
+                     .Add(network);
+    FLastScan = &prometheus::BuildGauge()
+                     .Name("lumvex_last_scan_timestamp_seconds")
+                     .Help("When the last scan ended, in seconds since the epoch")
+                     .Register(*FRegistry)
+                     .Add(network);
+    auto& events = prometheus::BuildCounter()
+                       .Name("lumvex_watch_events_total")
+                       .Help("Events the watch said, by kind")
+                       .Register(*FRegistry);
+    for (const TWatchEventKind kind : EventKinds) {
+        auto labels = network;
+        labels.emplace("event", EventLabel(kind));
+        FEvents.push_back(&events.Add(labels));
+    }
+    prometheus::BuildGauge()
+        .Name("lumvex_build_info")
+        .Help("The version of lumvex-scan; always 1")
+        .Register(*FRegistry)
+        .Add({{"version", version}})
+        .Set(1);
+    Publish();
+}
+
+TScanMetrics::~TScanMetrics() = default;
+
+void TScanMetrics::Scanned(const std::vector<THostOutcome>& hosts,
+                           std::chrono::duration<double> took,
+                           std::chrono::system_clock::time_point at) {
+    for (std::size_t i = 0; i < FStates.size() && i < hosts.size(); ++i) {
+        const THostOutcome& host = hosts[i];
+        FStates[i] = host.InUse() ? TState::InUse : host.Known() ? TState::Free : TState::Unknown;
+        FConflicted[i] = host.InUse() && !host.Probe.OtherMacs.empty();
+    }
+    FDuration->Set(took.count());
+    FLastScan->Set(Seconds(at));
+    Publish();
+}
+
+void TScanMetrics::Event(const TWatchEvent& event) {
+    const std::size_t kind = static_cast<std::size_t>(event.Kind);
+    if (kind < FEvents.size())
+        FEvents[kind]->Increment();
+    const auto index = FTarget.IndexOf(event.Address);
+    if (!index)
+        return;
+    const bool gone = event.Kind == TWatchEventKind::Gone;
+    FStates[*index] = gone ? TState::Free : TState::InUse;
+    FConflicted[*index] = !gone && (FConflicted[*index] || event.Kind == TWatchEventKind::Conflict);
+    Publish();
+}
+
+void TScanMetrics::Publish() {
+    const auto count = [&](TState state) {
+        return static_cast<double>(std::count(FStates.begin(), FStates.end(), state));
+    };
+    FInUse->Set(count(TState::InUse));
+    FFree->Set(count(TState::Free));
+    FUnknown->Set(count(TState::Unknown));
+    FConflicts->Set(static_cast<double>(std::count(FConflicted.begin(), FConflicted.end(), true)));
+}
+
+std::string TScanMetrics::Text() const {
+    std::ostringstream out;
+    prometheus::TextSerializer().Serialize(out, FRegistry->Collect());
+    return out.str();
+}
