@@ -21,24 +21,23 @@ void TfrmCheckIPs::AskDhcpServers() {
     FDhcpPending.reset();
     if (!FSystem.AskDhcpServers)
         return;
-    FDhcpStop = std::make_shared<std::atomic<bool>>(false);
-    if (!StartDhcpServersLookup(FSystem.AskDhcpServers, FSession->InterfaceName(), FSearchNumber,
-                                FDhcpStop, FMsgWnd))
-        FDhcpStop.reset();
+    FDhcpWorkers = std::make_unique<TWorkers>(FSystem.StartFailure);
+    FDhcpAwaited = StartDhcpServersLookup(*FDhcpWorkers, FSystem.AskDhcpServers,
+                                          FSession->InterfaceName(), FSearchNumber, FMsgWnd);
 }
 
-// The worker of an earlier search ends its wait early; its answer is not taken.
+// The worker of an earlier search is told to stop, which ends its wait early, and nothing
+// waits for it; its answer is not taken.
 void TfrmCheckIPs::StopDhcpServers() {
-    if (FDhcpStop)
-        *FDhcpStop = true;
-    FDhcpStop.reset();
+    FDhcpWorkers.reset();
+    FDhcpAwaited = false;
     FDhcpPending.reset();
 }
 
 void TfrmCheckIPs::TakeDhcpServers(TDhcpServersAnswer answer) {
-    if (answer.Search != FSearchNumber || !FDhcpStop)
+    if (answer.Search != FSearchNumber || !FDhcpAwaited)
         return;
-    FDhcpStop.reset();
+    FDhcpAwaited = false;
     if (FState == TCheckIPsState::Probing)
         FDhcpPending = std::move(answer);
     else

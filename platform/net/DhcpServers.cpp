@@ -11,8 +11,6 @@
 
 namespace {
 
-// How often a waiting query looks at its stop request.
-constexpr std::chrono::milliseconds StopCheck{100};
 constexpr std::uint32_t Broadcast = 0xffffffff;
 
 std::uint32_t RandomTransactionId() {
@@ -38,7 +36,7 @@ void TakeDhcpOffer(std::vector<TDhcpOffer>& offers, const TDhcpHeard& heard,
 }
 
 TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
-                                                const std::atomic<bool>* stop) {
+                                                const TWorkerStop& stop) {
     auto link = query.OpenLink(query.IfIndex);
     if (!link)
         return link.Err();
@@ -51,15 +49,15 @@ TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
         return SystemError("send DHCPDISCOVER", errno);
     std::vector<TDhcpOffer> offers;
     const auto deadline = query.Now() + query.Listen;
-    for (auto now = query.Now(); now < deadline && !(stop && *stop); now = query.Now()) {
-        const auto left =
-            std::min(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
-                         std::chrono::milliseconds(1),
-                     StopCheck);
-        pollfd entry{(*link)->Fd(), POLLIN, 0};
-        if (poll(&entry, 1, static_cast<int>(left.count())) < 0 && errno != EINTR)
+    for (auto now = query.Now(); now < deadline && !stop.Token.stop_requested();
+         now = query.Now()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                          std::chrono::milliseconds(1);
+        // The wake descriptor turns readable once the stop is requested; -1 is not polled.
+        pollfd entries[] = {{(*link)->Fd(), POLLIN, 0}, {stop.Wake, POLLIN, 0}};
+        if (poll(entries, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)
             return SystemError("poll", errno);
-        if (!entry.revents)
+        if (!entries[0].revents)
             continue;
         const auto received = ReceiveDhcpMessages(
             **link, [&](const TDhcpHeard& heard) { TakeDhcpOffer(offers, heard, transactionId); });
@@ -70,7 +68,7 @@ TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
 }
 
 TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
-                                                  const std::atomic<bool>* stop) {
+                                                  const TWorkerStop& stop) {
     auto interfaces = TNetInterfaces::Snapshot();
     if (!interfaces)
         return interfaces.Err();

@@ -2,9 +2,9 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/base/WorkerStart.h"
 #include "platform/net/DhcpLink.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -44,12 +44,12 @@ void TakeDhcpOffer(std::vector<TDhcpOffer>& offers, const TDhcpHeard& heard,
 
 // Asks the servers of one link what they would give this machine: one DHCPDISCOVER from
 // 0.0.0.0 to the broadcast address (the broadcast flag set, a random transaction id), then
-// every offer answering it within the listening time, in the order they came; stop ends the
-// wait early. Never a REQUEST: no server is asked to hold a lease.
+// every offer answering it within the listening time, in the order they came; the stop ends
+// the wait early. Never a REQUEST: no server is asked to hold a lease.
 TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
-                                                const std::atomic<bool>* stop = nullptr);
+                                                const TWorkerStop& stop = {});
 
 // The same on the interface of that name, from its own MAC; refused for an interface that is
 // down or has no Ethernet address.
 TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
-                                                  const std::atomic<bool>* stop = nullptr);
+                                                  const TWorkerStop& stop = {});

@@ -13,8 +13,6 @@ class LabDhcpWire : public ScanFixture {
 protected:
     void SetUp() override {
         ScanFixture::SetUp();
-        SetResolver(nullptr);
-        SetDeviceNameService(nullptr);
         ASSERT_FALSE(Env("LAB_DHCLIENTS").empty()) << "run with tools/lab/lab run --dhclient";
         std::istringstream lines(Env("LAB_DHCLIENTS"));
         for (std::string line; std::getline(lines, line);)

@@ -20,9 +20,8 @@ TDhcpOffer OfferFrom(const char* server, std::uint8_t last, const char* offered)
 class DhcpServersWindow : public CheckIPsFixture {
 protected:
     void Configure(TCheckIPsSystem& system) override {
-        system.AskDhcpServers =
-            [this](const std::string& interface,
-                   const std::atomic<bool>&) -> TResult<std::vector<TDhcpOffer>> {
+        system.AskDhcpServers = [this](const std::string& interface,
+                                       const TWorkerStop&) -> TResult<std::vector<TDhcpOffer>> {
             {
                 std::lock_guard guard(Lock);
                 Asked.push_back(interface);

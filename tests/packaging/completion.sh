@@ -48,7 +48,8 @@ completes "--watch --interval --syslog --no-names --format --interface --rate --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --
-completes "--dhcp-servers --watch --interval --syslog --no-names --format --rate --all" lumvex-scan --interface lo --
+completes "--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics --all" \
+    lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 complete_words lumvex-scan --interface ""
 [[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
