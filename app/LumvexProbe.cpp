@@ -78,10 +78,8 @@ int Refuse(const TError& error, int status) {
 class THelperWorkers {
 public:
     ~THelperWorkers() {
-        if (FStop.request_stop()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const ssize_t written = write(FWake.Get(), &one, sizeof one);
-        }
+        if (FStop.request_stop())
+            SignalEventFd(FWake.Get());
     }
 
     bool Valid() const { return FWake.Valid(); }
@@ -179,10 +177,7 @@ public:
     }
 
 private:
-    void Wake() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(FWake.Get(), &one, sizeof one);
-    }
+    void Wake() { SignalEventFd(FWake.Get()); }
 
     TFileDescriptor FWake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::mutex FLock;

@@ -3,8 +3,26 @@
 # processes to end on exit, and a bounded wait.
 work=$(mktemp -d)
 pids=()
+# is_child PID: PID is still a child of this shell. The shell reaps a child the moment it ends,
+# and with labs side by side the kernel soon gives its number to a process of another test: a
+# remembered pid is signalled only while this holds.
+is_child() {
+    local stat parent
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    read -r _ parent _ <<<"${stat##*) }"
+    [ "$parent" = "$$" ]
+}
+# signal_children SIGNAL PID...: signals those of the PIDs that are still this shell's children.
+signal_children() {
+    local signal=$1 pid
+    shift
+    for pid in "$@"; do
+        is_child "$pid" && kill "-$signal" "$pid" 2>/dev/null
+    done
+    return 0
+}
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    signal_children TERM "${pids[@]}"
     wait 2>/dev/null
     rm -rf "$work"
 }

@@ -13,7 +13,7 @@ record_start() {
     pids+=("$!")
     for _ in $(seq 100); do
         grep -qx ready "$work/record-$name" && return 0
-        kill -0 "${record_pids[$name]}" 2>/dev/null || break
+        is_child "${record_pids[$name]}" || break
         sleep 0.1
     done
     echo "the ARP recorder on $iface did not start within 10 s: $(cat "$work/record-$name.err")"
@@ -22,12 +22,12 @@ record_start() {
 
 record_stop() {
     local pid=${record_pids[$1]}
-    kill -TERM "$pid" 2>/dev/null
+    signal_children TERM "$pid"
     for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
+        is_child "$pid" || break
         sleep 0.1
     done
-    if kill -0 "$pid" 2>/dev/null; then
+    if is_child "$pid"; then
         echo "the ARP recorder $1 did not stop within 5 s"
         kill -KILL "$pid"
     fi

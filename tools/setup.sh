@@ -5,10 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build_owner.sh
 
+# tools/fresh_root.sh checks this list on a bare Debian 12 root: what this machine has from
+# elsewhere does not count there.
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libcap-dev
   libsqlite3-dev libexpat1-dev ieee-data libxcb1-dev
+  # the formatting test (without clang-format it is left out)
+  clang-format-14
   # the translations: lupdate and lrelease, and their CMake functions
   qt6-tools-dev qt6-l10n-tools
   # the program's faces: Korean fixed-pitch and proportional; narrow Latin faces of the design widths
@@ -59,6 +63,8 @@ done
 # this machine.
 
 # LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
+# LUMVEX_DEBUG_INFO=OFF: no debug information, a third less compile time.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
+  -DLUMVEX_DEBUG_INFO="${LUMVEX_DEBUG_INFO:-ON}" \
   -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"

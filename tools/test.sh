@@ -17,15 +17,37 @@ case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&
 jobs=$(nproc)
 cmake --build build -j"$jobs"
 
+# Each lab is a LAN of its own and each window test has an X server of its own; they mostly
+# wait on the network and the windows, so twice as many as cores run side by side.
+lab_tests() { (cd build && ctest --output-on-failure -j"$((2 * jobs))" -LE unit); }
+
 if [ "$part" != --lab ]; then
   (cd build && ctest --output-on-failure -j"$jobs" -L unit)
+
+  # As root, the lab tests wait on the wire while the sanitizer build below compiles (at a lower
+  # priority): on two cores that saves most of their time. Their output follows the build's.
+  lab_pid=
+  if [ "$part" = all ] && [ "$(id -u)" = 0 ]; then
+    lab_log=$(mktemp)
+    trap 'rm -f "$lab_log"; [ -n "$lab_pid" ] && kill "$lab_pid" 2>/dev/null; give_back_build_folders' EXIT
+    lab_tests >"$lab_log" 2>&1 &
+    lab_pid=$!
+  fi
 
   # Workers left running and memory never freed: the sanitizers see what a plain run cannot.
   # The leak check covers our code; what Qt keeps until exit is suppressed
   # (tools/sanitizers/lsan.supp). The thread sanitizer has its own preset (tsan).
   cmake --preset asan >/dev/null
-  cmake --build --preset asan -j"$jobs"
+  nice -n 10 cmake --build --preset asan -j"$jobs"
   ctest --preset asan -j"$jobs"
+
+  if [ -n "$lab_pid" ]; then
+    lab_status=0
+    wait "$lab_pid" || lab_status=$?
+    lab_pid=
+    cat "$lab_log"
+    exit "$lab_status"
+  fi
 fi
 
 if [ "$part" = all ] && [ "$(id -u)" != 0 ]; then
@@ -35,7 +57,5 @@ elif [ "$part" != --unit ]; then
     echo "test: the lab and end-to-end tests need root (network namespaces)" >&2
     exit 1
   fi
-  # Each lab is a LAN of its own and each window test has an X server of its own; they mostly
-  # wait on the network and the windows, so twice as many as cores run side by side.
-  (cd build && ctest --output-on-failure -j"$((2 * jobs))" -LE unit)
+  lab_tests
 fi

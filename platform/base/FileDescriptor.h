@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <utility>
 
 // Owns one file descriptor (socket, netlink socket) and closes it on every path.
@@ -32,3 +33,10 @@ public:
 private:
     int FFd = -1;
 };
+
+// Adds one to an eventfd, which wakes whoever polls it; a counter already above zero stays
+// readable, so a failed write (a full counter) loses nothing.
+inline void SignalEventFd(int fd) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+}

@@ -32,8 +32,7 @@ TArpReplyListener::TArpReplyListener(std::unique_ptr<IArpLink> link, IProbeClock
 }
 
 TArpReplyListener::~TArpReplyListener() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(FStop.Get(), &one, sizeof one);
+    SignalEventFd(FStop.Get());
     FThread.join();
 }
 

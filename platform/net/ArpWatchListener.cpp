@@ -56,8 +56,7 @@ struct TArpWatchListener::TShared {
 
     void RequestStop() {
         Stopped = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(Stop.Get(), &one, sizeof one);
+        SignalEventFd(Stop.Get());
         if (Neighbours)
             Neighbours->Stop();
     }

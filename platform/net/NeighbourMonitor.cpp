@@ -46,10 +46,7 @@ public:
         }
     }
 
-    void Stop() override {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(FStop.Get(), &one, sizeof one);
-    }
+    void Stop() override { SignalEventFd(FStop.Get()); }
 
 private:
     TFileDescriptor FSocket;

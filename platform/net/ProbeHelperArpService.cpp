@@ -36,8 +36,7 @@ public:
 
     void RequestStop() {
         FStopped = true;
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = write(FStop.Get(), &one, sizeof one);
+        SignalEventFd(FStop.Get());
     }
     // Once this returns, neither sink nor done is called any more; from a callback, that one
     // returns first.

@@ -1,5 +1,7 @@
 #include "platform/system/Workers.h"
 
+#include "platform/base/FileDescriptor.h"
+
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -164,8 +166,7 @@ void TWorkers::RequestStop() {
     // The token's callbacks run here, on the caller's thread: they only wake their worker.
     if (!FGroup->Stop.request_stop() || FGroup->Wake < 0)
         return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(FGroup->Wake, &one, sizeof one);
+    SignalEventFd(FGroup->Wake);
 }
 
 bool TWorkers::Idle() const {

@@ -270,6 +270,8 @@ plugin)
         fail "cmake --install: $(cat "$work/install.log")"
     setcap cap_net_raw+p "$prefix/libexec/lumvex/lumvex-probe"
     [ -z "$(getcap "$prefix/bin/lumvex")" ] || fail "the installed window has a capability"
+    # The user's history in the lab's folder, which the user reaches wherever the checkout is.
+    export XDG_STATE_HOME=$LAB_STATE/plugin-user
     mkdir -p "$work/plugins/generic" "$XDG_STATE_HOME" "$work/user"
     cp "$LUMVEX_GENERIC_PLUGIN" "$work/plugins/generic/"
     chown 65534:65534 "$XDG_RUNTIME_DIR" "$XDG_STATE_HOME" "$work/user"
@@ -552,7 +554,7 @@ watch | watchquiet)
             [ "$(console_has ffffff)" -gt 0 ] && [ "$(console_has ff0000)" -gt 0 ]
     }
     await 100 heard || fail "host $new: $(grep "^$new " <<<"$cells"), corner of $conflict: $(grep "^$conflict " <<<"$corners"), console: $(console_has ffffff) white and $(console_has ff0000) red pixels"
-    kill "$speaker"
+    signal_children TERM "$speaker"
     if [ "$mode" = watchquiet ]; then
         # The window asks for a notice in the step that writes the console line, so a call of
         # its own would be on the bus before this one, sent once both lines show.

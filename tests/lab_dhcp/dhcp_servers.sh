@@ -9,14 +9,7 @@
 # Usage: dhcp_servers.sh LUMVEX_SCAN dnsmasq|isc|kea
 set -u
 scan=$1 server=$2
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../processes.sh"
 fail=0
 server_ns=${LAB_NS_PREFIX}h1
 reserved_mac=02:6c:76:00:00:3c reserved_ip=${LAB_PREFIX}60
@@ -154,7 +147,7 @@ for n in 7 23; do wait_for "host $n's lease" 30 bound "$n"; done
 lease7=$(leased_address 7) lease23=$(leased_address 23)
 for address in "$lease7" "$lease23"; do wait_for "the server's record of $address" 10 recorded "$address"; done
 # The holders go without a word to the server: no release; host 7 leaves the lab.
-for n in 7 23; do kill "${client_pid[$n]}"; done
+signal_children TERM "${client_pid[7]}" "${client_pid[23]}"
 $LAB_SWITCH
 
 # Each server records the host name the client sent.

@@ -55,8 +55,7 @@ mkdir -p "$work/ro/lumvex"
 chown -R 65534:65534 "$work/ro"
 chmod 555 "$work/ro/lumvex"
 for what in --history --no-names; do
-    out=$(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all --bounding-set=-all \
-        -- env XDG_STATE_HOME="$work/ro" timeout 60 "$scan" "$what" 2>&1)
+    out=$(XDG_STATE_HOME="$work/ro" timeout 60 "$here/../as_nobody.sh" "$scan" "$what" 2>&1)
     rc=$?
     expect "read-only folder, $what: $rc $out" test "$rc" = 1
     expect "read-only folder, $what says why: $out" \

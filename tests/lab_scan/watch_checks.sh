@@ -17,9 +17,9 @@ watch_start() {
 
 watch_stop() {
     local pid=${watch_pids[$1]} status
-    kill -TERM "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
+    signal_children TERM "$pid"
+    for _ in $(seq 50); do is_child "$pid" || break; sleep 0.1; done
+    if is_child "$pid"; then
         echo "$1: still running 5 s after SIGTERM"; kill -KILL "$pid"; fail=1; return
     fi
     wait "$pid"; status=$?

@@ -7,8 +7,9 @@
 # Usage: watch_service.sh LUMVEX_SCAN UNIT_FILE
 set -u
 lumvex=$1 unit=$2
-# The state directory is reached by the user: not below the scratch folder, which is root's.
-state=${XDG_STATE_HOME:-/tmp}/lumvex-watch-service
+# The state directory is reached by the user: in the lab's own folder, not below the tests'
+# history folder, which is root's alone.
+state=$LAB_STATE/lumvex-watch-service
 rm -rf "$state" && mkdir -p "$state" && chown 61874:61874 "$state" && chmod 700 "$state"
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/cli_checks.sh"
