@@ -5,9 +5,9 @@
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
-#include "platform/net/DhcpLink.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
@@ -177,6 +177,9 @@ void Describe(const TScanSession& session) {
                      "sudo setcap cap_net_raw+p %s\n",
                      helper ? helper->c_str() : "lumvex-probe");
     }
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (!session.DhcpUnheard().empty())
+        std::fprintf(stderr, "lumvex-scan: %s\n", session.DhcpUnheard().c_str());
 }
 
 // --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
@@ -317,7 +320,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    scanOptions.ListenDhcp = OpenDhcpLinkOn;
+    scanOptions.ListenDhcp = OpenDhcpWireLink;
     auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {

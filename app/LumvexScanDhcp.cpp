@@ -1,9 +1,8 @@
 #include "LumvexScanDhcp.h"
 
-#include "platform/net/DhcpServers.h"
 #include "platform/net/LocalAddress.h"
 #include "platform/net/NetInterfaces.h"
-#include "platform/net/NetRawCapability.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "scan/AddressFormat.h"
 #include "scan/DhcpServerReport.h"
 #include "scan/ScanTarget.h"
@@ -33,14 +32,6 @@ int AskDhcpServersCommand(const std::string& interface) {
     const auto link = LinkOf(interface);
     if (!link) {
         std::fprintf(stderr, "lumvex-scan: %s\n", link.Reason().c_str());
-        return 1;
-    }
-    std::string notPermitted;
-    if (!NetRawCapability::Permitted(notPermitted)) {
-        std::fprintf(stderr,
-                     "lumvex-scan: asking the DHCP servers needs a packet socket (CAP_NET_RAW): "
-                     "%s\n",
-                     notPermitted.c_str());
         return 1;
     }
     const auto offers = AskDhcpServersOn(*link);

@@ -1,5 +1,6 @@
 #include "LumvexScanWatch.h"
 
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
@@ -113,7 +114,7 @@ private:
         options.Interface = FCommand.Interface;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
-        options.ListenDhcp = OpenDhcpLinkOn;
+        options.ListenDhcp = OpenDhcpWireLink;
         FScanFinished = false;
         FScanStart = std::chrono::steady_clock::now();
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
@@ -157,7 +158,7 @@ private:
         TWatchOptions options;
         options.Listen.Interface = FScan->InterfaceName();
         options.Listen.Source = PermittedWatchSource();
-        options.ListenDhcp = OpenDhcpLinkOn;
+        options.ListenDhcp = OpenDhcpWireLink;
         options.HistoryPath = DefaultHistoryPath();
         options.Networks = WatchNetworksOf(*FScan);
         FWatch = std::make_unique<TWatchSession>(FTarget, std::move(options), *this);
@@ -177,6 +178,9 @@ private:
             FCommand.IntervalSeconds > 0
                 ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s").c_str()
                 : "sends nothing");
+        // Said once: the first scan has said it already when it could not hear DHCP either.
+        if (!FWatch->DhcpUnheard().empty() && FScan->DhcpUnheard().empty())
+            std::fprintf(stderr, "lumvex-scan: %s\n", FWatch->DhcpUnheard().c_str());
         if (FCommand.IntervalSeconds > 0) {
             QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
             FRescans.start(FCommand.IntervalSeconds * 1000);

@@ -12,6 +12,7 @@
 #include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
 #include "platform/system/Timer.h"
@@ -59,7 +60,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
             .Notify = ShowDesktopNotice,
-            .ListenDhcp = OpenDhcpLinkOn,
+            .ListenDhcp = OpenDhcpWireLink,
             .AskDhcpServers = SystemDhcpServersQuery()};
 }
 
@@ -187,6 +188,11 @@ void TfrmCheckIPs::ProbeRunEnded() {
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (const std::string& unheard = FSession->DhcpUnheard(); !unheard.empty())
+        crt->WriteLnColor(
+            clSilver,
+            tr("회선의 DHCP 는 듣지 못했습니다. (%1)").arg(QString::fromStdString(unheard)));
     FState = TCheckIPsState::Naming;
     ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))

@@ -1,5 +1,6 @@
 #include "main_window/DhcpServersLookup.h"
 
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/DhcpServerReport.h"
 #include "scan/ScanMessages.h"

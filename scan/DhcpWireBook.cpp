@@ -103,17 +103,16 @@ std::string TDhcpWireBook::NameOf(std::uint32_t address,
     return name == FNames.end() ? std::string() : name->second;
 }
 
-std::unique_ptr<TDhcpListener> ListenToDhcp(const TNamedDhcpLinkOpener& open,
-                                            const std::string& interface,
-                                            std::shared_ptr<TDhcpWireBook> book) {
+TResult<std::unique_ptr<TDhcpListener>> ListenToDhcp(const TNamedDhcpLinkOpener& open,
+                                                     const std::string& interface,
+                                                     std::shared_ptr<TDhcpWireBook> book) {
     if (!open)
-        return nullptr;
+        return std::unique_ptr<TDhcpListener>();
     auto link = open(interface);
     if (!link)
-        return nullptr;
-    auto listener = TDhcpListener::Start(std::move(*link),
-                                         [book = std::move(book)](std::vector<TDhcpHeard> heard) {
-                                             book->Hear(heard, std::time(nullptr));
-                                         });
-    return listener ? std::move(*listener) : nullptr;
+        return link.Err();
+    return TDhcpListener::Start(std::move(*link),
+                                [book = std::move(book)](std::vector<TDhcpHeard> heard) {
+                                    book->Hear(heard, std::time(nullptr));
+                                });
 }

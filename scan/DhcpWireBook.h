@@ -41,8 +41,9 @@ private:
     std::map<TMacAddress, std::string> FNames;
 };
 
-// A listener on the interface that fills book until it is dropped; none when the link cannot be
-// opened (without CAP_NET_RAW): nothing is heard, which changes nothing else.
-std::unique_ptr<TDhcpListener> ListenToDhcp(const TNamedDhcpLinkOpener& open,
-                                            const std::string& interface,
-                                            std::shared_ptr<TDhcpWireBook> book);
+// A listener on the interface that fills book until it is dropped; null without an opener. The
+// reason when the link cannot be opened (the probe helper cannot have CAP_NET_RAW): nothing is
+// heard, which says nothing of any address.
+TResult<std::unique_ptr<TDhcpListener>> ListenToDhcp(const TNamedDhcpLinkOpener& open,
+                                                     const std::string& interface,
+                                                     std::shared_ptr<TDhcpWireBook> book);

@@ -76,7 +76,11 @@ TResult<void> TScanSession::Start() {
     }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
-    FDhcpListener = ListenToDhcp(FOptions.ListenDhcp, FRun->Target.Interface, FRun->DhcpWire);
+    auto dhcp = ListenToDhcp(FOptions.ListenDhcp, FRun->Target.Interface, FRun->DhcpWire);
+    if (dhcp)
+        FDhcpListener = std::move(*dhcp);
+    else
+        FDhcpUnheard = dhcp.Reason();
     return StartProbes(std::move(*service));
 }
 

@@ -76,8 +76,8 @@ struct TScanOptions {
     THistoryOptions History;
     TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
     TArpServiceOpener OpenService; // none: the run cannot probe
-    // How the run hears DHCP on its interface from its start to the names' end (it needs
-    // CAP_NET_RAW); none: it does not listen.
+    // How the run hears DHCP on its interface from its start to the names' end (through the
+    // probe helper, which needs CAP_NET_RAW); none: it does not listen.
     TNamedDhcpLinkOpener ListenDhcp;
     // Where the name pass asks; null: the system's.
     std::shared_ptr<IResolver> Resolver;
@@ -117,6 +117,8 @@ public:
     // The method sees every MAC that answers (the neighbour table keeps one per address).
     bool SeesConflicts() const { return FMethod == TProbeMethod::Fast; }
     const std::string& InterfaceName() const { return FRun->Target.Interface; }
+    // Why the run does not hear DHCP on its link although it was to; empty when it does.
+    const std::string& DhcpUnheard() const { return FDhcpUnheard; }
 
     const std::vector<THostOutcome>& Hosts() const { return FHosts; }
     bool ProbeRunOver() const { return FStage == TScanStage::Naming || FStage == TScanStage::Done; }
@@ -161,6 +163,7 @@ private:
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
     std::vector<THostOutcome> FHosts;
     std::unique_ptr<TDhcpListener> FDhcpListener;
+    std::string FDhcpUnheard;
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;

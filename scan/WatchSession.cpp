@@ -102,7 +102,11 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     if (!listener)
         return listener.Err();
     FListener = std::move(*listener);
-    FDhcpListener = ListenToDhcp(FOptions.ListenDhcp, FOptions.Listen.Interface, FDhcpWire);
+    auto dhcp = ListenToDhcp(FOptions.ListenDhcp, FOptions.Listen.Interface, FDhcpWire);
+    if (dhcp)
+        FDhcpListener = std::move(*dhcp);
+    else
+        FDhcpUnheard = dhcp.Reason();
     // Also when there is no history: it reads the vendors' registry off the UI thread.
     TWatchHistoryThread known;
     known.Mode = TWatchHistoryThread::TMode::Known;

@@ -90,6 +90,8 @@ public:
     const TWatchTracker& Tracker() const { return FTracker; }
     // What DHCP has said on the link since the watch started (leases, pool, host names).
     const TDhcpWireBook& DhcpWire() const { return *FDhcpWire; }
+    // Why the watch does not hear DHCP on its link although it was to; empty when it does.
+    const std::string& DhcpUnheard() const { return FDhcpUnheard; }
     // Sightings held for the next history write, and whether one is under way.
     std::size_t Unrecorded() const { return FUnrecorded.size(); }
     bool Recording() const { return FRecording; }
@@ -115,6 +117,7 @@ private:
     std::shared_ptr<TWatchInbox> FInbox = std::make_shared<TWatchInbox>();
     std::shared_ptr<TDhcpWireBook> FDhcpWire = std::make_shared<TDhcpWireBook>();
     std::unique_ptr<TDhcpListener> FDhcpListener;
+    std::string FDhcpUnheard;
     std::unique_ptr<TArpWatchListener> FListener;
     // Sightings not yet written, oldest first; bounded, should the history keep failing.
     std::deque<TBlockSighting> FUnrecorded;

@@ -9,7 +9,6 @@
 #include <linux/filter.h>
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
-#include <net/if.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -99,13 +98,6 @@ TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLink(unsigned ifindex) {
     if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return SystemError("bind packet socket", errno);
     return std::unique_ptr<IDhcpLink>(std::make_unique<TPacketDhcpLink>(std::move(fd), ifindex));
-}
-
-TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLinkOn(const std::string& interface) {
-    const unsigned ifindex = if_nametoindex(interface.c_str());
-    if (!ifindex)
-        return SystemError(interface, errno);
-    return OpenDhcpLink(ifindex);
 }
 
 TResult<void> ReceiveDhcpMessages(IDhcpLink& link, const std::function<void(TDhcpHeard)>& deliver,

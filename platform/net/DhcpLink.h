@@ -40,8 +40,8 @@ TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLink(unsigned ifindex);
 
 using TDhcpLinkOpener = std::function<TResult<std::unique_ptr<IDhcpLink>>(unsigned ifindex)>;
 
-// The same on the interface of that name, when it is up.
-TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLinkOn(const std::string& interface);
+// How a run that holds no capability opens its DHCP link on the interface of that name (see
+// ProbeHelperDhcp.h).
 using TNamedDhcpLinkOpener =
     std::function<TResult<std::unique_ptr<IDhcpLink>>(const std::string& interface)>;
 

@@ -1,6 +1,5 @@
 #include "platform/net/DhcpServers.h"
 
-#include "platform/net/NetInterfaces.h"
 #include "platform/net/UdpDatagram.h"
 
 #include <poll.h>
@@ -59,31 +58,14 @@ TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
             return SystemError("poll", errno);
         if (!entries[0].revents)
             continue;
-        const auto received = ReceiveDhcpMessages(
-            **link, [&](const TDhcpHeard& heard) { TakeDhcpOffer(offers, heard, transactionId); });
+        const auto received = ReceiveDhcpMessages(**link, [&](const TDhcpHeard& heard) {
+            const std::size_t before = offers.size();
+            TakeDhcpOffer(offers, heard, transactionId);
+            if (query.Offered && offers.size() > before)
+                query.Offered(offers.back());
+        });
         if (!received)
             return received.Err();
     }
     return offers;
-}
-
-TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
-                                                  const TWorkerStop& stop) {
-    auto interfaces = TNetInterfaces::Snapshot();
-    if (!interfaces)
-        return interfaces.Err();
-    const auto& entries = interfaces->Entries();
-    const auto link = std::find_if(entries.begin(), entries.end(), [&](const TNetInterface& entry) {
-        return entry.Name == interface;
-    });
-    if (link == entries.end())
-        return Error("no IPv4 interface is called " + interface);
-    if (!link->Up)
-        return Error(interface + " is down: nothing was sent", TErrorCode::LinkDown);
-    if (!link->Mac)
-        return Error(interface + " has no Ethernet address: DHCP cannot be asked there");
-    TDhcpServerQuery query;
-    query.IfIndex = link->Index;
-    query.Mac = *link->Mac;
-    return AskDhcpServers(query, stop);
 }

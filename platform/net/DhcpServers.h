@@ -31,6 +31,8 @@ struct TDhcpServerQuery {
     unsigned IfIndex = 0;
     TMacAddress Mac{}; // the interface's own: servers answer this machine
     std::chrono::milliseconds Listen = DhcpOfferWait;
+    // Told of each offer as it comes, besides the list at the end.
+    std::function<void(const TDhcpOffer&)> Offered;
     // Test seams: the link, the transaction id, the clock.
     TDhcpLinkOpener OpenLink = OpenDhcpLink;
     std::function<std::uint32_t()> TransactionId;
@@ -48,8 +50,3 @@ void TakeDhcpOffer(std::vector<TDhcpOffer>& offers, const TDhcpHeard& heard,
 // the wait early. Never a REQUEST: no server is asked to hold a lease.
 TResult<std::vector<TDhcpOffer>> AskDhcpServers(const TDhcpServerQuery& query,
                                                 const TWorkerStop& stop = {});
-
-// The same on the interface of that name, from its own MAC; refused for an interface that is
-// down or has no Ethernet address.
-TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
-                                                  const TWorkerStop& stop = {});

@@ -7,9 +7,13 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 // The probe helper, lumvex-probe, is the only file that carries cap_net_raw+p: the programs
@@ -56,6 +60,29 @@ public:
     // none came by then, or stop (as for Start) turned readable first.
     TResult<std::optional<TProbeHelperMessage>> ReceiveWithin(std::chrono::milliseconds timeout,
                                                               int stop = -1);
+    // The next packet the helper forwards (a TPacket message), without waiting, copied into
+    // buffer as a packet socket's receive would copy it: its length, or -1 with errno EAGAIN
+    // when none waits, ENETDOWN once the helper's link failed, ECONNRESET once it has gone.
+    template <typename TPacket, typename TOrigin>
+    ssize_t ReceivePacket(std::span<std::byte> buffer, TOrigin& origin) {
+        for (;;) {
+            auto got = Receive();
+            if (!got || !*got) {
+                errno = got ? EAGAIN : ECONNRESET;
+                return -1;
+            }
+            if (std::holds_alternative<TProbeHelperLinkDown>(**got)) {
+                errno = ENETDOWN;
+                return -1;
+            }
+            if (const auto* packet = std::get_if<TPacket>(&**got)) {
+                const std::size_t size = std::min(buffer.size(), packet->Bytes.size());
+                std::memcpy(buffer.data(), packet->Bytes.data(), size);
+                origin = packet->Origin;
+                return static_cast<ssize_t>(size);
+            }
+        }
+    }
 
 private:
     TProbeHelper(pid_t pid, TFileDescriptor socket) : FPid(pid), FSocket(std::move(socket)) {}

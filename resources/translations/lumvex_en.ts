@@ -171,6 +171,10 @@
         <translation>Searched without privilege: IP conflicts cannot be seen.</translation>
     </message>
     <message>
+        <source>회선의 DHCP 는 듣지 못했습니다. (%1)</source>
+        <translation>DHCP on the wire was not heard. (%1)</translation>
+    </message>
+    <message>
         <source>검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1</source>
         <translation>The search history could not be read and was set aside: %1</translation>
     </message>

@@ -1,5 +1,6 @@
-// Runs inside a lab with --dhclient hosts: real runs that listen to DHCP on the scanner's link.
-#include "platform/net/DhcpLink.h"
+// Runs inside a lab with --dhclient hosts: real runs that listen to DHCP on the scanner's link
+// through the probe helper named by LUMVEX_PROBE_HELPER_PATH.
+#include "platform/net/ProbeHelperDhcp.h"
 #include "tests/LabEnv.h"
 #include "tests/scan/ScanFixture.h"
 
@@ -23,7 +24,9 @@ protected:
     testing::AssertionResult Run() {
         TScanOptions options;
         options.OpenService = SystemArpServiceOpener();
-        options.ListenDhcp = OpenDhcpLinkOn;
+        options.ListenDhcp = [helper = Env("LUMVEX_PROBE_HELPER_PATH")](const std::string& name) {
+            return OpenProbeHelperDhcpLink(helper, name);
+        };
         const auto started = Start(std::move(options), (Env("LAB_PREFIX") + "0/24").c_str());
         if (!started)
             return testing::AssertionFailure() << started.Reason();

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Inside a lab with the DHCP servers of LAB_DHCP_SERVERS (none, one, or a second one, the
-# rogue): --dhcp-servers lists each with what it offers from its pool, exits 0 for one, 3 with a
+# rogue): --dhcp-servers, run by an ordinary user beside a copy of the probe helper with
+# cap_net_raw+p, lists each with what it offers from its pool, exits 0 for one, 3 with a
 # warning for more, 1 for none; no server holds a lease for the scanner afterwards (a DISCOVER
-# only), and without CAP_NET_RAW nothing is sent and it says why.
-# Usage: dhcp_servers_cli.sh LUMVEX_SCAN
+# only), and where the helper cannot have CAP_NET_RAW nothing is sent and it says why.
+# Usage: dhcp_servers_cli.sh LUMVEX_SCAN LUMVEX_PROBE
 set -euo pipefail
 scan=$1
+. "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/../unprivileged.sh"
+. "$(dirname "$0")/../helper_user.sh"
+helper_copies "$1" "$2"
 fail=0
 say() { echo "$*"; fail=1; }
 scanner_mac=$(cat "/sys/class/net/$LAB_SCANNER_IFACE/address")
@@ -19,9 +23,9 @@ want_rc=0
 ((count > 1)) && want_rc=3
 
 rc=0
-out=$("$scan" --dhcp-servers --interface "$LAB_SCANNER_IFACE" 2>/tmp/dhcp_servers.err.$$) || rc=$?
-err=$(cat /tmp/dhcp_servers.err.$$)
-rm -f /tmp/dhcp_servers.err.$$
+out=$("${helper_user[@]}" "$scan_copy" --dhcp-servers --interface "$LAB_SCANNER_IFACE" \
+  2>"$work/err") || rc=$?
+err=$(cat "$work/err")
 [ "$rc" -eq "$want_rc" ] || say "exit $rc, expected $want_rc (stderr: $err)"
 lines=$(grep -c . <<<"$out" || true)
 [ "$lines" -eq "$count" ] || say "$lines lines, expected $count: $out"
@@ -54,7 +58,8 @@ done <<<"$LAB_DHCP_LEASE_FILES"
 
 rc=0
 out=$("${unprivileged[@]}" "$scan" --dhcp-servers 2>&1 >/dev/null) || rc=$?
-[ "$rc" -eq 1 ] && grep -q "CAP_NET_RAW" <<<"$out" || say "without the capability: exit $rc: $out"
+[ "$rc" -eq 1 ] && grep -q "needs the probe helper's capability, CAP_NET_RAW" <<<"$out" ||
+  say "without the capability: exit $rc: $out"
 
 [ "$fail" -eq 0 ] && echo "--dhcp-servers: $count server(s), exit $want_rc"
 exit "$fail"

@@ -100,9 +100,13 @@ TEST(DhcpServers, ListsEachServerThatOfferedOnceInTheOrderTheyCame) {
             Offer(3, ServerB, 151), // the same server again
         };
     });
+    // The probe helper streams each offer as it comes.
+    std::vector<std::uint32_t> told;
+    query.Offered = [&told](const TDhcpOffer& offer) { told.push_back(offer.Offered); };
     const auto offers = AskDhcpServers(query);
     ASSERT_TRUE(offers);
     ASSERT_EQ(offers->size(), 2u);
+    EXPECT_EQ(told, (std::vector{Ip("10.77.0.150"), Ip("10.77.0.60")}));
     const TDhcpOffer& first = (*offers)[0];
     EXPECT_EQ(first.ServerId, Ip("10.77.0.3"));
     EXPECT_EQ(first.ServerMac, ServerB);
