@@ -237,16 +237,17 @@ int RunCheck(const TProbeHelperRequest& request, const TNetInterface& link,
 
 // One DHCPDISCOVER from the interface's own MAC (the link is checked to have one), then each
 // offer as it comes until the listening time is over or the caller goes.
+// The query and the outbox go after the worker that uses them is joined.
 int RunDhcpServers(const TNetInterface& link, std::unique_ptr<IDhcpLink> socket) {
     TOutbox<TDhcpOffer> outbox;
-    THelperWorkers workers;
-    if (!outbox.Valid() || !workers.Valid())
-        return Refuse(SystemError("eventfd", errno), FailedStatus);
     TDhcpServerQuery query;
     query.IfIndex = link.Index;
     query.Mac = *link.Mac;
     query.OpenLink = OpenedOnce(std::move(socket));
     query.Offered = [&outbox](const TDhcpOffer& offer) { outbox.Put(offer); };
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
     auto started = workers.Start([&](const TWorkerStop& stop) {
         if (const auto asked = AskDhcpServers(query, stop); !asked)
             Send(TProbeHelperLinkDown{asked.Reason()});

@@ -34,8 +34,9 @@ inline constexpr int ProbeHelperSocketFd = 3;
 std::optional<std::string> FindProbeHelper();
 
 // The helper's path when it can probe: it is found, it gets CAP_NET_RAW when started (its file
-// carries it, or this process is root) and nothing here keeps a file's capability from
-// counting (no_new_privs, a nosuid mount, a bounding set without it). The reason otherwise.
+// carries it and nothing here keeps a file's capability from counting: no_new_privs, a nosuid
+// mount, a bounding set without it; or this process is root, or holds CAP_NET_RAW ambient).
+// The reason otherwise.
 TResult<std::string> UsableProbeHelper();
 
 // One running helper and this process's end of its socket. Dropping it ends the helper: it

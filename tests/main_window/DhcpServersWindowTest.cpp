@@ -112,4 +112,25 @@ TEST_F(DhcpServersWindow, AFailureIsSaidAndEachSearchAsksOnce) {
     EXPECT_EQ(Asked.size(), 2u);
 }
 
+// Where DHCP on the wire cannot be heard, the console says so after the probes, each search.
+class DhcpUnheardWindow : public CheckIPsFixture {
+protected:
+    void Configure(TCheckIPsSystem& system) override {
+        system.ListenDhcp = [](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
+            return Error("it needs the probe helper's capability");
+        };
+    }
+};
+
+TEST_F(DhcpUnheardWindow, TheConsoleSaysDhcpIsNotHeard) {
+    const TConsoleScript want =
+        NamingLines() +
+        TConsoleScript{Line(clSilver, "회선의 DHCP 는 듣지 못했습니다. (it needs the probe "
+                                      "helper's capability)")};
+    for (int search = 0; search < 2; ++search) {
+        Scan();
+        EXPECT_TRUE(ProcessEventsUntil([&] { return bool(ConsoleShows(want)); })) << search;
+    }
+}
+
 } // namespace

@@ -56,6 +56,19 @@ TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
         if (i != 4 && i != 6) {
             EXPECT_EQ(hosts[i].Dhcp.State, TDhcpState::None) << AddressAt(i);
         }
+    EXPECT_EQ(Session->DhcpUnheard(), "");
+}
+
+// Without the probe helper's capability the run goes on without DHCP, and its view can say why.
+TEST_F(DhcpWireSession, ALinkThatCannotBeOpenedIsSaidAndHearsNothing) {
+    auto options = Options(Stub(HostsOf({5})));
+    options.ListenDhcp = [](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
+        return Error("DHCP on the wire is not heard: it needs the probe helper's capability");
+    };
+    ASSERT_TRUE(Start(std::move(options)).Ok());
+    EXPECT_EQ(Session->DhcpUnheard(),
+              "DHCP on the wire is not heard: it needs the probe helper's capability");
+    ASSERT_TRUE(Reaches(C::Finished));
 }
 
 } // namespace
