@@ -179,7 +179,8 @@ void Describe(const TScanSession& session) {
     }
     // Silence on the wire is no news of any address: the user is told it was not listened to.
     if (!session.DhcpUnheard().empty())
-        std::fprintf(stderr, "lumvex-scan: %s\n", session.DhcpUnheard().c_str());
+        std::fprintf(stderr, "lumvex-scan: DHCP on the wire is not heard: %s\n",
+                     session.DhcpUnheard().c_str());
 }
 
 // --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be

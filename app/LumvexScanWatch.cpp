@@ -180,7 +180,8 @@ private:
                 : "sends nothing");
         // Said once: the first scan has said it already when it could not hear DHCP either.
         if (!FWatch->DhcpUnheard().empty() && FScan->DhcpUnheard().empty())
-            std::fprintf(stderr, "lumvex-scan: %s\n", FWatch->DhcpUnheard().c_str());
+            std::fprintf(stderr, "lumvex-scan: DHCP on the wire is not heard: %s\n",
+                         FWatch->DhcpUnheard().c_str());
         if (FCommand.IntervalSeconds > 0) {
             QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
             FRescans.start(FCommand.IntervalSeconds * 1000);

@@ -32,9 +32,9 @@ TProbeHelperRequest DhcpRequest(TProbeHelperMode mode, const std::string& interf
     return request;
 }
 
-// Why the probe helper cannot be had, after what it is needed for ("DHCP on the wire").
-TError NoHelper(const std::string& what, const TError& why) {
-    return Error(what + " needs the probe helper's capability, CAP_NET_RAW (" + why.Reason + ")");
+// Said after what cannot be done: "DHCP on the wire is not heard: it needs ...".
+TError NoHelper(const TError& why) {
+    return Error("it needs the probe helper's capability, CAP_NET_RAW (" + why.Reason + ")");
 }
 
 } // namespace
@@ -51,11 +51,8 @@ TResult<std::unique_ptr<IDhcpLink>> OpenProbeHelperDhcpLink(const std::string& h
 TResult<std::unique_ptr<IDhcpLink>> OpenDhcpWireLink(const std::string& interface) {
     const auto helper = UsableProbeHelper();
     if (!helper)
-        return NoHelper("DHCP on the wire is not heard: it", helper.Err());
-    auto link = OpenProbeHelperDhcpLink(*helper, interface);
-    if (!link)
-        return Error("DHCP on the wire is not heard: " + link.Reason(), link.Err().Code);
-    return link;
+        return NoHelper(helper.Err());
+    return OpenProbeHelperDhcpLink(*helper, interface);
 }
 
 TResult<std::vector<TDhcpOffer>> AskDhcpServersThrough(const std::string& helperPath,
@@ -89,6 +86,6 @@ TResult<std::vector<TDhcpOffer>> AskDhcpServersOn(const std::string& interface,
                                                   const TWorkerStop& stop) {
     const auto helper = UsableProbeHelper();
     if (!helper)
-        return NoHelper("asking them", helper.Err());
+        return NoHelper(helper.Err());
     return AskDhcpServersThrough(*helper, interface, stop);
 }

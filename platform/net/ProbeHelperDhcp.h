@@ -20,8 +20,8 @@
 TResult<std::unique_ptr<IDhcpLink>> OpenProbeHelperDhcpLink(const std::string& helperPath,
                                                             const std::string& interface);
 
-// The same through the helper found for this program; the reason otherwise, in words that
-// begin "DHCP on the wire is not heard".
+// The same through the helper found for this program; the reason otherwise, to be said after
+// "DHCP on the wire is not heard: ".
 TResult<std::unique_ptr<IDhcpLink>> OpenDhcpWireLink(const std::string& interface);
 
 // Asks the servers on the interface's link through the helper at helperPath: it sends one

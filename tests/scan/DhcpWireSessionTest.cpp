@@ -63,11 +63,10 @@ TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
 TEST_F(DhcpWireSession, ALinkThatCannotBeOpenedIsSaidAndHearsNothing) {
     auto options = Options(Stub(HostsOf({5})));
     options.ListenDhcp = [](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
-        return Error("DHCP on the wire is not heard: it needs the probe helper's capability");
+        return Error("it needs the probe helper's capability");
     };
     ASSERT_TRUE(Start(std::move(options)).Ok());
-    EXPECT_EQ(Session->DhcpUnheard(),
-              "DHCP on the wire is not heard: it needs the probe helper's capability");
+    EXPECT_EQ(Session->DhcpUnheard(), "it needs the probe helper's capability");
     ASSERT_TRUE(Reaches(C::Finished));
 }
 
