@@ -3,7 +3,8 @@
 # rogue): --dhcp-servers, run by an ordinary user beside a copy of the probe helper with
 # cap_net_raw+p, lists each with what it offers from its pool, exits 0 for one, 3 with a
 # warning for more, 1 for none; no server holds a lease for the scanner afterwards (a DISCOVER
-# only), and where the helper cannot have CAP_NET_RAW nothing is sent and it says why.
+# only, exactly one), and where the helper cannot have CAP_NET_RAW nothing is sent and it says
+# why.
 # Usage: dhcp_servers_cli.sh LUMVEX_SCAN LUMVEX_PROBE
 set -euo pipefail
 scan=$1
@@ -60,6 +61,16 @@ rc=0
 out=$("${unprivileged[@]}" "$scan" --dhcp-servers 2>&1 >/dev/null) || rc=$?
 [ "$rc" -eq 1 ] && grep -q "needs the probe helper's capability, CAP_NET_RAW" <<<"$out" ||
   say "without the capability: exit $rc: $out"
+
+# Each server saw exactly one DISCOVER from the scanner, from the helper's run, and no REQUEST:
+# the run without the capability sent nothing (dnsmasq logs each message as it arrives).
+while IFS='=' read -r n file; do
+  [ -n "$n" ] || continue
+  log=$(dirname "$file")/log
+  discovers=$(grep -ci "DHCPDISCOVER(eth0) $scanner_mac" "$log" || true)
+  requests=$(grep -ci "DHCPREQUEST(eth0) [0-9.]* *$scanner_mac" "$log" || true)
+  [ "$discovers/$requests" = 1/0 ] || say "server $n saw $discovers DISCOVERs, $requests REQUESTs"
+done <<<"$LAB_DHCP_LEASE_FILES"
 
 [ "$fail" -eq 0 ] && echo "--dhcp-servers: $count server(s), exit $want_rc"
 exit "$fail"
