@@ -321,7 +321,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    scanOptions.ListenDhcp = OpenDhcpWireLink;
+    scanOptions.ListenDhcp = DhcpWireThroughHelper;
     auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
     printer.Attach(*session);
     if (const auto started = session->Start(); !started) {

@@ -114,7 +114,7 @@ private:
         options.Interface = FCommand.Interface;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
-        options.ListenDhcp = OpenDhcpWireLink;
+        options.ListenDhcp = DhcpWireThroughHelper;
         FScanFinished = false;
         FScanStart = std::chrono::steady_clock::now();
         FScan = std::make_unique<TScanSession>(FTarget, std::move(options), *this);
@@ -158,7 +158,7 @@ private:
         TWatchOptions options;
         options.Listen.Interface = FScan->InterfaceName();
         options.Listen.Source = PermittedWatchSource();
-        options.ListenDhcp = OpenDhcpWireLink;
+        options.ListenDhcp = DhcpWireThroughHelper;
         options.HistoryPath = DefaultHistoryPath();
         options.Networks = WatchNetworksOf(*FScan);
         FWatch = std::make_unique<TWatchSession>(FTarget, std::move(options), *this);

@@ -60,7 +60,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
             .Notify = ShowDesktopNotice,
-            .ListenDhcp = OpenDhcpWireLink,
+            .ListenDhcp = DhcpWireThroughHelper,
             .AskDhcpServers = SystemDhcpServersQuery()};
 }
 

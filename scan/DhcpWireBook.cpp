@@ -108,10 +108,10 @@ TResult<std::unique_ptr<TDhcpListener>> ListenToDhcp(const TNamedDhcpLinkOpener&
                                                      std::shared_ptr<TDhcpWireBook> book) {
     if (!open)
         return std::unique_ptr<TDhcpListener>();
-    auto link = open(interface);
-    if (!link)
-        return link.Err();
-    return TDhcpListener::Start(std::move(*link),
+    auto start = open(interface);
+    if (!start)
+        return start.Err();
+    return TDhcpListener::Start(std::move(*start),
                                 [book = std::move(book)](std::vector<TDhcpHeard> heard) {
                                     book->Hear(heard, std::time(nullptr));
                                 });

@@ -42,7 +42,7 @@ private:
 };
 
 // A listener on the interface that fills book until it is dropped; null without an opener. The
-// reason when the link cannot be opened (the probe helper cannot have CAP_NET_RAW): nothing is
+// reason when DHCP cannot be heard there (the probe helper cannot have CAP_NET_RAW): nothing is
 // heard, which says nothing of any address.
 TResult<std::unique_ptr<TDhcpListener>> ListenToDhcp(const TNamedDhcpLinkOpener& open,
                                                      const std::string& interface,

@@ -40,10 +40,12 @@ TResult<std::unique_ptr<IDhcpLink>> OpenDhcpLink(unsigned ifindex);
 
 using TDhcpLinkOpener = std::function<TResult<std::unique_ptr<IDhcpLink>>(unsigned ifindex)>;
 
-// How a run that holds no capability opens its DHCP link on the interface of that name (see
-// ProbeHelperDhcp.h).
-using TNamedDhcpLinkOpener =
-    std::function<TResult<std::unique_ptr<IDhcpLink>>(const std::string& interface)>;
+// Opens a link on a listener's thread: a wait it makes (a helper's start) ends early, with an
+// error, once stop (an eventfd, or -1 for none) turns readable.
+using TDhcpLinkStart = std::function<TResult<std::unique_ptr<IDhcpLink>>(int stop)>;
+// How a run that holds no capability hears DHCP on the interface of that name: at once the
+// reason it cannot, else how its listener opens the link (see ProbeHelperDhcp.h).
+using TNamedDhcpLinkOpener = std::function<TResult<TDhcpLinkStart>(const std::string& interface)>;
 
 // One DHCP message heard, with who put it on the link (addresses in network byte order).
 struct TDhcpHeard {

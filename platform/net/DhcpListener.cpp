@@ -16,12 +16,17 @@ constexpr std::size_t BatchPackets = 256;
 } // namespace
 
 struct TDhcpListener::TState {
+    TDhcpLinkStart Open;
     std::unique_ptr<IDhcpLink> Link;
     TDhcpSink Sink;
     TFileDescriptor Stop{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::thread Thread;
 
     void Run() {
+        auto link = Open(Stop.Get());
+        if (!link)
+            return;
+        Link = std::move(*link);
         for (;;) {
             pollfd entries[] = {{Stop.Get(), POLLIN, 0}, {Link->Fd(), POLLIN, 0}};
             if (poll(entries, 2, -1) < 0 && errno != EINTR)
@@ -47,12 +52,11 @@ struct TDhcpListener::TState {
     }
 };
 
-TResult<std::unique_ptr<TDhcpListener>> TDhcpListener::Start(std::unique_ptr<IDhcpLink> link,
-                                                             TDhcpSink sink) {
+TResult<std::unique_ptr<TDhcpListener>> TDhcpListener::Start(TDhcpLinkStart open, TDhcpSink sink) {
     auto state = std::make_unique<TState>();
     if (!state->Stop.Valid())
         return SystemError("eventfd", errno);
-    state->Link = std::move(link);
+    state->Open = std::move(open);
     state->Sink = std::move(sink);
     try {
         state->Thread = std::thread([raw = state.get()] { raw->Run(); });

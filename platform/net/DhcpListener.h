@@ -13,13 +13,14 @@ using TDhcpSink = std::function<void(std::vector<TDhcpHeard>)>;
 // Listens to DHCP on one interface and sends nothing: what clients broadcast (DISCOVER,
 // REQUEST) and what servers broadcast back. A thread of its own hands every batch to the sink
 // until the listener is dropped; dropping it stops that thread and waits for it, which is
-// never longer than one batch. A link that fails ends the listening: what it would hear then
-// is not there to hear, and the addresses it said nothing of stay as they were.
+// never longer than one batch (or than a link's start, which the stop ends too). A link that fails
+// ends the listening: what it would hear then is not there to hear, and the addresses it said
+// nothing of stay as they were.
 class TDhcpListener {
 public:
-    // Listens on link; the reason when no thread can be had for it.
-    static TResult<std::unique_ptr<TDhcpListener>> Start(std::unique_ptr<IDhcpLink> link,
-                                                         TDhcpSink sink);
+    // Opens the link on its own thread and listens on it; the reason when no thread can be had.
+    // A link that cannot be opened is one that hears nothing.
+    static TResult<std::unique_ptr<TDhcpListener>> Start(TDhcpLinkStart open, TDhcpSink sink);
     ~TDhcpListener();
     TDhcpListener(const TDhcpListener&) = delete;
     TDhcpListener& operator=(const TDhcpListener&) = delete;

@@ -39,20 +39,22 @@ TError NoHelper(const TError& why) {
 
 } // namespace
 
-TResult<std::unique_ptr<IDhcpLink>> OpenProbeHelperDhcpLink(const std::string& helperPath,
-                                                            const std::string& interface) {
+TResult<std::unique_ptr<IDhcpLink>>
+OpenProbeHelperDhcpLink(const std::string& helperPath, const std::string& interface, int stop) {
     auto helper =
-        TProbeHelper::Start(helperPath, DhcpRequest(TProbeHelperMode::DhcpListen, interface));
+        TProbeHelper::Start(helperPath, DhcpRequest(TProbeHelperMode::DhcpListen, interface), stop);
     if (!helper)
         return helper.Err();
     return std::unique_ptr<IDhcpLink>(std::make_unique<TProbeHelperDhcpLink>(std::move(*helper)));
 }
 
-TResult<std::unique_ptr<IDhcpLink>> OpenDhcpWireLink(const std::string& interface) {
-    const auto helper = UsableProbeHelper();
+TResult<TDhcpLinkStart> DhcpWireThroughHelper(const std::string& interface) {
+    auto helper = UsableProbeHelper();
     if (!helper)
         return NoHelper(helper.Err());
-    return OpenProbeHelperDhcpLink(*helper, interface);
+    return TDhcpLinkStart([helper = std::move(*helper), interface](int stop) {
+        return OpenProbeHelperDhcpLink(helper, interface, stop);
+    });
 }
 
 TResult<std::vector<TDhcpOffer>> AskDhcpServersThrough(const std::string& helperPath,

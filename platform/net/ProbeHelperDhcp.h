@@ -17,12 +17,13 @@
 // A DHCP link through the helper at helperPath: each packet to or from the DHCP ports it
 // receives, read as this process's own socket's would be. It sends nothing. When the link fails
 // the helper says so and ends; listening again is a new helper.
-TResult<std::unique_ptr<IDhcpLink>> OpenProbeHelperDhcpLink(const std::string& helperPath,
-                                                            const std::string& interface);
+// The wait for the helper's start ends early once stop (as for TDhcpLinkStart) turns readable.
+TResult<std::unique_ptr<IDhcpLink>>
+OpenProbeHelperDhcpLink(const std::string& helperPath, const std::string& interface, int stop = -1);
 
-// The same through the helper found for this program; the reason otherwise, to be said after
-// "DHCP on the wire is not heard: ".
-TResult<std::unique_ptr<IDhcpLink>> OpenDhcpWireLink(const std::string& interface);
+// How a listener opens the same through the helper found for this program; the reason at once
+// when that helper cannot have CAP_NET_RAW, to be said after "DHCP on the wire is not heard: ".
+TResult<TDhcpLinkStart> DhcpWireThroughHelper(const std::string& interface);
 
 // Asks the servers on the interface's link through the helper at helperPath: it sends one
 // DHCPDISCOVER from the interface's MAC and hands over each offer within DhcpOfferWait. The

@@ -24,8 +24,10 @@ protected:
     testing::AssertionResult Run() {
         TScanOptions options;
         options.OpenService = SystemArpServiceOpener();
-        options.ListenDhcp = [helper = Env("LUMVEX_PROBE_HELPER_PATH")](const std::string& name) {
-            return OpenProbeHelperDhcpLink(helper, name);
+        options.ListenDhcp = [helper = Env("LUMVEX_PROBE_HELPER_PATH")](
+                                 const std::string& name) -> TResult<TDhcpLinkStart> {
+            return TDhcpLinkStart(
+                [helper, name](int stop) { return OpenProbeHelperDhcpLink(helper, name, stop); });
         };
         const auto started = Start(std::move(options), (Env("LAB_PREFIX") + "0/24").c_str());
         if (!started)

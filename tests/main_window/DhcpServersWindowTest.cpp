@@ -116,7 +116,7 @@ TEST_F(DhcpServersWindow, AFailureIsSaidAndEachSearchAsksOnce) {
 class DhcpUnheardWindow : public CheckIPsFixture {
 protected:
     void Configure(TCheckIPsSystem& system) override {
-        system.ListenDhcp = [](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
+        system.ListenDhcp = [](const std::string&) -> TResult<TDhcpLinkStart> {
             return Error("it needs the probe helper's capability");
         };
     }

@@ -28,8 +28,8 @@ TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
     heard->Push(ClientSays(1, 6, "cam"));
     heard->Push(ClientSays(3, 7, "laptop")); // leased to a device asleep now
     auto options = Options(Stub(HostsOf({5, 6})));
-    options.ListenDhcp = [&link](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
-        return std::unique_ptr<IDhcpLink>(std::move(link));
+    options.ListenDhcp = [&link](const std::string&) -> TResult<TDhcpLinkStart> {
+        return TFakeDhcpLink::HandOver(link);
     };
     // The devices' questions stay open until the listener has handed on what it read.
     Devices->HoldUntilStop = true;
@@ -62,7 +62,7 @@ TEST_F(DhcpWireSession, HeardBroadcastsNameHostsAndMarkTheirAddressesLeased) {
 // Without the probe helper's capability the run goes on without DHCP, and its view can say why.
 TEST_F(DhcpWireSession, ALinkThatCannotBeOpenedIsSaidAndHearsNothing) {
     auto options = Options(Stub(HostsOf({5})));
-    options.ListenDhcp = [](const std::string&) -> TResult<std::unique_ptr<IDhcpLink>> {
+    options.ListenDhcp = [](const std::string&) -> TResult<TDhcpLinkStart> {
         return Error("it needs the probe helper's capability");
     };
     ASSERT_TRUE(Start(std::move(options)).Ok());

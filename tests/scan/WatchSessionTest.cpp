@@ -276,9 +276,9 @@ TEST_F(WatchSessionTest, ARequestHeardWhileListeningIsALease) {
     auto link = std::make_unique<TFakeDhcpLink>();
     link->Push(
         {DhcpTestBytes::ClientBroadcast(3, Mac(9), {10, 77, 0, 9}, "printer"), {Mac(9), false}});
-    ListenDhcp = [&link](const std::string& interface) -> TResult<std::unique_ptr<IDhcpLink>> {
+    ListenDhcp = [&link](const std::string& interface) -> TResult<TDhcpLinkStart> {
         EXPECT_EQ(interface, "eth0");
-        return std::unique_ptr<IDhcpLink>(std::move(link));
+        return TFakeDhcpLink::HandOver(link);
     };
     Start("");
     ASSERT_TRUE(ProcessEventsUntil(

@@ -73,6 +73,13 @@ public:
         return true;
     }
 
+    // How a listener's thread takes link over, as it would open its own.
+    static TDhcpLinkStart HandOver(std::unique_ptr<TFakeDhcpLink>& link) {
+        return [&link](int) -> TResult<std::unique_ptr<IDhcpLink>> {
+            return std::unique_ptr<IDhcpLink>(std::move(link));
+        };
+    }
+
 private:
     void Wake() {
         const std::uint64_t one = 1;
