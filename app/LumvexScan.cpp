@@ -1,11 +1,13 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "LumvexScanCommandLine.h"
+#include "LumvexScanDhcp.h"
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
@@ -256,6 +258,10 @@ void Describe(const TScanSession& session) {
                      "sudo setcap cap_net_raw+p %s\n",
                      helper ? helper->c_str() : "lumvex-probe");
     }
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (!session.DhcpUnheard().empty())
+        std::fprintf(stderr, "lumvex-scan: DHCP on the wire is not heard: %s\n",
+                     session.DhcpUnheard().c_str());
 }
 
 // --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
@@ -394,6 +400,7 @@ int RunScan(const TScanCommand& command) {
     scanOptions.Probe.Rate = command.Rate;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
+    scanOptions.ListenDhcp = DhcpWireThroughHelper;
     auto scans = std::make_unique<TNetworkScans>(
         command.Targets, scanOptions,
         [&](std::size_t i) -> IScanView& { return printer.ViewOf(i); });
@@ -444,6 +451,11 @@ int main(int argc, char** argv) {
     }
     case TScanAction::History:
         return ShowHistory(command.Host);
+    case TScanAction::DhcpServers: {
+        // Its lines are its answer: unwritten, the run failed.
+        const int status = AskDhcpServersCommand(command.Interface);
+        return OutputWritten() ? status : 1;
+    }
     default:
         return RunScan(command);
     }

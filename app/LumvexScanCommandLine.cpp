@@ -18,13 +18,14 @@ const char* const ScanUsage =
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
     "       lumvex-scan --help | --version\n"
     "TARGET is ADDRESS[/LEN][@IFACE]: the network of ADDRESS (LEN 16 to 30, default 24) on\n"
     "IFACE (default: --interface, else the interface whose subnet holds ADDRESS); without one,\n"
     "the local address's /24. Probes every host of each TARGET with ARP, all TARGETs at once,\n"
     "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address, each network after\n"
-    "the other in the order given, ascending; SOURCE: dns, mdns, upnp, netbios or address (no\n"
-    "name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
+    "the other in the order given, ascending; SOURCE: dns, mdns, upnp, dhcp, netbios or address\n"
+    "(no name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json one\n"
@@ -38,6 +39,8 @@ const char* const ScanUsage =
     "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
     "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
+    "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
+    "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more;\n"
     "               with several TARGETs on each one's interface at once, each event ending\n"
@@ -59,7 +62,7 @@ const char* const ScanUsage =
     "Exit status: 0 done, 1 the run failed, of any TARGET (which is named; the others still\n"
     "print), or --check: a DHCP source could not be read, and none says the address is taken;\n"
     "2 an address or option refused, or two TARGETs overlap on an interface; 3 in use (--check),\n"
-    "4 free on the wire, taken by DHCP (--check).\n"
+    "or more than one DHCP server (--dhcp-servers); 4 free on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -74,6 +77,7 @@ enum class TName {
     NoNames,
     Check,
     History,
+    DhcpServers,
     Format,
     Interface,
     Rate,
@@ -113,6 +117,7 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--dhcp-servers", TName::DhcpServers, false, false},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -153,6 +158,19 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     return *address;
 }
 
+// The option that chose an action other than a scan.
+const char* ActionOption(TScanAction action) {
+    switch (action) {
+    case TScanAction::Check:
+        return "--check";
+    case TScanAction::History:
+        return "--history";
+    default:
+        break;
+    }
+    return "--dhcp-servers";
+}
+
 // ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
 std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
     const std::size_t colon = text.rfind(':');
@@ -182,9 +200,10 @@ std::optional<std::string> HomeInterfaceOf(std::uint32_t address) {
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::vector<std::string> addresses;       // an empty one given is refused, not the default
-    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
-    std::string formatName;                   // as given: --watch reads it its own way
+    std::vector<std::string> addresses;         // an empty one given is refused, not the default
+    std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
+    std::optional<std::string_view> notForDhcp; // the same but --interface, which it takes
+    std::string formatName;                     // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
@@ -222,6 +241,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForDhcp)
+            notForDhcp = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -230,11 +251,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Names = false;
             break;
         case TName::Check:
-        case TName::History: {
-            const TScanAction action =
-                known->Id == TName::Check ? TScanAction::Check : TScanAction::History;
+        case TName::History:
+        case TName::DhcpServers: {
+            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
+                                       : known->Id == TName::History ? TScanAction::History
+                                                                     : TScanAction::DhcpServers;
             if (command.Action != TScanAction::Scan && command.Action != action)
-                return Refused("--check and --history do not go together");
+                return Refused(std::string(ActionOption(command.Action)) + " and " +
+                               std::string(name) + " do not go together");
             command.Action = action;
             break;
         }
@@ -298,6 +322,16 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
+    if (command.Action == TScanAction::DhcpServers) {
+        if (dhcpOption)
+            return Refused(std::string(*dhcpOption) + " is for --check");
+        if (notForDhcp)
+            return Refused(std::string(*notForDhcp) +
+                           " is for a scan; --dhcp-servers does not use it");
+        if (!addresses.empty())
+            return Refused("--dhcp-servers takes no ADDRESS; --interface names the link");
+        return command;
+    }
     if (!scan && scanOnly)
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
@@ -347,6 +381,9 @@ TScanCommandSystem ScanCommandSystem() {
 
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system) {
+    if (command.Action == TScanAction::DhcpServers && !command.Interface.empty() &&
+        !system.InterfaceExists(command.Interface))
+        return Unsuitable("no IPv4 interface is called " + command.Interface);
     if (command.Action != TScanAction::Scan)
         return std::nullopt;
     if (command.Targets.empty()) {

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-enum class TScanAction { Scan, Check, History, Help, Version };
+enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
 
 // Where --metrics-listen serves: one IPv4 address of this machine and a port.
 struct TListenAddress {

@@ -1,5 +1,6 @@
 #include "LumvexScanWatch.h"
 
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/NetworkScans.h"
@@ -240,6 +241,7 @@ private:
         options.Probe.Rate = FCommand.Rate;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
+        options.ListenDhcp = DhcpWireThroughHelper;
         std::vector<TNetworkTarget> targets;
         std::vector<TNetworkWatch*> scanned;
         for (const auto& network : FNetworks)
@@ -344,6 +346,7 @@ void TNetworkWatch::StartWatch() {
     TWatchOptions options;
     options.Listen.Interface = FScan->InterfaceName();
     options.Listen.Source = PermittedWatchSource();
+    options.ListenDhcp = DhcpWireThroughHelper;
     options.HistoryPath = DefaultHistoryPath();
     options.Networks = WatchNetworksOf(*FScan);
     FWatch = std::make_unique<TWatchSession>(FTarget.Network, std::move(options), *this);
@@ -362,6 +365,10 @@ void TNetworkWatch::StartWatch() {
                            "machine's own traffic resolves)",
                  interval > 0 ? ("rescans every " + std::to_string(interval) + " s").c_str()
                               : "sends nothing");
+    // Said once: the first scan has said it already when it could not hear DHCP either.
+    if (!FWatch->DhcpUnheard().empty() && FScan->DhcpUnheard().empty())
+        std::fprintf(stderr, "%sDHCP on the wire is not heard: %s\n", FLead.c_str(),
+                     FWatch->DhcpUnheard().c_str());
     FPrinter.Listening();
 }
 

@@ -90,6 +90,8 @@ QString NameSourceName(TNameSource source) {
         return QStringLiteral("NetBIOS");
     case TNameSource::Upnp:
         return QStringLiteral("UPnP");
+    case TNameSource::Dhcp:
+        return QStringLiteral("DHCP");
     case TNameSource::Address:
         break;
     }

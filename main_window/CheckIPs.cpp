@@ -12,6 +12,7 @@
 #include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
 #include "platform/system/Timer.h"
@@ -58,7 +59,9 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .NetworkKey = CurrentNetworkKey,
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
-            .Notify = ShowDesktopNotice};
+            .Notify = ShowDesktopNotice,
+            .ListenDhcp = DhcpWireThroughHelper,
+            .AskDhcpServers = SystemDhcpServersQuery()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -140,11 +143,15 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.ListenDhcp = FSystem.ListenDhcp;
     options.Resolver = FSystem.Resolver;
     options.DeviceNames = FSystem.DeviceNames;
     options.StartFailure = FSystem.StartFailure;
+    StopDhcpServers();
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
-    if (const auto started = FSession->Start(); !started) {
+    if (const auto started = FSession->Start(); started) {
+        AskDhcpServers();
+    } else {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
         if (started.Err().Code == TErrorCode::LinkDown)
@@ -181,10 +188,17 @@ void TfrmCheckIPs::ProbeRunEnded() {
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (const std::string& unheard = FSession->DhcpUnheard(); !unheard.empty())
+        crt->WriteLnColor(
+            clSilver,
+            tr("회선의 DHCP 는 듣지 못했습니다. (%1)").arg(QString::fromStdString(unheard)));
     FState = TCheckIPsState::Naming;
     ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    if (auto answer = std::exchange(FDhcpPending, std::nullopt))
+        WriteDhcpServers(*answer);
     // The page begins with the run's answer; notes that went past its last row are below it.
     crt->ShowPageStart();
 }
@@ -194,6 +208,8 @@ void TfrmCheckIPs::ProbeRunEnded() {
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
+    else if (message.Msg == WM_DHCP_SERVERS) // StartDhcpServersLookup's worker
+        TakeDhcpServers(Take<WM_DHCP_SERVERS>(message));
     else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
         const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
         CheckAnswered(answer.Address, answer.Result);
@@ -353,6 +369,7 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
     StopWatch();
+    StopDhcpServers();
     FSession.reset(); // stops the name pass; what the probes still post is dropped
     FState = TCheckIPsState::Closed;
 }

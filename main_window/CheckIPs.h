@@ -1,10 +1,12 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "main_window/DhcpServersLookup.h"
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
+#include "scan/DhcpServerReport.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -68,6 +70,10 @@ struct TCheckIPsSystem {
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;
     std::function<bool(const QString& summary, const QString& body)> Notify;
+    // DHCP: what a search hears on its link (none: it does not listen), and how it asks the
+    // servers once what they offer (none: it does not ask).
+    TNamedDhcpLinkOpener ListenDhcp;
+    TDhcpServersQuery AskDhcpServers;
     // Where a search's name pass asks (null: the system's), and a seam of its workers' start.
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
@@ -192,6 +198,13 @@ private:
     void Failure(const TError& error) override;
     void Finished() override;
 
+    // The DHCP servers of the search's link (CheckIPsDhcp.cpp).
+    void AskDhcpServers();
+    void TakeDhcpServers(TDhcpServersAnswer answer);
+    void WriteDhcpServers(const TDhcpServersAnswer& answer); // and traces it as written
+    void WriteDhcpLines(const TDhcpServersAnswer& answer);
+    void StopDhcpServers();
+
     // Listening between searches (CheckIPsWatch.cpp).
     void StartWatch();
     void StopWatch();
@@ -203,7 +216,8 @@ private:
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
-    TWorkers FLookups; // the start-up lookup of this machine's address
+    TWorkers FLookups;                      // the start-up lookup of this machine's address
+    std::unique_ptr<TWorkers> FDhcpWorkers; // the DHCP servers' query of the current search
     HWND FMsgWnd = 0;
     std::unique_ptr<TScanSession> FSession;
     TBlock24 FBlock; // the /24 of the current or last search
@@ -217,6 +231,11 @@ private:
     bool FGridTraced = false;
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;
     std::unique_ptr<TWatchSession> FWatch;
+    // The servers' answer is asked once per search; one that comes while the probes run is
+    // written once they end, since the console is cleared then.
+    unsigned FSearchNumber = 0;
+    bool FDhcpAwaited = false;
+    std::optional<TDhcpServersAnswer> FDhcpPending;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
     std::bitset<HostCount + 2> FFound;
 };

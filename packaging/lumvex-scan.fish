@@ -48,11 +48,14 @@ complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the vers
 complete -c lumvex-scan -l dhcp-leases -r -F -n '__lumvex_scan_given --check' -d 'a lease file of dnsmasq, ISC dhcpd or Kea'
 complete -c lumvex-scan -l dhcp-config -r -F -n '__lumvex_scan_given --check' -d 'a configuration of dnsmasq or ISC dhcpd'
 complete -c lumvex-scan -l kea-socket -r -F -n '__lumvex_scan_given --check' -d "the control socket of Kea's DHCPv4 server"
+# --dhcp-servers takes only --interface.
+complete -c lumvex-scan -l dhcp-servers -n "not __lumvex_scan_given --all --no-names --format --rate --watch --interval --syslog --metrics-file --metrics-listen --check --history --help --version -h -V --dhcp-servers" -d 'ask the DHCP servers what they offer'
+set -l ended "$ended --dhcp-servers"
 # A scan's options; --watch takes them too, but for --all.
 complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
 complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format" -d 'the output format'
-complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not $ended; and not __lumvex_scan_given --interface" -d 'scan the directly connected subnet of IFACE'
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not __lumvex_scan_given -- --check --history --help --version -h -V --interface" -d 'scan the directly connected subnet of IFACE'
 complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most PPS ARP requests in any one second'
 complete -c lumvex-scan -l metrics-file -r -F -n "not $ended; and not __lumvex_scan_given --metrics-file" -d 'the figures for Prometheus to PATH'
 # --watch and its own options.

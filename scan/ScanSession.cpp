@@ -5,6 +5,7 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
@@ -96,6 +97,11 @@ TResult<void> TScanSession::Start() {
     }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
+    auto dhcp = ListenToDhcp(FOptions.ListenDhcp, FRun->Target.Interface, FRun->DhcpWire);
+    if (dhcp)
+        FDhcpListener = std::move(*dhcp);
+    else
+        FDhcpUnheard = dhcp.Reason();
     return StartProbes(std::move(*service));
 }
 
@@ -232,8 +238,8 @@ void TScanSession::StartNamePass() {
     if (FOptions.Names) {
         for (std::size_t i = 0; i < FHosts.size(); ++i)
             if (FHosts[i].InUse())
-                hosts.push_back(
-                    {i, ToWire(FRun->Target.HostAt(i)), !FHosts[i].Probe.CacheAge.has_value()});
+                hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
+                                 !FHosts[i].Probe.CacheAge.has_value(), FHosts[i].Probe.Mac});
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
@@ -243,7 +249,13 @@ void TScanSession::StartNamePass() {
     FNameWorker = StartFindHostPass(
         FWorkers, FRun->Wnd, std::move(hosts),
         {FOptions.Resolver ? FOptions.Resolver : SystemResolver(),
-         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService()});
+         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService(), FRun->DhcpWire});
+}
+
+void TScanSession::TakeDhcpStates() {
+    FDhcpListener.reset();
+    for (std::size_t i = 0; i < FHosts.size(); ++i)
+        FHosts[i].Dhcp = FRun->DhcpWire->StateOf(ToWire(FRun->Target.HostAt(i)));
 }
 
 void TScanSession::NamesEnded() {
@@ -251,6 +263,7 @@ void TScanSession::NamesEnded() {
         return;
     FNamesDone = true;
     FNameWorker = {};
+    TakeDhcpStates();
     FStage = TScanStage::Done;
     FView.NamesEnded();
     // Recorded after its recall, so the recall never sees this run as a previous one.

@@ -58,6 +58,9 @@ for service in avahi-daemon.socket avahi-daemon minidlna isc-dhcp-server kea-dhc
     as_root update-rc.d "$service" disable >/dev/null 2>&1 || true
   fi
 done
+# isc-dhcp-client starts nothing by itself (ifupdown or a network manager would); the lab runs
+# its dhclient only inside its own namespaces, with a script of its own that touches nothing of
+# this machine.
 
 # LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
 # LUMVEX_DEBUG_INFO=OFF: no debug information, a third less compile time.

@@ -171,6 +171,10 @@
         <translation>Searched without privilege: IP conflicts cannot be seen.</translation>
     </message>
     <message>
+        <source>회선의 DHCP 는 듣지 못했습니다. (%1)</source>
+        <translation>DHCP on the wire was not heard. (%1)</translation>
+    </message>
+    <message>
         <source>검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1</source>
         <translation>The search history could not be read and was set aside: %1</translation>
     </message>
@@ -305,6 +309,25 @@
     <message>
         <source>%1 을(를) %2 와(과) %3 이(가) 함께 쓰고 있습니다.</source>
         <translation>%1 is used by both %2 and %3.</translation>
+    </message>
+    <message>
+        <source>DHCP 서버를 확인하지 못했습니다: %1</source>
+        <translation>The DHCP servers could not be asked: %1</translation>
+    </message>
+    <message>
+        <source>응답한 DHCP 서버가 없습니다.</source>
+        <translation>No DHCP server answered.</translation>
+    </message>
+    <message numerus="yes">
+        <source>DHCP 서버 %n 개가 응답했습니다. 하나 외에는 허가되지 않은 서버일 수 있습니다.</source>
+        <translation>
+            <numerusform>%n DHCP server answered.</numerusform>
+            <numerusform>%n DHCP servers answered: all but one may be rogue servers.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>DHCP 서버 %1 (%2): %3 을 제공합니다.</source>
+        <translation>DHCP server %1 (%2) offers %3.</translation>
     </message>
     <message>
         <source>검색 중</source>

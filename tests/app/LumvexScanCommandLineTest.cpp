@@ -15,7 +15,8 @@ namespace {
 
 // The command in words: the action, its address, then each setting that is not the default.
 std::string Summary(const TScanCommand& command) {
-    static const char* const Actions[] = {"scan", "check", "history", "help", "version"};
+    static const char* const Actions[] = {"scan", "check",   "history",
+                                          "help", "version", "dhcp-servers"};
     static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
     std::string text = Actions[static_cast<int>(command.Action)];
     for (const TNetworkTarget& target : command.Targets)
@@ -125,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
         TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
         TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"},
-        TLineCase{"ShortVersion", {"-V", "-V"}, "version"}),
+        TLineCase{"ShortVersion", {"-V", "-V"}, "version"},
+        TLineCase{"DhcpServers", {"--dhcp-servers"}, "dhcp-servers"},
+        TLineCase{"DhcpServersOnOneInterface",
+                  {"--interface=eth1", "--dhcp-servers"},
+                  "dhcp-servers interface=eth1"}),
     RowName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"CheckWithHistory",
                   {"--check", "--history", "10.77.0.1"},
                   "refused, see --help: --check and --history do not go together"},
+        TLineCase{"DhcpServersWithHistory",
+                  {"--dhcp-servers", "--history"},
+                  "refused, see --help: --dhcp-servers and --history do not go together"},
+        TLineCase{"DhcpServersWithAScanOption",
+                  {"--interface", "eth1", "--rate=5", "--dhcp-servers"},
+                  "refused, see --help: --rate is for a scan; --dhcp-servers does not use it"},
+        TLineCase{"DhcpServersWithAnAddress",
+                  {"--dhcp-servers", "10.77.0.1"},
+                  "refused, see --help: --dhcp-servers takes no ADDRESS; --interface names the "
+                  "link"},
         TLineCase{
             "CheckWithoutAnAddress", {"--check"}, "refused, see --help: --check needs an ADDRESS"},
         TLineCase{"ListWithCheck",
@@ -220,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: --watch is for a scan; --check does not use it"},
         TLineCase{"DhcpLeasesWithAScan",
                   {"--dhcp-leases", "a.leases", "10.77.0.0"},
+                  "refused, see --help: --dhcp-leases is for --check"},
+        TLineCase{"DhcpLeasesWithDhcpServers",
+                  {"--dhcp-servers", "--dhcp-leases=a.leases"},
                   "refused, see --help: --dhcp-leases is for --check"},
         TLineCase{"KeaSocketWithHistoryTheFirstNamed",
                   {"--history", "--kea-socket=/k", "--dhcp-config", "c"},
@@ -390,6 +408,13 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt,
                    {"eth0"},
                    "refused: no IPv4 interface is called eth9"},
+        TCheckCase{"DhcpServersOnAnInterfaceThatDoesNotExist",
+                   {"--interface", "eth9", "--dhcp-servers"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: no IPv4 interface is called eth9"},
+        TCheckCase{
+            "DhcpServersNeedNoLocalAddress", {"--dhcp-servers"}, std::nullopt, {}, "dhcp-servers"},
         TCheckCase{"WatchToo",
                    {"--watch", "--interface", "eth9"},
                    "10.77.0.250",

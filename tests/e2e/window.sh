@@ -667,6 +667,7 @@ hint)
     ends_cleanly "the header's close button"
     ;;
 console)
+    export LUMVEX_TRACE=$work/trace
     start
     search_lab
     # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it,
@@ -678,6 +679,11 @@ console)
     }
     console_is() { [ "$(console "$1")" = "$2" ]; }
     console_is_not() { [ "$(console "$1")" != "$2" ]; }
+    # The DHCP servers' answer (none in this lab) has its line up to 4 s after the search began:
+    # the rows are read once it is written and shown.
+    await 100 grep -q ' dhcp-servers ' "$work/trace" || fail "no line for the DHCP servers"
+    console_settled() { local a; a=$(console $whole) && [ "$a" = "$(console $whole)" ]; }
+    await 20 console_settled || fail "the console did not settle"
     # Each click on a free host writes one line, which pushes the oldest row out of view.
     report_free_host() {
         local before

@@ -46,6 +46,10 @@ completes "--watch --syslog --no-names --format --interface --rate $metrics" lum
 completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
+completes "--interface" lumvex-scan --dhcp-servers --
+completes "" lumvex-scan --dhcp-servers --interface lo --
+completes "--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics --all" \
+    lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 # A TARGET's interface after its '@', which bash splits off as it does '=', or not.
 offers_interfaces() { # what-is-completed prefix words...

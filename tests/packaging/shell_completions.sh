@@ -46,7 +46,7 @@ check() { # expected-words line
 
 scan='--all --format --interface --no-names --rate --metrics-file'
 watch='--interval --syslog --metrics-listen'
-check "$scan $watch --check --help --history --version --watch" "lumvex-scan --"
+check "$scan $watch --check --dhcp-servers --help --history --version --watch" "lumvex-scan --"
 check "--format --interface --metrics-file --no-names --rate $watch" "lumvex-scan --watch --"
 check "--format --interface --metrics-file --no-names --rate" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch" "lumvex-scan --no-names --"
@@ -58,6 +58,9 @@ check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
 check "" "lumvex-scan -V --"
+check "--interface" "lumvex-scan --dhcp-servers --"
+check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch" \
+    "lumvex-scan --interface lo --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
