@@ -10,6 +10,7 @@
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/AddressSuggestion.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
@@ -63,10 +64,19 @@ TResult<std::vector<TNetworkMemory>> RecallBlock(TScanHistory& history, const TB
     return found;
 }
 
+// Every DHCP source given or found, each one that failed named on stderr.
+TDhcpReading ReadDhcp(const TDhcpSourcePaths& given) {
+    TDhcpReading dhcp = ReadDhcpSources(given, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    return dhcp;
+}
+
 // One scan, printed once the session has done everything.
 class TScanPrinter : public IScanView {
 public:
-    explicit TScanPrinter(const TScanCommand& command) : FCommand(command) {
+    TScanPrinter(const TScanCommand& command, TDhcpReading dhcp)
+        : FCommand(command), FDhcp(std::move(dhcp)) {
         FProgress = isatty(STDERR_FILENO);
     }
 
@@ -121,10 +131,33 @@ private:
         }
     }
 
-    void Print() const {
-        const TReport report =
-            SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
+    void Print() {
+        const TDhcpTime now = std::time(nullptr);
+        if (FCommand.Suggest) {
+            PrintSuggestions(now);
+            return;
+        }
+        const TReport report = SessionReport(
+            *FSession, FCommand.All, FCommand.Format == TReportFormat::Json,
+            [&](std::uint32_t address) { return FDhcp.Knowledge.StateOf(address, now); });
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
+    }
+
+    // None that qualifies fails the run: the caller has no address to take.
+    void PrintSuggestions(TDhcpTime now) {
+        const auto candidates = SuggestCandidates(*FSession, [&](std::uint32_t address) {
+            return FDhcp.Knowledge.StateOf(address, now).State;
+        });
+        const auto suggestions =
+            RankSuggestions(candidates, static_cast<std::size_t>(*FCommand.Suggest));
+        const bool known = !FDhcp.Knowledge.Empty();
+        for (const TSuggestion& suggestion : suggestions)
+            std::printf("%s\t%s\n", DottedHostOrder(suggestion.Address).c_str(),
+                        SuggestionReason(suggestion, known).c_str());
+        if (suggestions.empty()) {
+            FFailed = true;
+            std::fputs("lumvex-scan: no free address qualifies for static use\n", stderr);
+        }
     }
 
     // Never silent: these count in use, yet no host answered during this scan.
@@ -150,6 +183,7 @@ private:
     }
 
     TScanCommand FCommand;
+    TDhcpReading FDhcp;
     const TScanSession* FSession = nullptr;
     std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
     std::chrono::duration<double> FProbeTook{};
@@ -181,9 +215,7 @@ void Describe(const TScanSession& session) {
 // made (or a DHCP source failed and none of the others holds the address).
 int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
-    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
-    for (const std::string& warning : dhcp.Warnings)
-        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpReading dhcp = ReadDhcp(dhcpSources);
     const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
@@ -308,9 +340,9 @@ int RunScan(const TScanCommand& command) {
 
     StartProcess(ArpCacheFlushCommand, 0);
 
-    TScanPrinter printer(command);
+    TScanPrinter printer(command, ReadDhcp(command.Dhcp));
     TScanOptions scanOptions;
-    scanOptions.Names = command.Names;
+    scanOptions.Names = command.Names && !command.Suggest; // a suggestion needs no names
     scanOptions.Probe.Rate = command.Rate;
     scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
