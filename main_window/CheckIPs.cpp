@@ -58,7 +58,8 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .NetworkKey = CurrentNetworkKey,
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
-            .Notify = ShowDesktopNotice};
+            .Notify = ShowDesktopNotice,
+            .DhcpDefaults = DefaultDhcpSources()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -132,6 +133,7 @@ void TfrmCheckIPs::btnSearchClick() {
     ClearGrid();
     btnSearch->setEnabled(false);
     FState = TCheckIPsState::Probing;
+    StartDhcp();
     Trace("search", FBlock.PrefixText());
     TScanOptions options;
     options.Probe.Rate = FSystem.ProbeRate;
@@ -185,6 +187,7 @@ void TfrmCheckIPs::ProbeRunEnded() {
     ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    WriteDhcpWarnings();
     // The page begins with the run's answer; notes that went past its last row are below it.
     crt->ShowPageStart();
 }
@@ -197,7 +200,8 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
         const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
         CheckAnswered(answer.Address, answer.Result);
-    }
+    } else if (message.Msg == WM_DHCP_READ) // StartDhcpRead's worker
+        DhcpRead(Take<WM_DHCP_READ>(message));
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -235,6 +239,7 @@ void TfrmCheckIPs::NamesEnded() {
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
     ShowCounts(true);
+    ShowSuggestion();
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
@@ -292,9 +297,15 @@ void TfrmCheckIPs::TracePaint(int hostNo) {
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo));
-    if (hostNo <= HostCount && !FCells.Text(hostNo).empty())
-        WriteCellNotes(*crt, NoteLinesOf(hostNo));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo),
+               DhcpStateOf(hostNo).State);
+    if (hostNo > HostCount || FCells.Text(hostNo).empty())
+        return;
+    std::vector<TNoteLine> lines = NoteLinesOf(hostNo);
+    const bool inUse = ReadCell(FCells.Text(hostNo)).State == TCellState::InUse;
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), inUse))
+        lines.push_back(*line);
+    WriteCellNotes(*crt, lines);
 }
 
 void TfrmCheckIPs::ClearGrid() {
@@ -361,14 +372,18 @@ TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
     const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
+    const TDhcpState dhcp = DhcpStateOf(hostNo).State;
+    const bool suggested = FSuggested && FSuggested->Address == FBlock.Base + std::uint32_t(hostNo);
     const auto notes = NotesOf(hostNo);
     if (!notes)
-        return {.Conflict = heardConflict, .Found = found};
+        return {.Conflict = heardConflict, .Found = found, .Dhcp = dhcp, .Suggested = suggested};
     return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
             .Conflict = !notes->ConflictMacs.empty() || heardConflict,
             .MacChanged = notes->InUse && notes->Change.MacChanged,
             .NameIsMac = heard->Appeared.has_value(),
-            .Found = found};
+            .Found = found,
+            .Dhcp = dhcp,
+            .Suggested = suggested};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
@@ -399,6 +414,8 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     }
     const auto notes = NoteLinesOf(hostNo);
     lines.insert(lines.end(), notes.begin(), notes.end());
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), cell.State == TCellState::InUse))
+        lines.push_back(*line);
     if (const auto known = NotesOf(hostNo); known && known->InUse && known->LastSeen)
         lines.push_back(LastSeenNoteLine(*known->LastSeen));
     return lines.empty() ? QString() : CellNoteHint(QString::fromStdString(address), lines);

@@ -5,6 +5,7 @@
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
+#include "scan/AddressSuggestion.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -72,8 +73,10 @@ struct TCheckIPsSystem {
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure;
-    // The DHCP servers' sources named in the settings, read besides the default ones.
+    // The DHCP servers' sources named in the settings, and the default ones, read at every
+    // search.
     TDhcpSourcePaths Dhcp;
+    TDhcpSourcePaths DhcpDefaults;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -149,6 +152,12 @@ public:
     QString CellHostName(int hostNo) const;
     // The pre-assignment check of a host's address, its answer written on the console.
     void CheckHost(int hostNo);
+    // What the DHCP sources read for the search say of a host's address: no state until they
+    // are read.
+    const TDhcpAddressState& DhcpStateOf(int hostNo) const;
+    // The best address to assign statically after the last search; none before it ended or
+    // when none qualifies.
+    const std::optional<TSuggestion>& Suggested() const { return FSuggested; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -182,6 +191,13 @@ private:
     std::optional<std::string> CellVendor(int hostNo) const;
     // The counts in the header; with announce, assistive tools are told too.
     void ShowCounts(bool announce);
+
+    // What the DHCP sources hold, read at every search (CheckIPsDhcp.cpp).
+    void StartDhcp();
+    void DhcpRead(TDhcpReading reading);
+    void WriteDhcpWarnings();
+    // Once the search ended and the DHCP sources are read: the best address, on the console.
+    void ShowSuggestion();
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -219,4 +235,13 @@ private:
     std::unique_ptr<TWatchSession> FWatch;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
     std::bitset<HostCount + 2> FFound;
+    // Of the current search: whether its DHCP reading came, what it says of each host (index =
+    // host number - 1), its warnings not yet written, and the address suggested.
+    bool FDhcpRead = false;
+    bool FDhcpKnown = false; // some source knew something
+    TDhcpKnowledge FDhcp;
+    std::array<TDhcpAddressState, HostCount> FDhcpStates;
+    std::vector<std::string> FDhcpWarnings;
+    bool FSuggestionShown = false;
+    std::optional<TSuggestion> FSuggested;
 };

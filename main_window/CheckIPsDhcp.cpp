@@ -1,0 +1,87 @@
+// What the DHCP servers know, beside the wire: read at every search, shown in the cells, the
+// click report and the tooltip, and the address suggested for static use once a search ends.
+#include "main_window/CheckIPs.h"
+
+#include "controls/console/qbCrtPanel.h"
+#include "main_window/CellNotes.h"
+#include "main_window/DhcpRead.h"
+#include "platform/ui/StringGrid.h"
+#include "scan/AddressFormat.h"
+
+#include <ctime>
+#include <utility>
+
+void TfrmCheckIPs::StartDhcp() {
+    FDhcpRead = false;
+    FDhcpKnown = false;
+    FDhcp = {};
+    FDhcpStates.fill({});
+    FDhcpWarnings.clear();
+    FSuggestionShown = false;
+    FSuggested.reset();
+    if (FSystem.Dhcp.LeaseFiles.empty() && FSystem.Dhcp.ConfigFiles.empty() &&
+        FSystem.Dhcp.KeaSockets.empty() && FSystem.DhcpDefaults.LeaseFiles.empty() &&
+        FSystem.DhcpDefaults.ConfigFiles.empty() && FSystem.DhcpDefaults.KeaSockets.empty()) {
+        // A system without a single place to look (a test's) neither reads nor suggests.
+        FSuggestionShown = true;
+        FDhcpRead = true;
+        return;
+    }
+    if (!StartDhcpRead(FLookups, FSystem.Dhcp, FSystem.DhcpDefaults, FMsgWnd)) {
+        FDhcpRead = true;
+        FDhcpWarnings.push_back(tr("DHCP 서버의 정보를 읽지 못했습니다.").toStdString());
+    }
+}
+
+// The states are worked out for the block of the search under way when the reading comes.
+void TfrmCheckIPs::DhcpRead(TDhcpReading reading) {
+    FDhcp = std::move(reading.Knowledge);
+    FDhcpKnown = !FDhcp.Empty();
+    const TDhcpTime now = std::time(nullptr);
+    for (int hostNo = 1; hostNo <= HostCount; ++hostNo)
+        FDhcpStates[hostNo - 1] = FDhcp.StateOf(FBlock.Base + std::uint32_t(hostNo), now);
+    FDhcpWarnings.insert(FDhcpWarnings.end(), reading.Warnings.begin(), reading.Warnings.end());
+    FDhcpRead = true;
+    grd->InvalidateGrid();
+    WriteDhcpWarnings();
+    ShowSuggestion();
+}
+
+// The end of the probe run clears the console: what comes before it is written after.
+void TfrmCheckIPs::WriteDhcpWarnings() {
+    if (FState == TCheckIPsState::Probing)
+        return;
+    for (const std::string& warning : std::exchange(FDhcpWarnings, {}))
+        crt->WriteLnColor(clYellow, tr("DHCP: %1").arg(QString::fromStdString(warning)));
+}
+
+const TDhcpAddressState& TfrmCheckIPs::DhcpStateOf(int hostNo) const {
+    static const TDhcpAddressState none;
+    return hostNo >= 1 && hostNo <= HostCount ? FDhcpStates[hostNo - 1] : none;
+}
+
+void TfrmCheckIPs::ShowSuggestion() {
+    if (FSuggestionShown || !FDhcpRead || !FSession || FState != TCheckIPsState::Idle)
+        return;
+    FSuggestionShown = true;
+    const auto candidates = SuggestCandidates(*FSession, [this](std::uint32_t address) {
+        const std::uint32_t hostNo = address - FBlock.Base;
+        return hostNo >= 1 && hostNo <= HostCount ? FDhcpStates[hostNo - 1].State
+                                                  : TDhcpState::None;
+    });
+    const auto best = RankSuggestions(candidates, 1);
+    if (best.empty()) {
+        crt->WriteLnColor(clYellow, tr("고정 IP 로 쓸 수 있는 IP 가 없습니다."));
+        return;
+    }
+    FSuggested = best.front();
+    QString why = FSuggested->LastSeen
+                      ? tr("마지막 사용: %1").arg(LocalTimeText(*FSuggested->LastSeen))
+                      : tr("사용된 적 없음");
+    if (!FDhcpKnown)
+        why += tr(", DHCP 정보 없음");
+    crt->WriteLnColor(clLime,
+                      tr("고정 IP 로 쓰기 좋은 IP: %1 (%2)")
+                          .arg(QString::fromStdString(DottedHostOrder(FSuggested->Address)), why));
+    InvalidateHost(int(FSuggested->Address - FBlock.Base));
+}

@@ -1,0 +1,13 @@
+#include "main_window/DhcpRead.h"
+
+#include "platform/system/MsgWindow.h"
+#include "scan/ScanMessages.h"
+
+bool StartDhcpRead(TWorkers& workers, TDhcpSourcePaths given, TDhcpSourcePaths defaults, HWND wnd) {
+    // The reading ends on its own: every source it opens has a bound.
+    return workers
+        .Start([given = std::move(given), defaults = std::move(defaults), wnd](const TWorkerStop&) {
+            Post<WM_DHCP_READ>(wnd, ReadDhcpSources(given, defaults));
+        })
+        .Ok();
+}
