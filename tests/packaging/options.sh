@@ -1,6 +1,7 @@
 #!/bin/bash
-# The options of each mode of lumvex-scan (a scan, --watch, --check, --history), four ways: as
-# the parser accepts them, as --help, the manual's SYNOPSIS and the README's usage name them.
+# The options of each mode of lumvex-scan (a scan, --suggest, --watch, --check, --history), four
+# ways: as the parser accepts them, as --help, the manual's SYNOPSIS and the README's usage name
+# them.
 # The parser is asked in a network namespace of its own, where nothing can be probed: an
 # option it refuses is named with a hint to --help (exit 2); anything else got past it.
 # Then the window's settings: every key of [PROGRAM] that it reads is in lumvex(1).
@@ -11,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_STATE_HOME=$work/state LC_ALL=C
 fail=0
-modes="scan --watch --check --history"
+modes="scan --suggest --watch --check --history"
 value() { # a value the option takes, or nothing
     case $1 in
     --format) echo tsv ;; --interface) echo lo ;; --rate) echo 12 ;; --interval) echo 60 ;;
@@ -30,7 +31,7 @@ by_mode() {
         while read -r line; do
             options=$(grep -o -- '--[a-z][a-z-]*' <<<"$line" | sort -u)
             mode=scan
-            for m in --watch --check --history --help; do
+            for m in --suggest --watch --check --history --help; do
                 grep -qx -- "$m" <<<"$options" && mode=$m
             done
             [ "$mode" = --help ] && continue
@@ -46,7 +47,7 @@ readme_usage=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/
     sed 's/^  */            /' | by_mode)
 
 every=$(unshare --net "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --help -e --version -e --watch -e --check -e --history)
+    grep -vx -e --help -e --version -e --suggest -e --watch -e --check -e --history)
 accepted=$(for mode in $modes; do
     words=()
     [ "$mode" = scan ] || words=("$mode")
@@ -64,7 +65,7 @@ accepted=$(for mode in $modes; do
     done
     echo "$list"
 done | sort)
-[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 4 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
+[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 5 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
 
 for source in help man_synopsis readme_usage; do
     [ "${!source}" = "$accepted" ] || {
