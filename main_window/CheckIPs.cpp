@@ -239,12 +239,14 @@ void TfrmCheckIPs::NamesEnded() {
     btnSearch->setEnabled(true);
     FState = TCheckIPsState::Idle;
     ShowCounts(true);
-    ShowSuggestion();
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
+// The suggestion is one more row of the run's page, below its answer.
 void TfrmCheckIPs::Finished() {
     const bool pageStartShown = crt->PageStartShown();
+    FSearchFinished = true;
+    ShowSuggestion();
     StartWatch();
     if (pageStartShown)
         crt->ShowPageStart();

@@ -196,7 +196,8 @@ private:
     void StartDhcp();
     void DhcpRead(TDhcpReading reading);
     void WriteDhcpWarnings();
-    // Once the search ended and the DHCP sources are read: the best address, on the console.
+    // Once the search is recorded (so the history's times are known) and the DHCP sources are
+    // read: the best address, on the console.
     void ShowSuggestion();
 
     // What the search's session reports.
@@ -242,6 +243,7 @@ private:
     TDhcpKnowledge FDhcp;
     std::array<TDhcpAddressState, HostCount> FDhcpStates;
     std::vector<std::string> FDhcpWarnings;
+    bool FSearchFinished = false;
     bool FSuggestionShown = false;
     std::optional<TSuggestion> FSuggested;
 };

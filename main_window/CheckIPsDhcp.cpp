@@ -17,6 +17,7 @@ void TfrmCheckIPs::StartDhcp() {
     FDhcp = {};
     FDhcpStates.fill({});
     FDhcpWarnings.clear();
+    FSearchFinished = false;
     FSuggestionShown = false;
     FSuggested.reset();
     if (FSystem.Dhcp.LeaseFiles.empty() && FSystem.Dhcp.ConfigFiles.empty() &&
@@ -43,8 +44,12 @@ void TfrmCheckIPs::DhcpRead(TDhcpReading reading) {
     FDhcpWarnings.insert(FDhcpWarnings.end(), reading.Warnings.begin(), reading.Warnings.end());
     FDhcpRead = true;
     grd->InvalidateGrid();
+    // Lines that come after the run's answer keep its page where it was shown.
+    const bool pageStartShown = FState != TCheckIPsState::Probing && crt->PageStartShown();
     WriteDhcpWarnings();
     ShowSuggestion();
+    if (pageStartShown)
+        crt->ShowPageStart();
 }
 
 // The end of the probe run clears the console: what comes before it is written after.
@@ -61,7 +66,7 @@ const TDhcpAddressState& TfrmCheckIPs::DhcpStateOf(int hostNo) const {
 }
 
 void TfrmCheckIPs::ShowSuggestion() {
-    if (FSuggestionShown || !FDhcpRead || !FSession || FState != TCheckIPsState::Idle)
+    if (FSuggestionShown || !FDhcpRead || !FSearchFinished || !FSession)
         return;
     FSuggestionShown = true;
     const auto candidates = SuggestCandidates(*FSession, [this](std::uint32_t address) {

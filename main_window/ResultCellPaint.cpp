@@ -115,8 +115,9 @@ void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, 
             PaintDhcpHatch(canvas, rect, marks.Dhcp);
         if (marks.Suggested) {
             canvas.Brush.Color = clBlack;
-            canvas.FillRect(
-                Rect(rect.Left, rect.Bottom - SuggestedBarHeight, rect.Right, rect.Bottom));
+            const int bottom = rect.Bottom - SuggestedBarMargin;
+            canvas.FillRect(Rect(rect.Left + SuggestedBarMargin, bottom - SuggestedBarHeight,
+                                 rect.Right - SuggestedBarMargin, bottom));
         }
         canvas.Brush.Style = bsClear;
         canvas.TextRect(rect, left, rect.Top + CellNumberTop, NetworkText(text));

@@ -22,8 +22,10 @@ constexpr int ChangedMarkSize = 7;
 // wide and this far apart along a row: "/" for a pool, "\" for a lease, both for a reservation.
 constexpr TColor CellDhcpHatchColor = RGB(40, 110, 30);
 constexpr int DhcpHatchSpacing = 6;
-// The address suggested for static use: a black bar along the bottom of its free cell.
+// The address suggested for static use: a black bar along the bottom of its free cell, as far
+// from its left and right edges as the text is from the left, and as far above the bottom.
 constexpr int SuggestedBarHeight = 3;
+constexpr int SuggestedBarMargin = 2;
 // Where a cell's two lines begin, from its top left corner.
 constexpr int CellTextLeft = 2;
 constexpr int CellNumberTop = 2;

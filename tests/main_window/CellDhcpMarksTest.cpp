@@ -89,14 +89,17 @@ TEST(CellDhcpMarks, InUseAndEmptyCellsAreNeverHatched) {
             << text;
 }
 
+// Rows 27 to 29, columns 2 to 57: 56 x 3 pixels; the cell's outer two rows and columns keep
+// the free colour.
 TEST(CellDhcpMarks, SuggestedCellHasABlackBarAlongItsBottom) {
     for (const double ratio : {1.0, 2.0}) {
         const auto painted = Painted("17", {.Suggested = true}, ratio);
         const int perPixel = int(ratio * ratio);
-        EXPECT_EQ(DevicePixels(*painted, clBlack, Rect(0, 29, 60, 32)), 180 * perPixel) << ratio;
-        EXPECT_EQ(DevicePixels(*painted, clBlack, Rect(0, 15, 60, 29)), 0) << ratio;
+        EXPECT_EQ(DevicePixels(*painted, clBlack, Rect(2, 27, 58, 30)), 168 * perPixel) << ratio;
+        EXPECT_EQ(DevicePixels(*painted, clBlack, Lower), 168 * perPixel) << ratio;
+        EXPECT_EQ(DevicePixels(*painted, CellFreeColor, Rect(0, 30, 60, 32)), 120 * perPixel);
         EXPECT_EQ(
-            DevicePixels(*Painted("*17", {.Suggested = true}, ratio), clBlack, Rect(0, 29, 60, 32)),
+            DevicePixels(*Painted("*17", {.Suggested = true}, ratio), clBlack, Rect(2, 27, 58, 30)),
             0)
             << "in use: no bar";
     }
