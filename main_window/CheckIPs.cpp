@@ -398,7 +398,7 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),
-                              FCells.Text(hostNo));
+                              FCells.Text(hostNo), DhcpStateOf(hostNo).State);
 }
 
 // The whole name and its source, what is known of the host, and when it was last seen.

@@ -240,7 +240,6 @@ private:
     // host number - 1), its warnings not yet written, and the address suggested.
     bool FDhcpRead = false;
     bool FDhcpKnown = false; // some source knew something
-    TDhcpKnowledge FDhcp;
     std::array<TDhcpAddressState, HostCount> FDhcpStates;
     std::vector<std::string> FDhcpWarnings;
     bool FSearchFinished = false;

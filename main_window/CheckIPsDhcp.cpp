@@ -14,7 +14,6 @@
 void TfrmCheckIPs::StartDhcp() {
     FDhcpRead = false;
     FDhcpKnown = false;
-    FDhcp = {};
     FDhcpStates.fill({});
     FDhcpWarnings.clear();
     FSearchFinished = false;
@@ -36,11 +35,11 @@ void TfrmCheckIPs::StartDhcp() {
 
 // The states are worked out for the block of the search under way when the reading comes.
 void TfrmCheckIPs::DhcpRead(TDhcpReading reading) {
-    FDhcp = std::move(reading.Knowledge);
-    FDhcpKnown = !FDhcp.Empty();
+    FDhcpKnown = !reading.Knowledge.Empty();
     const TDhcpTime now = std::time(nullptr);
     for (int hostNo = 1; hostNo <= HostCount; ++hostNo)
-        FDhcpStates[hostNo - 1] = FDhcp.StateOf(FBlock.Base + std::uint32_t(hostNo), now);
+        FDhcpStates[hostNo - 1] =
+            reading.Knowledge.StateOf(FBlock.Base + std::uint32_t(hostNo), now);
     FDhcpWarnings.insert(FDhcpWarnings.end(), reading.Warnings.begin(), reading.Warnings.end());
     FDhcpRead = true;
     grd->InvalidateGrid();

@@ -85,7 +85,7 @@ std::optional<TReportDhcp> ReportDhcp(const TDhcpAddressState& state) {
     if (state.State == TDhcpState::None)
         return std::nullopt;
     return TReportDhcp{.State = std::string(DhcpStateText(state.State)),
-                       .Source = state.Source,
+                       .Source = EscapeName(state.Source),
                        .Mac = state.Mac ? MacText(*state.Mac) : std::string(),
                        .Name = EscapeName(state.Name),
                        .Expires = state.Expires ? IsoTime(*state.Expires) : std::string()};

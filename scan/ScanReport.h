@@ -22,10 +22,10 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name);
 
 // What a DHCP source says of a row's address, as text; empty fields where it says nothing.
 struct TReportDhcp {
-    std::string State; // pool, leased or reserved
-    std::string Source;
+    std::string State;  // pool, leased or reserved
+    std::string Source; // the file or socket; it and Name already escaped for a terminal
     std::string Mac;
-    std::string Name;    // already escaped for a terminal
+    std::string Name;
     std::string Expires; // ISO 8601; empty for a pool, a reservation or a lease without end
 };
 

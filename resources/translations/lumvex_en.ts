@@ -19,6 +19,22 @@
         <source>%1, 사용 중, %2</source>
         <translation>%1, in use, %2</translation>
     </message>
+    <message>
+        <source>DHCP 풀</source>
+        <translation>in a DHCP pool</translation>
+    </message>
+    <message>
+        <source>DHCP 임대</source>
+        <translation>leased by DHCP</translation>
+    </message>
+    <message>
+        <source>DHCP 예약</source>
+        <translation>reserved by DHCP</translation>
+    </message>
+    <message>
+        <source>%1, 응답 없음, %2</source>
+        <translation>%1, no answer, %2</translation>
+    </message>
 </context>
 <context>
     <name>CellNotes</name>

@@ -55,6 +55,9 @@ TEST_F(DhcpWindow, EveryCellHasItsStateAndTheBestFreeAddressIsSuggested) {
     EXPECT_EQ(Window->DhcpStateOf(1).State, TDhcpState::None);
     EXPECT_EQ(Window->MarksOf(60).Dhcp, TDhcpState::Pool);
     EXPECT_EQ(Window->MarksOf(20).Dhcp, TDhcpState::Reserved);
+    EXPECT_EQ(Window->CellName(60), "192.0.2.60, 응답 없음, DHCP 풀");
+    EXPECT_EQ(Window->CellName(21), "192.0.2.21, 응답 없음, DHCP 임대");
+    EXPECT_EQ(Window->CellName(17), "192.0.2.17, 사용 중, printer,17.test") << "in use: as before";
 
     ASSERT_TRUE(ProcessEventsUntil([this] { return Window->Suggested().has_value(); }));
     EXPECT_EQ(DottedHostOrder(Window->Suggested()->Address), "192.0.2.1");
