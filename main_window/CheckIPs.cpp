@@ -8,6 +8,7 @@
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
+#include "main_window/DhcpRead.h"
 #include "main_window/LocalAddressLookup.h"
 #include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"

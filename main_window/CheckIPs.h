@@ -31,6 +31,7 @@ class TStatusText;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
+struct TDhcpAnswer;
 class TqbGradiButton;
 class TqbGradiColors;
 struct TGridDrawState;
@@ -194,7 +195,7 @@ private:
 
     // What the DHCP sources hold, read at every search (CheckIPsDhcp.cpp).
     void StartDhcp();
-    void DhcpRead(TDhcpReading reading);
+    void DhcpRead(TDhcpAnswer answer);
     void WriteDhcpWarnings();
     // Once the search is recorded (so the history's times are known) and the DHCP sources are
     // read: the best address, on the console.
@@ -238,6 +239,7 @@ private:
     std::bitset<HostCount + 2> FFound;
     // Of the current search: whether its DHCP reading came, what it says of each host (index =
     // host number - 1), its warnings not yet written, and the address suggested.
+    int FDhcpSearch = 0; // counts the searches: a late reading of an earlier one is dropped
     bool FDhcpRead = false;
     bool FDhcpKnown = false; // some source knew something
     std::array<TDhcpAddressState, HostCount> FDhcpStates;

@@ -11,7 +11,14 @@
 #include <ctime>
 #include <utility>
 
+namespace {
+bool NoSource(const TDhcpSourcePaths& paths) {
+    return paths.LeaseFiles.empty() && paths.ConfigFiles.empty() && paths.KeaSockets.empty();
+}
+} // namespace
+
 void TfrmCheckIPs::StartDhcp() {
+    ++FDhcpSearch;
     FDhcpRead = false;
     FDhcpKnown = false;
     FDhcpStates.fill({});
@@ -19,22 +26,23 @@ void TfrmCheckIPs::StartDhcp() {
     FSearchFinished = false;
     FSuggestionShown = false;
     FSuggested.reset();
-    if (FSystem.Dhcp.LeaseFiles.empty() && FSystem.Dhcp.ConfigFiles.empty() &&
-        FSystem.Dhcp.KeaSockets.empty() && FSystem.DhcpDefaults.LeaseFiles.empty() &&
-        FSystem.DhcpDefaults.ConfigFiles.empty() && FSystem.DhcpDefaults.KeaSockets.empty()) {
+    if (NoSource(FSystem.Dhcp) && NoSource(FSystem.DhcpDefaults)) {
         // A system without a single place to look (a test's) neither reads nor suggests.
         FSuggestionShown = true;
         FDhcpRead = true;
         return;
     }
-    if (!StartDhcpRead(FLookups, FSystem.Dhcp, FSystem.DhcpDefaults, FMsgWnd)) {
+    if (!StartDhcpRead(FLookups, FSystem.Dhcp, FSystem.DhcpDefaults, FDhcpSearch, FMsgWnd)) {
         FDhcpRead = true;
         FDhcpWarnings.push_back(tr("DHCP 서버의 정보를 읽지 못했습니다.").toStdString());
     }
 }
 
-// The states are worked out for the block of the search under way when the reading comes.
-void TfrmCheckIPs::DhcpRead(TDhcpReading reading) {
+// The states are worked out for the block of the search the reading was made for.
+void TfrmCheckIPs::DhcpRead(TDhcpAnswer answer) {
+    if (answer.Search != FDhcpSearch)
+        return;
+    const TDhcpReading& reading = answer.Reading;
     FDhcpKnown = !reading.Knowledge.Empty();
     const TDhcpTime now = std::time(nullptr);
     for (int hostNo = 1; hostNo <= HostCount; ++hostNo)

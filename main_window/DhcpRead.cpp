@@ -3,11 +3,13 @@
 #include "platform/system/MsgWindow.h"
 #include "scan/ScanMessages.h"
 
-bool StartDhcpRead(TWorkers& workers, TDhcpSourcePaths given, TDhcpSourcePaths defaults, HWND wnd) {
+bool StartDhcpRead(TWorkers& workers, TDhcpSourcePaths given, TDhcpSourcePaths defaults, int search,
+                   HWND wnd) {
     // The reading ends on its own: every source it opens has a bound.
     return workers
-        .Start([given = std::move(given), defaults = std::move(defaults), wnd](const TWorkerStop&) {
-            Post<WM_DHCP_READ>(wnd, ReadDhcpSources(given, defaults));
+        .Start([given = std::move(given), defaults = std::move(defaults), search,
+                wnd](const TWorkerStop&) {
+            Post<WM_DHCP_READ>(wnd, TDhcpAnswer{search, ReadDhcpSources(given, defaults)});
         })
         .Ok();
 }

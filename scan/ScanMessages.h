@@ -13,7 +13,7 @@ struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
 struct TAddressCheckAnswer;
-struct TDhcpReading;
+struct TDhcpAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -58,5 +58,5 @@ template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
 // What the check before assigning an address found.
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
-// What the DHCP servers' files and sockets hold.
-template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpReading> {};
+// What the DHCP servers' files and sockets hold, for one search.
+template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpAnswer> {};
