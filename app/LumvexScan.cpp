@@ -12,6 +12,7 @@
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/AddressSuggestion.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/MacVendor.h"
@@ -64,6 +65,14 @@ TResult<std::vector<TNetworkMemory>> RecallBlock(TScanHistory& history, const TB
         found.push_back(std::move(*memory));
     }
     return found;
+}
+
+// Every DHCP source given or found, each one that failed named on stderr.
+TDhcpReading ReadDhcp(const TDhcpSourcePaths& given) {
+    TDhcpReading dhcp = ReadDhcpSources(given, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    return dhcp;
 }
 
 class TScanPrinter;
@@ -148,7 +157,8 @@ private:
 // networks one after another, in the order given.
 class TScanPrinter {
 public:
-    explicit TScanPrinter(const TScanCommand& command) : FCommand(command) {
+    TScanPrinter(const TScanCommand& command, TDhcpReading dhcp)
+        : FCommand(command), FDhcp(std::move(dhcp)) {
         FProgress = isatty(STDERR_FILENO);
         const bool several = command.Targets.size() > 1;
         for (const TNetworkTarget& target : command.Targets)
@@ -172,8 +182,8 @@ public:
     }
 
     bool Failed() const {
-        return std::any_of(FNetworks.begin(), FNetworks.end(),
-                           [](const auto& network) { return network->Failed(); });
+        return FNoSuggestion || std::any_of(FNetworks.begin(), FNetworks.end(),
+                                            [](const auto& network) { return network->Failed(); });
     }
 
     // One more address probed, or named, in any network.
@@ -212,16 +222,48 @@ private:
     }
 
     // Only the networks whose runs ended: one that did not start has nothing to list.
-    void Print() const {
+    void Print() {
+        const TDhcpTime now = std::time(nullptr);
+        if (FCommand.Suggest) {
+            PrintSuggestions(now);
+            return;
+        }
         std::vector<TReport> reports;
         for (std::size_t i = 0; i < FNetworks.size(); ++i)
             if ((*FScans)[i].Stage() == TScanStage::Done)
-                reports.push_back(SessionReport((*FScans)[i], FCommand.All,
-                                                FCommand.Format == TReportFormat::Json));
+                reports.push_back(SessionReport(
+                    (*FScans)[i], FCommand.All, FCommand.Format == TReportFormat::Json,
+                    [&](std::uint32_t address) { return FDhcp.Knowledge.StateOf(address, now); }));
         std::fputs(FormatReports(reports, FCommand.Format).c_str(), stdout);
     }
 
+    // The best of every network's free addresses; none that qualifies fails the run: the
+    // caller has no address to take.
+    void PrintSuggestions(TDhcpTime now) {
+        std::vector<TSuggestCandidate> candidates;
+        for (std::size_t i = 0; i < FNetworks.size(); ++i) {
+            if ((*FScans)[i].Stage() != TScanStage::Done)
+                continue;
+            const auto found = SuggestCandidates((*FScans)[i], [&](std::uint32_t address) {
+                return FDhcp.Knowledge.StateOf(address, now).State;
+            });
+            candidates.insert(candidates.end(), found.begin(), found.end());
+        }
+        const auto suggestions =
+            RankSuggestions(candidates, static_cast<std::size_t>(*FCommand.Suggest));
+        const bool known = !FDhcp.Knowledge.Empty();
+        for (const TSuggestion& suggestion : suggestions)
+            std::printf("%s\t%s\n", DottedHostOrder(suggestion.Address).c_str(),
+                        SuggestionReason(suggestion, known).c_str());
+        if (suggestions.empty()) {
+            FNoSuggestion = true;
+            std::fputs("lumvex-scan: no free address qualifies for static use\n", stderr);
+        }
+    }
+
     TScanCommand FCommand;
+    TDhcpReading FDhcp;
+    bool FNoSuggestion = false;
     const TNetworkScans* FScans = nullptr;
     std::vector<std::unique_ptr<TNetworkView>> FNetworks;
     bool FProgress = false;
@@ -268,9 +310,7 @@ void Describe(const TScanSession& session) {
 // made (or a DHCP source failed and none of the others holds the address).
 int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
-    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
-    for (const std::string& warning : dhcp.Warnings)
-        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpReading dhcp = ReadDhcp(dhcpSources);
     const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
@@ -394,9 +434,9 @@ int RunScan(const TScanCommand& command) {
 
     StartProcess(ArpCacheFlushCommand, 0);
 
-    TScanPrinter printer(command);
+    TScanPrinter printer(command, ReadDhcp(command.Dhcp));
     TScanOptions scanOptions;
-    scanOptions.Names = command.Names;
+    scanOptions.Names = command.Names && !command.Suggest; // a suggestion needs no names
     scanOptions.Probe.Rate = command.Rate;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();

@@ -11,7 +11,11 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [TARGET...]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [--dhcp-leases FILE]\n"
+    "                   [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
+    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate PPS]\n"
+    "                             [--metrics-file PATH] [--dhcp-leases FILE]\n"
+    "                             [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
     "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
@@ -28,16 +32,17 @@ const char* const ScanUsage =
     "(no name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json one\n"
-    "               object per network, each on a new line\n"
+    "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved) and LEASE (its\n"
+    "               expiry); csv the same with a header; json one object per network, each\n"
+    "               on a new line\n"
     "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
     "               follows the address's line)\n"
-    "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
-    "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
-    "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
+    "  --suggest    after the scan, print N (default 1) addresses to assign statically, best\n"
+    "               first, ADDRESS<TAB>REASON: free, in no DHCP pool, lease or reservation,\n"
+    "               never seen in use before those last seen longest ago; exit 1 for none\n"
     "  --history    what the history of past scans holds (for one address)\n"
     "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
     "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
@@ -50,19 +55,25 @@ const char* const ScanUsage =
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
     "               and event (written, then renamed over it); one TARGET only\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --dhcp-leases  a lease file of dnsmasq, ISC dhcpd or Kea\n"
+    "  --dhcp-config  a configuration of dnsmasq or ISC dhcpd\n"
+    "  --kea-socket   the control socket of Kea's DHCPv4 server\n"
+    "               (the DHCP sources of a scan, --suggest and --check)\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "--check also reads the servers' files at their default places when they can be read:\n"
+    "A scan, --suggest and --check also read the DHCP servers' files at their default\n"
+    "places when they can be read:\n"
     "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
     "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
     "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
     "--kea-socket may be given again and again.\n"
     "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
     "Exit status: 0 done, 1 the run failed, of any TARGET (which is named; the others still\n"
-    "print), or --check: a DHCP source could not be read, and none says the address is taken;\n"
-    "2 an address or option refused, or two TARGETs overlap on an interface; 3 in use (--check),\n"
-    "or more than one DHCP server (--dhcp-servers); 4 free on the wire, taken by DHCP (--check).\n"
+    "print), or --check: a DHCP source could not be read, and none says the address is taken,\n"
+    "or --suggest: no address qualifies; 2 an address or option refused, or two TARGETs overlap\n"
+    "on an interface; 3 in use (--check), or more than one DHCP server (--dhcp-servers); 4 free\n"
+    "on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -89,6 +100,7 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Suggest,
     Help,
     Version
 };
@@ -118,6 +130,7 @@ constexpr TKnown Known[] = {
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
     {"--dhcp-servers", TName::DhcpServers, false, false},
+    {"--suggest", TName::Suggest, false, true},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -127,6 +140,15 @@ constexpr TKnown Known[] = {
 // The DHCP sources of --check add up: each may be given again and again.
 bool Repeatable(TName id) {
     return id == TName::DhcpLeases || id == TName::DhcpConfig || id == TName::KeaSocket;
+}
+
+// --suggest takes its count when one follows (an address never is digits alone).
+bool ValueOptional(TName id) {
+    return id == TName::Suggest;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // A count from the command line: decimal digits only, within bounds.
@@ -231,12 +253,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
         if (equals != std::string_view::npos) {
-            if (!known->TakesValue)
+            if (!known->TakesValue && !ValueOptional(known->Id))
                 return Refused("option '" + std::string(name) + "' takes no value");
             value = arg.substr(equals + 1);
         } else if (known->TakesValue) {
             if (i + 1 == args.size())
                 return Refused("option '" + std::string(name) + "' needs a value");
+            value = args[++i];
+        } else if (ValueOptional(known->Id) && i + 1 < args.size() && AllDigits(args[i + 1])) {
             value = args[++i];
         }
         if (known->ScanOnly && !scanOnly)
@@ -315,6 +339,13 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                 return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
                                value + "'");
             break;
+        case TName::Suggest:
+            command.Suggest = value.empty() && equals == std::string_view::npos
+                                  ? std::optional(1)
+                                  : ReadCount(value, 65534);
+            if (!command.Suggest || *command.Suggest < 1)
+                return Refused("--suggest takes a count, 1 to 65534, not '" + value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -324,7 +355,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     const bool scan = command.Action == TScanAction::Scan;
     if (command.Action == TScanAction::DhcpServers) {
         if (dhcpOption)
-            return Refused(std::string(*dhcpOption) + " is for --check");
+            return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
         if (notForDhcp)
             return Refused(std::string(*notForDhcp) +
                            " is for a scan; --dhcp-servers does not use it");
@@ -336,8 +367,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
                        " does not use it");
-    if (dhcpOption && command.Action != TScanAction::Check)
-        return Refused(std::string(*dhcpOption) + " is for --check");
+    if (dhcpOption && (command.Action == TScanAction::History || command.Watch))
+        return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
     if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");
     if (!scan && addresses.size() > 1)
@@ -353,6 +384,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                        " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
+    if (command.Suggest && (command.Watch || command.All || !formatName.empty()))
+        return Refused(std::string(command.Watch ? "--watch"
+                                   : command.All ? "--all"
+                                                 : "--format") +
+                       " does not go with --suggest, which prints its own lines");
     if (command.Watch && !formatName.empty()) {
         const auto watchFormat = ParseWatchFormat(formatName);
         if (!watchFormat)

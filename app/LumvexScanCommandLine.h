@@ -36,14 +36,16 @@ struct TScanCommand {
     bool Syslog = false;
     std::string MetricsFile;                     // empty: none
     std::optional<TListenAddress> MetricsListen; // --watch only
+    // Scan: how many addresses to suggest for static use instead of the list; none: the list.
+    std::optional<int> Suggest;
     // Scan: the networks in the order given, each with the interface asked for it (--interface
     // for those without one, once checked); none until checked when no address was given (the
     // local address's /24 then).
     std::vector<TNetworkTarget> Targets;
     // Check, History: the address; History without one: every network.
     std::optional<std::uint32_t> Host;
-    // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
-    // as given, besides the default ones.
+    // Scan (not --watch) and Check: the DHCP sources named (--dhcp-leases, --dhcp-config,
+    // --kea-socket), each as often as given, besides the default ones.
     TDhcpSourcePaths Dhcp;
 };
 

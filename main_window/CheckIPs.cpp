@@ -8,6 +8,7 @@
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
+#include "main_window/DhcpRead.h"
 #include "main_window/LocalAddressLookup.h"
 #include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
@@ -61,7 +62,8 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .Watch = true,
             .Notify = ShowDesktopNotice,
             .ListenDhcp = DhcpWireThroughHelper,
-            .AskDhcpServers = SystemDhcpServersQuery()};
+            .AskDhcpServers = SystemDhcpServersQuery(),
+            .DhcpDefaults = DefaultDhcpSources()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
@@ -135,6 +137,7 @@ void TfrmCheckIPs::btnSearchClick() {
     ClearGrid();
     btnSearch->setEnabled(false);
     FState = TCheckIPsState::Probing;
+    StartDhcp();
     Trace("search", FBlock.PrefixText());
     TScanOptions options;
     options.Probe.Rate = FSystem.ProbeRate;
@@ -199,6 +202,7 @@ void TfrmCheckIPs::ProbeRunEnded() {
         Failure(error);
     if (auto answer = std::exchange(FDhcpPending, std::nullopt))
         WriteDhcpServers(*answer);
+    WriteDhcpWarnings();
     // The page begins with the run's answer; notes that went past its last row are below it.
     crt->ShowPageStart();
 }
@@ -213,7 +217,8 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
         const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
         CheckAnswered(answer.Address, answer.Result);
-    }
+    } else if (message.Msg == WM_DHCP_READ) // StartDhcpRead's worker
+        DhcpRead(Take<WM_DHCP_READ>(message));
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -254,8 +259,11 @@ void TfrmCheckIPs::NamesEnded() {
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
+// The suggestion is one more row of the run's page, below its answer.
 void TfrmCheckIPs::Finished() {
     const bool pageStartShown = crt->PageStartShown();
+    FSearchFinished = true;
+    ShowSuggestion();
     StartWatch();
     if (pageStartShown)
         crt->ShowPageStart();
@@ -308,9 +316,15 @@ void TfrmCheckIPs::TracePaint(int hostNo) {
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo));
-    if (hostNo <= HostCount && !FCells.Text(hostNo).empty())
-        WriteCellNotes(*crt, NoteLinesOf(hostNo));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo),
+               DhcpStateOf(hostNo).State);
+    if (hostNo > HostCount || FCells.Text(hostNo).empty())
+        return;
+    std::vector<TNoteLine> lines = NoteLinesOf(hostNo);
+    const bool inUse = ReadCell(FCells.Text(hostNo)).State == TCellState::InUse;
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), inUse))
+        lines.push_back(*line);
+    WriteCellNotes(*crt, lines);
 }
 
 void TfrmCheckIPs::ClearGrid() {
@@ -378,14 +392,18 @@ TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
     const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
+    const TDhcpState dhcp = DhcpStateOf(hostNo).State;
+    const bool suggested = FSuggested && FSuggested->Address == FBlock.Base + std::uint32_t(hostNo);
     const auto notes = NotesOf(hostNo);
     if (!notes)
-        return {.Conflict = heardConflict, .Found = found};
+        return {.Conflict = heardConflict, .Found = found, .Dhcp = dhcp, .Suggested = suggested};
     return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
             .Conflict = !notes->ConflictMacs.empty() || heardConflict,
             .MacChanged = notes->InUse && notes->Change.MacChanged,
             .NameIsMac = heard->Appeared.has_value(),
-            .Found = found};
+            .Found = found,
+            .Dhcp = dhcp,
+            .Suggested = suggested};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
@@ -398,7 +416,7 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),
-                              FCells.Text(hostNo));
+                              FCells.Text(hostNo), DhcpStateOf(hostNo).State);
 }
 
 // The whole name and its source, what is known of the host, and when it was last seen.
@@ -416,6 +434,8 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     }
     const auto notes = NoteLinesOf(hostNo);
     lines.insert(lines.end(), notes.begin(), notes.end());
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), cell.State == TCellState::InUse))
+        lines.push_back(*line);
     if (const auto known = NotesOf(hostNo); known && known->InUse && known->LastSeen)
         lines.push_back(LastSeenNoteLine(*known->LastSeen));
     return lines.empty() ? QString() : CellNoteHint(QString::fromStdString(address), lines);

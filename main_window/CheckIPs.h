@@ -6,6 +6,7 @@
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
+#include "scan/AddressSuggestion.h"
 #include "scan/DhcpServerReport.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
@@ -32,6 +33,7 @@ class TStatusText;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
+struct TDhcpAnswer;
 class TqbGradiButton;
 class TqbGradiColors;
 struct TGridDrawState;
@@ -78,8 +80,10 @@ struct TCheckIPsSystem {
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure;
-    // The DHCP servers' sources named in the settings, read besides the default ones.
+    // The DHCP servers' sources named in the settings, and the default ones, read at every
+    // search.
     TDhcpSourcePaths Dhcp;
+    TDhcpSourcePaths DhcpDefaults;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -155,6 +159,12 @@ public:
     QString CellHostName(int hostNo) const;
     // The pre-assignment check of a host's address, its answer written on the console.
     void CheckHost(int hostNo);
+    // What the DHCP sources read for the search say of a host's address: no state until they
+    // are read.
+    const TDhcpAddressState& DhcpStateOf(int hostNo) const;
+    // The best address to assign statically after the last search; none before it ended or
+    // when none qualifies.
+    const std::optional<TSuggestion>& Suggested() const { return FSuggested; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -188,6 +198,14 @@ private:
     std::optional<std::string> CellVendor(int hostNo) const;
     // The counts in the header; with announce, assistive tools are told too.
     void ShowCounts(bool announce);
+
+    // What the DHCP sources hold, read at every search (CheckIPsDhcp.cpp).
+    void StartDhcp();
+    void DhcpRead(TDhcpAnswer answer);
+    void WriteDhcpWarnings();
+    // Once the search is recorded (so the history's times are known) and the DHCP sources are
+    // read: the best address, on the console.
+    void ShowSuggestion();
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -238,4 +256,14 @@ private:
     std::optional<TDhcpServersAnswer> FDhcpPending;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
     std::bitset<HostCount + 2> FFound;
+    // Of the current search: whether its DHCP reading came, what it says of each host (index =
+    // host number - 1), its warnings not yet written, and the address suggested.
+    int FDhcpSearch = 0; // counts the searches: a late reading of an earlier one is dropped
+    bool FDhcpRead = false;
+    bool FDhcpKnown = false; // some source knew something
+    std::array<TDhcpAddressState, HostCount> FDhcpStates;
+    std::vector<std::string> FDhcpWarnings;
+    bool FSearchFinished = false;
+    bool FSuggestionShown = false;
+    std::optional<TSuggestion> FSuggested;
 };

@@ -215,7 +215,11 @@ void TfrmCheckIPs::SaveSearch() {
         return;
     const TReportFormat format = FormatOfFile(path);
     const std::string text =
-        FormatReport(SessionReport(*FSession, true, format == TReportFormat::Json), format);
+        FormatReport(SessionReport(*FSession, true, format == TReportFormat::Json,
+                                   [this](std::uint32_t address) {
+                                       return DhcpStateOf(int(address - FBlock.Base));
+                                   }),
+                     format);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
@@ -273,17 +277,25 @@ void TfrmCheckIPs::CheckAnswered(std::uint32_t address, const TProbeResult& resu
 void TfrmCheckIPs::ShowCounts(bool announce) {
     int inUse = 0;
     int free = 0;
+    int held = 0; // free on the wire, a DHCP server's
     for (int hostNo = 1; hostNo <= HostCount; ++hostNo) {
         const TCellState state = ReadCell(FCells.Text(hostNo)).State;
+        const bool dhcp = DhcpStateOf(hostNo).State != TDhcpState::None;
         inUse += state == TCellState::InUse ? 1 : 0;
-        free += state == TCellState::Free ? 1 : 0;
+        free += state == TCellState::Free && !dhcp ? 1 : 0;
+        held += state == TCellState::Free && dhcp ? 1 : 0;
     }
-    const QString counts = tr("사용 중 %1 · 사용 가능 %2").arg(inUse).arg(free);
+    QString counts = tr("사용 중 %1 · 사용 가능 %2").arg(inUse).arg(free);
+    QString spoken =
+        tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.").arg(inUse).arg(free);
+    if (held > 0) {
+        counts += tr(" · DHCP %1").arg(held);
+        spoken += tr(" 응답은 없지만 DHCP 서버의 IP %1 개.").arg(held);
+    }
     if (!announce) {
         lblCounts->SetStatus(counts);
         return;
     }
-    lblCounts->SetStatus(
-        counts, tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.").arg(inUse).arg(free));
+    lblCounts->SetStatus(counts, spoken);
     lblCounts->Announce();
 }

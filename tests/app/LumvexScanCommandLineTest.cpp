@@ -44,6 +44,8 @@ std::string Summary(const TScanCommand& command) {
     if (command.MetricsListen)
         text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
                 std::to_string(command.MetricsListen->Port);
+    if (command.Suggest)
+        text += " suggest=" + std::to_string(*command.Suggest);
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             text += std::string(" ") + what + "=" + path;
@@ -121,6 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "dhcpd.conf", "--kea-socket", "/tmp/k", "10.77.0.5"},
                   "check 10.77.0.5 leases=a.leases leases=b.csv config=dnsmasq.conf "
                   "config=dhcpd.conf kea=/run/kea/s kea=/tmp/k"},
+        TLineCase{"ScanWithDhcpSources",
+                  {"--dhcp-leases", "a.leases", "--format=csv", "--kea-socket=/k", "10.77.0.0"},
+                  "scan 10.77.0.0/24 format=csv leases=a.leases kea=/k"},
+        TLineCase{"SuggestOneByDefault", {"--suggest", "10.77.0.0"}, "scan 10.77.0.0/24 suggest=1"},
+        TLineCase{"SuggestACount",
+                  {"--suggest", "5", "--dhcp-config", "d.conf", "10.77.0.0"},
+                  "scan 10.77.0.0/24 suggest=5 config=d.conf"},
+        TLineCase{"SuggestACountJoined",
+                  {"--suggest=65534", "--no-names"},
+                  "scan no-names suggest=65534"},
+        TLineCase{"SuggestLast", {"10.77.0.0/16", "--suggest"}, "scan 10.77.0.0/16 suggest=1"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
@@ -233,15 +246,42 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithCheck",
                   {"--check", "10.77.0.5", "--watch"},
                   "refused, see --help: --watch is for a scan; --check does not use it"},
-        TLineCase{"DhcpLeasesWithAScan",
-                  {"--dhcp-leases", "a.leases", "10.77.0.0"},
-                  "refused, see --help: --dhcp-leases is for --check"},
         TLineCase{"DhcpLeasesWithDhcpServers",
                   {"--dhcp-servers", "--dhcp-leases=a.leases"},
-                  "refused, see --help: --dhcp-leases is for --check"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"},
+        TLineCase{"DhcpLeasesWithAWatch",
+                  {"--watch", "--dhcp-leases", "a.leases", "10.77.0.0"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"},
         TLineCase{"KeaSocketWithHistoryTheFirstNamed",
                   {"--history", "--kea-socket=/k", "--dhcp-config", "c"},
-                  "refused, see --help: --kea-socket is for --check"},
+                  "refused, see --help: --kea-socket is for a scan, --suggest or --check"},
+        TLineCase{"SuggestNone",
+                  {"--suggest=0"},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not '0'"},
+        TLineCase{"SuggestTooMany",
+                  {"--suggest", "65535"},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not '65535'"},
+        TLineCase{"SuggestEmptyJoined",
+                  {"--suggest="},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not ''"},
+        TLineCase{"SuggestTwice",
+                  {"--suggest", "--suggest", "2"},
+                  "refused, see --help: option '--suggest' is given more than once"},
+        TLineCase{"SuggestWithCheck",
+                  {"--check", "--suggest", "10.77.0.5"},
+                  "refused, see --help: --suggest is for a scan; --check does not use it"},
+        TLineCase{"SuggestWithAFormat",
+                  {"--suggest", "--format", "json"},
+                  "refused, see --help: --format does not go with --suggest, which prints its "
+                  "own lines"},
+        TLineCase{"SuggestWithAll",
+                  {"--all", "--suggest"},
+                  "refused, see --help: --all does not go with --suggest, which prints its own "
+                  "lines"},
+        TLineCase{"SuggestWithWatch",
+                  {"--watch", "--suggest"},
+                  "refused, see --help: --watch does not go with --suggest, which prints its own "
+                  "lines"},
         TLineCase{"DhcpConfigEmpty",
                   {"--check", "--dhcp-config=", "10.77.0.5"},
                   "refused, see --help: --dhcp-config needs a file"},

@@ -138,6 +138,8 @@ TEST_F(EnglishWindow, CellsAreNamedInTheIssuesWords) {
     EXPECT_EQ(CellAccessibleName("10.77.0.5", "*5,host05.lab"), "10.77.0.5, in use, host05.lab");
     EXPECT_EQ(CellAccessibleName("10.77.0.6", "6"), "10.77.0.6, free");
     EXPECT_EQ(CellAccessibleName("10.77.0.7", "*7"), "10.77.0.7, in use");
+    EXPECT_EQ(CellAccessibleName("10.77.0.8", "8", TDhcpState::Reserved),
+              "10.77.0.8, no answer, reserved by DHCP");
     EXPECT_EQ(Window->CellName(5), "5, not checked");
 }
 

@@ -22,7 +22,10 @@
 #          screen's own pixels, not as window-pixel pictures enlarged, and the cells' characters
 #          stay apart.
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
-#           the conflict host has its red corner, and its click report a red line.
+#           the conflict host has its red corner, and its click report a red line; with a
+#           dnsmasq configuration in the user's Lumvex.ini, the free cells of its pool and of
+#           its reservation are hatched, each its way, and one other free cell has the bar of
+#           the address suggested for static use.
 #   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
 #          window beside the pointer; moving on to a free cell takes it away.
 #   console: click reports push rows out of the console; the real wheel and Page Up bring them
@@ -363,6 +366,10 @@ close)
 memory)
     # Lab: --flaky GONE and --twin CONFLICT among the hosts.
     gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+    mkdir -p "$work/config/lumvex"
+    printf 'dhcp-range=%s10,%s12,12h\ndhcp-host=02:6c:76:00:00:3c,%s14\n' \
+        "$LAB_PREFIX" "$LAB_PREFIX" "$LAB_PREFIX" >"$work/dnsmasq.conf"
+    printf '[DHCP]\nConfigFiles=%s\n' "$work/dnsmasq.conf" >>"$work/config/lumvex/Lumvex.ini"
         runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
     start
     type_address "$LAB_SCANNER_IP"
@@ -386,6 +393,23 @@ memory)
     grep -qx "$conflict ff8000" <<<"$cells" || fail "conflict host $conflict is not in use"
     grep -qx "$conflict ff0000" <<<"$corners" || fail "no red corner on host $conflict"
     [ "$(grep -c ' ff0000$' <<<"$corners")" = 1 ] || fail "more than one red corner"
+    # The hatch of dnsmasq's pool (10 to 12: rising lines) and reservation (14: both); the
+    # suggested address's bar on exactly one free cell outside them.
+    hatch=286e1e free=afffa2
+    # The suggestion follows the run's record.
+    suggestion_shown() {
+        shot dhcp && dhcp=$("$here/pixels.py" dhcp "$work/dhcp.ppm" "$X" "$Y") &&
+            grep -q ' 000000$' <<<"$dhcp"
+    }
+    await 50 suggestion_shown || fail "no cell has the bar of the suggested address"
+    cells=$("$here/pixels.py" cells "$work/dhcp.ppm" "$X" "$Y")
+    for expected in "10 $hatch $free" "12 $hatch $free" "13 $free $free" "14 $hatch $hatch"; do
+        set -- $expected
+        grep -q "^$1 $2 $3 " <<<"$dhcp" || fail "DHCP hatch of host $1: $(grep "^$1 " <<<"$dhcp")"
+    done
+    suggested=$(awk '$4 == "000000" { print $1 }' <<<"$dhcp")
+    [ "$(wc -w <<<"$suggested")" = 1 ] && grep -qx "$suggested afffa2" <<<"$cells" &&
+        ! [[ " 10 11 12 14 " == *" $suggested "* ]] || fail "the suggested cell: '$suggested'"
     console_red() {
         shot console
         "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000

@@ -41,15 +41,20 @@ completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
 metrics="--metrics-file --metrics-listen"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
-completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
+dhcp="--dhcp-leases --dhcp-config --kea-socket"
+completes "--no-names --format --interface --rate --metrics-file $dhcp" lumvex-scan --all --
+completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --suggest --
+completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --suggest 3 --
+completes "--no-names --format --interface --rate --metrics-file --all --suggest $dhcp" \
+    lumvex-scan --dhcp-leases a --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
 completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --
-completes "--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics --all" \
-    lumvex-scan --interface lo --
+interface_then="--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics"
+completes "$interface_then --all --suggest $dhcp" lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 # A TARGET's interface after its '@', which bash splits off as it does '=', or not.
 offers_interfaces() { # what-is-completed prefix words...
