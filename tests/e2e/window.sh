@@ -43,8 +43,9 @@
 #   access: read over AT-SPI as a screen reader reads it: no locale, LANG=C and Korean show the
 #          design's Korean texts, English the English ones; the grid is a table whose cells
 #          say address, state and name, the real pointer and the arrow keys move its focused
-#          cell, the console reads its click report; Tab takes the focus from the address box
-#          to the link, Enter opens it.
+#          cell, the console reads its click report; Shift+Tab from the address box focuses
+#          Search and Tab from the link Close, each changing the button's pixels; Tab takes the
+#          focus from the address box to the link, Enter opens it.
 #   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
 #          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
 #          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
@@ -859,6 +860,10 @@ TEXTS
     # Tab goes from the address box to the link, which turns black; Enter opens its page, and
     # so does its press action.
     click_at 690 60
+    away
+    button_look() { shot focus && "$here/pixels.py" region "$work/focus.ppm" $(on_screen "$@"); }
+    search_box=(756 29 106 43) close_box=(865 29 46 43)
+    unfocused_search=$(button_look "${search_box[@]}") unfocused_close=$(button_look "${close_box[@]}")
     xdotool key Tab
     await 20 focused_is $'link\tLumvex help' ||
         fail "Tab from the address box went to: $(atspi focused "$app")"
@@ -869,6 +874,21 @@ TEXTS
     [ "$(cat "$work/opened")" = "$want" ] || fail "Enter on the link opened $(cat "$work/opened"), not $want"
     atspi press "$app" "Lumvex help" || fail "the link has no press action"
     await 50 eval '[ "$(wc -l <"$work/opened")" = 2 ]' || fail "the link's press action opened nothing"
+    # Tab from the link goes to Close, and Shift+Tab from the address box to Search: the focus
+    # frame of each changes the button's pixels.
+    await 20 focused_is $'link\tLumvex help' || fail "the link lost the focus: $(atspi focused "$app")"
+    xdotool key Tab
+    await 20 focused_is $'push button\tClose' || fail "Tab from the link went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${close_box[@]}")" != "$unfocused_close" ]' ||
+        fail "the focus on Close changes none of its pixels"
+    click_at 690 60
+    away
+    await 20 focused_is $'text\tLocal IP' || fail "a click on the address box focused: $(atspi focused "$app")"
+    xdotool key shift+Tab
+    await 20 focused_is $'push button\tSearch' ||
+        fail "Shift+Tab from the address box went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${search_box[@]}")" != "$unfocused_search" ]' ||
+        fail "the focus on Search changes none of its pixels"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
