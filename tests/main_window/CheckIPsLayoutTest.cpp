@@ -271,9 +271,10 @@ TEST_F(CheckIPsFixture, SharedColourSetHasTheWindowsValues) {
 }
 
 // The control that the Tab key moves to: the next one in the chain that takes focus by Tab.
+// As Tab goes: past what takes no focus by Tab and what is hidden.
 QWidget* NextByTab(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
-    while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+    while (next != from && (!(next->focusPolicy() & Qt::TabFocus) || next->isHidden()))
         next = next->nextInFocusChain();
     return next;
 }
