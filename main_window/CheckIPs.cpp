@@ -79,13 +79,15 @@ TfrmCheckIPs::~TfrmCheckIPs() {
 // Nothing here waits for a name: the address box shows what the interfaces give, and the
 // address of this machine's name replaces it once a worker has it.
 void TfrmCheckIPs::frmQbNoCaptionCreate() {
-    const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
+    const auto local = !FSystem.Networks.empty() ? std::optional(Trim(FSystem.Networks))
+                       : FSystem.LocalAddress    ? FSystem.LocalAddress()
+                                                 : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
     Trace("address", local.value_or(""));
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress ||
+    if (!FSystem.Networks.empty() || !FSystem.HostNameAddress ||
         !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }

@@ -45,6 +45,9 @@ struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
+    // What the address box starts with instead of the local address (the settings' Networks);
+    // empty: the local address.
+    std::string Networks;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
     // opened; an opener that fails once it has started calls failedLater). The start-up gives
     // the product's.

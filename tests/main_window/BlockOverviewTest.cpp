@@ -16,6 +16,7 @@ namespace {
 class BlockOverview : public CheckIPsFixture {
 protected:
     void Configure(TCheckIPsSystem& system) override {
+        system.Networks = Networks;
         system.OpenArpService = [engine = Engine](const TArpServiceScope&) {
             return TResult<std::shared_ptr<IArpService>>(std::shared_ptr<IArpService>(engine));
         };
@@ -37,6 +38,7 @@ protected:
         Engine->Done();
         ASSERT_TRUE(NamingDone());
     }
+    std::string Networks;
     std::shared_ptr<TStubEngineService> Engine = std::make_shared<TStubEngineService>(
         std::set{Addr("192.0.2.3"), Addr("192.0.2.17"), Addr("192.0.2.100")});
     QPoint TileCentre(int col, int row) const {
@@ -86,6 +88,20 @@ TEST_F(BlockOverview, FillsWhileTheSearchRuns) {
     Engine->Done();
     ASSERT_TRUE(NamingDone());
     EXPECT_EQ(Window->TileName(2), "192.0.2.0/24, 사용 중 3, 사용 가능 251");
+}
+
+// The settings' network is what the address box starts with; a search of it opens its overview.
+TEST_F(BlockOverview, StartsWithTheSettingsNetwork) {
+    Networks = " 192.0.2.0/22 ";
+    Open(Local);
+    EXPECT_EQ(Window->edtIP->text(), "192.0.2.0/22");
+    Search();
+    ASSERT_EQ(Engine->Addresses.size(), 1022u);
+    EXPECT_TRUE(Window->OverviewShown());
+    EXPECT_EQ(Window->Tiles().Count(), 4u);
+    Engine->Done();
+    ASSERT_TRUE(NamingDone());
+    EXPECT_EQ(Window->edtIP->text(), "192.0.2.0/22");
 }
 
 // A /16 is a map of 16 x 16 tiles within the grid's place.
