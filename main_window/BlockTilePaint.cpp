@@ -2,8 +2,10 @@
 
 #include "main_window/ResultCellPaint.h"
 
+#include <algorithm>
+
 int ShareWidth(int width, int count) {
-    return (width * count + HostCount / 2) / HostCount;
+    return count > 0 ? std::max(1, (width * count + HostCount / 2) / HostCount) : 0;
 }
 
 void PaintBlockTile(TCanvas& canvas, const TRect& rect, const TBlockTile& tile) {

@@ -9,5 +9,6 @@
 // "in use / free" on a second, in black, clipped to the tile. The canvas's font gives the face.
 void PaintBlockTile(TCanvas& canvas, const TRect& rect, const TBlockTile& tile);
 
-// How many of width pixels the share count / HostCount takes, rounded.
+// How many of width pixels the share count / HostCount takes, rounded, and at least one for a
+// count above 0: a single host in use shows on a tile of the /16 map.
 int ShareWidth(int width, int count);

@@ -50,10 +50,14 @@
 #          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
 #          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
 #          and the window's search still takes the fast method and shows every lab host.
+#   overview: in a wide lab, a /22 and then its /16: the overview's tiles are filled by the
+#          share in use; the real pointer opens a tile and Escape returns, the arrow keys and
+#          Enter open another, the header's back link returns; a tile of the /16 map opens
+#          the grid of its /24 with its host orange.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
-#             console|link|names|startup|access|plugin [MANAGER]
+#             console|link|names|startup|access|plugin|overview [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -889,6 +893,63 @@ TEXTS
         fail "Shift+Tab from the address box went to: $(atspi focused "$app")"
     await 20 eval '[ "$(button_look "${search_box[@]}")" != "$unfocused_search" ]' ||
         fail "the focus on Search changes none of its pixels"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+overview)
+    start
+    # Tile (col, row) of a map of COLS x ROWS in the grid's place: its left, top, width, height.
+    tile() {
+        local w=$((916 / $3 - 1)) h=$((562 / $4 - 1))
+        echo $(($1 * (w + 1))) $((171 + $2 * (h + 1))) $w $h
+    }
+    # The colour of a tile's pixel at DX from its left, half way down (clear of its text, which
+    # is at the left, and of the focus frame along its edges).
+    tile_fill() {
+        local left top w h
+        read -r left top w h <<<"$(tile "$1" "$2" "$3" "$4")"
+        "$here/pixels.py" pixel "$work/$6.ppm" $((X + left + $5)) $((Y + top + h / 2))
+    }
+    cell_is() { # shot host rgb
+        "$here/pixels.py" cells "$work/$1.ppm" "$X" "$Y" | grep -qx "$2 $3"
+    }
+    opened() { shot grid && cell_is grid "$1" "$2"; }
+    overview_shows() { shot map && [ "$(tile_fill "$@" map)" = ff8000 ]; }
+    # The pointer rests on the header's blank, where no tile shows its tooltip.
+    rest() { point_at 420 78; }
+    type_address "$LAB_SCANNER_IP/22"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /22 search did not end"
+    # 10.77.3.0/24, the last of two by two: host 100 in use (its two columns), the rest free.
+    overview_shows 1 1 2 2 1 || fail "the tile of 10.77.3.0/24 is $(tile_fill 1 1 2 2 1 map), not in use"
+    [ "$(tile_fill 1 1 2 2 200 map)" = afffa2 ] || fail "the tile of 10.77.3.0/24 is not free beyond its share"
+    [ "$(tile_fill 0 1 2 2 1 map)" = afffa2 ] || fail "the tile of 10.77.2.0/24 shows a host in use"
+    read -r left top w h <<<"$(tile 1 1 2 2)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 100 ff8000 || fail "a click on 10.77.3.0/24 did not open its grid"
+    cell_is grid 101 afffa2 || fail "host 101 of 10.77.3.0/24 is not free"
+    xdotool key Escape
+    await 50 overview_shows 1 1 2 2 1 || fail "Escape did not return to the overview"
+    xdotool key Left Return
+    await 50 opened 100 afffa2 || fail "Left and Enter did not open 10.77.2.0/24"
+    xdotool key Escape Up Return
+    await 50 opened 7 ff8000 || fail "Up and Enter did not open 10.77.0.0/24"
+    click_at 260 31 # the header's back link
+    rest
+    await 50 overview_shows 1 1 2 2 1 || fail "the back link did not return to the overview"
+    type_address "$LAB_SCANNER_IP/16"
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /16 search did not end"
+    # 10.77.200.0/24 is tile 200 of sixteen by sixteen: column 8, row 12.
+    overview_shows 8 12 16 16 0 || fail "the tile of 10.77.200.0/24 is $(tile_fill 8 12 16 16 0 map)"
+    read -r left top w h <<<"$(tile 8 12 16 16)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 42 ff8000 || fail "a click on 10.77.200.0/24 did not open its grid"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

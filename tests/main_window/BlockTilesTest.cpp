@@ -85,6 +85,8 @@ TEST(BlockTileShare, IsRoundedToWholePixels) {
     EXPECT_EQ(ShareWidth(56, 127), 28);
     EXPECT_EQ(ShareWidth(56, 254), 56);
     EXPECT_EQ(ShareWidth(56, 3), 1); // 0.66 of a pixel
+    EXPECT_EQ(ShareWidth(56, 1), 1); // 0.22 of a pixel, still seen
+    EXPECT_EQ(ShareWidth(457, 1), 2);
 }
 
 // A tile of the /16 map (56 x 34) with a quarter of its hosts in use and a quarter free: the
