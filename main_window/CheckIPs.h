@@ -24,6 +24,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPoint;
+class QShortcut;
 class TCanvas;
 class TImageList;
 class TStringGrid;
@@ -253,4 +254,5 @@ private:
     std::bitset<HostCount + 2> FFound;
     TBlockTiles FTiles; // one per /24 of a wide search; empty otherwise
     std::optional<std::size_t> FOpenTile;
+    QShortcut* FBackKey = nullptr;
 };

@@ -64,12 +64,11 @@ void TfrmCheckIPs::CreateOverview() {
     setTabOrder(grdBlocks, btnSearch);
     setTabOrder(edtIP, pnlBack);
     setTabOrder(pnlBack, pnlTarnwick);
-    auto* back = new QShortcut(Qt::Key_Escape, grd);
-    back->setContext(Qt::WidgetShortcut);
-    connect(back, &QShortcut::activated, this, [this] {
-        if (Wide())
-            ShowOverview();
-    });
+    // Only a wide search's grid takes Escape; otherwise it goes on to the form as before.
+    FBackKey = new QShortcut(Qt::Key_Escape, grd);
+    FBackKey->setContext(Qt::WidgetShortcut);
+    FBackKey->setEnabled(false);
+    connect(FBackKey, &QShortcut::activated, this, [this] { ShowOverview(); });
 }
 
 bool TfrmCheckIPs::OverviewShown() const {
@@ -88,6 +87,7 @@ QString TfrmCheckIPs::TileName(std::size_t tile) const {
 void TfrmCheckIPs::StartOverview(const TScanTarget& target) {
     FOpenTile.reset();
     FTiles = target.BlockCount() > 1 ? TBlockTiles::Of(target) : TBlockTiles();
+    FBackKey->setEnabled(Wide());
     if (!Wide()) {
         grdBlocks->hide();
         lblBlock->hide();

@@ -5,9 +5,10 @@
 #include "platform/ui/StatusText.h"
 #include "tests/platform/draw/PixelAsserts.h"
 
-#include <QAccessible>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace {
 
@@ -45,9 +46,6 @@ protected:
         const TRect rect = Window->grdBlocks->CellRect(col, row);
         return {rect.Left + rect.Width() / 2, rect.Top + rect.Height() / 2};
     }
-    static QString Name(QObject* object) {
-        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
-    }
 };
 
 TEST_F(BlockOverview, ShowsOneTilePerBlockFirst) {
@@ -69,6 +67,11 @@ TEST_F(BlockOverview, ShowsOneTilePerBlockFirst) {
     EXPECT_GT(CountPixels(picture, CellInUseColor, used), 0);
     EXPECT_EQ(CountPixels(picture, CellInUseColor, empty), 0);
     EXPECT_GT(CountPixels(picture, CellFreeColor, empty), empty.Width() * empty.Height() / 2);
+    // The tooltip where the pointer rests on a tile.
+    const QPoint at = TileCentre(0, 1);
+    QHelpEvent help(QEvent::ToolTip, at, Window->grdBlocks->mapToGlobal(at));
+    QCoreApplication::sendEvent(Window->grdBlocks, &help);
+    EXPECT_EQ(QToolTip::text(), Window->TileName(2));
     // The header counts the whole network.
     EXPECT_EQ(Window->lblCounts->text(), "사용 중 3 · 사용 가능 1013");
 }
