@@ -4,13 +4,14 @@
 # desktop, neither the skin's key colour nor the window's own colour.
 # Usage (by "lab run", in the scanner namespace): wayland.sh LUMVEX
 set -u
-lumvex=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../processes.sh"
+lumvex=$1
+# Why, with what the compositor and the program said.
 fail() {
     echo "FAIL: $*"
-    [ -s "$work/lumvex.log" ] && sed 's/^/lumvex: /' "$work/lumvex.log"
     [ -s "$work/weston.log" ] && sed 's/^/weston: /' "$work/weston.log" | tail -20
+    [ -s "$work/lumvex.log" ] && sed 's/^/lumvex: /' "$work/lumvex.log"
     exit 1
 }
 command -v weston >/dev/null || fail "weston is not installed"
