@@ -41,6 +41,8 @@ public:
     int Columns() const;
     int Rows() const;
     std::optional<std::size_t> TileAt(int col, int row) const;
+    int ColOf(std::size_t tile) const { return int(tile % std::size_t(Columns())); }
+    int RowOf(std::size_t tile) const { return int(tile / std::size_t(Columns())); }
 
 private:
     std::vector<TBlockTile> FTiles;

@@ -15,12 +15,6 @@
 #include <QMouseEvent>
 #include <QShortcut>
 
-namespace {
-// The grid's place, which the overview takes.
-constexpr int PlaceWidth = 916;
-constexpr int PlaceHeight = 562;
-} // namespace
-
 void TfrmCheckIPs::CreateOverview() {
     grdBlocks = new TStringGrid(Client());
     grdBlocks->setGeometry(grd->geometry());
@@ -97,8 +91,9 @@ void TfrmCheckIPs::StartOverview(const TScanTarget& target) {
     }
     const int cols = FTiles.Columns();
     const int rows = FTiles.Rows();
-    grdBlocks->SetShape(cols, rows, PlaceWidth / cols - grdBlocks->GridLineWidth(),
-                        PlaceHeight / rows - grdBlocks->GridLineWidth());
+    // The tiles and their lines fill the grid's place as far as whole pixels go.
+    grdBlocks->SetShape(cols, rows, grdBlocks->width() / cols - grdBlocks->GridLineWidth(),
+                        grdBlocks->height() / rows - grdBlocks->GridLineWidth());
     grdBlocks->SetCurrent(0, 0);
     ShowOverview();
 }
@@ -160,8 +155,7 @@ void TfrmCheckIPs::TakeTileResult(std::size_t index) {
                              : host.InUse() ? TCellState::InUse
                                             : TCellState::Free;
     if (const auto tile = FTiles.Set(FSession->Target().HostAt(index), state))
-        grdBlocks->InvalidateCell(int(*tile % std::size_t(FTiles.Columns())),
-                                  int(*tile / std::size_t(FTiles.Columns())));
+        grdBlocks->InvalidateCell(FTiles.ColOf(*tile), FTiles.RowOf(*tile));
 }
 
 std::optional<int> TfrmCheckIPs::HostNoOf(std::size_t index) const {

@@ -37,6 +37,8 @@ TEST_P(BlockMap, HasOneTilePerBlockInANearSquare) {
     EXPECT_EQ(tiles.Tile(c.Tiles - 1).Block.Text(), c.Last);
     EXPECT_EQ(tiles.TileAt(c.Columns - 1, c.Rows - 1), c.Tiles - 1);
     EXPECT_EQ(tiles.TileAt(c.Columns, 0), std::nullopt);
+    EXPECT_EQ(tiles.ColOf(c.Tiles - 1), c.Columns - 1);
+    EXPECT_EQ(tiles.RowOf(c.Tiles - 1), c.Rows - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BlockMap,
