@@ -41,6 +41,7 @@ void TfrmCheckIPs::CreateOverview() {
 
     lblBlock = new QLabel(Panel1);
     lblBlock->setGeometry(124, 5, 120, 13);
+    lblBlock->setAccessibleName(tr("보이는 블록"));
     lblBlock->hide();
     pnlBack = new TqbFlat(this, Panel1);
     pnlBack->setGeometry(248, 4, 150, 15);
@@ -51,6 +52,7 @@ void TfrmCheckIPs::CreateOverview() {
     pnlBack->SetFillColor(fcBrightest);
     pnlBack->SetFont(pnlTarnwick->Font());
     pnlBack->setFocusPolicy(Qt::TabFocus);
+    pnlBack->setAccessibleName(tr("블록 개요로 돌아가기"));
     pnlBack->OnClick = [this](TqbBox*) { ShowOverview(); };
     pnlBack->hide();
     // Tab reaches the overview where the grid would be, and the back link after the address box.
@@ -131,10 +133,8 @@ void TfrmCheckIPs::OpenBlock(std::size_t tile) {
 void TfrmCheckIPs::ShowBlockHeader() {
     const QString network = QString::fromStdString(FSession->Target().Text());
     lblBlock->setText(FOpenTile ? QString::fromStdString(FBlock.Text()) : network);
-    lblBlock->setAccessibleName(tr("보이는 블록: %1").arg(lblBlock->text()));
     lblBlock->show();
     pnlBack->SetCaption(tr("◀ %1 전체").arg(network));
-    pnlBack->setAccessibleName(tr("%1 전체 보기").arg(network));
     pnlBack->setVisible(FOpenTile.has_value());
 }
 

@@ -343,16 +343,16 @@
         <translation>%1, %2 in use, %3 free</translation>
     </message>
     <message>
-        <source>보이는 블록: %1</source>
-        <translation>Block shown: %1</translation>
+        <source>보이는 블록</source>
+        <translation>Block shown</translation>
     </message>
     <message>
         <source>◀ %1 전체</source>
         <translation>◀ all of %1</translation>
     </message>
     <message>
-        <source>%1 전체 보기</source>
-        <translation>Show all of %1</translation>
+        <source>블록 개요로 돌아가기</source>
+        <translation>Back to the block overview</translation>
     </message>
     <message>
         <source>검색 전</source>
