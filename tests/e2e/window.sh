@@ -45,7 +45,8 @@
 #          say address, state and name, the real pointer and the arrow keys move its focused
 #          cell, the console reads its click report; Shift+Tab from the address box focuses
 #          Search and Tab from the link Close, each changing the button's pixels; Tab takes the
-#          focus from the address box to the link, Enter opens it.
+#          focus from the address box to the link, Enter opens it; the English address label
+#          keeps the Korean one's five blank columns before the box.
 #   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
 #          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
 #          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
@@ -838,6 +839,12 @@ TEXTS
     # Nothing the tools meet is without a name.
     unnamed=$(awk -F'\t' '$3 == ""' <<<"$tree")
     [ -z "$unnamed" ] || fail "objects without a name:"$'\n'"$unnamed"
+    # "Local IP", wider than its Korean, still ends five blank columns before the address box
+    # (window x 636): its last ink in column 630.
+    shot label
+    blank() { "$here/pixels.py" count "$work/label.ppm" $(on_screen "$1" 52 "$2" 13) efefe7; }
+    [ "$(blank 631 5)" = 65 ] && [ "$(blank 630 1)" -lt 13 ] ||
+        fail "the address box's label does not end five columns before the box: $(blank 630 6) of 78 blank"
     search_lab
     prefix=${LAB_SCANNER_IP%.*}.
     cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
