@@ -68,6 +68,7 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    CreateOverview();
     CreateKeys();
     new TCellHintFilter(
         grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
@@ -83,13 +84,15 @@ TfrmCheckIPs::~TfrmCheckIPs() {
 // Nothing here waits for a name: the address box shows what the interfaces give, and the
 // address of this machine's name replaces it once a worker has it.
 void TfrmCheckIPs::frmQbNoCaptionCreate() {
-    const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
+    const auto local = !FSystem.Networks.empty() ? std::optional(Trim(FSystem.Networks))
+                       : FSystem.LocalAddress    ? FSystem.LocalAddress()
+                                                 : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
     Trace("address", local.value_or(""));
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress ||
+    if (!FSystem.Networks.empty() || !FSystem.HostNameAddress ||
         !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
@@ -111,7 +114,7 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FState != TCheckIPsState::Idle)
         return;
     // Read once: the search and everything it shows use this target, not the text.
-    const auto target = ParseBlockTarget(Trim(edtIP->text().toStdString()));
+    const auto target = ParseScanTarget(Trim(edtIP->text().toStdString()));
     if (!target) {
         crt->Clear();
         crt->WriteLnColor(clRed, tr("로컬 IP 가 옳바르지 않습니다."));
@@ -122,9 +125,14 @@ void TfrmCheckIPs::btnSearchClick() {
     }
     FBlock = target->Block(0);
     FSearched = true;
+    const bool wide = target->BlockCount() > 1;
     const QString prefix = QString::fromStdString(FBlock.PrefixText());
     crt->Clear();
-    crt->WriteLnColor(clWhite, tr("IP 검색을 시작합니다. : ") + prefix + "1 ~ " + prefix + "254");
+    crt->WriteLnColor(clWhite, tr("IP 검색을 시작합니다. : ") +
+                                   (wide ? QString::fromStdString(
+                                               DottedHostOrder(target->HostAt(0)) + " ~ " +
+                                               DottedHostOrder(target->HostAt(target->Count() - 1)))
+                                         : prefix + "1 ~ " + prefix + "254"));
     crt->DrawRule(clGreen);
     crt->WriteLnColor(clSilver,
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
@@ -152,6 +160,7 @@ void TfrmCheckIPs::btnSearchClick() {
     options.StartFailure = FSystem.StartFailure;
     StopDhcpServers();
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
+    StartOverview(*target);
     if (const auto started = FSession->Start(); started) {
         AskDhcpServers();
     } else {
@@ -224,31 +233,37 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const THostOutcome& host = FSession->Hosts()[index];
+    if (Wide())
+        TakeTileResult(index);
     // A broken mechanism says nothing about the address: its cell stays empty, never free.
-    if (!host.Known())
+    const auto hostNo = HostNoOf(index);
+    if (!host.Known() || !hostNo)
         return;
-    const int hostNo = static_cast<int>(index) + 1;
-    FCells.SetProbeResult(hostNo, host.InUse() ? 1 : 2);
-    InvalidateHost(hostNo);
+    FCells.SetProbeResult(*hostNo, host.InUse() ? 1 : 2);
+    InvalidateHost(*hostNo);
 }
 
 // A result the run took back at its end (its link went down meanwhile) is shown no longer.
 void TfrmCheckIPs::ForgetUnknownCells() {
-    for (std::size_t i = 0; i < FSession->Hosts().size() && i < std::size_t(HostCount); ++i) {
-        const int hostNo = static_cast<int>(i) + 1;
-        if (!FSession->Hosts()[i].Known() && !FCells.Text(hostNo).empty()) {
+    for (int hostNo = 1; hostNo <= HostCount; ++hostNo) {
+        const THostOutcome* host = HostOf(hostNo);
+        if (host && !host->Known() && !FCells.Text(hostNo).empty()) {
             FCells.ClearHost(hostNo);
             InvalidateHost(hostNo);
         }
     }
+    for (std::size_t i = 0; Wide() && i < FSession->Hosts().size(); ++i)
+        TakeTileResult(i);
 }
 
 // The session, as it takes WM_FINDHOST_NAME: a name from DNS, mDNS, UPnP or NetBIOS (or the
 // dotted address) that TFindHostNameThread settled.
 void TfrmCheckIPs::NameFound(std::size_t index) {
-    const int hostNo = static_cast<int>(index) + 1;
-    FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));
-    InvalidateHost(hostNo);
+    const auto hostNo = HostNoOf(index);
+    if (!hostNo)
+        return;
+    FCells.AppendName(*hostNo, FSession->Hosts()[index].Name.value_or(""));
+    InvalidateHost(*hostNo);
 }
 
 void TfrmCheckIPs::NamesEnded() {
@@ -271,7 +286,9 @@ void TfrmCheckIPs::Finished() {
 
 void TfrmCheckIPs::HistoryRecalled() {
     const THistoryRecall& recall = *FSession->Recall();
-    FNotes = recall.Blocks.front().Notes;
+    const std::size_t block = FOpenTile.value_or(0);
+    if (!OverviewShown() && block < recall.Blocks.size())
+        FNotes = recall.Blocks[block].Notes;
     if (!recall.Aside.empty())
         crt->WriteLnColor(clYellow, tr("검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1")
                                         .arg(QString::fromStdString(recall.Aside)));
@@ -309,7 +326,8 @@ void TfrmCheckIPs::TracePaint(int hostNo) {
     }
     if (cell.HasName && !FTracedNames.test(hostNo)) {
         FTracedNames.set(hostNo);
-        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        const THostOutcome* host = HostOf(hostNo);
+        const auto source = host ? host->Source : std::nullopt;
         Trace("name", number + " " + NameSourceText(source.value_or(TNameSource::Address)));
     }
 }
@@ -428,7 +446,8 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     std::vector<TNoteLine> lines;
     if (cell.HasName && cell.Name != address && !heard->Appeared) {
-        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        const THostOutcome* host = HostOf(hostNo);
+        const auto source = host ? host->Source : std::nullopt;
         if (auto line = NameNoteLine(NetworkText(cell.Name), source))
             lines.push_back(*line);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "main_window/BlockTiles.h"
 #include "main_window/DhcpServersLookup.h"
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
@@ -26,6 +27,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPoint;
+class QShortcut;
 class TCanvas;
 class TImageList;
 class TStringGrid;
@@ -48,6 +50,9 @@ struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
+    // What the address box starts with instead of the local address (the settings' Networks);
+    // empty: the local address.
+    std::string Networks;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
     // opened; an opener that fails once it has started calls failedLater). The start-up gives
     // the product's.
@@ -127,6 +132,12 @@ public:
     // tools as a status; and the box Ctrl+F opens to find cells by a fragment of their text.
     TStatusText* lblCounts = nullptr;
     QLineEdit* edtFind = nullptr;
+    // A search wider than a /24 first shows the overview of its /24 blocks in the grid's place;
+    // the header then says which block or network is shown, and its back link returns from a
+    // block to the overview.
+    TStringGrid* grdBlocks = nullptr;
+    QLabel* lblBlock = nullptr;
+    TqbFlat* pnlBack = nullptr;
 
     void btnSearchClick();
     void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
@@ -166,6 +177,15 @@ public:
     // when none qualifies.
     const std::optional<TSuggestion>& Suggested() const { return FSuggested; }
 
+    // The overview of a wide search (CheckIPsBlocks.cpp): its tiles, whether it is shown, and
+    // the block of a tile opened in the grid (the design's grid), or the overview again.
+    const TBlockTiles& Tiles() const { return FTiles; }
+    bool OverviewShown() const;
+    void OpenBlock(std::size_t tile);
+    void ShowOverview();
+    // What assistive tools and the tooltip read for a tile.
+    QString TileName(std::size_t tile) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // The grid's context menu, by the pointer or the keyboard.
@@ -196,6 +216,19 @@ private:
     void SaveSearch();
     void CheckAnswered(std::uint32_t address, const TProbeResult& result);
     std::optional<std::string> CellVendor(int hostNo) const;
+    // The overview's parts (CheckIPsBlocks.cpp).
+    void CreateOverview();
+    bool Wide() const { return FTiles.Count() > 1; }
+    void StartOverview(const TScanTarget& target);
+    void TakeTileResult(std::size_t index);
+    bool OverviewEvent(QEvent* event);
+    void ShowBlockHeader();
+    // The grid's host of a run address, and the run's outcome of a grid host: none where the
+    // shown block does not hold it.
+    std::optional<int> HostNoOf(std::size_t index) const;
+    const THostOutcome* HostOf(int hostNo) const;
+    // The cells of the shown block from the run's results.
+    void FillCells();
     // The counts in the header; with announce, assistive tools are told too.
     void ShowCounts(bool announce);
 
@@ -266,4 +299,7 @@ private:
     bool FSearchFinished = false;
     bool FSuggestionShown = false;
     std::optional<TSuggestion> FSuggested;
+    TBlockTiles FTiles; // one per /24 of a wide search; empty otherwise
+    std::optional<std::size_t> FOpenTile;
+    QShortcut* FBackKey = nullptr;
 };

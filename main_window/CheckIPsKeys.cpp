@@ -70,6 +70,8 @@ void TfrmCheckIPs::CreateKeys() {
 // The keys that open the menu are the shortcuts above; the desktop's own menu request for the
 // Menu key, which some platforms add, is dropped so that the menu opens once.
 bool TfrmCheckIPs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdBlocks && OverviewEvent(event))
+        return true;
     if (watched == grd && event->type() == QEvent::ContextMenu) {
         const auto* menu = static_cast<QContextMenuEvent*>(event);
         if (menu->reason() == QContextMenuEvent::Mouse)
@@ -129,8 +131,8 @@ QString TfrmCheckIPs::CellMac(int hostNo) const {
                                 : std::nullopt;
     if (!mac && FNotes)
         mac = (*FNotes)[hostNo - 1].Mac;
-    if (!mac && FSession && std::size_t(hostNo) <= FSession->Hosts().size())
-        mac = FSession->Hosts()[hostNo - 1].Probe.Mac;
+    if (const THostOutcome* host = HostOf(hostNo); !mac && host)
+        mac = host->Probe.Mac;
     return mac && *mac != TMacAddress{} ? QString::fromStdString(MacText(*mac)) : QString();
 }
 
@@ -278,12 +280,17 @@ void TfrmCheckIPs::ShowCounts(bool announce) {
     int inUse = 0;
     int free = 0;
     int held = 0; // free on the wire, a DHCP server's
-    for (int hostNo = 1; hostNo <= HostCount; ++hostNo) {
+    for (int hostNo = 1; !Wide() && hostNo <= HostCount; ++hostNo) {
         const TCellState state = ReadCell(FCells.Text(hostNo)).State;
         const bool dhcp = DhcpStateOf(hostNo).State != TDhcpState::None;
         inUse += state == TCellState::InUse ? 1 : 0;
         free += state == TCellState::Free && !dhcp ? 1 : 0;
         held += state == TCellState::Free && dhcp ? 1 : 0;
+    }
+    // A wide search counts the whole network.
+    for (std::size_t tile = 0; Wide() && tile < FTiles.Count(); ++tile) {
+        inUse += FTiles.Tile(tile).InUse;
+        free += FTiles.Tile(tile).Free;
     }
     QString counts = tr("사용 중 %1 · 사용 가능 %2").arg(inUse).arg(free);
     QString spoken =

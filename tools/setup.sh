@@ -26,6 +26,8 @@ packages=(
   # reads its settings over a D-Bus session of its own); xvfb-run needs xauth, which xvfb only
   # recommends, and the tests speak to the buses with gdbus
   xvfb xauth libglib2.0-bin xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # the window on a Wayland compositor of its own: weston, headless, and Qt's Wayland plugin
+  weston qt6-wayland
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
   # the desktop notifications of the watch, shown by a real notification daemon

@@ -398,6 +398,26 @@
         <translation>Separator</translation>
     </message>
     <message>
+        <source>블록 개요</source>
+        <translation>Block overview</translation>
+    </message>
+    <message>
+        <source>%1, 사용 중 %2, 사용 가능 %3</source>
+        <translation>%1, %2 in use, %3 free</translation>
+    </message>
+    <message>
+        <source>보이는 블록</source>
+        <translation>Block shown</translation>
+    </message>
+    <message>
+        <source>◀ %1 전체</source>
+        <translation>◀ all of %1</translation>
+    </message>
+    <message>
+        <source>블록 개요로 돌아가기</source>
+        <translation>Back to the block overview</translation>
+    </message>
+    <message>
         <source>검색 전</source>
         <translation>Not searched yet</translation>
     </message>

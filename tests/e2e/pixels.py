@@ -25,6 +25,8 @@ pixels.py finest SHOT X Y W H     the longest run of columns, or of rows, of a r
                                   window pixels and enlarged s times repeats a column or a row
                                   at least every ceil(s / (s - 1)) + 1, so its run is at most
                                   ceil(s / (s - 1)) (2 at twice the size, 3 at 1.5 times)
+pixels.py changed SHOT OTHER TOP the box X Y W H of the pixels that differ between two shots of
+                                  one size, from row TOP down (nothing when none differs)
 X, Y: the top-left corner of the window's client area on the screen (for pixel, a point).
 """
 import hashlib
@@ -63,7 +65,25 @@ def pixel(image, x, y):
     return rgb[i:i + 3].hex()
 
 
+def changed(first, second, top):
+    width, height, a = first
+    b = second[2]
+    xs, ys = [], []
+    for y in range(top, height):
+        row = slice(y * width * 3, (y + 1) * width * 3)
+        if a[row] == b[row]:
+            continue
+        ys.append(y)
+        xs.extend(x for x in range(width) if a[(y * width + x) * 3:(y * width + x) * 3 + 3] !=
+                  b[(y * width + x) * 3:(y * width + x) * 3 + 3])
+    if xs:
+        print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
 def main(argv):
+    if argv[1] == "changed":
+        changed(read_ppm(argv[2]), read_ppm(argv[3]), int(argv[4]))
+        return
     image = read_ppm(argv[2])
     x0, y0 = int(argv[3]), int(argv[4])
     if argv[1] == "dhcp":

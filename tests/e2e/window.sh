@@ -46,16 +46,22 @@
 #   access: read over AT-SPI as a screen reader reads it: no locale, LANG=C and Korean show the
 #          design's Korean texts, English the English ones; the grid is a table whose cells
 #          say address, state and name, the real pointer and the arrow keys move its focused
-#          cell, the console reads its click report; Tab takes the focus from the address box
-#          to the link, Enter opens it.
+#          cell, the console reads its click report; Shift+Tab from the address box focuses
+#          Search and Tab from the link Close, each changing the button's pixels; Tab takes the
+#          focus from the address box to the link, Enter opens it; the English address label
+#          keeps the Korean one's five blank columns before the box.
 #   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
 #          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
 #          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
 #          and the window's search still takes the fast method and shows every lab host.
+#   overview: in a wide lab, a /22 and then its /16: the overview's tiles are filled by the
+#          share in use; the real pointer opens a tile and Escape returns, the arrow keys and
+#          Enter open another, the header's back link returns; a tile of the /16 map opens
+#          the grid of its /24 with its host orange.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
-#             console|link|names|startup|access|plugin [MANAGER]
+#             console|link|names|startup|access|plugin|overview [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -877,6 +883,12 @@ TEXTS
     # Nothing the tools meet is without a name.
     unnamed=$(awk -F'\t' '$3 == ""' <<<"$tree")
     [ -z "$unnamed" ] || fail "objects without a name:"$'\n'"$unnamed"
+    # "Local IP", wider than its Korean, still ends five blank columns before the address box
+    # (window x 636): its last ink in column 630.
+    shot label
+    blank() { "$here/pixels.py" count "$work/label.ppm" $(on_screen "$1" 52 "$2" 13) efefe7; }
+    [ "$(blank 631 5)" = 65 ] && [ "$(blank 630 1)" -lt 13 ] ||
+        fail "the address box's label does not end five columns before the box: $(blank 630 6) of 78 blank"
     search_lab
     prefix=${LAB_SCANNER_IP%.*}.
     cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
@@ -903,6 +915,10 @@ TEXTS
     # Tab goes from the address box to the link, which turns black; Enter opens its page, and
     # so does its press action.
     click_at 690 60
+    away
+    button_look() { shot focus && "$here/pixels.py" region "$work/focus.ppm" $(on_screen "$@"); }
+    search_box=(756 29 106 43) close_box=(865 29 46 43)
+    unfocused_search=$(button_look "${search_box[@]}") unfocused_close=$(button_look "${close_box[@]}")
     xdotool key Tab
     await 20 focused_is $'link\tLumvex help' ||
         fail "Tab from the address box went to: $(atspi focused "$app")"
@@ -913,6 +929,78 @@ TEXTS
     [ "$(cat "$work/opened")" = "$want" ] || fail "Enter on the link opened $(cat "$work/opened"), not $want"
     atspi press "$app" "Lumvex help" || fail "the link has no press action"
     await 50 eval '[ "$(wc -l <"$work/opened")" = 2 ]' || fail "the link's press action opened nothing"
+    # Tab from the link goes to Close, and Shift+Tab from the address box to Search: the focus
+    # frame of each changes the button's pixels.
+    await 20 focused_is $'link\tLumvex help' || fail "the link lost the focus: $(atspi focused "$app")"
+    xdotool key Tab
+    await 20 focused_is $'push button\tClose' || fail "Tab from the link went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${close_box[@]}")" != "$unfocused_close" ]' ||
+        fail "the focus on Close changes none of its pixels"
+    click_at 690 60
+    away
+    await 20 focused_is $'text\tLocal IP' || fail "a click on the address box focused: $(atspi focused "$app")"
+    xdotool key shift+Tab
+    await 20 focused_is $'push button\tSearch' ||
+        fail "Shift+Tab from the address box went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${search_box[@]}")" != "$unfocused_search" ]' ||
+        fail "the focus on Search changes none of its pixels"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+overview)
+    start
+    # Tile (col, row) of a map of COLS x ROWS in the grid's place: its left, top, width, height.
+    tile() {
+        local w=$((916 / $3 - 1)) h=$((562 / $4 - 1))
+        echo $(($1 * (w + 1))) $((171 + $2 * (h + 1))) $w $h
+    }
+    # The colour of a tile's pixel at DX from its left, half way down (clear of its text, which
+    # is at the left, and of the focus frame along its edges).
+    tile_fill() {
+        local left top w h
+        read -r left top w h <<<"$(tile "$1" "$2" "$3" "$4")"
+        "$here/pixels.py" pixel "$work/$6.ppm" $((X + left + $5)) $((Y + top + h / 2))
+    }
+    cell_is() { # shot host rgb
+        "$here/pixels.py" cells "$work/$1.ppm" "$X" "$Y" | grep -qx "$2 $3"
+    }
+    opened() { shot grid && cell_is grid "$1" "$2"; }
+    overview_shows() { shot map && [ "$(tile_fill "$@" map)" = ff8000 ]; }
+    # The pointer rests on the header's blank, where no tile shows its tooltip.
+    rest() { point_at 420 78; }
+    type_address "$LAB_SCANNER_IP/22"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /22 search did not end"
+    # 10.77.3.0/24, the last of two by two: host 100 in use (its two columns), the rest free.
+    overview_shows 1 1 2 2 1 || fail "the tile of 10.77.3.0/24 is $(tile_fill 1 1 2 2 1 map), not in use"
+    [ "$(tile_fill 1 1 2 2 200 map)" = afffa2 ] || fail "the tile of 10.77.3.0/24 is not free beyond its share"
+    [ "$(tile_fill 0 1 2 2 1 map)" = afffa2 ] || fail "the tile of 10.77.2.0/24 shows a host in use"
+    read -r left top w h <<<"$(tile 1 1 2 2)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 100 ff8000 || fail "a click on 10.77.3.0/24 did not open its grid"
+    cell_is grid 101 afffa2 || fail "host 101 of 10.77.3.0/24 is not free"
+    xdotool key Escape
+    await 50 overview_shows 1 1 2 2 1 || fail "Escape did not return to the overview"
+    xdotool key Left Return
+    await 50 opened 100 afffa2 || fail "Left and Enter did not open 10.77.2.0/24"
+    xdotool key Escape Up Return
+    await 50 opened 7 ff8000 || fail "Up and Enter did not open 10.77.0.0/24"
+    click_at 260 31 # the header's back link
+    rest
+    await 50 overview_shows 1 1 2 2 1 || fail "the back link did not return to the overview"
+    type_address "$LAB_SCANNER_IP/16"
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /16 search did not end"
+    # 10.77.200.0/24 is tile 200 of sixteen by sixteen: column 8, row 12.
+    overview_shows 8 12 16 16 0 || fail "the tile of 10.77.200.0/24 is $(tile_fill 8 12 16 16 0 map)"
+    read -r left top w h <<<"$(tile 8 12 16 16)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 42 ff8000 || fail "a click on 10.77.200.0/24 did not open its grid"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;
