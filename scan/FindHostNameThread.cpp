@@ -66,8 +66,13 @@ public:
         FDevices->Query(
             FRequest,
             [this](const TDeviceName& name) {
-                if (const auto slot = FSlots.find(name.Address); slot != FSlots.end())
+                const auto slot = FSlots.find(name.Address);
+                if (slot == FSlots.end())
+                    return;
+                if (!name.Name.empty())
                     FBoard->Named(slot->second, SourceOf(name.Source), name.Name);
+                if (!name.Facts.Empty())
+                    FBoard->Heard(slot->second, name.Facts);
             },
             FBoard->Abandoned);
         GiveUp(*FBoard);
@@ -96,7 +101,13 @@ void TNamePass::Execute(const TWorkerStop& stop) const {
     TNameBoard* const board = FBoard.get();
     const auto terminated = [&] { return stop.Token.stop_requested() || FSelf.Terminated(); };
     auto post = [&](std::chrono::milliseconds wait) {
-        for (TSettledName& settled : board->TakeSettled(wait)) {
+        std::vector<TSettledName> settledNames = board->TakeSettled(wait);
+        for (auto& [i, facts] : board->TakeHeard()) {
+            if (terminated())
+                return;
+            Post<WM_FINDHOST_FACTS>(FWnd, TFactsEvent{FHosts[i].Index, std::move(facts)});
+        }
+        for (TSettledName& settled : settledNames) {
             if (terminated())
                 return;
             const TNameHost& host = FHosts[settled.Host];
@@ -114,6 +125,7 @@ void TNamePass::Execute(const TWorkerStop& stop) const {
     }
     while (!terminated() && !board->AllTaken())
         post(StopCheck);
+    post(std::chrono::milliseconds(0)); // what was heard with the last names
     // Nothing waits for the device questions any more.
     board->Abandoned = true;
     if (!terminated())

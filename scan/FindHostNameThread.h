@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/DeviceFacts.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
 #include "scan/NameSource.h"
@@ -21,6 +22,12 @@ struct TNameEvent {
     TNameSource Source = TNameSource::Address;
 };
 
+// What a host in use said of itself (it comes in pieces, from each source that heard some).
+struct TFactsEvent {
+    std::size_t Index = 0;
+    TDeviceFacts Facts;
+};
+
 // A host in use to be named: its place in the run and its address (network byte order).
 struct TNameHost {
     std::size_t Index = 0;
@@ -37,7 +44,8 @@ struct TNameServices {
 // Names the hosts in use: their reverse lookups through the resolver and the questions to the
 // devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their own;
 // the pass posts each host's name to wnd (WM_FINDHOST_NAME) as soon as it is settled
-// (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every host is,
+// (NamePreference), in whatever order the hosts settle, what a device says of itself
+// (WM_FINDHOST_FACTS) as it is heard, and WM_FINDHOST_END once every host is,
 // without waiting out the questions that can no longer change a name. The run's stop, or one
 // of the returned reference, ends it at once and tells the device questions to stop; the
 // reverse lookups cannot be cancelled, so they run on abandonable helpers that hold only the

@@ -9,6 +9,7 @@
 
 class TProbeBatch;
 struct TNameEvent;
+struct TFactsEvent;
 struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
@@ -30,6 +31,7 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
+    WM_FINDHOST_FACTS = WM_USER + 13,  // TFindHostNameThread: TScanSession
 };
 
 // Results settled since the session last took the batch.
@@ -56,3 +58,5 @@ template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
 // What the check before assigning an address found.
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
+// What a host said of itself.
+template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {};

@@ -13,7 +13,8 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run.
+// VENDOR, SEEN, FLAGS, KIND and EVIDENCE; Csv the same columns with a header line; Json one
+// object per run.
 enum class TReportFormat { Plain, Tsv, Csv, Json };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
@@ -28,6 +29,8 @@ struct TReportRow {
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
     std::vector<std::string> ConflictMacs;
+    std::string Kind;                  // DeviceKind.h; empty when unsure
+    std::vector<std::string> Evidence; // escaped for a terminal
 };
 
 struct TReport {

@@ -147,6 +147,10 @@ void TScanSession::MsgWndProc(TMessage& message) {
             FView.NameFound(event.Index);
         }
         break;
+    case WM_FINDHOST_FACTS: // TFindHostNameThread, as devices say what they are
+        if (const TFactsEvent event = Take<WM_FINDHOST_FACTS>(message); event.Index < FHosts.size())
+            FHosts[event.Index].Facts.Merge(event.Facts);
+        break;
     case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
         break;
@@ -338,6 +342,9 @@ TBlockRun TScanSession::BlockRun(std::size_t b) const {
         if (host.Name)
             run.Cells.AppendName(n, *host.Name);
         run.Sources[n - 1] = host.Source;
+        if (host.InUse())
+            if (TDeviceKind kind = KindOf({host.Probe.Mac, host.Facts, {}}); !kind.Evidence.empty())
+                run.Kinds.emplace_back(n, std::move(kind));
     }
     run.Whole = whole;
     return run;

@@ -66,6 +66,14 @@
         <source>  마지막 확인: %1</source>
         <translation>  Last seen: %1</translation>
     </message>
+    <message>
+        <source>  종류 불명: %1</source>
+        <translation>  Kind unknown: %1</translation>
+    </message>
+    <message>
+        <source>  종류: %1 (%2)</source>
+        <translation>  Kind: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CellReport</name>
