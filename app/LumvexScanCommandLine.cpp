@@ -18,6 +18,7 @@ const char* const ScanUsage =
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --wake MAC|ADDRESS [--interface IFACE] [--wait SECONDS]\n"
     "       lumvex-scan --help | --version\n"
     "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
     "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
@@ -35,6 +36,9 @@ const char* const ScanUsage =
     "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
     "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
     "  --history    what the history of past scans holds (for one address)\n"
+    "  --wake       send a Wake-on-LAN magic packet to MAC (or ADDRESS's last MAC in the\n"
+    "               history) and wait until it answers: exit 0 awake, 1 not\n"
+    "  --wait       --wake: wait up to SECONDS, 1 to 3600 (default 60)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
@@ -79,6 +83,8 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Wake,
+    Wait,
     Help,
     Version
 };
@@ -107,6 +113,8 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--wake", TName::Wake, true, false},
+    {"--wait", TName::Wait, true, false},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -125,6 +133,16 @@ std::optional<int> ReadCount(const std::string& text, int most) {
         return std::nullopt;
     const int value = std::stoi(text);
     return value <= most ? std::optional(value) : std::nullopt;
+}
+
+// A number of seconds from 1 to most, or the refusal of option's value.
+std::variant<int, TRefusal> ReadSeconds(std::string_view option, const std::string& text,
+                                        int most) {
+    const auto seconds = ReadCount(text, most);
+    if (!seconds || *seconds < 1)
+        return TRefusal{std::string(option) + " takes seconds, 1 to " + std::to_string(most) +
+                        ", not '" + text + "'"};
+    return *seconds;
 }
 
 TRefusal Refused(std::string reason) {
@@ -170,9 +188,11 @@ bool InterfaceExists(const std::string& name) {
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::optional<std::string> address;       // an empty one given is refused, not the default
-    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
-    std::string formatName;                   // as given: --watch reads it its own way
+    std::optional<std::string> address;         // an empty one given is refused, not the default
+    std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
+    std::optional<std::string_view> notForWake; // the same, --interface aside
+    bool wait = false;
+    std::string formatName; // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
@@ -212,6 +232,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForWake)
+            notForWake = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -220,12 +242,38 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Names = false;
             break;
         case TName::Check:
-        case TName::History: {
-            const TScanAction action =
-                known->Id == TName::Check ? TScanAction::Check : TScanAction::History;
+        case TName::History:
+        case TName::Wake: {
+            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
+                                       : known->Id == TName::History ? TScanAction::History
+                                                                     : TScanAction::Wake;
             if (command.Action != TScanAction::Scan && command.Action != action)
-                return Refused("--check and --history do not go together");
+                return Refused(action == TScanAction::Wake || command.Action == TScanAction::Wake
+                                   ? "--wake goes with neither --check nor --history"
+                                   : "--check and --history do not go together");
             command.Action = action;
+            if (action != TScanAction::Wake)
+                break;
+            if (const auto mac = ParseMac(Trim(value)); mac && IsDeviceMac(*mac)) {
+                command.WakeMac = mac;
+                break;
+            }
+            auto host = ReadHost(Trim(value));
+            if (std::holds_alternative<TRefusal>(host))
+                return Refused("--wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an ADDRESS, "
+                               "not '" +
+                               value + "'");
+            command.Host = std::get<std::uint32_t>(host);
+            break;
+        }
+        case TName::Wait:
+        case TName::Interval: {
+            const bool isWait = known->Id == TName::Wait;
+            const auto seconds = ReadSeconds(name, value, isWait ? 3600 : 86400);
+            if (const auto* refusal = std::get_if<TRefusal>(&seconds))
+                return *refusal;
+            (isWait ? command.WaitSeconds : command.IntervalSeconds) = std::get<int>(seconds);
+            (isWait ? wait : interval) = true;
             break;
         }
         case TName::Format:
@@ -247,12 +295,6 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             break;
         case TName::Watch:
             command.Watch = true;
-            break;
-        case TName::Interval:
-            if (!ReadCount(value, 86400) || *ReadCount(value, 86400) < 1)
-                return Refused("--interval takes seconds, 1 to 86400, not '" + value + "'");
-            command.IntervalSeconds = *ReadCount(value, 86400);
-            interval = true;
             break;
         case TName::Syslog:
             command.Syslog = true;
@@ -288,10 +330,17 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
-    if (!scan && scanOnly)
-        return Refused(std::string(*scanOnly) + " is for a scan; " +
-                       (command.Action == TScanAction::Check ? "--check" : "--history") +
+    const bool wake = command.Action == TScanAction::Wake;
+    if (const auto refused = wake ? notForWake : scanOnly; !scan && refused)
+        return Refused(std::string(*refused) + " is for a scan; " +
+                       (command.Action == TScanAction::Check     ? "--check"
+                        : command.Action == TScanAction::History ? "--history"
+                                                                 : "--wake") +
                        " does not use it");
+    if (wait && !wake)
+        return Refused("--wait is for --wake");
+    if (wake && address)
+        return Refused("--wake takes its MAC or ADDRESS as its value, not also '" + *address + "'");
     if (dhcpOption && command.Action != TScanAction::Check)
         return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)

@@ -2,6 +2,7 @@
 
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
+#include "platform/base/MacAddress.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanTarget.h"
 #include "scan/WatchReport.h"
@@ -14,7 +15,7 @@
 #include <string>
 #include <variant>
 
-enum class TScanAction { Scan, Check, History, Help, Version };
+enum class TScanAction { Scan, Check, History, Wake, Help, Version };
 
 // Where --metrics-listen serves: one IPv4 address of this machine and a port.
 struct TListenAddress {
@@ -37,8 +38,11 @@ struct TScanCommand {
     std::optional<TListenAddress> MetricsListen; // --watch only
     // Scan: none until checked when no address was given (the local address's /24 then).
     std::optional<TScanTarget> Target;
-    // Check, History: the address; History without one: every network.
+    // Check, History, Wake: the address; History without one: every network; Wake without
+    // one: the MAC.
     std::optional<std::uint32_t> Host;
+    std::optional<TMacAddress> WakeMac;
+    int WaitSeconds = 60; // Wake: how long it waits for the answer
     // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
     // as given, besides the default ones.
     TDhcpSourcePaths Dhcp;

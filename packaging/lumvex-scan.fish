@@ -4,7 +4,7 @@
 # being completed does not count yet.
 function __lumvex_scan_given
     set -l words (commandline -opc)[2..-1]
-    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen --dhcp-leases --dhcp-config --kea-socket
+    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen --dhcp-leases --dhcp-config --kea-socket --wake --wait
         set -e words[-1]
     end
     for word in $words
@@ -28,9 +28,13 @@ end
 
 complete -c lumvex-scan -f
 # --check and --history take only an address, --help and --version nothing: each only alone.
-set -l ended '__lumvex_scan_given -- --check --history --help --version -h -V'
+# --wake takes a MAC or an address, then --interface and --wait.
+set -l ended '__lumvex_scan_given -- --check --history --wake --help --version -h -V'
 complete -c lumvex-scan -l check -n __lumvex_scan_bare -d 'probe one address as before assigning it'
 complete -c lumvex-scan -l history -n __lumvex_scan_bare -d 'what the history of past scans holds'
+complete -c lumvex-scan -l wake -x -n __lumvex_scan_bare -d 'wake a sleeping machine, then wait for it'
+complete -c lumvex-scan -l wait -x -n '__lumvex_scan_given --wake; and not __lumvex_scan_given --wait' -d 'with --wake: wait up to SECONDS'
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n '__lumvex_scan_given --wake; and not __lumvex_scan_given --interface' -d 'wake on IFACE'
 complete -c lumvex-scan -s h -l help -n __lumvex_scan_bare -d 'print the help'
 complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the version'
 # After --check, the DHCP sources, each as often as wanted.

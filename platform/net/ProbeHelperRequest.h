@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/net/NetInterfaces.h"
 
@@ -9,8 +10,8 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch };
+// only what a scan, a check, a watch or a wake of a directly connected network needs.
+enum class TProbeHelperMode { Scan, Check, Watch, Wake };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -20,8 +21,11 @@ struct TProbeHelperRequest {
     std::uint32_t Network = 0;
     int PrefixLength = 32;
     int Rate = 0;
-    // Check: the one address asked (network byte order).
+    // Check: the one address asked (network byte order). Wake: the address the sleeper had,
+    // asked about once a second; 0 for none.
     std::uint32_t Address = 0;
+    // Wake: the MAC of the machine to wake, a device's own.
+    TMacAddress WakeMac{};
 };
 
 namespace ProbeHelperLimits {
@@ -31,9 +35,11 @@ inline constexpr int MaxRate = 1000000;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE
+//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
+//   wake INTERFACE MAC [ADDRESS]
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
-// network without host bits, numbers in plain decimal within their ranges.
+// network without host bits, numbers in plain decimal within their ranges, a MAC as MacText
+// writes it.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
 
 // The command line that asks for request (without the program's name).

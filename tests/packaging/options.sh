@@ -1,5 +1,5 @@
 #!/bin/bash
-# The options of each mode of lumvex-scan (a scan, --watch, --check, --history), four ways: as
+# The options of each mode of lumvex-scan (a scan, --watch, --check, --history, --wake), four ways: as
 # the parser accepts them, as --help, the manual's SYNOPSIS and the README's usage name them.
 # The parser is asked in a network namespace of its own, where nothing can be probed: an
 # option it refuses is named with a hint to --help (exit 2); anything else got past it.
@@ -11,12 +11,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_STATE_HOME=$work/state LC_ALL=C
 fail=0
-modes="scan --watch --check --history"
+modes="scan --watch --check --history --wake"
 value() { # a value the option takes, or nothing
     case $1 in
     --format) echo tsv ;; --interface) echo lo ;; --rate) echo 12 ;; --interval) echo 60 ;;
     --metrics-file) echo "$work/lumvex.prom" ;; --metrics-listen) echo 127.0.0.1:9105 ;;
     --dhcp-leases | --dhcp-config | --kea-socket) echo /nonexistent ;;
+    --wait) echo 5 ;;
     esac
 }
 
@@ -30,7 +31,7 @@ by_mode() {
         while read -r line; do
             options=$(grep -o -- '--[a-z][a-z-]*' <<<"$line" | sort -u)
             mode=scan
-            for m in --watch --check --history --help; do
+            for m in --watch --check --history --wake --help; do
                 grep -qx -- "$m" <<<"$options" && mode=$m
             done
             [ "$mode" = --help ] && continue
@@ -46,14 +47,17 @@ readme_usage=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/
     sed 's/^  */            /' | by_mode)
 
 every=$(unshare --net "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --help -e --version -e --watch -e --check -e --history)
+    grep -vx -e --help -e --version -e --watch -e --check -e --history -e --wake)
 accepted=$(for mode in $modes; do
     words=()
     [ "$mode" = scan ] || words=("$mode")
+    # --wake takes its MAC as its value, and no ADDRESS after the options.
+    address=10.0.0.1
+    [ "$mode" = --wake ] && words=(--wake 02:00:00:00:00:01) address=
     list=$mode
     for option in $every; do
         # shellcheck disable=SC2046
-        unshare --net timeout 20 "$program" "${words[@]}" "$option" $(value "$option") 10.0.0.1 \
+        unshare --net timeout 20 "$program" "${words[@]}" "$option" $(value "$option") $address \
             >/dev/null 2>"$work/err"
         status=$?
         if [ "$status" = 2 ] && grep -q "Try 'lumvex-scan --help'" "$work/err"; then
@@ -64,7 +68,7 @@ accepted=$(for mode in $modes; do
     done
     echo "$list"
 done | sort)
-[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 4 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
+[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 5 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
 
 for source in help man_synopsis readme_usage; do
     [ "${!source}" = "$accepted" ] || {

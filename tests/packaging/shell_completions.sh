@@ -46,7 +46,7 @@ check() { # expected-words line
 
 scan='--all --format --interface --no-names --rate --metrics-file'
 watch='--interval --syslog --metrics-listen'
-check "$scan $watch --check --help --history --version --watch" "lumvex-scan --"
+check "$scan $watch --check --help --history --version --wake --watch" "lumvex-scan --"
 check "--format --interface --metrics-file --no-names --rate $watch" "lumvex-scan --watch --"
 check "--format --interface --metrics-file --no-names --rate" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch" "lumvex-scan --no-names --"
@@ -57,6 +57,8 @@ check "--format --interface --interval --metrics-file --no-names --rate --syslog
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
+check "--interface --wait" "lumvex-scan --wake 10.0.0.5 --"
+check "--wait" "lumvex-scan --wake 10.0.0.5 --interface lo --"
 check "" "lumvex-scan -V --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
