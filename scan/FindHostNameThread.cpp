@@ -18,6 +18,10 @@ using namespace std::chrono_literals;
 
 // How often a waiting worker looks at its stop request.
 constexpr auto StopCheck = 50ms;
+// Once every host is named, what the devices say of themselves is still taken until the
+// device questions end, which they do at their window: this long after the pass began at
+// the latest, and then they are told to stop.
+constexpr auto FactsWait = DeviceNameTimings::Window + 200ms;
 // Up to 254 lookups run at once; each needs what the resolver and the NSS modules put on the
 // stack, far less than the default 8 MiB.
 constexpr std::size_t LookupStack = 1024 * 1024;
@@ -59,6 +63,7 @@ public:
         for (const TNameSource source :
              {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
             board.SourceDone(source);
+        board.QuestionsOver = true;
     }
 
     void Execute(const TWorkerStop& stop) const {
@@ -99,6 +104,7 @@ struct TNamePass {
 
 void TNamePass::Execute(const TWorkerStop& stop) const {
     TNameBoard* const board = FBoard.get();
+    const auto factsDeadline = std::chrono::steady_clock::now() + FactsWait;
     const auto terminated = [&] { return stop.Token.stop_requested() || FSelf.Terminated(); };
     auto post = [&](std::chrono::milliseconds wait) {
         std::vector<TSettledName> settledNames = board->TakeSettled(wait);
@@ -125,11 +131,17 @@ void TNamePass::Execute(const TWorkerStop& stop) const {
     }
     while (!terminated() && !board->AllTaken())
         post(StopCheck);
-    post(std::chrono::milliseconds(0)); // what was heard with the last names
-    // Nothing waits for the device questions any more.
-    board->Abandoned = true;
+    post(0ms); // what was heard with the last names
     if (!terminated())
         Post<WM_FINDHOST_END>(FWnd);
+    while (!terminated() && !board->QuestionsOver &&
+           std::chrono::steady_clock::now() < factsDeadline)
+        post(StopCheck);
+    // Nothing waits for the device questions any more.
+    board->Abandoned = true;
+    post(0ms);
+    if (!terminated())
+        Post<WM_FINDHOST_FACTS_END>(FWnd);
     FSelf.SetFinished();
 }
 
@@ -160,6 +172,7 @@ TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost>
         board->Abandoned = true;
         ref.SetFinished();
         Post<WM_FINDHOST_END>(wnd);
+        Post<WM_FINDHOST_FACTS_END>(wnd);
         return {};
     }
     return ref;

@@ -48,6 +48,8 @@ public:
 
     // Set once nobody reads the board any more, so the helpers may stop asking.
     std::atomic<bool> Abandoned{false};
+    // Set once the device questions have ended: nothing more is heard.
+    std::atomic<bool> QuestionsOver{false};
 
 private:
     enum class TWord { Pending, Named, None };

@@ -32,6 +32,7 @@ enum TScanMessage : UINT {
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
     WM_FINDHOST_FACTS = WM_USER + 13,  // TFindHostNameThread: TScanSession
+    WM_FINDHOST_FACTS_END = WM_USER + 14, // TFindHostNameThread, TScanSession: TScanSession
 };
 
 // Results settled since the session last took the batch.
@@ -60,3 +61,5 @@ template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> 
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
 // What a host said of itself.
 template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {};
+// Nothing more will be heard of what the devices are; posted after WM_FINDHOST_END.
+template <> struct TMessagePayload<WM_FINDHOST_FACTS_END> : TCarries<TNoPayload> {};

@@ -154,6 +154,11 @@ void TScanSession::MsgWndProc(TMessage& message) {
     case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
         break;
+    case WM_FINDHOST_FACTS_END: // TFindHostNameThread, or StartNamePass as for the end above
+        FFactsDone = true;
+        StartRecord();
+        FinishWhenDone();
+        break;
     case WM_HISTORY_RECALL: // THistoryThread's Recall
         TakeRecall(Take<WM_HISTORY_RECALL>(message));
         break;
@@ -220,6 +225,7 @@ void TScanSession::StartNamePass() {
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
         Post<WM_FINDHOST_END>(FRun->Wnd);
+        Post<WM_FINDHOST_FACTS_END>(FRun->Wnd);
         return;
     }
     FNameWorker = StartFindHostPass(
@@ -252,7 +258,7 @@ void TScanSession::TakeRecall(THistoryRecall recall) {
 
 void TScanSession::StartRecord() {
     // A history that could not be read is not written either: the failure was told once.
-    if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
+    if (!FNamesDone || !FFactsDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
         return;
     FRecordStarted = true;
     THistoryThread record;
@@ -277,7 +283,7 @@ bool TScanSession::StartHistoryStep(THistoryThread step) {
 }
 
 void TScanSession::FinishWhenDone() {
-    if (FFinished || !FNamesDone || FRecallPending || FRecordPending)
+    if (FFinished || !FNamesDone || !FFactsDone || FRecallPending || FRecordPending)
         return;
     FFinished = true;
     FView.Finished();

@@ -157,6 +157,7 @@ private:
     std::optional<THistoryRecall> FRecall;
     bool FRecallPending = false;
     bool FNamesDone = false;
+    bool FFactsDone = false; // the kinds: what the devices said of themselves is all in
     bool FRecordPending = false;
     bool FRecordStarted = false;
     bool FFinished = false;

@@ -189,6 +189,25 @@ TEST_F(NamePass, DeviceFactsReachTheHostAndItsKind) {
     EXPECT_EQ(block.Kinds[1].second.Kind, "computer");
 }
 
+// Every host named by DNS before a device is heard: the names end at once, and what the
+// devices say is still taken, until their questions end or the pass stops them.
+TEST_F(NamePass, FactsAreTakenAfterEveryHostIsNamed) {
+    for (int n : {3, 5})
+        Resolver->Names[Addr("10.9.8." + std::to_string(n))] = "dns" + std::to_string(n);
+    TDeviceFacts printer;
+    printer.MdnsServices = {"_ipp._tcp"};
+    Devices->Names = {{Addr("10.9.8.5"), TDeviceNameSource::Mdns, "", printer}};
+    Devices->HoldUntilStop = true;
+    ASSERT_TRUE(RunNaming(HostsOf({3, 5})));
+    EXPECT_LT(View.First(C::NamesEnded), View.First(C::Finished));
+    const auto& hosts = Session->Hosts();
+    const auto five = std::find_if(hosts.begin(), hosts.end(),
+                                   [](const THostOutcome& h) { return h.Name == "dns5"; });
+    ASSERT_NE(five, hosts.end());
+    EXPECT_EQ(five->Facts.MdnsServices, printer.MdnsServices);
+    EXPECT_TRUE(WaitUntil([&] { return Devices->SawStop(); })) << "the questions were not stopped";
+}
+
 struct TNothingCase {
     const char* Name;
     std::set<std::uint32_t> InUse;
