@@ -31,8 +31,8 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
-    WM_FINDHOST_FACTS = WM_USER + 13,  // TFindHostNameThread: TScanSession
-    WM_FINDHOST_FACTS_END = WM_USER + 14, // TFindHostNameThread, TScanSession: TScanSession
+    WM_FINDHOST_FACTS = WM_USER + 14,  // TFindHostNameThread: TScanSession
+    WM_FINDHOST_FACTS_END = WM_USER + 15, // TFindHostNameThread, TScanSession: TScanSession
 };
 
 // Results settled since the session last took the batch.
