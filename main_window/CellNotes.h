@@ -4,6 +4,7 @@
 #include "scan/DeviceKind.h"
 #include "scan/HostNotes.h"
 #include "scan/NameSource.h"
+#include "scan/dhcp/DhcpState.h"
 
 #include <QString>
 
@@ -28,6 +29,11 @@ std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSo
 std::optional<TNoteLine> KindNoteLine(const TDeviceKind& kind);
 // The tooltip's line of when the host was last seen in use.
 TNoteLine LastSeenNoteLine(THistoryTime time);
+// What a DHCP source says of the address, and which one: a warning for a free address, a note
+// for one in use; none without a state.
+std::optional<TNoteLine> DhcpNoteLine(const TDhcpAddressState& state, bool inUse);
+// "yyyy-MM-dd HH:mm" in the local time zone.
+QString LocalTimeText(THistoryTime time);
 // "DNS", "mDNS", "NetBIOS", "UPnP"; empty for the address itself.
 QString NameSourceName(TNameSource source);
 

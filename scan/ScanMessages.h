@@ -14,6 +14,8 @@ struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
 struct TAddressCheckAnswer;
+struct TDhcpServersAnswer;
+struct TDhcpAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -31,8 +33,10 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
-    WM_FINDHOST_FACTS = WM_USER + 14,  // TFindHostNameThread: TScanSession
-    WM_FINDHOST_FACTS_END = WM_USER + 15, // TFindHostNameThread, TScanSession: TScanSession
+    WM_DHCP_SERVERS = WM_USER + 13,    // StartDhcpServersLookup's worker: TfrmCheckIPs
+    WM_DHCP_READ = WM_USER + 14,       // StartDhcpRead's worker: TfrmCheckIPs
+    WM_FINDHOST_FACTS = WM_USER + 15,  // TFindHostNameThread: TScanSession
+    WM_FINDHOST_FACTS_END = WM_USER + 16, // TFindHostNameThread, TScanSession: TScanSession
 };
 
 // Results settled since the session last took the batch.
@@ -59,6 +63,10 @@ template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
 // What the check before assigning an address found.
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
+// The DHCP servers that offered, or why none could be asked.
+template <> struct TMessagePayload<WM_DHCP_SERVERS> : TCarries<TDhcpServersAnswer> {};
+// What the DHCP servers' files and sockets hold, for one search.
+template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpAnswer> {};
 // What a host said of itself.
 template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {};
 // Nothing more will be heard of what the devices are; posted after WM_FINDHOST_END.

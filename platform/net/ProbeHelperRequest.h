@@ -10,8 +10,9 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check, a watch or a wake of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch, Wake };
+// only what a scan, a check, a watch or a wake of a directly connected network needs, and DHCP
+// on the interface's link: listening to it, or asking its servers with one DHCPDISCOVER.
+enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers, Wake };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -36,7 +37,7 @@ inline constexpr int MaxRate = 1000000;
 
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   wake INTERFACE MAC [ADDRESS]
+//   dhcp-listen INTERFACE | dhcp-servers INTERFACE | wake INTERFACE MAC [ADDRESS]
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
 // network without host bits, numbers in plain decimal within their ranges, a MAC as MacText
 // writes it.
@@ -46,8 +47,9 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
 std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request);
 
 // The link the request is for, as interfaces has it: an interface of that name that is up,
-// carries ARP and has the network (or the address) on its directly connected subnet. The
-// reason otherwise; NotConnected for a network elsewhere, LinkDown for an interface set down.
+// carries ARP and has the network (or the address) on its directly connected subnet; for DHCP
+// an Ethernet interface that is up. The reason otherwise; NotConnected for a network
+// elsewhere, LinkDown for an interface set down.
 TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest& request,
                                                       const TNetInterfaces& interfaces);
 
