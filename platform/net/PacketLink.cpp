@@ -87,10 +87,15 @@ public:
     bool TrySendBroadcast(std::span<const std::byte> frame) override {
         return Send(frame, MSG_DONTWAIT);
     }
+    // A datagram packet socket sends each frame with the protocol its address names.
+    bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) override {
+        return Send(payload, 0, etherType);
+    }
 
 private:
-    bool Send(std::span<const std::byte> frame, int flags) {
+    bool Send(std::span<const std::byte> frame, int flags, std::uint16_t etherType = ETH_P_ARP) {
         sockaddr_ll broadcast = LinkAddress(FIfIndex);
+        broadcast.sll_protocol = htons(etherType);
         broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
         std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
         return sendto(FSocket.Get(), frame.data(), frame.size(), flags,

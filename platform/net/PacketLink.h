@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,14 @@ public:
     // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
     // ENOBUFS (the interface's queue is) when the frame could go a moment later.
     virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
+    // Broadcasts a frame of another EtherType (a Wake-on-LAN packet) on the same link; a link
+    // that cannot says so with EOPNOTSUPP.
+    virtual bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) {
+        (void)etherType;
+        (void)payload;
+        errno = EOPNOTSUPP;
+        return false;
+    }
 };
 
 // Which ARP packets a link hands over: replies only, or requests as well (a device that only

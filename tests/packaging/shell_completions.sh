@@ -48,7 +48,8 @@ dhcp='--dhcp-config --dhcp-leases --kea-socket'
 scan="--all --format --interface --no-names --rate --metrics-file $dhcp"
 watch='--interval --syslog --metrics-listen'
 options='--format --interface --metrics-file --no-names --rate'
-check "$scan $watch --check --dhcp-servers --help --history --version --watch --suggest" "lumvex-scan --"
+check "$scan $watch --check --dhcp-servers --help --history --version --wake --watch --suggest" \
+    "lumvex-scan --"
 check "$options $watch" "lumvex-scan --watch --"
 check "$options $dhcp" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch --suggest $dhcp" \
@@ -60,9 +61,11 @@ check "$options --all --suggest $dhcp" "lumvex-scan --dhcp-leases a --"
 check "$dhcp" "lumvex-scan --check --"
 check "$dhcp" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
+check "--interface --wait" "lumvex-scan --wake 10.0.0.5 --"
+check "--wait" "lumvex-scan --wake 10.0.0.5 --interface lo --"
 check "" "lumvex-scan -V --"
 check "--interface" "lumvex-scan --dhcp-servers --"
-check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch --suggest $dhcp" \
+check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --wake --watch --suggest $dhcp" \
     "lumvex-scan --interface lo --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
