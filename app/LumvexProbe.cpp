@@ -195,7 +195,7 @@ int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
         return Refuse(SystemError("eventfd", errno), FailedStatus);
     TPacketArpService service(TNetInterfaces({link}), std::move(openLink));
     const auto run = service.StartRun(
-        ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
+        ProbeHelperTargets(request, link), {.Rate = request.Rate, .StartWorker = workers.Starter()},
         [&outbox](std::uint32_t address, TProbeResult result) {
             outbox.Put(address, std::move(result));
         },

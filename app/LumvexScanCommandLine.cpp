@@ -11,9 +11,9 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
+    "                   [--rate N[/Ws]] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
     "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
@@ -26,7 +26,8 @@ const char* const ScanUsage =
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
-    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
+    "  --rate       at most N ARP requests in any W seconds (default 1) over the whole run,\n"
+    "               e.g. 12 or 30/5s on managed switches\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
     "               follows the address's line)\n"
@@ -239,10 +240,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Interface = value;
             break;
         case TName::Rate:
-            if (!ReadCount(value, 1000000))
-                return Refused("--rate takes requests per second, 0 to 1000000, not '" + value +
-                               "'");
-            command.Rate = *ReadCount(value, 1000000);
+            if (!ParseProbeRate(value))
+                return Refused("--rate takes N or N/Ws (N requests 0 to 1000000, W seconds 1 to "
+                               "3600), not '" +
+                               value + "'");
+            command.Rate = *ParseProbeRate(value);
             break;
         case TName::Watch:
             command.Watch = true;

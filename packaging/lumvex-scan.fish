@@ -42,7 +42,7 @@ complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
 complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format" -d 'the output format'
 complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not $ended; and not __lumvex_scan_given --interface" -d 'scan the directly connected subnet of IFACE'
-complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most PPS ARP requests in any one second'
+complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most N ARP requests in any W seconds (N or N/Ws)'
 complete -c lumvex-scan -l metrics-file -r -F -n "not $ended; and not __lumvex_scan_given --metrics-file" -d 'the figures for Prometheus to PATH'
 # --watch and its own options.
 complete -c lumvex-scan -l watch -n "not $ended; and not __lumvex_scan_given --all --watch" -d 'after the scan, listen to ARP and print events'

@@ -109,13 +109,14 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     FStage = TScanStage::Probing;
     const auto progress = std::make_shared<TRunProgress>(wnd, addresses.size(), batch);
     const auto start = std::chrono::steady_clock::now();
-    // A rate spreads the probes' starts so that their requests stay under it.
+    // A rate spreads the probes' starts evenly, so that their requests stay under it in any
+    // of its windows.
+    const TProbeRate& rate = FOptions.Probe.Rate;
     const auto spacing =
-        FOptions.Probe.Rate > 0
-            ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                  std::chrono::duration<double>(service->RequestsPerProbe() /
-                                                static_cast<double>(FOptions.Probe.Rate)))
-            : std::chrono::steady_clock::duration::zero();
+        rate.Paced() ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(rate.Window) *
+                           (service->RequestsPerProbe() / static_cast<double>(rate.Requests)))
+                     : std::chrono::steady_clock::duration::zero();
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const TCheckIPThread probe{i, addresses[i], service, progress,
                                    start + spacing * static_cast<long>(i)};

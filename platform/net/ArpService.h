@@ -3,6 +3,7 @@
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/base/WorkerStart.h"
+#include "platform/net/ProbeRate.h"
 
 #include <cassert>
 #include <chrono>
@@ -33,9 +34,14 @@ struct TProbeResult {
     std::vector<TMacAddress> OtherMacs;
 };
 
+class TRequestBudget;
+
 // A run of many probes handed to one engine at once.
 struct TProbeRunOptions {
-    int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
+    TProbeRate Rate; // unpaced: as fast as designed
+    // The run's count of requests when several engines share one rate; without it, a paced
+    // engine counts its own requests against Rate.
+    std::shared_ptr<TRequestBudget> Budget;
     // Starts the thread of an engine: the run it belongs to stops it and waits for it. An
     // engine cannot start without it.
     TStartWorker StartWorker;

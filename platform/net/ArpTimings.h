@@ -41,6 +41,11 @@ inline constexpr auto EngineSendRetry = 1ms;
 // the requests left are given up, and an address none of whose requests went out is failed.
 inline constexpr auto EngineSendStall = 1000ms;
 
+// A paced run counts each request just before its send; the wire has it a moment later, after
+// a preemption of the engine's thread perhaps. Its budget's window is longer by this margin,
+// so that no window of the rate's length on the wire holds more than the rate.
+inline constexpr auto BudgetMargin = 5ms;
+
 // Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
 // spent; this margin past the kernel's resolution time only guards against a lost notice.
 inline constexpr auto NeighbourMargin = 1000ms;

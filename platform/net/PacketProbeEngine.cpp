@@ -5,6 +5,7 @@
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
 #include "platform/net/IPv4Text.h"
+#include "platform/net/RequestBudget.h"
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
@@ -89,16 +90,9 @@ public:
          IProbeClock& clock, TFileDescriptor stop)
         : FLink(std::move(arpLink)), FClock(clock), FStop(std::move(stop)), FSink(std::move(sink)),
           FDone(std::move(done)), FSenderMac(*link.Mac), FSenderIp(link.Address),
-          FTable(std::move(table)), FUnsettled(targets), FRate(options.Rate) {
-        // With a rate, requests are spaced at least a second / rate apart, counted between
-        // actual send times, so any rate + 1 of them span a second: no one-second window
-        // holds more than the rate.
-        if (FRate > 0) {
-            const TTime::duration second = std::chrono::seconds(1);
-            const auto spacing = (second + TTime::duration(FRate - 1)) / FRate; // rounded up
-            FPaceInterval = std::max<TTime::duration>(EngineFrameGap, spacing);
-            FPaceBurst = 1;
-        }
+          FTable(std::move(table)), FUnsettled(targets), FBudget(std::move(options.Budget)) {
+        if (!FBudget && options.Rate.Paced())
+            FBudget = std::make_shared<TRequestBudget>(options.Rate);
     }
 
     void Run();
@@ -141,17 +135,16 @@ private:
     std::uint32_t FSenderIp;
     TTable FTable;
     std::size_t FUnsettled;
-    int FRate;
+    // Paced runs only: every request is counted here before it goes.
+    std::shared_ptr<TRequestBudget> FBudget;
     // Hardware addresses after the first, of the few addresses that have more than one.
     std::unordered_map<std::uint32_t, std::vector<TMacAddress>> FOtherMacs;
 
     int FRound = 1; // the try being sent to each address in turn
     std::uint32_t FCursor = 0;
     std::deque<TDeadline> FDeadlines; // in time order, as the requests went out
-    // A token bucket of FPaceBurst requests, one more every FPaceInterval: the earliest time
-    // the next request may go.
-    TTime::duration FPaceInterval = EngineFrameGap;
-    int FPaceBurst = EngineBurst;
+    // A token bucket of EngineBurst requests, one more every EngineFrameGap: the earliest time
+    // the next request may go, whatever the budget allows.
     TTime FNextSend = TTime::min();
     // The send queue was full: the same request goes again at FRetryAt once the socket has
     // room, and the queue counts as stalled since FStallSince.
@@ -167,7 +160,7 @@ bool TPacketProbeEngine::TRun::WantsTry(const TSlot& slot) const {
         return false;
     // Every owner of an address answers the same broadcast: unpaced, one more request after
     // the answer gives a second owner that lost the first one another chance.
-    return !(slot.Flags & Answered) || (FRate == 0 && !(slot.Flags & Extra));
+    return !(slot.Flags & Answered) || (!FBudget && !(slot.Flags & Extra));
 }
 
 void TPacketProbeEngine::TRun::Run() {
@@ -238,15 +231,18 @@ TTime TPacketProbeEngine::TRun::SendDue() {
         const TTime retryAt = FRound == 1 ? TTime::min() : slot.LastTry + EngineRetryGap;
         if (retryAt > now || FNextSend > now) {
             // Back once the bucket is full again: one wake-up per burst, not per request.
-            return std::max(retryAt, FNextSend + (FPaceBurst - 1) * FPaceInterval);
+            return std::max(retryAt, FNextSend + (EngineBurst - 1) * EngineFrameGap);
         }
+        if (FBudget && !FBudget->TryTake(now))
+            return FBudget->NextAt(now);
         // This machine's own address is asked as the conflict probe asks (sender 0.0.0.0): the
         // kernel's own answer is an outgoing frame, so whatever comes in is another device's.
         const std::uint32_t target = AddressOf(*index);
         const TArpFrameBytes request =
             BuildArpRequest(FSenderMac, target == FSenderIp ? 0 : FSenderIp, target);
         if (FLink->TrySendBroadcast(request)) {
-            FNextSend = std::max(FNextSend, now - (FPaceBurst - 1) * FPaceInterval) + FPaceInterval;
+            FNextSend =
+                std::max(FNextSend, now - (EngineBurst - 1) * EngineFrameGap) + EngineFrameGap;
             Tried(*index, now, true);
             continue;
         }
@@ -396,8 +392,10 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
                           TLinkOpener openLink, IProbeClock& clock) {
     if (!link.Mac || link.Index == 0)
         return Error(link.Name + " is no Ethernet interface: ARP cannot ask there");
-    if (options.Rate < 0)
+    if (options.Rate.Requests < 0)
         return Error("a negative rate");
+    if (options.Budget && !options.Budget->Rate().Paced())
+        return Error("a shared budget without a rate");
     if (!options.StartWorker)
         return Error("probe engine thread: no run to own it");
     TResult<TTable> table = TableFor(link, targets);

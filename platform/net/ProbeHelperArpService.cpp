@@ -171,7 +171,8 @@ TProbeResult TProbeHelperArpService::ProbeOnLink(const TNetInterface& link, std:
         return {TProbeOutcome::Failed, std::nullopt, state.Reason()};
     // Read on this thread, whose run's stop ends the helper's start as well as the wait.
     std::stop_callback wake(stop.Token, [&state] { (*state)->RequestStop(); });
-    if (auto helper = (*state)->StartHelper(FHelperPath, ScanRequestFor(link.Name, {address}, 0));
+    if (auto helper =
+            (*state)->StartHelper(FHelperPath, ScanRequestFor(link.Name, {address}, TProbeRate{}));
         !helper)
         return {TProbeOutcome::Failed, std::nullopt, helper.Reason()};
     (*state)->Read();

@@ -1,6 +1,7 @@
 #include "platform/net/ProbeHelperRequest.h"
 
 #include "platform/net/IPv4Text.h"
+#include "platform/net/PlainNumber.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -19,16 +20,6 @@ std::optional<std::uint32_t> ReadAddress(std::string_view text) {
     if (inet_pton(AF_INET, copy.c_str(), &address) != 1 || DottedIPv4(address.s_addr) != copy)
         return std::nullopt;
     return address.s_addr;
-}
-
-// Plain decimal digits from low to high, no sign, no leading zero.
-std::optional<int> ReadNumber(std::string_view text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] == '+' || text[0] == '-' || (text.size() > 1 && text[0] == '0') ||
-        error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
 }
 
 std::uint32_t MaskOf(int prefixLength) {
@@ -96,15 +87,16 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     const auto length =
         slash == std::string_view::npos
             ? std::nullopt
-            : ReadNumber(network.substr(slash + 1), ProbeHelperLimits::MinPrefixLength, 32);
+            : ReadPlainNumber(network.substr(slash + 1), ProbeHelperLimits::MinPrefixLength, 32);
     if (!base || !length)
         return Refused("not a network of /" + std::to_string(ProbeHelperLimits::MinPrefixLength) +
                        " to /32: '" + std::string(network) + "'");
     if ((*base & ~MaskOf(*length)) != 0)
         return Refused("the network has host bits set: '" + std::string(network) + "'");
-    const auto rate = ReadNumber(words[3], 0, ProbeHelperLimits::MaxRate);
+    const auto rate = ParseProbeRate(words[3]);
     if (!rate)
-        return Refused("not a rate of 0 to " + std::to_string(ProbeHelperLimits::MaxRate) + ": '" +
+        return Refused("not a rate N or N/Ws of 0 to " +
+                       std::to_string(ProbeRateLimits::MaxRequests) + " requests: '" +
                        std::string(words[3]) + "'");
     request.Mode = TProbeHelperMode::Scan;
     request.Network = *base;
@@ -118,7 +110,7 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
     case TProbeHelperMode::Scan:
         return {"scan", request.Interface,
                 DottedIPv4(request.Network) + "/" + std::to_string(request.PrefixLength),
-                std::to_string(request.Rate)};
+                ProbeRateText(request.Rate)};
     case TProbeHelperMode::Check:
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:
@@ -176,7 +168,7 @@ std::vector<std::uint32_t> ProbeHelperTargets(const TProbeHelperRequest& request
 }
 
 TProbeHelperRequest ScanRequestFor(const std::string& interface,
-                                   const std::vector<std::uint32_t>& addresses, int rate) {
+                                   const std::vector<std::uint32_t>& addresses, TProbeRate rate) {
     const auto [low, high] =
         std::minmax_element(addresses.begin(), addresses.end(),
                             [](std::uint32_t a, std::uint32_t b) { return ntohl(a) < ntohl(b); });

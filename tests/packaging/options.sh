@@ -73,7 +73,7 @@ for source in help man_synopsis readme_usage; do
         fail=1
     }
 done
-keys=$(grep -oE '(ReadInteger\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
+keys=$(grep -oE '(Read(Integer|String)\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
     sed 's/.*, "//; s/"$//' | sort -u)
 [ "$(wc -w <<<"$keys")" -ge 5 ] || { echo "FAIL: the settings read: '$keys'"; fail=1; }
 for key in $keys; do

@@ -285,7 +285,7 @@ TEST_F(ProbeRun, WithoutARateEveryProbeRunsAtOnce) {
 TEST_F(ProbeRun, RateStillProbesEveryAddressAndEnds) {
     auto stub = Stub(HostsOf({3}));
     TScanOptions options = Options(stub);
-    options.Probe.Rate = 2000;
+    options.Probe.Rate = {2000};
     ASSERT_TRUE(Start(std::move(options), "10.9.8.0/28").Ok());
     ASSERT_TRUE(Reaches(C::ProbeRunEnded));
     EXPECT_EQ(stub->Probed().size(), 14u);
@@ -297,7 +297,7 @@ TEST_F(ProbeRun, RateStillProbesEveryAddressAndEnds) {
 TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
     auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
     TScanOptions options = Options(engine);
-    options.Probe.Rate = 12;
+    options.Probe.Rate = {30, std::chrono::seconds(5)};
     ASSERT_TRUE(Start(std::move(options), "10.9.8.0/23").Ok());
     ASSERT_EQ(engine->Runs, 1);
     ASSERT_EQ(engine->Addresses.size(), 510u);
@@ -307,7 +307,7 @@ TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
                                  [](auto a, auto b) { return FromWire(a) >= FromWire(b); }),
               engine->Addresses.end())
         << "not strictly ascending";
-    EXPECT_EQ(engine->Options.Rate, 12);
+    EXPECT_EQ(engine->Options.Rate, (TProbeRate{30, std::chrono::seconds(5)}));
 
     std::thread([&] {
         engine->Sink(Addr("10.9.9.9"),

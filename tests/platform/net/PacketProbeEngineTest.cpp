@@ -2,6 +2,7 @@
 // a clock that moves only when the engine waits. Every run also checks that each target is
 // settled exactly once and done comes once, after them (RunEngine).
 #include "ReplayLink.h"
+#include "platform/net/RequestBudget.h"
 #include "tests/RowName.h"
 
 #include <gtest/gtest.h>
@@ -175,25 +176,66 @@ INSTANTIATE_TEST_SUITE_P(
                     TSendFailure{"LinkTakesNoFrame", ENETDOWN, -1, TProbeOutcome::Failed, 0}),
     RowName);
 
-// Twenty silent addresses at 12 requests a second: all 80 requests go out, and no one-second
-// window holds more than 12 of them.
-TEST(PacketProbeEngine, ARateBoundsEveryOneSecondWindowAndKeepsEveryTry) {
-    auto wire = std::make_shared<TReplayWire>();
-    std::vector<std::uint32_t> targets;
-    for (int host = 1; host <= 20; ++host)
-        targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
-    RunEngine(wire, targets, {12});
-    const auto times = wire->SendTimes();
-    ASSERT_EQ(times.size(), 80u);
+// Twenty silent addresses, paced: all 80 requests go out, and no window of the rate's length
+// holds more than its requests.
+struct TPaced {
+    const char* Name;
+    TProbeRate Rate;
+};
+
+void PrintTo(const TPaced& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEnginePaced : public testing::TestWithParam<TPaced> {};
+
+// The most requests of times within any window of length window that starts at a request.
+std::size_t Busiest(const std::vector<IProbeClock::TTime>& times,
+                    std::chrono::steady_clock::duration window) {
     std::size_t busiest = 0;
     for (const auto start : times)
         busiest =
             std::max<std::size_t>(busiest, std::count_if(times.begin(), times.end(), [&](auto t) {
-                                      return t >= start && t < start + 1s;
+                                      return t >= start && t < start + window;
                                   }));
-    EXPECT_EQ(busiest, 12u); // the rate is kept, and used
+    return busiest;
+}
+
+TEST_P(PacketProbeEnginePaced, TheRateBoundsEveryWindowAndKeepsEveryTry) {
+    const TProbeRate rate = GetParam().Rate;
+    auto wire = std::make_shared<TReplayWire>();
+    std::vector<std::uint32_t> targets;
+    for (int host = 1; host <= 20; ++host)
+        targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
+    RunEngine(wire, targets, {rate});
+    const auto times = wire->SendTimes();
+    ASSERT_EQ(times.size(), 80u);
+    EXPECT_EQ(Busiest(times, rate.Window), static_cast<std::size_t>(rate.Requests));
     for (const std::uint32_t target : targets)
         EXPECT_EQ(wire->Requests(target), 4) << DottedIPv4(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEnginePaced,
+                         testing::Values(TPaced{"TwelveASecond", {12, 1s}},
+                                         TPaced{"ThirtyInFiveSeconds", {30, 5s}}),
+                         RowName);
+
+// A budget shared with another engine that has just spent it: this engine's first request
+// waits until the window lets one more go, and its own stay within what is left.
+TEST(PacketProbeEngine, ASharedBudgetCountsTheOtherEnginesRequests) {
+    auto wire = std::make_shared<TReplayWire>();
+    auto budget = std::make_shared<TRequestBudget>(TProbeRate{10, 1s});
+    const auto start = wire->Now();
+    for (int spent = 0; spent < 8; ++spent)
+        ASSERT_TRUE(budget->TryTake(start));
+    TProbeRunOptions options;
+    options.Budget = budget;
+    RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), options);
+    const auto times = wire->SendTimes();
+    ASSERT_EQ(times.size(), 8u);
+    EXPECT_EQ(std::count(times.begin(), times.end(), start), 2)
+        << "only two of the ten were left in the first window";
+    EXPECT_GE(times[2], start + 1s);
 }
 
 // Every host of a /16 but this machine's own, three of them answering.
@@ -241,8 +283,8 @@ TEST_P(PacketProbeEngineRefusal, ATargetOffTheSubnetIsRefusedBeforeAnythingOpens
     int opened = 0;
     TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), targets, {0, workers.Starter()}, [](std::uint32_t, TProbeResult) {},
-        [] {},
+        ReplayInterface(), targets, {.StartWorker = workers.Starter()},
+        [](std::uint32_t, TProbeResult) {}, [] {},
         [&](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             ++opened;
             return Error("no link in this test");
@@ -262,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
     TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), Ips({"10.77.0.5"}), {0, workers.Starter()},
+        ReplayInterface(), Ips({"10.77.0.5"}), {.StartWorker = workers.Starter()},
         [](std::uint32_t, TProbeResult) {}, [] {},
         [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             return SystemError("packet socket", EPERM);
@@ -282,7 +324,7 @@ TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
     int calls = 0;
     wire->Drive(1, [&] {
         auto started = TPacketProbeEngine::Start(
-            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
+            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {.StartWorker = workers.Starter()},
             [&](std::uint32_t, TProbeResult) {
                 ++calls;
                 engine.reset();
@@ -315,7 +357,8 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     ASSERT_TRUE(service->HasEngine());
     wire->Drive(1, [&] {
         run = service->StartRun(
-            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
+            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}),
+            {.StartWorker = workers.Starter()},
             [&](std::uint32_t address, TProbeResult result) {
                 std::lock_guard guard(lock);
                 EXPECT_EQ(done, 0) << "settled after done: " << DottedIPv4(address);

@@ -78,8 +78,8 @@ TEST(ProbeHelperService, ARunReportsWhatTheHelperSaysThenDoneOnAWorkerOfItsRun) 
     auto service = FakeHelperService();
     TTestWorkers workers;
     TRunLog log;
-    auto run = service.StartRun({Ip("10.77.0.5"), Ip("10.77.0.6")}, {0, workers.Starter()},
-                                log.Sink(), log.DoneCall());
+    auto run = service.StartRun({Ip("10.77.0.5"), Ip("10.77.0.6")},
+                                {.StartWorker = workers.Starter()}, log.Sink(), log.DoneCall());
     ASSERT_TRUE(WaitUntil([&] { return log.DoneCount() == 1; })) << "no done";
     EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Mac, (TMacAddress{2, 0, 0, 0, 0, 5}));
@@ -97,8 +97,8 @@ TEST_P(ProbeHelperServiceEnd, EndsTheReaderOfASilentHelperWithoutDone) {
     auto service = FakeHelperService();
     TTestWorkers workers;
     TRunLog log;
-    auto run =
-        service.StartRun({Ip("10.78.0.5")}, {0, workers.Starter()}, log.Sink(), log.DoneCall());
+    auto run = service.StartRun({Ip("10.78.0.5")}, {.StartWorker = workers.Starter()}, log.Sink(),
+                                log.DoneCall());
     ASSERT_FALSE(workers.Idle()) << "no reader runs";
     if (GetParam() == TEnd::HandleDropped)
         run.reset();
@@ -126,7 +126,7 @@ TEST(ProbeHelperService, ARunDroppedFromItsOwnSinkEndsWithoutDone) {
     {
         std::lock_guard guard(lock);
         run = service.StartRun(
-            {Ip("10.77.0.5"), Ip("10.77.0.7")}, {0, workers.Starter()},
+            {Ip("10.77.0.5"), Ip("10.77.0.7")}, {.StartWorker = workers.Starter()},
             [&](std::uint32_t, TProbeResult) {
                 ++sunk;
                 std::lock_guard dropping(lock);

@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"Scan", {"scan", "eth0", "10.77.0.0/24", "0"}, true},
         TArgumentsRow{"ScanWidest", {"scan", "eth0", "10.77.0.0/16", "1000000"}, true},
         TArgumentsRow{"ScanOneAddress", {"scan", "eth0", "10.77.0.5/32", "12"}, true},
+        TArgumentsRow{"ScanRateOverFiveSeconds", {"scan", "eth0", "10.77.0.0/24", "30/5s"}, true},
         TArgumentsRow{"Check", {"check", "eth0", "10.77.0.5"}, true},
         TArgumentsRow{"Watch", {"watch", "br-lan.7"}, true}, TArgumentsRow{"NoMode", {}, false},
         TArgumentsRow{"UnknownMode", {"send", "eth0"}, false},
@@ -55,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"RatePlus", {"scan", "eth0", "10.77.0.0/24", "+5"}, false},
         TArgumentsRow{"RateLeadingZero", {"scan", "eth0", "10.77.0.0/24", "05"}, false},
         TArgumentsRow{"RateTooHigh", {"scan", "eth0", "10.77.0.0/24", "1000001"}, false},
-        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false}),
+        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false},
+        TArgumentsRow{"RateWindowLeadingZero", {"scan", "eth0", "10.77.0.0/24", "30/05s"}, false},
+        TArgumentsRow{"RateWindowTooLong", {"scan", "eth0", "10.77.0.0/24", "30/3601s"}, false}),
     RowName);
 
 TNetInterfaces Interfaces() {
@@ -141,12 +144,12 @@ TEST(ScanRequestFor, IsTheNarrowestNetworkOfTheAddresses) {
     std::vector<std::uint32_t> hosts;
     for (int i = 1; i <= 254; ++i)
         hosts.push_back(Ip(("10.77.1." + std::to_string(i)).c_str()));
-    const auto block = ScanRequestFor("eth0", hosts, 12);
+    const auto block = ScanRequestFor("eth0", hosts, {12});
     EXPECT_EQ(::ProbeHelperArguments(block),
               (std::vector<std::string>{"scan", "eth0", "10.77.1.0/24", "12"}));
-    const auto pair = ScanRequestFor("eth0", {Ip("10.77.1.254"), Ip("10.77.0.1")}, 0);
+    const auto pair = ScanRequestFor("eth0", {Ip("10.77.1.254"), Ip("10.77.0.1")}, {});
     EXPECT_EQ(::ProbeHelperArguments(pair)[2], "10.77.0.0/23");
-    EXPECT_EQ(::ProbeHelperArguments(ScanRequestFor("eth0", {Ip("10.77.0.9")}, 0))[2],
+    EXPECT_EQ(::ProbeHelperArguments(ScanRequestFor("eth0", {Ip("10.77.0.9")}, {}))[2],
               "10.77.0.9/32");
 }
 
