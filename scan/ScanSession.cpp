@@ -8,6 +8,7 @@
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
+#include <utility>
 
 TArpServiceOpener SystemArpServiceOpener() {
     return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
@@ -92,6 +93,13 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         const std::uint32_t first = target.HostAt(0);
         TProbeRunOptions probe = FOptions.Probe;
         probe.StartWorker = FWorkers.Starter();
+        // A paced run spends its later tries where the history has seen a device: read now, a
+        // few milliseconds for a /24, before the first request goes.
+        if ((probe.Rate.Paced() || probe.Budget) && probe.Likely.empty() &&
+            !FOptions.HistoryPath.empty()) {
+            FEvidence = ReadHistoryEvidence(FOptions.HistoryPath, target, FOptions.NetworkKey);
+            probe.Likely = std::exchange(FEvidence.InUse, {});
+        }
         FEngineRun = service->StartRun(
             addresses, probe,
             [wnd, first, batch](std::uint32_t address, TProbeResult result) {
@@ -240,6 +248,11 @@ void TScanSession::NamesEnded() {
 void TScanSession::TakeRecall(THistoryRecall recall) {
     FRecallPending = false;
     FRecall = std::move(recall);
+    // The file set aside before the probes is told as if the recall had found it.
+    if (FRecall->Aside.empty()) {
+        FRecall->Aside = std::move(FEvidence.Aside);
+        FRecall->Warning = std::move(FEvidence.Warning);
+    }
     if (!FRecall->Error.empty())
         FView.Failure(Error("history: " + FRecall->Error));
     FView.HistoryRecalled();

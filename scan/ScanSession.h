@@ -5,6 +5,7 @@
 #include "platform/system/Workers.h"
 #include "scan/CheckIPThread.h"
 #include "scan/FindHostNameThread.h"
+#include "scan/HistoryEvidence.h"
 #include "scan/HistoryThread.h"
 #include "scan/ProbeBatch.h"
 #include "scan/ScanTarget.h"
@@ -154,6 +155,8 @@ private:
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;
+    // A paced run's reading of the history before its probes: what opening it set aside.
+    THistoryEvidence FEvidence;
     bool FRecallPending = false;
     bool FNamesDone = false;
     bool FRecordPending = false;

@@ -22,6 +22,12 @@ inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow
 // Probe engine, one thread for a whole run: the same four tries per address (a reason above),
 // sent in rounds across the targets, and the same reply window after each address's last.
 inline constexpr int EngineTries = static_cast<int>(FastSendTimes.size());
+// A paced run gives that many only to an address with evidence of a device (the history saw
+// it in use) and two to any other: a device that answers at all loses both under 5 % loss in
+// one of a hundred runs, and at a switch's rate every try is seconds of the run. Between its
+// two tries an address waits a whole round, so a late answer or any ARP it sends meanwhile
+// still counts.
+inline constexpr int PacedTries = 2;
 // An address's next try waits at least this long after its previous one. A LAN host answers
 // within a millisecond or two, so an answer to one try normally arrives before the next is
 // due and no request goes out in vain; on a large run a round takes longer than this anyway.

@@ -32,6 +32,7 @@ enum TSlotFlag : std::uint8_t {
     Sent = 4,     // a request to it went out
     Extra = 8,    // the one request after its answer went out, or was given up
     Settled = 16, // handed to the sink
+    Likely = 32,  // evidence of a device: a paced run gives it every try
 };
 
 // One address of the run.
@@ -55,7 +56,8 @@ struct TTable {
     std::vector<TSlot> Slots;
 };
 
-TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint32_t>& targets) {
+TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint32_t>& targets,
+                         const std::vector<std::uint32_t>& likely) {
     const std::uint32_t hostMax = ntohl(~link.Mask);
     for (const std::uint32_t target : targets) {
         const std::uint32_t host = ntohl(target & ~link.Mask);
@@ -78,6 +80,9 @@ TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint3
             return Error(DottedIPv4(target) + " is a target twice");
         slot.Flags = Target;
     }
+    for (const std::uint32_t address : likely)
+        if (const std::uint32_t index = ntohl(address) - table.First; index < table.Slots.size())
+            table.Slots[index].Flags |= Likely;
     return table;
 }
 
@@ -158,9 +163,11 @@ private:
 bool TPacketProbeEngine::TRun::WantsTry(const TSlot& slot) const {
     if (!(slot.Flags & Target) || (slot.Flags & Settled) || FGaveUp || slot.Tries >= EngineTries)
         return false;
+    if (FBudget)
+        return !(slot.Flags & Answered) && (slot.Tries < PacedTries || (slot.Flags & Likely));
     // Every owner of an address answers the same broadcast: unpaced, one more request after
     // the answer gives a second owner that lost the first one another chance.
-    return !(slot.Flags & Answered) || (!FBudget && !(slot.Flags & Extra));
+    return !(slot.Flags & Answered) || !(slot.Flags & Extra);
 }
 
 void TPacketProbeEngine::TRun::Run() {
@@ -398,7 +405,7 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
         return Error("a shared budget without a rate");
     if (!options.StartWorker)
         return Error("probe engine thread: no run to own it");
-    TResult<TTable> table = TableFor(link, targets);
+    TResult<TTable> table = TableFor(link, targets, options.Likely);
     if (!table)
         return table.Err();
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));

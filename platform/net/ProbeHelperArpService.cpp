@@ -145,7 +145,8 @@ TProbeHelperArpService::StartOnLink(const TNetInterface& link, std::vector<std::
                                     std::function<void()> partDone) {
     if (!options.StartWorker)
         return Error("probe helper reader: no run to own it");
-    const TProbeHelperRequest request = ScanRequestFor(link.Name, targets, options.Rate);
+    TProbeHelperRequest request = ScanRequestFor(link.Name, targets, options.Rate);
+    request.Likely = options.Likely;
     auto state = NewRunState(std::move(targets), std::move(sink), std::move(partDone));
     if (!state)
         return state.Err();

@@ -38,8 +38,47 @@ bool ValidInterfaceName(std::string_view name) {
 
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
-                 " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
+                 " (usage: scan INTERFACE NETWORK/LEN RATE [LIKELY] | check INTERFACE ADDRESS | "
                  "watch INTERFACE)");
+}
+
+// The likely addresses of a scan as one word: a bit for each address of the network, from
+// its first, four to a lower-case hex digit, the first address the digit's highest bit. A /16
+// takes 16 384 digits, well within what one argument may hold.
+std::size_t LikelyDigits(int prefixLength) {
+    return ((std::size_t{1} << (32 - prefixLength)) + 3) / 4;
+}
+
+std::string LikelyMap(const TProbeHelperRequest& request) {
+    std::string bits(LikelyDigits(request.PrefixLength), 0);
+    for (const std::uint32_t address : request.Likely) {
+        const std::uint32_t offset = ntohl(address) - ntohl(request.Network);
+        if (offset / 4 < bits.size())
+            bits[offset / 4] = static_cast<char>(bits[offset / 4] | (8 >> (offset % 4)));
+    }
+    for (char& digit : bits)
+        digit = "0123456789abcdef"[static_cast<int>(digit)];
+    return bits;
+}
+
+// The addresses a likely map sets; none for a map of another length, another digit or no bit.
+std::optional<std::vector<std::uint32_t>> ReadLikelyMap(std::string_view map,
+                                                        const TProbeHelperRequest& request) {
+    if (map.size() != LikelyDigits(request.PrefixLength))
+        return std::nullopt;
+    std::vector<std::uint32_t> likely;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const char c = map[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        for (int bit = 0; bit < 4; ++bit)
+            if (digit & (8 >> bit))
+                likely.push_back(htonl(ntohl(request.Network) + std::uint32_t(i * 4 + bit)));
+    }
+    if (likely.empty())
+        return std::nullopt;
+    return likely;
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -64,7 +103,7 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     const std::size_t wanted = mode == "scan" ? 4 : mode == "check" ? 3 : mode == "watch" ? 2 : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
-    if (words.size() != wanted)
+    if (words.size() != wanted && !(mode == "scan" && words.size() == wanted + 1))
         return Refused(std::string(mode) + " takes " + std::to_string(wanted - 1) + " arguments");
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
@@ -102,15 +141,27 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     request.Network = *base;
     request.PrefixLength = *length;
     request.Rate = *rate;
+    if (words.size() > wanted) {
+        auto likely = ReadLikelyMap(words[4], request);
+        if (!likely || !rate->Paced())
+            return Refused("not a map of likely addresses for a paced scan of the network: '" +
+                           std::string(words[4].substr(0, 40)) + "'");
+        request.Likely = std::move(*likely);
+    }
     return request;
 }
 
 std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request) {
     switch (request.Mode) {
-    case TProbeHelperMode::Scan:
-        return {"scan", request.Interface,
-                DottedIPv4(request.Network) + "/" + std::to_string(request.PrefixLength),
-                ProbeRateText(request.Rate)};
+    case TProbeHelperMode::Scan: {
+        std::vector<std::string> words{"scan", request.Interface,
+                                       DottedIPv4(request.Network) + "/" +
+                                           std::to_string(request.PrefixLength),
+                                       ProbeRateText(request.Rate)};
+        if (request.Rate.Paced() && !request.Likely.empty())
+            words.push_back(LikelyMap(request));
+        return words;
+    }
     case TProbeHelperMode::Check:
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:

@@ -20,6 +20,9 @@ struct TProbeHelperRequest {
     std::uint32_t Network = 0;
     int PrefixLength = 32;
     TProbeRate Rate;
+    // Scan, paced: the addresses with evidence of a device (network byte order), which get
+    // every try.
+    std::vector<std::uint32_t> Likely;
     // Check: the one address asked (network byte order).
     std::uint32_t Address = 0;
 };
@@ -30,7 +33,8 @@ inline constexpr int MinPrefixLength = 16;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE (N or N/Ws) | check INTERFACE ADDRESS | watch INTERFACE
+//   scan INTERFACE NETWORK/LEN RATE (N or N/Ws) [LIKELY (a bit per address, in hex)] | check
+//   INTERFACE ADDRESS | watch INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
 // network without host bits, numbers in plain decimal within their ranges.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);

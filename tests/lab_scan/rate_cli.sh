@@ -8,8 +8,8 @@ lumvex=$1 rate=$2
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/../recorder.sh"
 . "$(dirname "$0")/cli_checks.sh"
-# A /27 keeps the paced run short (its 30 addresses at up to four requests each, PPS a second)
-# while it still spans several seconds of requests.
+# A /27 keeps the paced run short (its 30 addresses at two requests each, four to those the
+# history knows, PPS a second) while it still spans several seconds of requests.
 prefix=${LAB_PREFIX}1/27
 hosts=30
 

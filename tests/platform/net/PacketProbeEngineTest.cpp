@@ -40,7 +40,9 @@ std::shared_ptr<TReplayWire> SmallLan() {
 struct TRetries {
     const char* Name;
     int Rate;
+    std::vector<std::uint32_t> Likely;
     int ToAnsweringFirst;  // requests to .5
+    int ToSilent;          // requests to .6
     int ToAnsweringSecond; // requests to .7
 };
 
@@ -50,29 +52,35 @@ void PrintTo(const TRetries& row, std::ostream* out) {
 
 class PacketProbeEngineRetries : public testing::TestWithParam<TRetries> {};
 
-TEST_P(PacketProbeEngineRetries, FourTriesUntilAnAnswerAndAtMostOneAfterIt) {
+TEST_P(PacketProbeEngineRetries, TriesUntilAnAnswerAndAtMostOneAfterIt) {
     auto wire = SmallLan();
-    const TEngineRun run =
-        RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), {GetParam().Rate});
+    TProbeRunOptions options{{GetParam().Rate}};
+    options.Likely = GetParam().Likely;
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), options);
     ASSERT_EQ(run.Settled.size(), 3u);
     EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
     EXPECT_EQ(run.Of("10.77.0.6")->Outcome, TProbeOutcome::NotAnswered);
     EXPECT_EQ(run.Of("10.77.0.7")->Mac, Mac(7));
     EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), GetParam().ToAnsweringFirst);
-    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), 4);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), GetParam().ToSilent);
     EXPECT_EQ(wire->Requests(Ip("10.77.0.7")), GetParam().ToAnsweringSecond);
     EXPECT_EQ(run.FramesSent, wire->SendTimes().size());
 }
 
-// Unpaced, every owner of an address gets one more broadcast after the first answer; with a
-// rate, an answer ends the address's requests.
-INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineRetries,
-                         testing::Values(TRetries{"Unpaced", 0, 2, 3},
-                                         TRetries{"Rate12", 12, 1, 2}),
-                         RowName);
+// Unpaced, every silent address gets four tries, and every owner of an address one more
+// broadcast after the first answer; with a rate, an answer ends the address's requests, and a
+// silent address gets four only where the history knows a device.
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineRetries,
+    testing::Values(TRetries{"Unpaced", 0, {}, 2, 4, 3},
+                    TRetries{"UnpacedKnownChangesNothing", 0, Ips({"10.77.0.6"}), 2, 4, 3},
+                    TRetries{"Rate12", 12, {}, 1, 2, 2},
+                    TRetries{"Rate12Known", 12, Ips({"10.77.0.6", "10.77.0.7"}), 1, 4, 2}),
+    RowName);
 
-// Only the last request reaches .5, which answers it this late; .6 shares the run, so with a
-// rate .5's last request goes out seconds after the start.
+// Only the last request reaches .5 (one the history knows, so it gets four with a rate too),
+// which answers it this late; .6 shares the run, so with a rate .5's last request goes out
+// seconds after the start.
 struct TLateReply {
     const char* Name;
     int Rate;
@@ -94,7 +102,9 @@ TEST_P(PacketProbeEngineLate, AReplyCountsUntilTheWindowAfterTheLastRequestClose
             return {{Reply(Mac(5), "10.77.0.5"), false, delay}};
         return {};
     };
-    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), {GetParam().Rate});
+    TProbeRunOptions options{{GetParam().Rate}};
+    options.Likely = Ips({"10.77.0.5"});
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), options);
     ASSERT_EQ(run.Settled.size(), 2u);
     EXPECT_EQ(run.Of("10.77.0.5")->Outcome, GetParam().Outcome);
 }
@@ -176,8 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TSendFailure{"LinkTakesNoFrame", ENETDOWN, -1, TProbeOutcome::Failed, 0}),
     RowName);
 
-// Twenty silent addresses, paced: all 80 requests go out, and no window of the rate's length
-// holds more than its requests.
+// Twenty silent addresses, paced, half of them known to the history: all 60 requests go out
+// (four to each known one, two to each other), and no window of the rate's length holds more
+// than its requests.
 struct TPaced {
     const char* Name;
     TProbeRate Rate;
@@ -207,12 +218,14 @@ TEST_P(PacketProbeEnginePaced, TheRateBoundsEveryWindowAndKeepsEveryTry) {
     std::vector<std::uint32_t> targets;
     for (int host = 1; host <= 20; ++host)
         targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
-    RunEngine(wire, targets, {rate});
+    TProbeRunOptions options{rate};
+    options.Likely.assign(targets.begin() + 10, targets.end());
+    RunEngine(wire, targets, options);
     const auto times = wire->SendTimes();
-    ASSERT_EQ(times.size(), 80u);
+    ASSERT_EQ(times.size(), 60u);
     EXPECT_EQ(Busiest(times, rate.Window), static_cast<std::size_t>(rate.Requests));
-    for (const std::uint32_t target : targets)
-        EXPECT_EQ(wire->Requests(target), 4) << DottedIPv4(target);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        EXPECT_EQ(wire->Requests(targets[i]), i < 10 ? 2 : 4) << DottedIPv4(targets[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEnginePaced,
@@ -230,6 +243,7 @@ TEST(PacketProbeEngine, ASharedBudgetCountsTheOtherEnginesRequests) {
         ASSERT_TRUE(budget->TryTake(start));
     TProbeRunOptions options;
     options.Budget = budget;
+    options.Likely = Ips({"10.77.0.5", "10.77.0.6"});
     RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), options);
     const auto times = wire->SendTimes();
     ASSERT_EQ(times.size(), 8u);

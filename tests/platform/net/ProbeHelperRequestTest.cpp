@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"RateLeadingZero", {"scan", "eth0", "10.77.0.0/24", "05"}, false},
         TArgumentsRow{"RateTooHigh", {"scan", "eth0", "10.77.0.0/24", "1000001"}, false},
         TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false},
+        TArgumentsRow{"ScanLikely", {"scan", "eth0", "10.77.0.0/30", "12", "6"}, true},
+        TArgumentsRow{"ScanLikelyUnpaced", {"scan", "eth0", "10.77.0.0/30", "0", "6"}, false},
+        TArgumentsRow{"ScanLikelyTooLong", {"scan", "eth0", "10.77.0.0/30", "12", "06"}, false},
+        TArgumentsRow{"ScanLikelyUpperCase", {"scan", "eth0", "10.77.0.0/28", "12", "00A0"}, false},
+        TArgumentsRow{"ScanLikelyNone", {"scan", "eth0", "10.77.0.0/30", "12", "0"}, false},
         TArgumentsRow{"RateWindowLeadingZero", {"scan", "eth0", "10.77.0.0/24", "30/05s"}, false},
         TArgumentsRow{"RateWindowTooLong", {"scan", "eth0", "10.77.0.0/24", "30/3601s"}, false}),
     RowName);
@@ -138,6 +143,19 @@ TEST(ProbeHelperTargets, AreTheNetworksHostsOnTheLink) {
     EXPECT_EQ(ProbeHelperTargets(scan("10.77.0.9/32"), eth0),
               std::vector<std::uint32_t>{Ip("10.77.0.9")});
     EXPECT_TRUE(ProbeHelperTargets(scan("10.77.0.255/32"), eth0).empty());
+}
+
+// The likely map of a scan: one bit per address of the network, the first address the
+// highest bit of the first digit.
+TEST(ProbeHelperArguments, ALikelyMapMarksItsAddresses) {
+    std::string map(64, '0');
+    map[1] = '4';  // .5
+    map[50] = '8'; // .200
+    const std::vector<const char*> args{"scan", "eth0", "10.77.0.0/24", "30/5s", map.c_str()};
+    const auto parsed = ParseProbeHelperArguments(args);
+    ASSERT_TRUE(parsed) << parsed.Reason();
+    EXPECT_EQ(parsed->Likely, (std::vector{Ip("10.77.0.5"), Ip("10.77.0.200")}));
+    EXPECT_EQ(::ProbeHelperArguments(*parsed).back(), map);
 }
 
 TEST(ScanRequestFor, IsTheNarrowestNetworkOfTheAddresses) {
