@@ -15,6 +15,13 @@ inline constexpr std::array FastSendTimes{0ms, 50ms, 100ms, 150ms};
 // still counts even when only the last request reached it; the 10 ms cover the scheduling of
 // the thread that waits for it.
 inline constexpr auto FastReplyWindow = 510ms;
+// Probe engine: an address already in use (it answered, or it is this machine's own) waits
+// this long after its last request for a second owner's answer, and no longer: the full
+// window is there for a device that answers late, and this one is in use whatever comes. A
+// second owner that answers up to 300 ms after the request is still seen, later than that
+// only beside an owner as late (whose late first answer keeps the full window open), and a
+// full /24 ends about 200 ms sooner.
+inline constexpr auto InUseReplyWindow = 310ms;
 // The end of every probe on the fast path, answered or silent, and so of the whole run of 254
 // parallel probes: 660 ms.
 inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow;

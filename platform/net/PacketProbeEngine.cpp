@@ -33,6 +33,9 @@ enum TSlotFlag : std::uint8_t {
     Extra = 8,    // the one request after its answer went out, or was given up
     Settled = 16, // handed to the sink
     Likely = 32,  // evidence of a device: a paced run gives it every try
+    // Its first answer came after the shorter window of its last request: a device that
+    // answers this late may have a second owner as late, so it keeps the full window.
+    LateAnswer = 64,
 };
 
 // One address of the run.
@@ -127,6 +130,12 @@ private:
     void Fail(const std::string& reason);
     TProbeResult Answer(std::uint32_t index) const;
     bool WantsTry(const TSlot& slot) const;
+    // In use (it answered in time, or it is this machine's own): only a second owner's
+    // answer can still change it, and the shorter window after its requests is enough.
+    bool InUse(std::uint32_t index) const {
+        const std::uint8_t flags = FTable.Slots[index].Flags;
+        return ((flags & Answered) && !(flags & LateAnswer)) || AddressOf(index) == FSenderIp;
+    }
     std::uint32_t AddressOf(std::uint32_t index) const { return htonl(FTable.First + index); }
 
     std::unique_ptr<IArpLink> FLink;
@@ -147,7 +156,10 @@ private:
 
     int FRound = 1; // the try being sent to each address in turn
     std::uint32_t FCursor = 0;
-    std::deque<TDeadline> FDeadlines; // in time order, as the requests went out
+    // In time order, as the requests went out: FastReplyWindow after each request to an address
+    // not known in use, InUseReplyWindow after one to an address that is.
+    std::deque<TDeadline> FDeadlines;
+    std::deque<TDeadline> FInUseDeadlines;
     // A token bucket of EngineBurst requests, one more every EngineFrameGap: the earliest time
     // the next request may go, whatever the budget allows.
     TTime FNextSend = TTime::min();
@@ -184,8 +196,10 @@ void TPacketProbeEngine::TRun::Run() {
         Expire(now);
         if (FUnsettled == 0 || FStopped)
             break;
-        const TTime until =
-            std::min(sendAt, FDeadlines.empty() ? TTime::max() : FDeadlines.front().At);
+        const auto front = [](const std::deque<TDeadline>& deadlines) {
+            return deadlines.empty() ? TTime::max() : deadlines.front().At;
+        };
+        const TTime until = std::min({sendAt, front(FDeadlines), front(FInUseDeadlines)});
         fds[0].events = POLLIN | (FAwaitRoom && now >= FRetryAt ? POLLOUT : 0);
         fds[0].revents = fds[1].revents = 0;
         if (FClock.Poll(fds, until) < 0 && errno != EINTR) {
@@ -289,7 +303,10 @@ void TPacketProbeEngine::TRun::Tried(std::uint32_t index, TTime at, bool sent) {
         FramesSent.fetch_add(1, std::memory_order_relaxed);
         FStallSince.reset();
     }
-    FDeadlines.push_back({index, at + FastReplyWindow});
+    if (InUse(index))
+        FInUseDeadlines.push_back({index, at + InUseReplyWindow});
+    else
+        FDeadlines.push_back({index, at + FastReplyWindow});
     MaybeSettle(index, at);
 }
 
@@ -317,9 +334,12 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
         return;
     }
     if (!(slot.Flags & Answered)) {
+        const TTime now = FClock.Now();
         slot.Mac = mac;
         slot.Flags |= Answered;
-        MaybeSettle(index, FClock.Now());
+        if ((slot.Flags & Sent) && now > slot.LastTry + InUseReplyWindow)
+            slot.Flags |= LateAnswer;
+        MaybeSettle(index, now);
         return;
     }
     if (mac == slot.Mac)
@@ -330,10 +350,12 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
 }
 
 void TPacketProbeEngine::TRun::Expire(TTime now) {
-    while (!FDeadlines.empty() && FDeadlines.front().At <= now && !FStopped) {
-        const std::uint32_t index = FDeadlines.front().Index;
-        FDeadlines.pop_front();
-        MaybeSettle(index, now);
+    for (std::deque<TDeadline>* deadlines : {&FDeadlines, &FInUseDeadlines}) {
+        while (!deadlines->empty() && deadlines->front().At <= now && !FStopped) {
+            const std::uint32_t index = deadlines->front().Index;
+            deadlines->pop_front();
+            MaybeSettle(index, now);
+        }
     }
 }
 
@@ -344,7 +366,8 @@ void TPacketProbeEngine::TRun::MaybeSettle(std::uint32_t index, TTime now) {
     const TSlot& slot = FTable.Slots[index];
     if (!(slot.Flags & Target) || (slot.Flags & Settled) || WantsTry(slot))
         return;
-    if ((slot.Flags & Sent) && now < slot.LastTry + FastReplyWindow)
+    if ((slot.Flags & Sent) &&
+        now < slot.LastTry + (InUse(index) ? InUseReplyWindow : FastReplyWindow))
         return; // its deadline is queued
     if (AddressOf(index) == FSenderIp) {
         // In use by this machine whatever the wire said, with the MACs that claimed it too.

@@ -128,6 +128,44 @@ TEST(PacketProbeEngine, ASecondOwnerAnsweringTheRequestAfterTheAnswerIsAConflict
     EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 2);
 }
 
+// How late a second owner may answer and still show: an address in use waits the shorter
+// window after its last request, unless its own first answer came that late too.
+struct TSecondOwner {
+    const char* Name;
+    std::chrono::milliseconds OwnerDelay; // the owner answers only the first request
+    std::chrono::milliseconds TwinDelay;  // the twin answers only the first request
+    bool Conflict;
+};
+
+void PrintTo(const TSecondOwner& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineSecondOwner : public testing::TestWithParam<TSecondOwner> {};
+
+TEST_P(PacketProbeEngineSecondOwner, ShowsWhileTheAddressesWindowIsOpen) {
+    const TSecondOwner& row = GetParam();
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&row](std::uint32_t, int request) -> std::vector<TRecorded> {
+        if (request != 1)
+            return {};
+        return {{Reply(Mac(5), "10.77.0.5"), false, row.OwnerDelay},
+                {Reply(Mac(0x55), "10.77.0.5"), false, row.TwinDelay}};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5"}));
+    ASSERT_EQ(run.Settled.size(), 1u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
+    EXPECT_EQ(run.Of("10.77.0.5")->OtherMacs.size(), row.Conflict ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineSecondOwner,
+                         testing::Values(TSecondOwner{"TwinAtOnce", 1ms, 2ms, true},
+                                         TSecondOwner{"TwinThreeHundredMsLate", 1ms, 300ms, true},
+                                         TSecondOwner{"TwinFourHundredMsLate", 1ms, 400ms, false},
+                                         TSecondOwner{"BothFourHundredMsLate", 400ms, 401ms, true},
+                                         TSecondOwner{"BothHalfASecondLate", 500ms, 505ms, true}),
+                         RowName);
+
 // The link fails as the second round goes out: the answer heard in the first stands, and the
 // silent addresses are failed with the reason, not taken for free.
 TEST(PacketProbeEngine, ADeadLinkFailsTheUnansweredAndKeepsTheAnswers) {
