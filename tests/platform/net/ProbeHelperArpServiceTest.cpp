@@ -88,6 +88,23 @@ TEST(ProbeHelperService, ARunReportsWhatTheHelperSaysThenDoneOnAWorkerOfItsRun) 
         << "the reader outlived its helper's run";
 }
 
+// A paced run's likely addresses reach the helper with its rate (the stand-in answers for
+// exactly those then).
+TEST(ProbeHelperService, APacedRunHandsTheHelperItsLikelyAddresses) {
+    auto service = FakeHelperService();
+    TTestWorkers workers;
+    TRunLog log;
+    auto run = service.StartRun(
+        {Ip("10.77.0.5"), Ip("10.77.0.6"), Ip("10.77.0.7")},
+        {.Rate = {30, 5s}, .Likely = {Ip("10.77.0.6")}, .StartWorker = workers.Starter()},
+        log.Sink(), log.DoneCall());
+    ASSERT_TRUE(WaitUntil([&] { return log.DoneCount() == 1; })) << "no done";
+    EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(log.Settled[Ip("10.77.0.6")].Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(log.Settled[Ip("10.77.0.7")].Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_TRUE(workers.WaitUntilIdle(std::chrono::steady_clock::now() + 10s));
+}
+
 // Both ways a run ends before its helper has spoken: the reader ends, and done never comes.
 enum class TEnd { HandleDropped, RunStopped };
 
