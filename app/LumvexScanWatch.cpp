@@ -1,5 +1,6 @@
 #include "LumvexScanWatch.h"
 
+#include "platform/net/RequestBudget.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
@@ -110,6 +111,7 @@ private:
         // Rescans only look at who answers.
         options.Names = FCommand.Names && !FWatch;
         options.Probe.Rate = FCommand.Rate;
+        options.Probe.Budget = FBudget;
         options.Interface = FCommand.Interface;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
@@ -250,6 +252,10 @@ private:
 
     TScanTarget FTarget;
     TWatchCommand FCommand;
+    // One count for every rescan: a rescan sooner than the rate's window after the last
+    // must not start it afresh.
+    std::shared_ptr<TRequestBudget> FBudget =
+        FCommand.Rate.Paced() ? std::make_shared<TRequestBudget>(FCommand.Rate) : nullptr;
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
     std::unique_ptr<TScanMetrics> FMetrics;
