@@ -53,15 +53,8 @@ void THistoryThread::DoRecord() const {
         outcome = open.Err();
     } else {
         // Every /24 in one transaction: a /16 is one sync of the file, not 256.
-        std::vector<TRunRecord> runs;
-        for (std::size_t i = 0; i < FBlocks.size() && i < FNetworks.size(); ++i) {
-            const TBlockRun& block = FBlocks[i];
-            if (block.Whole)
-                runs.push_back(MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
-                                             block.Results, block.Sources));
-        }
-        if (!runs.empty())
-            outcome = open->History->Record(runs, FHooks);
+        if (!FRuns.empty())
+            outcome = open->History->Record(FRuns, FHooks);
     }
     Post<WM_HISTORY_RECORDED>(FWnd, std::move(outcome));
 }

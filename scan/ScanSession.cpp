@@ -272,9 +272,12 @@ void TScanSession::StartRecord() {
     record.FOptions = FOptions.History;
     record.FHooks = FOptions.HistoryHooks;
     record.FTime = FTime;
-    record.FBlocks = BlockRuns();
-    for (const TBlockRecall& block : FRecall->Blocks)
-        record.FNetworks.push_back(block.Network);
+    for (std::size_t b = 0; b < FRun->Target.BlockCount() && b < FRecall->Blocks.size(); ++b) {
+        const TBlockRun block = BlockRun(b);
+        if (block.Whole)
+            record.FRuns.push_back(MakeRunRecord(FRecall->Blocks[b].Network, FTime, block.Block,
+                                                 block.Cells, block.Results, block.Sources));
+    }
     FRecordPending = StartHistoryStep(std::move(record));
     if (!FRecordPending)
         FView.Failure(Error("history not written: no thread could be started"));
