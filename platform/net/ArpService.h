@@ -43,8 +43,9 @@ struct TProbeRunOptions {
     // engine counts its own requests against Rate.
     std::shared_ptr<TRequestBudget> Budget;
     // Paced only: the addresses (network byte order) with evidence of a device, such as the
-    // history having seen them in use. Each of them gets every try; any other address two,
-    // which is where a paced run spends less than an unpaced one.
+    // history having seen them in use. Each of them gets every try, as does one that another
+    // station asks for during the run; any other address two, which is where a paced run
+    // spends less than an unpaced one.
     std::vector<std::uint32_t> Likely;
     // Starts the thread of an engine: the run it belongs to stops it and waits for it. An
     // engine cannot start without it.

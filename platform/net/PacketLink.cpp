@@ -143,6 +143,19 @@ TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets, std::size_t most) {
+    return ReceiveArpPackets(
+        link,
+        [&](const TArpPacket& packet) {
+            if (IsDeviceMac(packet.SenderMac) &&
+                (packet.Op == ArpProtocol::OpReply || packets == TArpPackets::All))
+                deliver(packet.SenderIp, packet.SenderMac);
+        },
+        most);
+}
+
+TResult<void> ReceiveArpPackets(IArpLink& link,
+                                const std::function<void(const TArpPacket&)>& deliver,
+                                std::size_t most) {
     std::byte buffer[128];
     for (std::size_t read = 0; read < most; ++read) {
         TFrameOrigin origin;
@@ -159,10 +172,8 @@ ReceiveArpReplies(IArpLink& link,
         // another VLAN, whose addresses are another network's even where they look like ours.
         if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
             continue;
-        const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-        if (packet && IsDeviceMac(packet->SenderMac) &&
-            (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
-            deliver(packet->SenderIp, packet->SenderMac);
+        if (const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got))))
+            deliver(*packet);
     }
     return {};
 }

@@ -124,6 +124,7 @@ private:
     void Tried(std::uint32_t index, TTime at, bool sent);
     void GiveUpSending(TTime now);
     void Deliver(std::uint32_t sender, const TMacAddress& mac);
+    void AskedFor(std::uint32_t target);
     void Expire(TTime now);
     void MaybeSettle(std::uint32_t index, TTime now);
     void Settle(std::uint32_t index, TProbeResult result);
@@ -186,8 +187,14 @@ void TPacketProbeEngine::TRun::Run() {
     // The waits between bursts are tens of microseconds; the default timer slack (50 us)
     // would stretch each of them.
     prctl(PR_SET_TIMERSLACK, 1000UL);
-    const auto deliver = [this](std::uint32_t sender, const TMacAddress& mac) {
-        Deliver(sender, mac);
+    const auto deliver = [this](const TArpPacket& packet) {
+        // Any ARP packet an address sends puts it in use: a device that only announces itself
+        // does so in requests. Another station asking for an address is evidence of a device
+        // there.
+        if (IsDeviceMac(packet.SenderMac))
+            Deliver(packet.SenderIp, packet.SenderMac);
+        if (packet.Op == ArpProtocol::OpRequest)
+            AskedFor(packet.TargetIp);
     };
     pollfd fds[] = {{FLink->Fd(), 0, 0}, {FStop.Get(), POLLIN, 0}};
     while (FUnsettled > 0 && !FStopped) {
@@ -215,10 +222,7 @@ void TPacketProbeEngine::TRun::Run() {
         if (fds[0].revents & POLLOUT)
             FAwaitRoom = false;
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-            // Any ARP packet an address sends puts it in use: a device that only announces
-            // itself does so in requests.
-            if (const TResult<void> received = ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
-                !received) {
+            if (const TResult<void> received = ReceiveArpPackets(*FLink, deliver); !received) {
                 Fail(received.Reason());
                 break;
             }
@@ -347,6 +351,20 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
     auto& others = FOtherMacs[index];
     if (std::find(others.begin(), others.end(), mac) == others.end())
         others.push_back(mac);
+}
+
+// Only a paced run gives such an address more tries than any other. An address whose next
+// round the sending has passed already keeps what it had: it would wait for a try that never
+// comes.
+void TPacketProbeEngine::TRun::AskedFor(std::uint32_t target) {
+    const std::uint32_t index = ntohl(target) - FTable.First; // wraps below the first
+    if (index >= FTable.Slots.size())
+        return;
+    TSlot& slot = FTable.Slots[index];
+    const int nextRound = slot.Tries + 1;
+    const bool ahead = nextRound > FRound || (nextRound == FRound && index >= FCursor);
+    if ((slot.Flags & Target) && !(slot.Flags & Settled) && ahead)
+        slot.Flags |= Likely;
 }
 
 void TPacketProbeEngine::TRun::Expire(TTime now) {

@@ -501,6 +501,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A device that answers no request but announces itself was missed by a scan (the --check
 // heard it): any ARP packet from the address counts.
+// Paced, another station asking for .6 during the run is evidence of a device there: .6 then
+// gets every try, as one the history knows does; heard only after the sending has passed its
+// next round, it keeps its two tries, and the run still ends.
+struct TAskedFor {
+    const char* Name;
+    const char* HeardAfter; // the request whose answer is the question, and its number
+    int Nth;
+    std::vector<std::uint32_t> Likely;
+    int ToAsked; // requests to .6
+};
+
+void PrintTo(const TAskedFor& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineAskedFor : public testing::TestWithParam<TAskedFor> {};
+
+TEST_P(PacketProbeEngineAskedFor, PacedAnAddressAnotherStationAsksForGetsEveryTry) {
+    const TAskedFor& row = GetParam();
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&row](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+        if (target != Ip(row.HeardAfter) || nth != row.Nth)
+            return {};
+        return {{ArpFrame(1, Mac(9), "10.77.0.9", "10.77.0.6")}};
+    };
+    TProbeRunOptions options{{12}};
+    options.Likely = row.Likely;
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), options);
+    EXPECT_EQ(run.Settled.size(), 3u);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 2);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), row.ToAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineAskedFor,
+                         testing::Values(TAskedFor{"DuringTheFirstRound", "10.77.0.5", 1, {}, 4},
+                                         TAskedFor{"AfterItsNextRoundPassed", "10.77.0.7", 3,
+                                                   Ips({"10.77.0.7"}), 2}),
+                         RowName);
+
 TEST(PacketProbeEngine, ADeviceThatOnlyAnnouncesItselfIsInUse) {
     auto wire = std::make_shared<TReplayWire>();
     wire->Respond = [](std::uint32_t target, int) -> std::vector<TRecorded> {
