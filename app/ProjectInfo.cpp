@@ -122,6 +122,10 @@ TProbeRate TqbPrj_Info::GetProbeRate() const {
     return ParseProbeRate(TrimBlanks(text)).value_or(TProbeRate{});
 }
 
+std::string TqbPrj_Info::GetNetworks() const {
+    return ReadSettings().ReadString("PROGRAM", "Networks", "");
+}
+
 bool TqbPrj_Info::GetNotify() const {
     return ReadSettings().ReadInteger("PROGRAM", "Notify", 1) != 0;
 }

@@ -67,6 +67,9 @@ public:
     // [PROGRAM] ProbeRate=N or N/Ws: at most N ARP requests a search sends in any W seconds
     // (one without /Ws); 0, none or anything else for as fast as designed.
     TProbeRate GetProbeRate() const;
+    // [PROGRAM] Networks: the network the window's address box starts with, as the box takes it
+    // (ADDRESS or ADDRESS/LEN), instead of this machine's address; empty when none is set.
+    std::string GetNetworks() const;
     // [PROGRAM] Notify: 0 keeps what listening between searches hears off the desktop's
     // notifications; anything else, or none, shows new devices and conflicts there.
     bool GetNotify() const;

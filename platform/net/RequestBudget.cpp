@@ -34,3 +34,7 @@ TRequestBudget::TTime TRequestBudget::NextAt(TTime now) const {
         return TTime::max();
     return std::max(now, FTaken[FOldest] + Span());
 }
+
+std::shared_ptr<TRequestBudget> RunBudget(TProbeRate rate) {
+    return rate.Paced() ? std::make_shared<TRequestBudget>(rate) : nullptr;
+}

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -33,3 +34,6 @@ private:
     std::vector<TTime> FTaken;
     std::size_t FOldest = 0;
 };
+
+// The one budget a run's engines share for rate: none for an unpaced rate, which counts nothing.
+std::shared_ptr<TRequestBudget> RunBudget(TProbeRate rate);
