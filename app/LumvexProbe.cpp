@@ -213,7 +213,8 @@ int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
         return Refuse(SystemError("eventfd", errno), FailedStatus);
     TPacketArpService service(TNetInterfaces({link}), std::move(openLink));
     const auto run = service.StartRun(
-        ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
+        ProbeHelperTargets(request, link),
+        {.Rate = request.Rate, .Likely = request.Likely, .StartWorker = workers.Starter()},
         [&outbox](std::uint32_t address, TProbeResult result) {
             outbox.Put({address, std::move(result)});
         },

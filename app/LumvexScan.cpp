@@ -9,6 +9,7 @@
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/net/ProbeHelperDhcp.h"
+#include "platform/net/RequestBudget.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
@@ -488,6 +489,8 @@ int RunScan(const TScanCommand& command) {
     TScanOptions scanOptions;
     scanOptions.Names = command.Names && !command.Suggest; // a suggestion needs no names
     scanOptions.Probe.Rate = command.Rate;
+    // Every target's engine counts against one budget: networks behind one uplink share it.
+    scanOptions.Probe.Budget = RunBudget(command.Rate);
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
     scanOptions.ListenDhcp = DhcpWireThroughHelper;

@@ -11,13 +11,13 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [--dhcp-leases FILE]\n"
+    "                   [--rate N[/Ws]] [--metrics-file PATH] [--dhcp-leases FILE]\n"
     "                   [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
-    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate PPS]\n"
+    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate N[/Ws]]\n"
     "                             [--metrics-file PATH] [--dhcp-leases FILE]\n"
     "                             [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
+    "                           [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
     "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
@@ -37,7 +37,8 @@ const char* const ScanUsage =
     "               expiry), KIND and EVIDENCE; csv the same with a header; json one object\n"
     "               per network, each on a new line\n"
     "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
-    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
+    "  --rate       at most N ARP requests in any W seconds (default 1) over the whole run,\n"
+    "               e.g. 12 or 30/5s on managed switches\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
     "               follows the address's line)\n"
@@ -343,10 +344,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Interface = value;
             break;
         case TName::Rate:
-            if (!ReadCount(value, 1000000))
-                return Refused("--rate takes requests per second, 0 to 1000000, not '" + value +
-                               "'");
-            command.Rate = *ReadCount(value, 1000000);
+            if (!ParseProbeRate(value))
+                return Refused("--rate takes N or N/Ws (N requests 0 to 1000000, W seconds 1 to "
+                               "3600), not '" +
+                               value + "'");
+            command.Rate = *ParseProbeRate(value);
             break;
         case TName::Watch:
             command.Watch = true;

@@ -3,6 +3,7 @@
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
 #include "platform/base/MacAddress.h"
+#include "platform/net/ProbeRate.h"
 #include "scan/NetworkTarget.h"
 #include "scan/ScanReport.h"
 #include "scan/WatchReport.h"
@@ -30,7 +31,7 @@ struct TScanCommand {
     bool Names = true;
     TReportFormat Format = TReportFormat::Plain;
     std::string Interface; // empty: the one each target is on; else the one of every target
-    int Rate = 0;          // 0: unpaced
+    TProbeRate Rate;       // unpaced unless given
     bool Watch = false;
     TWatchFormat WatchFormat = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // --watch: 0 sends nothing after the first scan

@@ -1,6 +1,7 @@
 #include "LumvexScanWatch.h"
 
 #include "platform/net/ProbeHelperDhcp.h"
+#include "platform/net/RequestBudget.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/NetworkScans.h"
@@ -239,6 +240,7 @@ private:
         // Rescans only look at who answers.
         options.Names = FCommand.Names && !FScans;
         options.Probe.Rate = FCommand.Rate;
+        options.Probe.Budget = FBudget;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
         options.ListenDhcp = DhcpWireThroughHelper;
@@ -305,6 +307,9 @@ private:
     }
 
     TWatchCommand FCommand;
+    // One count for every network and every rescan: networks behind one uplink share its
+    // budget, and a rescan sooner than the rate's window after the last must not start it afresh.
+    std::shared_ptr<TRequestBudget> FBudget = RunBudget(FCommand.Rate);
     std::vector<std::unique_ptr<TNetworkWatch>> FNetworks;
     std::unique_ptr<TNetworkScans> FScans; // the scans under way or last finished
     std::unique_ptr<TScanMetrics> FMetrics;

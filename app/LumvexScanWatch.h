@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LumvexScanCommandLine.h"
+#include "platform/net/ProbeRate.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchReport.h"
 
@@ -11,7 +12,7 @@
 
 // lumvex-scan --watch: one scan, then listening until SIGINT or SIGTERM.
 struct TWatchCommand {
-    int Rate = 0;
+    TProbeRate Rate;
     bool Names = true;
     TWatchFormat Format = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // 0: nothing is sent after the first scan

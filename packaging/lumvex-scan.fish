@@ -63,7 +63,7 @@ complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given 
 complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format --suggest" -d 'the output format'
 complete -c lumvex-scan -l suggest -n "not $ended; and not __lumvex_scan_given --all --format --suggest --watch --interval --syslog --metrics-listen" -d 'after the scan, name N addresses to assign statically'
 complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not __lumvex_scan_given -- --check --history --help --version -h -V --interface" -d 'scan the directly connected subnet of IFACE'
-complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most PPS ARP requests in any one second'
+complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most N ARP requests in any W seconds (N or N/Ws)'
 complete -c lumvex-scan -l metrics-file -r -F -n "not $ended; and not __lumvex_scan_given --metrics-file" -d 'the figures for Prometheus to PATH'
 # --watch and its own options.
 complete -c lumvex-scan -l watch -n "not $ended; and not $sourced; and not __lumvex_scan_given --suggest --all --watch" -d 'after the scan, listen to ARP and print events'

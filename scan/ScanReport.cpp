@@ -5,6 +5,7 @@
 #include "scan/DeviceKind.h"
 #include "scan/NameText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -99,6 +100,10 @@ std::optional<TReportDhcp> ReportDhcp(const TDhcpAddressState& state) {
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
                                    const TNotesLookup& notes, bool all, const TDhcpLookup& dhcp) {
     std::vector<TReportRow> rows;
+    // Sized once: a /16's rows are megabytes, and growing them would hold two copies at once.
+    rows.reserve(all ? hosts.size()
+                     : static_cast<std::size_t>(std::count_if(
+                           hosts.begin(), hosts.end(), [](const auto& h) { return h.InUse(); })));
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         const THostOutcome& host = hosts[i];
         const bool inUse = host.InUse();

@@ -8,6 +8,7 @@
 #include "scan/CheckIPThread.h"
 #include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
+#include "scan/HistoryEvidence.h"
 #include "scan/HistoryThread.h"
 #include "scan/ProbeBatch.h"
 #include "scan/ScanTarget.h"
@@ -171,6 +172,8 @@ private:
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;
+    // A paced run's reading of the history before its probes: what opening it set aside.
+    THistoryEvidence FEvidence;
     bool FRecallPending = false;
     bool FNamesDone = false;
     bool FFactsDone = false; // the kinds: what the devices said of themselves is all in

@@ -149,6 +149,19 @@ TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets, std::size_t most) {
+    return ReceiveArpPackets(
+        link,
+        [&](const TArpPacket& packet) {
+            if (IsDeviceMac(packet.SenderMac) &&
+                (packet.Op == ArpProtocol::OpReply || packets == TArpPackets::All))
+                deliver(packet.SenderIp, packet.SenderMac);
+        },
+        most);
+}
+
+TResult<void> ReceiveArpPackets(IArpLink& link,
+                                const std::function<void(const TArpPacket&)>& deliver,
+                                std::size_t most) {
     std::byte buffer[128];
     TFrameOrigin origin;
     return ReadFrames(
@@ -159,9 +172,7 @@ ReceiveArpReplies(IArpLink& link,
             // ours.
             if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
                 return;
-            const auto packet = ParseArpPacket(std::span(buffer, got));
-            if (packet && IsDeviceMac(packet->SenderMac) &&
-                (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
-                deliver(packet->SenderIp, packet->SenderMac);
+            if (const auto packet = ParseArpPacket(std::span(buffer, got)))
+                deliver(*packet);
         });
 }

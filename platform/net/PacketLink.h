@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/net/ArpFrame.h"
 
 #include <sys/types.h>
 
@@ -70,3 +71,8 @@ TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets = TArpPackets::Replies, std::size_t most = SIZE_MAX);
+// The same, handing over every whole ARP packet of the link's own station and VLAN as it
+// came, requests and replies, whatever their sender.
+TResult<void> ReceiveArpPackets(IArpLink& link,
+                                const std::function<void(const TArpPacket&)>& deliver,
+                                std::size_t most = SIZE_MAX);

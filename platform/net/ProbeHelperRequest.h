@@ -3,6 +3,7 @@
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/net/NetInterfaces.h"
+#include "platform/net/ProbeRate.h"
 
 #include <cstdint>
 #include <span>
@@ -17,11 +18,13 @@ enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers, Wake 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
     std::string Interface;
-    // Scan: the network whose host addresses are probed (network byte order), and the most
-    // requests a second (0: as fast as designed).
+    // Scan: the network whose host addresses are probed (network byte order), and how fast.
     std::uint32_t Network = 0;
     int PrefixLength = 32;
-    int Rate = 0;
+    TProbeRate Rate;
+    // Scan, paced: the addresses with evidence of a device (network byte order), which get
+    // every try.
+    std::vector<std::uint32_t> Likely;
     // Check: the one address asked (network byte order). Wake: the address the sleeper had,
     // asked about once a second; 0 for none.
     std::uint32_t Address = 0;
@@ -32,12 +35,12 @@ struct TProbeHelperRequest {
 namespace ProbeHelperLimits {
 // The widest network one scan asks, as a run's target is at most a /16.
 inline constexpr int MinPrefixLength = 16;
-inline constexpr int MaxRate = 1000000;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   dhcp-listen INTERFACE | dhcp-servers INTERFACE | wake INTERFACE MAC [ADDRESS]
+//   scan INTERFACE NETWORK/LEN RATE (N or N/Ws) [LIKELY (a bit per address, in hex)] | check
+//   INTERFACE ADDRESS | watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE |
+//   wake INTERFACE MAC [ADDRESS]
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
 // network without host bits, numbers in plain decimal within their ranges, a MAC as MacText
 // writes it.
@@ -61,4 +64,4 @@ std::vector<std::uint32_t> ProbeHelperTargets(const TProbeHelperRequest& request
 // The narrowest network that holds every address (network byte order, at least one), as a
 // scan request takes it.
 TProbeHelperRequest ScanRequestFor(const std::string& interface,
-                                   const std::vector<std::uint32_t>& addresses, int rate);
+                                   const std::vector<std::uint32_t>& addresses, TProbeRate rate);

@@ -62,9 +62,19 @@ std::string TScanHistory::ClosedReason() const {
 }
 
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
+    return Record(std::span(&run, 1), hooks);
+}
+
+TResult<void> TScanHistory::Record(std::span<const TRunRecord> runs, const THistoryHooks& hooks) {
     return Write(
         [&](TFault& fault) {
-            return WriteRun(run, fault) && WriteKinds(run, fault) && DropOldRuns(run.Time, fault);
+            for (const TRunRecord& run : runs)
+                if (!WriteRun(run, fault) || !WriteKinds(run, fault))
+                    return false;
+            const auto latest = std::max_element(
+                runs.begin(), runs.end(),
+                [](const TRunRecord& a, const TRunRecord& b) { return a.Time < b.Time; });
+            return latest == runs.end() || DropOldRuns(latest->Time, fault);
         },
         hooks);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ public:
     // reports here or in a recall, once a full check confirms it, closes the history and sets
     // the file aside as Open does.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
+    // Records the runs of several networks (the /24s of one wider run) the same way, in one
+    // transaction: one commit, one sync of the file, however many they are.
+    TResult<void> Record(std::span<const TRunRecord> runs, const THistoryHooks& hooks = {});
     // Records what was heard between runs, in one transaction: each address's last sighting and
     // its MACs. No run is added, so what the latest run found in use stays as it was.
     TResult<void> RecordSightings(const std::string& network,

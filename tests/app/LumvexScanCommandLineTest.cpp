@@ -35,8 +35,8 @@ std::string Summary(const TScanCommand& command) {
         text += std::string(" format=") + Formats[static_cast<int>(command.Format)];
     if (!command.Interface.empty())
         text += " interface=" + command.Interface;
-    if (command.Rate)
-        text += " rate=" + std::to_string(command.Rate);
+    if (command.Rate.Paced())
+        text += " rate=" + ProbeRateText(command.Rate);
     if (command.Watch)
         text += command.WatchFormat == TWatchFormat::Json ? " watch=json" : " watch";
     if (command.IntervalSeconds)
@@ -111,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--watch", "10.77.0.0@eth0", "10.77.0.0@eth1"},
                   "scan 10.77.0.0/24@eth0 10.77.0.0/24@eth1 watch"},
         TLineCase{"RateZeroIsUnpaced", {"--rate", "0"}, "scan"},
+        TLineCase{"RateOverAWindowOfSeconds", {"--rate", "30/5s"}, "scan rate=30/5s"},
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
@@ -181,14 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: --interface needs an interface name"},
         TLineCase{"RateNotANumber",
                   {"--rate=5x"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '5x'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '5x'"},
         TLineCase{"RateNegative",
                   {"--rate", "-1"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '-1'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '-1'"},
         TLineCase{"RateAboveItsBound",
                   {"--rate", "1000001"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not "
-                  "'1000001'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '1000001'"},
+        TLineCase{"RateWindowOfNoSeconds",
+                  {"--rate", "30/0s"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '30/0s'"},
+        TLineCase{"RateWindowInMinutes",
+                  {"--rate", "30/5m"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '30/5m'"},
         TLineCase{"FormatTwice",
                   {"--format=csv", "--format=json"},
                   "refused, see --help: option '--format' is given more than once"},

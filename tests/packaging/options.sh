@@ -92,7 +92,7 @@ for source in help man readme; do
     count=${source}_targets
     [ "${!count}" = 3 ] || { echo "FAIL: $source: ${!count} usages end in [TARGET...], expected 3"; fail=1; }
 done
-keys=$(grep -oE '(ReadInteger\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
+keys=$(grep -oE '(Read(Integer|String)\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
     sed 's/.*, "//; s/"$//' | sort -u)
 [ "$(wc -w <<<"$keys")" -ge 5 ] || { echo "FAIL: the settings read: '$keys'"; fail=1; }
 for key in $keys; do

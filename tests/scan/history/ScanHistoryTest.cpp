@@ -200,6 +200,21 @@ TEST_F(ScanHistoryTest, KindsAreKeptPerMac) {
     EXPECT_EQ(memory.Hosts[19].Macs.at(0).Evidence, "mDNS model=X");
 }
 
+// The /24s of one wide run go in together: one commit, and each network gets its own run.
+TEST_F(ScanHistoryTest, SeveralNetworksOfOneRunAreOneTransaction) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    const std::vector<TRunRecord> runs{MakeRun(Home, 1000, {{17, Printer}}),
+                                       MakeRun(Neighbours, 1000, {{20, Laptop}})};
+    int commits = 0;
+    ASSERT_TRUE(history->Record(runs, {.BeforeCommit = [&] { ++commits; }}));
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Recall(*history, Home).Hosts[16].LastSeen, 1000);
+    EXPECT_FALSE(Recall(*history, Home).Hosts[19].LastSeen);
+    EXPECT_EQ(Recall(*history, Neighbours).Hosts[19].LastSeen, 1000);
+    EXPECT_EQ(Recall(*history, Neighbours).Runs, 1);
+}
+
 // Runs take less than a second: the previous MAC is the previous run's, not its second's.
 TEST_F(ScanHistoryTest, TwoRunsInOneSecondKeepTheirOwnMacs) {
     auto history = OpenHistory();
