@@ -45,12 +45,13 @@ await() {
 # starts. A lab is a network namespace with abstract sockets of its own, where -displayfd
 # finds display 0 free for every lab, and servers on one number compile their keymaps into
 # one file of the machine's and fail. The lock file in the shared /tmp keeps a number to one
-# server; Xvfb makes it only for a number it is given.
+# server; Xvfb makes it only for a number it is given. Numbers from 10: servers that find
+# their own take the lowest free in their namespace, and may not honour the lock.
 start_x() {
     local first=$((RANDOM % 100)) number try server
     trap 'x_ready=1' USR1
     for try in $(seq 0 99); do
-        number=$(((first + try) % 100)) x_ready=0
+        number=$((10 + (first + try) % 100)) x_ready=0
         # With USR1 ignored from its start, Xvfb signals its parent once it takes clients.
         (trap '' USR1; exec Xvfb ":$number" "$@" 2>"$work/xvfb.log") &
         server=$!
