@@ -47,18 +47,20 @@ run=$!
 for _ in {1..200}; do [[ -s $work/ended ]] && break; sleep 0.05; done
 ended=$(cat "$work/ended")
 for _ in {1..200}; do [[ -e /proc/$ended ]] || break; sleep 0.01; done
-taker=
+taker='' others=()
 for _ in {1..20}; do
   echo $((ended - 1)) >/proc/sys/kernel/ns_last_pid
   sleep 30 &
   [[ $! == "$ended" ]] && { taker=$!; break; }
-  kill $! && wait $! 2>/dev/null || true
+  # Ended later: a signal before the child has become sleep would run this shell's exit trap.
+  others+=("$!")
 done
 wait "$run" || fail "the stubborn lab gave status $?"
 if [[ -n $taker ]]; then
   kill "$taker" 2>/dev/null || fail "teardown signalled $taker, no longer the lab's"
-  wait "$taker" 2>/dev/null || true
 fi
+((${#others[@]} == 0)) || kill "${others[@]}"
+wait 2>/dev/null || true
 
 # With every frame dropped on the bridge nobody answers.
 "$lab" run --hosts 1-4 --loss 100 -- sh -c \
