@@ -304,6 +304,9 @@ int RunScan(const TScanCommand& command) {
                                                        .Syslog = command.Syslog,
                                                        .MetricsFile = command.MetricsFile,
                                                        .MetricsListen = command.MetricsListen,
+                                                       .Journal = command.Journal,
+                                                       .Exec = command.Exec,
+                                                       .TestEvent = command.TestEvent,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);

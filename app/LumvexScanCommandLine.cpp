@@ -14,7 +14,8 @@ const char* const ScanUsage =
     "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
-    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [--journal] [--exec PROGRAM]\n"
+    "                           [--test-event] [ADDRESS]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
@@ -41,6 +42,11 @@ const char* const ScanUsage =
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
     "               and event (written, then renamed over it)\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --journal    --watch: send each event to the journal with its fields (also when run\n"
+    "               by systemd)\n"
+    "  --exec       --watch: run PROGRAM (no shell, no arguments) for each event, its JSON line\n"
+    "               on stdin and LUMVEX_EVENT, LUMVEX_ADDRESS, LUMVEX_MAC, LUMVEX_NETWORK set\n"
+    "  --test-event --watch: send one test event through every path given and end, no scan\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
@@ -78,6 +84,9 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Journal,
+    Exec,
+    TestEvent,
     Help,
     Version
 };
@@ -106,6 +115,9 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--journal", TName::Journal, false, true},
+    {"--exec", TName::Exec, true, true},
+    {"--test-event", TName::TestEvent, false, true},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -280,6 +292,18 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                 return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
                                value + "'");
             break;
+        case TName::Journal:
+            command.Journal = true;
+            break;
+        case TName::Exec:
+            // The program alone is run, without a shell: a path, not a command line.
+            if (value.empty())
+                return Refused("--exec needs a program's path");
+            command.Exec = value;
+            break;
+        case TName::TestEvent:
+            command.TestEvent = true;
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -295,11 +319,18 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         return Refused(std::string(*dhcpOption) + " is for --check");
     if (command.Action == TScanAction::Check && !address)
         return Refused("--check needs an ADDRESS");
-    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
-        return Refused(std::string(interval         ? "--interval"
-                                   : command.Syslog ? "--syslog"
-                                                    : "--metrics-listen") +
-                       " is for --watch");
+    if (!command.Watch) {
+        const std::pair<bool, const char*> watchOnly[] = {
+            {interval, "--interval"},
+            {command.Syslog, "--syslog"},
+            {!!command.MetricsListen, "--metrics-listen"},
+            {command.Journal, "--journal"},
+            {!command.Exec.empty(), "--exec"},
+            {command.TestEvent, "--test-event"}};
+        for (const auto& [isGiven, option] : watchOnly)
+            if (isGiven)
+                return Refused(std::string(option) + " is for --watch");
+    }
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Watch && !formatName.empty()) {

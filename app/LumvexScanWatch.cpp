@@ -3,6 +3,8 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
+#include "scan/events/WatchExec.h"
+#include "scan/events/WatchJournal.h"
 #include "scan/history/ScanHistory.h"
 #include "scan/metrics/MetricsServer.h"
 #include "scan/metrics/ScanMetrics.h"
@@ -15,8 +17,10 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -28,19 +32,6 @@ sigset_t StopSignals() {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     return stopSignals;
-}
-
-// What an event is worth to log alerting.
-int LogPriority(TWatchEventKind kind) {
-    switch (kind) {
-    case TWatchEventKind::Conflict:
-    case TWatchEventKind::FlipFlop:
-        return LOG_WARNING;
-    case TWatchEventKind::Gone:
-        return LOG_INFO;
-    default:
-        return LOG_NOTICE;
-    }
 }
 
 class TWatchPrinter : public IScanView, public IWatchView {
@@ -65,6 +56,10 @@ public:
         QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
+        if (!StartExec())
+            return 1;
+        if (FCommand.TestEvent)
+            return SendTestEvent();
         if (!StartMetrics())
             return 1;
         if (!StartScan())
@@ -75,6 +70,42 @@ public:
     }
 
 private:
+    bool StartExec() {
+        if (FCommand.Exec.empty())
+            return true;
+        if (access(FCommand.Exec.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "lumvex-scan: --exec: cannot run %s: %s\n", FCommand.Exec.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        FExec = std::make_unique<TWatchExec>(
+            FCommand.Exec, FTarget.Text(), [](const std::string& line) {
+                std::fprintf(stderr, "lumvex-scan: %s\n", line.c_str());
+            });
+        return true;
+    }
+
+    // The test event goes where events go, with the workers of a run of its own for --exec;
+    // the metrics are written, not served.
+    int SendTestEvent() {
+        if (!FCommand.MetricsFile.empty())
+            FMetrics = std::make_unique<TScanMetrics>(FTarget, LUMVEX_VERSION);
+        const TWatchEvent event{.Kind = TWatchEventKind::Test,
+                                .Time = std::chrono::system_clock::now(),
+                                .Address = FTarget.Anchor()};
+        TWorkers runs;
+        if (!Deliver(event, runs.Starter()))
+            return 1;
+        const auto deadline =
+            std::chrono::steady_clock::now() + TWatchExec::RunLimit + std::chrono::seconds(1);
+        if (!runs.WaitUntilIdle(deadline))
+            return 1;
+        const bool failed = FMetricsFailing || FJournalFailing || (FExec && FExec->Failing());
+        if (!failed)
+            std::fprintf(stderr, "lumvex-scan: the test event was sent\n");
+        return failed ? 1 : 0;
+    }
+
     bool StartMetrics() {
         if (FCommand.MetricsFile.empty() && !FCommand.MetricsListen)
             return true;
@@ -191,18 +222,37 @@ private:
     }
 
     void WatchEvent(const TWatchEvent& event) override {
+        if (!Deliver(event, FWatch->Starter()))
+            End(1);
+    }
+
+    // Every path the command names; false when the events cannot be written.
+    bool Deliver(const TWatchEvent& event, const TStartWorker& runs) {
         std::fputs(FormatWatchEvent(event, FCommand.Format).c_str(), stdout);
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
             std::perror("lumvex-scan: the events could not be written");
-            End(1);
-            return;
+            return false;
         }
         if (FCommand.Syslog)
-            syslog(LogPriority(event.Kind), "%s", WatchLogMessage(event).c_str());
+            syslog(WatchLogPriority(event.Kind), "%s", WatchLogMessage(event).c_str());
+        if (FCommand.Journal || UnderJournal())
+            SendJournal(event);
+        if (FExec)
+            FExec->Run(event, runs);
         if (FMetrics) {
             FMetrics->Event(event);
             WriteMetrics();
         }
+        return true;
+    }
+
+    // Said once when the journal refuses, and once when it takes events again.
+    void SendJournal(const TWatchEvent& event) {
+        const auto sent = SendToJournal(WatchJournalFields(event, FTarget.Text()));
+        if (!sent && !std::exchange(FJournalFailing, true))
+            std::fprintf(stderr, "lumvex-scan: %s\n", sent.Reason().c_str());
+        if (sent && std::exchange(FJournalFailing, false))
+            std::fprintf(stderr, "lumvex-scan: the journal takes the events again\n");
     }
 
     void WatchNotice(const TWatchNotice& notice) override {
@@ -255,6 +305,8 @@ private:
     std::unique_ptr<TScanMetrics> FMetrics;
     std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
     bool FMetricsFailing = false;
+    bool FJournalFailing = false;
+    std::unique_ptr<TWatchExec> FExec;
     std::chrono::steady_clock::time_point FScanStart;
     std::chrono::duration<double> FProbeTook{};
     bool FScanFinished = false; // the history's record of it too

@@ -18,6 +18,9 @@ struct TWatchCommand {
     bool Syslog = false;
     std::string MetricsFile; // empty: none
     std::optional<TListenAddress> MetricsListen;
+    bool Journal = false;   // also when under systemd
+    std::string Exec;       // empty: none
+    bool TestEvent = false; // one test event through every path instead of the watch
     // Says on stderr how the first scan probes.
     std::function<void(const TScanSession&)> Describe;
 };
@@ -28,6 +31,7 @@ struct TWatchCommand {
 void BlockStopSignals();
 
 // Runs the watch in the running Qt application until a stop signal or a failure; the exit
-// status (0 on a stop signal, 1 when the first scan or the listening fails). The workers of
+// status (0 on a stop signal, 1 when the first scan or the listening fails). With TestEvent,
+// sends one test event of the target's address and ends: 0 when every path took it. The workers of
 // its runs may still finish a history write: the caller waits for them.
 int RunWatch(TScanTarget target, TWatchCommand command);

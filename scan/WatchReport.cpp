@@ -6,6 +6,8 @@
 #include "scan/ScanTarget.h"
 #include "scan/history/ScanHistory.h"
 
+#include <syslog.h>
+
 #include <chrono>
 
 namespace {
@@ -44,6 +46,23 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
            (event.PreviousMac ? JsonString(PreviousText(event)) : std::string("null")) +
            ",\"vendor\":" + (event.Vendor ? JsonString(*event.Vendor) : std::string("null")) +
            ",\"known\":" + (event.Known ? "true" : "false") + "}\n";
+}
+
+int WatchLogPriority(TWatchEventKind kind) {
+    switch (kind) {
+    case TWatchEventKind::Conflict:
+    case TWatchEventKind::FlipFlop:
+    case TWatchEventKind::Offline:
+        return LOG_WARNING;
+    case TWatchEventKind::Gone:
+    case TWatchEventKind::Test:
+        return LOG_INFO;
+    case TWatchEventKind::New:
+    case TWatchEventKind::Changed:
+    case TWatchEventKind::Online:
+        return LOG_NOTICE;
+    }
+    return LOG_NOTICE;
 }
 
 std::string WatchLogMessage(const TWatchEvent& event) {

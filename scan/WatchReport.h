@@ -19,6 +19,9 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format);
 // Every system-log message of the watch begins with this, so that log alerting can match it.
 inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
 
+// What an event is worth to log alerting: a syslog priority (LOG_WARNING, LOG_NOTICE, LOG_INFO).
+int WatchLogPriority(TWatchEventKind kind);
+
 // "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...".
 std::string WatchLogMessage(const TWatchEvent& event);
 

@@ -83,6 +83,8 @@ public:
     // A rescan's answers: changes, and gone for what no longer answers.
     void Rescanned(const std::vector<TWatchHost>& inUse);
 
+    // Starts a worker of this watch's own (an event hook's run): destroying the watch stops it.
+    TStartWorker Starter() const { return FWorkers.Starter(); }
     TWatchSource Source() const { return FOptions.Listen.Source; }
     const TScanTarget& Target() const { return FTarget; }
     const TWatchTracker& Tracker() const { return FTracker; }

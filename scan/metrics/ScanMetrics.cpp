@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr TWatchEventKind EventKinds[] = {TWatchEventKind::New, TWatchEventKind::Changed,
-                                          TWatchEventKind::FlipFlop, TWatchEventKind::Conflict,
-                                          TWatchEventKind::Gone};
-
 // Prometheus' convention: snake case in label values too.
 std::string EventLabel(TWatchEventKind kind) {
     std::string name = WatchEventName(kind);
@@ -63,7 +59,7 @@ TScanMetrics::TScanMetrics(const TScanTarget& target, const std::string& version
                        .Name("lumvex_watch_events_total")
                        .Help("Events the watch said, by kind")
                        .Register(*FRegistry);
-    for (const TWatchEventKind kind : EventKinds) {
+    for (const TWatchEventKind kind : WatchEventKinds) {
         auto labels = network;
         labels.emplace("event", EventLabel(kind));
         FEvents.push_back(&events.Add(labels));
@@ -97,7 +93,8 @@ void TScanMetrics::Event(const TWatchEvent& event) {
     if (kind < FEvents.size())
         FEvents[kind]->Increment();
     const auto index = FTarget.IndexOf(event.Address);
-    if (!index)
+    // A test event is no sighting, and a device offline may still answer a scan.
+    if (!index || event.Kind == TWatchEventKind::Test || event.Kind == TWatchEventKind::Offline)
         return;
     const bool gone = event.Kind == TWatchEventKind::Gone;
     FStates[*index] = gone ? TState::Free : TState::InUse;

@@ -43,6 +43,12 @@ std::string Summary(const TScanCommand& command) {
     if (command.MetricsListen)
         text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
                 std::to_string(command.MetricsListen->Port);
+    if (command.Journal)
+        text += " journal";
+    if (!command.Exec.empty())
+        text += " exec=" + command.Exec;
+    if (command.TestEvent)
+        text += " test-event";
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             text += std::string(" ") + what + "=" + path;
@@ -106,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"MetricsOfAWatch",
                   {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
                   "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
+        TLineCase{"EventPathsOfAWatch",
+                  {"--watch", "--journal", "--exec=/usr/local/bin/alert me", "--test-event"},
+                  "scan watch journal exec=/usr/local/bin/alert me test-event"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
         TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
@@ -212,6 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"MetricsListenWithoutWatch",
                   {"--metrics-listen", "127.0.0.1:9105"},
                   "refused, see --help: --metrics-listen is for --watch"},
+        TLineCase{
+            "JournalWithoutWatch", {"--journal"}, "refused, see --help: --journal is for --watch"},
+        TLineCase{"ExecWithoutWatch",
+                  {"--exec", "/bin/true"},
+                  "refused, see --help: --exec is for --watch"},
+        TLineCase{"TestEventWithoutWatch",
+                  {"--test-event"},
+                  "refused, see --help: --test-event is for --watch"},
+        TLineCase{"ExecOfNoProgram",
+                  {"--watch", "--exec="},
+                  "refused, see --help: --exec needs a program's path"},
         TLineCase{"MetricsFileWithHistory",
                   {"--history", "--metrics-file", "l.prom"},
                   "refused, see --help: --metrics-file is for a scan; --history does not use it"},

@@ -39,12 +39,15 @@ completes "--watch" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-metrics="--metrics-file --metrics-listen"
+metrics="--metrics-file --metrics-listen --journal --exec --test-event"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
 completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
-completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --journal --exec --test-event" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
+completes "/bin/true" lumvex-scan --watch --exec /bin/true
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --metrics-listen --exec --test-event" \
+    lumvex-scan --journal --
 completes "" lumvex-scan --history --
 completes "tsv json" lumvex-scan --watch --format ""
 complete_words lumvex-scan --interface ""
