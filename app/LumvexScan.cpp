@@ -12,6 +12,7 @@
 #include "scan/AddressFormat.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
+#include "scan/IpamReport.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
@@ -124,7 +125,7 @@ private:
     void Print() const {
         const TReport report =
             SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
-        std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
+        std::fputs(FormatIpamReport(report, FCommand.Format).c_str(), stdout);
     }
 
     // Never silent: these count in use, yet no host answered during this scan.

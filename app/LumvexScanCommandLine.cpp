@@ -10,8 +10,8 @@
 #include <string_view>
 
 const char* const ScanUsage =
-    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
+    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json|netbox-csv|phpipam-csv]\n"
+    "                   [--interface IFACE] [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
     "                           [--metrics-listen ADDRESS:PORT] [--journal] [--exec PROGRAM]\n"
@@ -25,7 +25,8 @@ const char* const ScanUsage =
     "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
+    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json;\n"
+    "               netbox-csv and phpipam-csv the addresses in use for those IPAMs' imports\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
@@ -242,7 +243,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Format:
             formatName = value;
             if (!ParseReportFormat(value))
-                return Refused("--format takes tsv, csv or json, not '" + value + "'");
+                return Refused("--format takes tsv, csv, json, netbox-csv or phpipam-csv, not '" +
+                               value + "'");
             command.Format = *ParseReportFormat(value);
             break;
         case TName::Interface:

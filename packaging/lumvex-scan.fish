@@ -22,7 +22,7 @@ function __lumvex_scan_formats
     if __lumvex_scan_given --watch
         printf '%s\n' tsv json
     else
-        printf '%s\n' tsv csv json
+        printf '%s\n' tsv csv json netbox-csv phpipam-csv
     end
 end
 

@@ -13,8 +13,9 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run.
-enum class TReportFormat { Plain, Tsv, Csv, Json };
+// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run;
+// NetBoxCsv and PhpIpamCsv the addresses in use for those address managers' imports.
+enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
 
@@ -35,6 +36,7 @@ struct TReport {
     std::string Time;
     std::vector<TReportRow> Rows;
     std::string GatewayMac; // of the network's default gateway; empty when none is known
+    int PrefixLength = TScanTarget::DefaultPrefixLength; // of Network
 };
 
 // The shape of the JSON object; raised when a field changes meaning or goes away.
@@ -51,6 +53,7 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 // (which JSON carries).
 TReport SessionReport(const TScanSession& session, bool all, bool gateway);
 
+// Plain, Tsv, Csv and Json; the address managers' formats are FormatIpamReport's.
 std::string FormatReport(const TReport& report, TReportFormat format);
 
 // A field quoted when it holds a comma, a quote or a line break (RFC 4180), after a ' is put

@@ -16,7 +16,8 @@ namespace {
 // The command in words: the action, its address, then each setting that is not the default.
 std::string Summary(const TScanCommand& command) {
     static const char* const Actions[] = {"scan", "check", "history", "help", "version"};
-    static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
+    static const char* const Formats[] = {"plain", "tsv",        "csv",
+                                          "json",  "netbox-csv", "phpipam-csv"};
     std::string text = Actions[static_cast<int>(command.Action)];
     if (command.Target)
         text += " " + command.Target->Text();
@@ -107,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
+        TLineCase{"NetBox", {"--format=netbox-csv", "--all"}, "scan all format=netbox-csv"},
+        TLineCase{"PhpIpam", {"--format", "phpipam-csv"}, "scan format=phpipam-csv"},
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
         TLineCase{"MetricsOfAScan", {"--metrics-file", "/x/l.prom"}, "scan metrics-file=/x/l.prom"},
         TLineCase{"MetricsOfAWatch",
@@ -149,10 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: option '--format' needs a value"},
         TLineCase{"UnknownFormat",
                   {"--format", "xml"},
-                  "refused, see --help: --format takes tsv, csv or json, not 'xml'"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not 'xml'"},
         TLineCase{"EmptyFormat",
                   {"--format="},
-                  "refused, see --help: --format takes tsv, csv or json, not ''"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not ''"},
         TLineCase{"EmptyInterface",
                   {"--interface="},
                   "refused, see --help: --interface needs an interface name"},

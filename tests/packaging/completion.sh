@@ -23,10 +23,11 @@ completes() { # expected-offer words...
         { echo "FAIL: '$*' offers '${COMPREPLY[*]}', expected '$want'"; fail=1; }
 }
 completes "--format" lumvex-scan --for
-completes "tsv csv json" lumvex-scan --format ""
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format ""
+completes "netbox-csv" lumvex-scan --format n
 completes "csv" lumvex-scan --all --format c
 # bash splits "--format=j" at the '=' into three words.
-completes "tsv csv json" lumvex-scan --format =
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format =
 completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
 completes "--rate" lumvex-scan --no-names --r

@@ -61,7 +61,7 @@ check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
 check "" "lumvex-scan -V --"
-check "csv json tsv" "lumvex-scan --format "
+check "csv json netbox-csv phpipam-csv tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: fish: --interface offers no lo: $got"; fail=1; }
