@@ -308,6 +308,7 @@ int RunScan(const TScanCommand& command) {
                                                        .Journal = command.Journal,
                                                        .Exec = command.Exec,
                                                        .TestEvent = command.TestEvent,
+                                                       .WatchList = command.WatchList,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);

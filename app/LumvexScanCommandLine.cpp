@@ -15,7 +15,7 @@ const char* const ScanUsage =
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
     "                           [--metrics-listen ADDRESS:PORT] [--journal] [--exec PROGRAM]\n"
-    "                           [--test-event] [ADDRESS]\n"
+    "                           [--test-event] [--watch-list FILE] [ADDRESS]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
@@ -48,6 +48,8 @@ const char* const ScanUsage =
     "  --exec       --watch: run PROGRAM (no shell, no arguments) for each event, its JSON line\n"
     "               on stdin and LUMVEX_EVENT, LUMVEX_ADDRESS, LUMVEX_MAC, LUMVEX_NETWORK set\n"
     "  --test-event --watch: send one test event through every path given and end, no scan\n"
+    "  --watch-list --watch: devices (lines MAC [NAME] or ADDRESS [NAME], grace=SECONDS)\n"
+    "               said online when heard and offline after the grace (300 s) in silence\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
@@ -88,6 +90,7 @@ enum class TName {
     Journal,
     Exec,
     TestEvent,
+    WatchList,
     Help,
     Version
 };
@@ -119,6 +122,7 @@ constexpr TKnown Known[] = {
     {"--journal", TName::Journal, false, true},
     {"--exec", TName::Exec, true, true},
     {"--test-event", TName::TestEvent, false, true},
+    {"--watch-list", TName::WatchList, true, true},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -306,6 +310,11 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::TestEvent:
             command.TestEvent = true;
             break;
+        case TName::WatchList:
+            if (value.empty())
+                return Refused("--watch-list needs a file");
+            command.WatchList = value;
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -328,7 +337,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             {!!command.MetricsListen, "--metrics-listen"},
             {command.Journal, "--journal"},
             {!command.Exec.empty(), "--exec"},
-            {command.TestEvent, "--test-event"}};
+            {command.TestEvent, "--test-event"},
+            {!command.WatchList.empty(), "--watch-list"}};
         for (const auto& [isGiven, option] : watchOnly)
             if (isGiven)
                 return Refused(std::string(option) + " is for --watch");

@@ -38,6 +38,7 @@ struct TScanCommand {
     bool Journal = false;   // --watch: the events to the journal (also when under systemd)
     std::string Exec;       // --watch: the program each event runs; empty: none
     bool TestEvent = false; // --watch: one test event through every path, then the end
+    std::string WatchList;  // --watch: the devices' file (online, offline); empty: none
     // Scan: none until checked when no address was given (the local address's /24 then).
     std::optional<TScanTarget> Target;
     // Check, History: the address; History without one: every network.

@@ -1,5 +1,7 @@
 #include "LumvexScanWatch.h"
 
+#include "LumvexScanDevices.h"
+
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
@@ -56,7 +58,7 @@ public:
         QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
-        if (!StartExec())
+        if (!StartExec() || !ReadDevices())
             return 1;
         if (FCommand.TestEvent)
             return SendTestEvent();
@@ -81,6 +83,35 @@ private:
         FExec = std::make_unique<TWatchExec>(
             FCommand.Exec, FTarget.Text(), [](const std::string& line) {
                 std::fprintf(stderr, "lumvex-scan: %s\n", line.c_str());
+            });
+        return true;
+    }
+
+    // An address of the list outside the network could never be heard.
+    bool ReadDevices() {
+        if (FCommand.WatchList.empty())
+            return true;
+        auto entries = ReadWatchList(FCommand.WatchList);
+        if (!entries) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", entries.Reason().c_str());
+            return false;
+        }
+        for (const TWatchListEntry& entry : *entries)
+            if (entry.Address && !FTarget.IndexOf(*entry.Address)) {
+                std::fprintf(stderr, "lumvex-scan: %s: %s is not a host of %s\n",
+                             FCommand.WatchList.c_str(), DottedHostOrder(*entry.Address).c_str(),
+                             FTarget.Text().c_str());
+                return false;
+            }
+        FDevices = std::make_unique<TWatchDevices>(
+            std::move(*entries),
+            [this](const TWatchEvent& event) {
+                if (!Deliver(event, FWatch->Starter()))
+                    End(1);
+            },
+            [this](const std::vector<TDeviceState>& devices) {
+                if (FMetrics)
+                    FMetrics->Devices(devices);
             });
         return true;
     }
@@ -178,6 +209,8 @@ private:
         }
         if (FWatch) {
             FWatch->Rescanned(WatchHostsOf(*FScan));
+            if (FDevices)
+                FDevices->Rescanned(WatchHostsOf(*FScan));
             return;
         }
         StartWatch();
@@ -196,6 +229,9 @@ private:
             End(1);
             return;
         }
+        if (FDevices)
+            FDevices->Start(WatchHostsOf(*FScan), FScan->InterfaceName(), FCommand.Rate,
+                            FWatch->Starter());
         const bool packets = FWatch->Source() == TWatchSource::Packets;
         std::fprintf(
             stderr, "lumvex-scan: watching %s on %s: %s; %s\n", FTarget.Text().c_str(),
@@ -255,6 +291,11 @@ private:
             std::fprintf(stderr, "lumvex-scan: the journal takes the events again\n");
     }
 
+    void WatchSighted(std::uint32_t address, const TMacAddress& mac) override {
+        if (FDevices)
+            FDevices->Sighted(address, mac);
+    }
+
     void WatchNotice(const TWatchNotice& notice) override {
         const std::string& iface = FScan ? FScan->InterfaceName() : FCommand.Interface;
         switch (notice.Kind) {
@@ -283,6 +324,7 @@ private:
 
     // A history write under way is finished: the end of main waits for it.
     void Stop() {
+        FDevices.reset();
         FWatch.reset();
         std::fflush(stdout);
         if (FCommand.Syslog)
@@ -302,6 +344,7 @@ private:
     TWatchCommand FCommand;
     std::unique_ptr<TScanSession> FScan;
     std::unique_ptr<TWatchSession> FWatch;
+    std::unique_ptr<TWatchDevices> FDevices; // probes on FWatch's workers
     std::unique_ptr<TScanMetrics> FMetrics;
     std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
     bool FMetricsFailing = false;

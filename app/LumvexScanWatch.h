@@ -21,6 +21,7 @@ struct TWatchCommand {
     bool Journal = false;   // also when under systemd
     std::string Exec;       // empty: none
     bool TestEvent = false; // one test event through every path instead of the watch
+    std::string WatchList;  // empty: none
     // Says on stderr how the first scan probes.
     std::function<void(const TScanSession&)> Describe;
 };

@@ -4,7 +4,7 @@
 # being completed does not count yet.
 function __lumvex_scan_given
     set -l words (commandline -opc)[2..-1]
-    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen --exec --dhcp-leases --dhcp-config --kea-socket
+    if set -q words[1]; and contains -- $words[-1] --format --interface --rate --interval --metrics-file --metrics-listen --exec --watch-list --dhcp-leases --dhcp-config --kea-socket
         set -e words[-1]
     end
     for word in $words
@@ -38,7 +38,7 @@ complete -c lumvex-scan -l dhcp-leases -r -F -n '__lumvex_scan_given --check' -d
 complete -c lumvex-scan -l dhcp-config -r -F -n '__lumvex_scan_given --check' -d 'a configuration of dnsmasq or ISC dhcpd'
 complete -c lumvex-scan -l kea-socket -r -F -n '__lumvex_scan_given --check' -d "the control socket of Kea's DHCPv4 server"
 # A scan's options; --watch takes them too, but for --all.
-complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen --journal --exec --test-event" -d 'also list free addresses'
+complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen --journal --exec --test-event --watch-list" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
 complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format" -d 'the output format'
 complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not $ended; and not __lumvex_scan_given --interface" -d 'scan the directly connected subnet of IFACE'
@@ -52,3 +52,4 @@ complete -c lumvex-scan -l metrics-listen -x -n "not $ended; and not __lumvex_sc
 complete -c lumvex-scan -l journal -n "not $ended; and not __lumvex_scan_given --all --journal" -d 'with --watch: each event to the journal too'
 complete -c lumvex-scan -l exec -r -F -n "not $ended; and not __lumvex_scan_given --all --exec" -d 'with --watch: run PROGRAM for each event'
 complete -c lumvex-scan -l test-event -n "not $ended; and not __lumvex_scan_given --all --test-event" -d 'with --watch: one test event through every path, then the end'
+complete -c lumvex-scan -l watch-list -r -F -n "not $ended; and not __lumvex_scan_given --all --watch-list" -d 'with --watch: devices said online and offline'

@@ -13,6 +13,7 @@ struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
 struct TAddressCheckAnswer;
+struct TDeviceAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -30,6 +31,7 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
+    WM_DEVICE_CONFIRM = WM_USER + 13,  // TDeviceConfirmer's worker: TDeviceConfirmer
 };
 
 // Results settled since the session last took the batch.
@@ -56,3 +58,5 @@ template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
 // What the check before assigning an address found.
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
+// The probe of a watch-list device's last address.
+template <> struct TMessagePayload<WM_DEVICE_CONFIRM> : TCarries<TDeviceAnswer> {};

@@ -47,6 +47,10 @@ public:
     virtual ~IWatchView() = default;
     virtual void WatchEvent(const TWatchEvent& event) = 0;
     virtual void WatchNotice(const TWatchNotice& notice) = 0;
+    // Every sender heard, before the events it brings (address in host byte order).
+    virtual void WatchSighted(std::uint32_t address, const TMacAddress& mac) {
+        (void)address, (void)mac;
+    }
 };
 
 struct TWatchOptions {

@@ -50,6 +50,8 @@ std::string Summary(const TScanCommand& command) {
         text += " exec=" + command.Exec;
     if (command.TestEvent)
         text += " test-event";
+    if (!command.WatchList.empty())
+        text += " watch-list=" + command.WatchList;
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             text += std::string(" ") + what + "=" + path;
@@ -116,8 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
                   "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
         TLineCase{"EventPathsOfAWatch",
-                  {"--watch", "--journal", "--exec=/usr/local/bin/alert me", "--test-event"},
-                  "scan watch journal exec=/usr/local/bin/alert me test-event"},
+                  {"--watch", "--journal", "--exec=/usr/local/bin/alert me", "--test-event",
+                   "--watch-list", "devices"},
+                  "scan watch journal exec=/usr/local/bin/alert me test-event watch-list=devices"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
         TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
@@ -234,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"TestEventWithoutWatch",
                   {"--test-event"},
                   "refused, see --help: --test-event is for --watch"},
+        TLineCase{"WatchListWithoutWatch",
+                  {"--watch-list=devices"},
+                  "refused, see --help: --watch-list is for --watch"},
         TLineCase{"ExecOfNoProgram",
                   {"--watch", "--exec="},
                   "refused, see --help: --exec needs a program's path"},

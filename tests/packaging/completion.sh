@@ -36,18 +36,18 @@ completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
 completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
-completes "--watch" lumvex-scan --w
+completes "--watch --watch-list" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-metrics="--metrics-file --metrics-listen --journal --exec --test-event"
+metrics="--metrics-file --metrics-listen --journal --exec --test-event --watch-list"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
 completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
-completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --journal --exec --test-event" \
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --journal --exec --test-event --watch-list" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "/bin/true" lumvex-scan --watch --exec /bin/true
-completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --metrics-listen --exec --test-event" \
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --metrics-listen --exec --test-event --watch-list" \
     lumvex-scan --journal --
 completes "" lumvex-scan --history --
 completes "tsv json" lumvex-scan --watch --format ""

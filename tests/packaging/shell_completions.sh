@@ -45,17 +45,17 @@ check() { # expected-words line
 }
 
 scan='--all --format --interface --no-names --rate --metrics-file'
-watch='--interval --syslog --metrics-listen --journal --exec --test-event'
+watch='--interval --syslog --metrics-listen --journal --exec --test-event --watch-list'
 check "$scan $watch --check --help --history --version --watch" "lumvex-scan --"
 check "--format --interface --metrics-file --no-names --rate $watch" "lumvex-scan --watch --"
 check "--format --interface --metrics-file --no-names --rate" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch" "lumvex-scan --no-names --"
-events='--journal --exec --test-event'
+events='--journal --exec --test-event --watch-list'
 check "--format --interface --metrics-file --metrics-listen --no-names --rate --syslog --watch $events" \
     "lumvex-scan --interval 5 --"
 check "--format --interface --interval --metrics-file --no-names --rate --syslog --watch $events" \
     "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
-check "--format --interface --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch --journal --test-event" \
+check "--format --interface --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch --journal --test-event --watch-list" \
     "lumvex-scan --exec /bin/true --"
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
 check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
