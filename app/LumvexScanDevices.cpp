@@ -61,7 +61,8 @@ void TWatchDevices::Due() {
     const TWatchInstant now = FClock();
     auto due = FDevices.Due(now);
     for (const std::size_t index : due.Confirm)
-        if (!FConfirmer->Ask(index, *FDevices.Devices()[index].Address, FStart))
+        if (!FConfirmer->Ask(index, *FDevices.Devices()[index].Address,
+                             FDevices.Devices()[index].Mac, FStart))
             FDevices.Postponed(index, now);
     Deliver(due.Offline);
 }

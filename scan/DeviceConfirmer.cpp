@@ -1,5 +1,6 @@
 #include "scan/DeviceConfirmer.h"
 
+#include "platform/net/StationProbe.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/ScanMessages.h"
 
@@ -15,8 +16,13 @@ struct TDeviceConfirmer::TShared {
     int Rate = 0;
     HWND Wnd = 0;
     std::mutex Lock;
-    std::deque<std::pair<std::size_t, std::uint32_t>> Waiting; // under Lock
-    bool Running = false;                                      // under Lock: a worker takes them
+    struct TAsk {
+        std::size_t Index = 0;
+        std::uint32_t Address = 0;
+        std::optional<TMacAddress> Station;
+    };
+    std::deque<TAsk> Waiting; // under Lock
+    bool Running = false;     // under Lock: a worker takes them
 
     // Until the stop, or the pause is over.
     static void Pause(const TWorkerStop& stop, std::chrono::milliseconds pause) {
@@ -25,10 +31,27 @@ struct TDeviceConfirmer::TShared {
             poll(&wake, stop.Wake >= 0 ? 1 : 0, static_cast<int>(pause.count()));
     }
 
+    // The scan's probe, the service opened at its first use.
+    TProbeResult ProbeAddress(std::uint32_t address, const TWorkerStop& stop,
+                              std::optional<TResult<std::shared_ptr<IArpService>>>& service,
+                              int& requests) {
+        if (!service)
+            service = Open(TArpServiceScope{Interface});
+        if (!*service)
+            return {TProbeOutcome::Failed, std::nullopt, service->Reason()};
+        requests = (**service)->RequestsPerProbe();
+        return (**service)->Probe(ToWire(address), stop);
+    }
+
     void Work(const TWorkerStop& stop) {
-        auto service = Open(TArpServiceScope{Interface});
+        std::optional<TResult<std::shared_ptr<IArpService>>> service;
+        std::optional<TNetInterface> link;
+        if (const auto interfaces = TNetInterfaces::Snapshot())
+            for (const TNetInterface& entry : interfaces->Entries())
+                if (entry.Name == Interface)
+                    link = entry;
         for (;;) {
-            std::pair<std::size_t, std::uint32_t> next;
+            TAsk next;
             {
                 const std::lock_guard lock(Lock);
                 if (Waiting.empty() || stop.Token.stop_requested()) {
@@ -38,17 +61,19 @@ struct TDeviceConfirmer::TShared {
                 next = Waiting.front();
                 Waiting.pop_front();
             }
-            TDeviceAnswer answer{next.first, next.second};
-            if (service) {
-                answer.Result = (*service)->Probe(ToWire(next.second), stop);
-            } else {
-                answer.Result.Outcome = TProbeOutcome::Failed;
-                answer.Result.Error = service.Reason();
+            TDeviceAnswer answer{next.Index, next.Address};
+            int requests = 1;
+            if (link && next.Station)
+                answer.Result = ProbeStation(*link, ToWire(next.Address), *next.Station,
+                                             OpenPacketLink, SteadyProbeClock(), stop.Token);
+            // Without the privilege here (the probe helper has it), the scan's way of asking.
+            if (!link || !next.Station || answer.Result.Outcome == TProbeOutcome::Failed) {
+                link.reset();
+                answer.Result = ProbeAddress(next.Address, stop, service, requests);
             }
             Post<WM_DEVICE_CONFIRM>(Wnd, std::move(answer));
-            if (Rate > 0 && service)
-                Pause(stop,
-                      std::chrono::milliseconds(1000 * (*service)->RequestsPerProbe() / Rate));
+            if (Rate > 0)
+                Pause(stop, std::chrono::milliseconds(1000 * requests / Rate));
         }
     }
 };
@@ -67,10 +92,11 @@ TDeviceConfirmer::~TDeviceConfirmer() {
     DeallocateHWnd(FWnd);
 }
 
-bool TDeviceConfirmer::Ask(std::size_t index, std::uint32_t address, const TStartWorker& start) {
+bool TDeviceConfirmer::Ask(std::size_t index, std::uint32_t address,
+                           std::optional<TMacAddress> station, const TStartWorker& start) {
     {
         const std::lock_guard lock(FShared->Lock);
-        FShared->Waiting.emplace_back(index, address);
+        FShared->Waiting.push_back({index, address, station});
         if (std::exchange(FShared->Running, true))
             return true;
     }

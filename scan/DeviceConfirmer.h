@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // What the probe of a watch-list device's last address found.
@@ -17,10 +18,11 @@ struct TDeviceAnswer {
     TProbeResult Result;
 };
 
-// Asks the last address of each device whose grace is over, before it is said offline: one
-// probe each, one after the other on a worker of the watch's owner, at most rate ARP requests
-// in any one second (0: unpaced). The answers come back on the UI thread; those still on their
-// way when it is destroyed are lost.
+// Asks the last address of each device whose grace is over, before it is said offline: one ARP
+// request to the device's MAC alone where this process may send one (CAP_NET_RAW), else the
+// scan's probe of the address; one device after the other on a worker of the watch's owner, at
+// most rate ARP requests in any one second (0: unpaced). The answers come back on the UI thread;
+// those still on their way when it is destroyed are lost.
 class TDeviceConfirmer {
 public:
     using TAnswered = std::function<void(const TDeviceAnswer& answer)>;
@@ -30,7 +32,8 @@ public:
     TDeviceConfirmer& operator=(const TDeviceConfirmer&) = delete;
 
     // Queues the probe; false when no worker could be started (nothing is asked then).
-    bool Ask(std::size_t index, std::uint32_t address, const TStartWorker& start);
+    bool Ask(std::size_t index, std::uint32_t address, std::optional<TMacAddress> station,
+             const TStartWorker& start);
 
     struct TShared;
 

@@ -82,19 +82,26 @@ public:
         return got;
     }
 
-    bool SendBroadcast(std::span<const std::byte> frame) override { return Send(frame, 0); }
+    bool SendBroadcast(std::span<const std::byte> frame) override {
+        return Send(frame, 0, Broadcast);
+    }
     bool TrySendBroadcast(std::span<const std::byte> frame) override {
-        return Send(frame, MSG_DONTWAIT);
+        return Send(frame, MSG_DONTWAIT, Broadcast);
+    }
+    bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) override {
+        return Send(frame, 0, station);
     }
 
 private:
-    bool Send(std::span<const std::byte> frame, int flags) {
-        sockaddr_ll broadcast = LinkAddress(FIfIndex);
-        broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
-        std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
+    static constexpr TMacAddress Broadcast{0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+    bool Send(std::span<const std::byte> frame, int flags, const TMacAddress& to) {
+        sockaddr_ll destination = LinkAddress(FIfIndex);
+        destination.sll_halen = ArpProtocol::EthernetAddressLength;
+        std::memcpy(destination.sll_addr, to.data(), ArpProtocol::EthernetAddressLength);
         return sendto(FSocket.Get(), frame.data(), frame.size(), flags,
-                      reinterpret_cast<const sockaddr*>(&broadcast),
-                      sizeof broadcast) == static_cast<ssize_t>(frame.size());
+                      reinterpret_cast<const sockaddr*>(&destination),
+                      sizeof destination) == static_cast<ssize_t>(frame.size());
     }
 
     TFileDescriptor FSocket;

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,13 @@ public:
     // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
     // ENOBUFS (the interface's queue is) when the frame could go a moment later.
     virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
+    // Sends one frame to one station's MAC alone; false, with errno, when it was not taken
+    // (EOPNOTSUPP where the link cannot address a station).
+    virtual bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) {
+        (void)frame, (void)station;
+        errno = EOPNOTSUPP;
+        return false;
+    }
 };
 
 // Which ARP packets a link hands over: replies only, or requests as well (a device that only

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Inside a lab with hosts 1, 5 and --flaky 11: --watch-list with a grace of 3 s. Host 5 stays
-# silent, yet answers the probe at each grace's end: never offline. Host 11 answers it too until
+# silent, yet answers the probe at each grace's end (one request to its MAC alone, no broadcast:
+# the lab's recorder counts them): never offline. Host 11 answers it too until
 # it goes away (lab switch): then one offline, once a grace has passed, and one online when it is
 # back and speaks. The metrics give each listed device's up and last seen, and no other's.
 # Usage: watch_devices.sh LUMVEX_SCAN
 set -u
 lumvex=$1
 . "$(dirname "$0")/../processes.sh"
+. "$(dirname "$0")/../recorder.sh"
 . "$(dirname "$0")/cli_checks.sh"
 . "$(dirname "$0")/watch_checks.sh"
 grace=3
@@ -16,8 +18,13 @@ $(lab_mac 11) flaky one grace=$grace
 ${LAB_PREFIX}5 grace=$grace
 EOF2
 watch_start devices --rate 2000 --watch-list "$work/devices.list" --metrics-file "$work/devices.prom" || exit 1
-# Past a grace and its probe: both answered, nothing said.
+# Past a grace and its probes: both answered, nothing said.
+record_start grace || fail=1
 sleep $((grace + 1))
+record_stop grace
+requests=$(record_field grace requests) broadcast=$(record_field grace broadcast)
+[ "${requests:-0}" -ge 2 ] && [ "$broadcast" = 0 ] ||
+    { echo "the probes at the grace's end: $requests requests, $broadcast broadcast"; fail=1; }
 $LAB_SWITCH # 11 goes away
 awaits devices "$work/devices" "	offline	${LAB_PREFIX}11	$(lab_mac 11)	" 15
 # Said a grace after it was last heard, not sooner (the line's time is in whole seconds).
