@@ -109,5 +109,6 @@ TWatchEvent TDeviceWatch::EventOf(TWatchEventKind kind, const TDeviceState& devi
             .Time = now.Wall,
             .Address = device.Address.value_or(0),
             .Mac = device.Mac.value_or(TMacAddress{}),
-            .Known = device.LastSeen.has_value()};
+            .Known = device.LastSeen.has_value(),
+            .Device = device.Entry.Name};
 }

@@ -45,7 +45,8 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
            ",\"previous_mac\":" +
            (event.PreviousMac ? JsonString(PreviousText(event)) : std::string("null")) +
            ",\"vendor\":" + (event.Vendor ? JsonString(*event.Vendor) : std::string("null")) +
-           ",\"known\":" + (event.Known ? "true" : "false") + "}\n";
+           ",\"known\":" + (event.Known ? "true" : "false") +
+           (event.Device ? ",\"device\":" + JsonString(*event.Device) : std::string()) + "}\n";
 }
 
 int WatchLogPriority(TWatchEventKind kind) {
@@ -71,9 +72,11 @@ std::string WatchLogMessage(const TWatchEvent& event) {
     if (event.PreviousMac)
         text += " previous=" + PreviousText(event);
     text += event.Known ? " known=yes" : " known=no";
-    // Last, as it may hold blanks.
+    // Last, as they may hold blanks.
     if (event.Vendor)
         text += " vendor=" + EscapeName(*event.Vendor);
+    if (event.Device)
+        text += " device=" + EscapeName(*event.Device);
     return text;
 }
 

@@ -8,7 +8,7 @@
 
 // How lumvex-scan --watch prints an event: one line each. Tsv: TIME EVENT ADDRESS MAC PREVIOUS
 // VENDOR HISTORY (known or unknown), tab-separated, empty fields where nothing applies; Json:
-// one object per line (JSON Lines).
+// one object per line (JSON Lines), with "device" for a device of the watch list.
 enum class TWatchFormat { Tsv, Json };
 
 std::optional<TWatchFormat> ParseWatchFormat(std::string_view name);

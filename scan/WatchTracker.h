@@ -37,6 +37,8 @@ struct TWatchEvent {
     std::optional<TMacAddress> PreviousMac;
     std::optional<std::string> Vendor;
     bool Known = false; // the history (the first scan included) had seen this MAC on the network
+    // Online, offline: the device's name on the watch list.
+    std::optional<std::string> Device;
 };
 
 // What a flood brought in one summary period instead of one event per forged sender.

@@ -69,6 +69,8 @@ void TWatchExec::Run(const TWatchEvent& event, const TStartWorker& start) {
                      "LUMVEX_ADDRESS=" + DottedHostOrder(event.Address),
                      "LUMVEX_MAC=" + MacText(event.Mac), "LUMVEX_NETWORK=" + FNetwork},
                     RunLimit};
+    if (event.Device)
+        run.Environment.push_back("LUMVEX_DEVICE=" + *event.Device);
     TShared& shared = *FShared;
     {
         const std::lock_guard lock(shared.Lock);

@@ -49,6 +49,8 @@ std::vector<std::pair<std::string, std::string>> WatchJournalFields(const TWatch
         {"LUMVEX_VENDOR", event.Vendor.value_or("")}};
     if (event.PreviousMac)
         fields.emplace_back("LUMVEX_PREVIOUS_MAC", MacText(*event.PreviousMac));
+    if (event.Device)
+        fields.emplace_back("LUMVEX_DEVICE", *event.Device);
     return fields;
 }
 

@@ -79,7 +79,11 @@ TEST_F(DeviceWatch, OfflineOnlyWhenTheProbeAfterTheGraceFindsNothing) {
     EXPECT_EQ(GraceEnds(watch, true), std::vector<std::string>{});
     EXPECT_TRUE(watch.Devices()[0].Up());
     Pass(60s);
-    EXPECT_EQ(GraceEnds(watch), std::vector<std::string>{"offline 10.77.0.11 02:6c:76:00:00:0b"});
+    const auto due = watch.Due(Now());
+    ASSERT_EQ(due.Confirm, std::vector<std::size_t>{0});
+    const auto offline = watch.Unconfirmed(0, Now());
+    EXPECT_EQ(Said(offline), std::vector<std::string>{"offline 10.77.0.11 02:6c:76:00:00:0b"});
+    EXPECT_EQ(offline.front().Device, "phone");
     Pass(600s);
     EXPECT_EQ(GraceEnds(watch), std::vector<std::string>{}) << "offline is said once";
     EXPECT_EQ(Said(watch.Sighted(At12, Phone, Now())),
