@@ -3,7 +3,8 @@
 # silent, yet answers the probe at each grace's end (one request to its MAC alone, no broadcast:
 # the lab's recorder counts them): never offline. Host 11 answers it too until
 # it goes away (lab switch): then one offline, once a grace has passed, and one online when it is
-# back and speaks. The metrics give each listed device's up and last seen, and no other's.
+# back and speaks. The metrics give each listed device's up and last seen, and no other's, and
+# pass promtool.
 # Usage: watch_devices.sh LUMVEX_SCAN
 set -u
 lumvex=$1
@@ -49,5 +50,7 @@ series=$(grep -c '^lumvex_device_up{' "$work/devices.prom")
 [ "$series" = 2 ] || { echo "$series device series: $(grep lumvex_device "$work/devices.prom")"; fail=1; }
 grep -q "^lumvex_device_last_seen_timestamp_seconds{.*mac=\"$(lab_mac 5)\",name=\"${LAB_PREFIX}5\".*} [0-9.e+]*$" \
     "$work/devices.prom" || { echo "no last seen of host 5: $(grep lumvex_device "$work/devices.prom")"; fail=1; }
+promtool check metrics <"$work/devices.prom" >"$work/promtool" 2>&1 ||
+    { echo "promtool: $(cat "$work/promtool")"; fail=1; }
 [ "$fail" = 0 ] && echo "one offline and one online for the absence, nothing for the silent host"
 exit "$fail"
