@@ -31,7 +31,7 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
-    WM_DEVICE_CONFIRM = WM_USER + 13,  // TDeviceConfirmer's worker: TDeviceConfirmer
+    WM_DEVICE_CONFIRM = WM_USER + 14,  // TDeviceConfirmer's worker: TDeviceConfirmer
 };
 
 // Results settled since the session last took the batch.
