@@ -80,10 +80,9 @@ private:
                          std::strerror(errno));
             return false;
         }
-        FExec = std::make_unique<TWatchExec>(
-            FCommand.Exec, FTarget.Text(), [](const std::string& line) {
-                std::fprintf(stderr, "lumvex-scan: %s\n", line.c_str());
-            });
+        FExec = std::make_unique<TWatchExec>(FCommand.Exec, [](const std::string& line) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", line.c_str());
+        });
         return true;
     }
 
@@ -274,7 +273,7 @@ private:
         if (FCommand.Journal || UnderJournal())
             SendJournal(event);
         if (FExec)
-            FExec->Run(event, runs);
+            FExec->Run(event, FTarget.Text(), runs);
         if (FMetrics) {
             FMetrics->Event(event);
             WriteMetrics();

@@ -55,19 +55,19 @@ struct TWatchExec::TShared {
     }
 };
 
-TWatchExec::TWatchExec(std::string program, std::string network, TSay say)
-    : FNetwork(std::move(network)),
-      FShared(std::make_shared<TShared>(std::move(program), std::move(say))) {
+TWatchExec::TWatchExec(std::string program, TSay say)
+    : FShared(std::make_shared<TShared>(std::move(program), std::move(say))) {
 }
 
 TWatchExec::~TWatchExec() = default;
 
-void TWatchExec::Run(const TWatchEvent& event, const TStartWorker& start) {
+void TWatchExec::Run(const TWatchEvent& event, const std::string& network,
+                     const TStartWorker& start) {
     TProgramRun run{FShared->Program,
                     FormatWatchEvent(event, TWatchFormat::Json),
                     {std::string("LUMVEX_EVENT=") + WatchEventName(event.Kind),
                      "LUMVEX_ADDRESS=" + DottedHostOrder(event.Address),
-                     "LUMVEX_MAC=" + MacText(event.Mac), "LUMVEX_NETWORK=" + FNetwork},
+                     "LUMVEX_MAC=" + MacText(event.Mac), "LUMVEX_NETWORK=" + network},
                     RunLimit};
     if (event.Device)
         run.Environment.push_back("LUMVEX_DEVICE=" + *event.Device);

@@ -21,18 +21,18 @@ public:
     static constexpr std::chrono::seconds RunLimit{10};
 
     using TSay = std::function<void(const std::string& line)>; // called from the runs' threads
-    TWatchExec(std::string program, std::string network, TSay say);
+    TWatchExec(std::string program, TSay say);
     ~TWatchExec();
     TWatchExec(const TWatchExec&) = delete;
     TWatchExec& operator=(const TWatchExec&) = delete;
 
-    void Run(const TWatchEvent& event, const TStartWorker& start);
+    // network: the event's, as the metrics label it ("10.77.0.0/24").
+    void Run(const TWatchEvent& event, const std::string& network, const TStartWorker& start);
     // The last run failed (or could not be started).
     bool Failing() const;
 
     struct TShared;
 
 private:
-    std::string FNetwork;
     std::shared_ptr<TShared> FShared;
 };

@@ -61,9 +61,10 @@ private:
 
 TEST_F(WatchExec, RunsEveryEventWithItsLineAndVariablesAtMostFourAtOnce) {
     TTestWorkers workers;
-    TWatchExec exec(Recorder(), "10.77.0.0/24", Say());
+    TWatchExec exec(Recorder(), Say());
     for (std::uint32_t host = 1; host <= 9; ++host)
-        exec.Run(EventOf(TWatchEventKind::New, 0x0a4d0000 + host), workers.Starter());
+        exec.Run(EventOf(TWatchEventKind::New, 0x0a4d0000 + host), "10.77.0.0/24",
+                 workers.Starter());
     ASSERT_TRUE(WaitUntil([&] { return workers.Idle(); }, std::chrono::seconds(20)));
     EXPECT_EQ(Count("seen."), 9u);
     for (std::uint32_t host = 1; host <= 9; ++host) {
@@ -85,12 +86,13 @@ TEST_F(WatchExec, RunsEveryEventWithItsLineAndVariablesAtMostFourAtOnce) {
 TEST_F(WatchExec, SaysAFailureOnceAndOnceWhenARunWorksAgain) {
     TTestWorkers workers;
     const std::string failing = Recorder("[ \"$LUMVEX_EVENT\" = online ] || exit 7");
-    TWatchExec exec(failing, "10.77.0.0/24", Say());
+    TWatchExec exec(failing, Say());
     for (std::uint32_t host = 1; host <= 3; ++host)
-        exec.Run(EventOf(TWatchEventKind::Offline, 0x0a4d0000 + host), workers.Starter());
+        exec.Run(EventOf(TWatchEventKind::Offline, 0x0a4d0000 + host), "10.77.0.0/24",
+                 workers.Starter());
     ASSERT_TRUE(WaitUntil([&] { return workers.Idle(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(exec.Failing());
-    exec.Run(EventOf(TWatchEventKind::Online, 0x0a4d0001), workers.Starter());
+    exec.Run(EventOf(TWatchEventKind::Online, 0x0a4d0001), "10.77.0.0/24", workers.Starter());
     ASSERT_TRUE(WaitUntil([&] { return workers.Idle(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(exec.Failing());
     EXPECT_EQ(Said(), (std::vector<std::string>{"exec: " + failing + " exited with status 7",
@@ -102,8 +104,8 @@ TEST_F(WatchExec, RunsAreKilledWhenTheirOwnerStops) {
         WriteFile("hook", "#!/bin/sh\ntouch " + PathOf("started") + "\nexec sleep 60\n");
     chmod(path.c_str(), 0700);
     TTestWorkers workers;
-    TWatchExec exec(path, "10.77.0.0/24", Say());
-    exec.Run(EventOf(TWatchEventKind::Test, 0x0a4d0001), workers.Starter());
+    TWatchExec exec(path, Say());
+    exec.Run(EventOf(TWatchEventKind::Test, 0x0a4d0001), "10.77.0.0/24", workers.Starter());
     ASSERT_TRUE(WaitUntil([&] { return Exists("started"); }));
     workers.RequestStop();
     EXPECT_TRUE(WaitUntil([&] { return workers.Idle(); }, std::chrono::seconds(5)));
