@@ -4,8 +4,10 @@
 #include "platform/base/SpawnSetup.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
@@ -80,6 +82,20 @@ private:
     std::string_view FLeft;
 };
 
+// No capability of this process goes to the program: under the service the watch holds
+// CAP_NET_RAW ambient and inheritable, which an exec passes on. Capabilities belong to each
+// thread, and the program is spawned from this one, which runs programs only.
+void DropInheritedCapabilities() {
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (auto& word : data)
+        word.inheritable = 0;
+    syscall(SYS_capset, &header, data);
+}
+
 enum class TWaitEnd { Ended, TimedOut, Stopped };
 
 // Feeds the input while it waits: one poll, the nearest deadline.
@@ -119,6 +135,7 @@ TResult<TProgramEnd> RunProgram(const TProgramRun& run, int stopWake) {
     std::vector<std::string> environment = Environment(run.Environment);
     const auto argv = Pointers(words);
     const auto envp = Pointers(environment);
+    DropInheritedCapabilities();
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, run.Path.c_str(), &setup.Actions, &setup.Attributes,
                                     argv.data(), envp.data());

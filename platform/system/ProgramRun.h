@@ -32,7 +32,9 @@ struct TProgramRun {
 };
 
 // Runs it to its end, killing it at the time limit or once stopWake (an eventfd, or -1) turns
-// readable; the reason when it could not be started.
+// readable; the reason when it could not be started. The calling thread's ambient
+// capabilities are cleared first, so that the program gets none: call it from a worker that
+// needs none.
 TResult<TProgramEnd> RunProgram(const TProgramRun& run, int stopWake);
 
 // "exited with status 3", "was killed by signal 9", "ran longer than 10 s, killed".
