@@ -4,45 +4,65 @@
 #include <cstdio>
 #include <utility>
 
-TWatchDevices::TWatchDevices(std::vector<TWatchListEntry> entries, TDeliver deliver,
-                             TChanged changed)
-    : FDevices(std::move(entries)), FDeliver(std::move(deliver)), FChanged(std::move(changed)) {
+TWatchDevices::TWatchDevices(std::vector<TWatchListEntry> entries, int rate, TDeliver deliver,
+                             TChanged changed, TRoute route)
+    : FDevices(std::move(entries)), FDeliver(std::move(deliver)), FChanged(std::move(changed)),
+      FRoute(std::move(route)), FRate(rate) {
     FTimer.setSingleShot(true);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { Due(); });
 }
 
-void TWatchDevices::Start(const std::vector<TWatchHost>& inUse, const std::string& interface,
-                          int rate, TStartWorker start) {
-    FStart = std::move(start);
-    FConfirmer = std::make_unique<TDeviceConfirmer>(
-        SystemArpServiceOpener(), interface, rate,
-        [this](const TDeviceAnswer& answer) { Answered(answer); });
-    FDevices.Start(inUse, FClock());
+void TWatchDevices::Start(const std::vector<std::vector<TWatchHost>>& inUse) {
+    FStarted = true;
+    std::vector<TWatchHost> all;
+    for (std::size_t network = 0; network < inUse.size(); ++network)
+        for (const TWatchHost& host : inUse[network]) {
+            for (const TMacAddress& mac : host.Macs)
+                HeardOn(network, host.Address, mac);
+            all.push_back(host);
+        }
+    FDevices.Start(all, FClock());
     FChanged(FDevices.Devices());
     Schedule();
 }
 
-void TWatchDevices::Sighted(std::uint32_t address, const TMacAddress& mac) {
-    if (!FDevices.Lists(address, mac))
+void TWatchDevices::Sighted(std::size_t network, std::uint32_t address, const TMacAddress& mac) {
+    if (!FStarted || !FDevices.Lists(address, mac))
         return;
-    Deliver(FDevices.Sighted(address, mac, FClock()));
+    HeardOn(network, address, mac);
+    Deliver(FDevices.Sighted(address, mac, FClock()), network);
 }
 
-void TWatchDevices::Rescanned(const std::vector<TWatchHost>& inUse) {
+void TWatchDevices::Rescanned(std::size_t network, const std::vector<TWatchHost>& inUse) {
+    if (!FStarted)
+        return;
     const TWatchInstant now = FClock();
     std::vector<TWatchEvent> events;
     for (const TWatchHost& host : inUse)
-        for (const TMacAddress& mac : host.Macs)
+        for (const TMacAddress& mac : host.Macs) {
+            HeardOn(network, host.Address, mac);
             for (TWatchEvent& event : FDevices.Sighted(host.Address, mac, now))
                 events.push_back(std::move(event));
-    Deliver(events);
+        }
+    Deliver(events, network);
+}
+
+void TWatchDevices::HeardOn(std::size_t network, std::uint32_t address, const TMacAddress& mac) {
+    for (const std::size_t index : FDevices.Of(address, mac))
+        FHeardOn[index] = network;
+}
+
+std::optional<std::size_t> TWatchDevices::LastHeardOn(std::size_t index) const {
+    const auto found = FHeardOn.find(index);
+    return found == FHeardOn.end() ? std::nullopt : std::optional(found->second);
 }
 
 // The metrics first: an event's delivery writes them.
-void TWatchDevices::Deliver(const std::vector<TWatchEvent>& events) {
+void TWatchDevices::Deliver(const std::vector<TWatchEvent>& events,
+                            std::optional<std::size_t> network) {
     FChanged(FDevices.Devices());
     for (const TWatchEvent& event : events)
-        FDeliver(event);
+        FDeliver(event, network);
     Schedule();
 }
 
@@ -57,25 +77,40 @@ void TWatchDevices::Schedule() {
     FTimer.start(static_cast<int>(std::clamp<std::int64_t>(wait.count(), 0, 86400000)));
 }
 
+// Those with no address to ask were never heard: no network is theirs.
 void TWatchDevices::Due() {
     const TWatchInstant now = FClock();
     auto due = FDevices.Due(now);
     for (const std::size_t index : due.Confirm)
-        if (!FConfirmer->Ask(index, *FDevices.Devices()[index].Address,
-                             FDevices.Devices()[index].Mac, FStart))
+        if (!Confirm(index))
             FDevices.Postponed(index, now);
-    Deliver(due.Offline);
+    Deliver(due.Offline, std::nullopt);
 }
 
+bool TWatchDevices::Confirm(std::size_t index) {
+    const TDeviceState& device = FDevices.Devices()[index];
+    const auto route = FRoute(LastHeardOn(index), *device.Address);
+    if (!route)
+        return false;
+    auto& confirmer = FConfirmers[route->Interface];
+    if (!confirmer)
+        confirmer = std::make_unique<TDeviceConfirmer>(
+            SystemArpServiceOpener(), route->Interface, FRate,
+            [this](const TDeviceAnswer& answer) { Answered(answer); });
+    return confirmer->Ask(index, *device.Address, device.Mac, route->Start);
+}
+
+// The answer comes from where the device was last heard, where it was asked.
 void TWatchDevices::Answered(const TDeviceAnswer& answer) {
     const TWatchInstant now = FClock();
     const TProbeResult& result = answer.Result;
+    const auto network = LastHeardOn(answer.Index);
     if (result.Outcome == TProbeOutcome::Failed) {
         if (!std::exchange(FProbeFailing, true))
             std::fprintf(stderr, "lumvex-scan: watch list: cannot probe %s: %s\n",
                          DottedHostOrder(answer.Address).c_str(), result.Error.c_str());
         FDevices.Postponed(answer.Index, now);
-        Deliver({});
+        Deliver({}, network);
         return;
     }
     if (std::exchange(FProbeFailing, false))
@@ -85,5 +120,5 @@ void TWatchDevices::Answered(const TDeviceAnswer& answer) {
         events = FDevices.Sighted(answer.Address, *result.Mac, now);
     for (TWatchEvent& event : FDevices.Unconfirmed(answer.Index, now))
         events.push_back(std::move(event));
-    Deliver(events);
+    Deliver(events, network);
 }

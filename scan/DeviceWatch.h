@@ -57,6 +57,8 @@ public:
     void Postponed(std::size_t index, const TWatchInstant& now);
     // Whether a sender is a device of the list.
     bool Lists(std::uint32_t address, const TMacAddress& mac) const;
+    // The devices a sender may be: the one of its MAC and the one of its address.
+    std::vector<std::size_t> Of(std::uint32_t address, const TMacAddress& mac) const;
 
     // When the next grace ends; none while no device waits for one.
     std::optional<std::chrono::steady_clock::time_point> NextDue() const;
@@ -65,9 +67,6 @@ public:
 private:
     TWatchEvent EventOf(TWatchEventKind kind, const TDeviceState& device,
                         const TWatchInstant& now) const;
-
-    // The devices a sender may be: the one of its MAC and the one of its address.
-    std::vector<std::size_t> Of(std::uint32_t address, const TMacAddress& mac) const;
 
     std::vector<TDeviceState> FDevices;
     std::map<TMacAddress, std::size_t> FByMac;

@@ -19,7 +19,48 @@ std::vector<TIpamRow> Rows(const TReport& report) {
     return rows;
 }
 
+// One address manager's file: its header line and the fields of each row.
+struct TIpamFile {
+    const char* Header;
+    std::vector<std::string> (*Fields)(const TIpamRow& row, int prefixLength);
+};
+
+const TIpamFile NetBoxFile{"address,status,dns_name,description,tags\r\n",
+                           [](const TIpamRow& row, int prefixLength) -> std::vector<std::string> {
+                               static const char* const Statuses[] = {"active", "dhcp", "reserved"};
+                               return {row.Address + "/" + std::to_string(prefixLength),
+                                       Statuses[static_cast<int>(row.Status)], row.DnsName,
+                                       row.Description, ""};
+                           }};
+
+const TIpamFile PhpIpamFile{"IP address,Hostname,Description,MAC,Note,Tag\r\n",
+                            [](const TIpamRow& row, int) -> std::vector<std::string> {
+                                static const char* const Tags[] = {"Used", "DHCP", "Reserved"};
+                                return {row.Address,
+                                        row.DnsName,
+                                        row.Description,
+                                        row.Mac,
+                                        row.Seen.empty() ? "" : "last seen " + row.Seen,
+                                        Tags[static_cast<int>(row.Status)]};
+                            }};
+
+// The header once, then each network's rows in their order.
+std::string FormatFile(std::span<const TReport> reports, const TIpamFile& file) {
+    std::string text = file.Header;
+    for (const TReport& report : reports)
+        for (const TIpamRow& row : Rows(report))
+            text += CsvLine(file.Fields(row, report.PrefixLength));
+    return text;
+}
+
 } // namespace
+
+TIpamStatus IpamStatus(const TReportRow& row) {
+    if (!row.Dhcp)
+        return TIpamStatus::Active;
+    return row.Dhcp->State == DhcpStateText(TDhcpState::Reserved) ? TIpamStatus::Reserved
+                                                                  : TIpamStatus::Dhcp;
+}
 
 bool IsIpamDnsName(const std::string& text) {
     std::string_view rest = text;
@@ -44,19 +85,23 @@ bool IsIpamDnsName(const std::string& text) {
 }
 
 std::optional<TIpamRow> IpamRow(const TReportRow& row) {
-    if (row.State != "in-use")
+    if (row.State != "in-use" && !row.Dhcp)
         return std::nullopt;
-    TIpamRow ipam{row.Address, TIpamStatus::Active};
+    TIpamRow ipam{row.Address, IpamStatus(row)};
     // A name that is the address itself says nothing; one with blanks (a UPnP friendly name)
-    // is no DNS name and goes into the description.
+    // is no DNS name and goes into the description. An address nobody answers for is named
+    // and given a MAC by its lease or reservation.
     const bool named = !row.Name.empty() && row.Source != "address";
-    if (named && IsIpamDnsName(row.Name))
-        ipam.DnsName = row.Name;
+    const std::string name = named ? row.Name : row.Dhcp ? row.Dhcp->Name : std::string();
+    const std::string source = named ? row.Source : std::string("dhcp");
+    if (IsIpamDnsName(name))
+        ipam.DnsName = name;
+    ipam.Mac = !row.Mac.empty() ? row.Mac : row.Dhcp ? row.Dhcp->Mac : std::string();
     std::vector<std::string> parts;
-    if (named && ipam.DnsName.empty())
-        parts.push_back("name " + row.Name + " (" + row.Source + ")");
-    if (!row.Mac.empty())
-        parts.push_back("MAC " + row.Mac);
+    if (!name.empty() && ipam.DnsName.empty())
+        parts.push_back("name " + name + " (" + source + ")");
+    if (!ipam.Mac.empty())
+        parts.push_back("MAC " + ipam.Mac);
     if (!row.Vendor.empty())
         parts.push_back("vendor " + row.Vendor);
     if (!row.Seen.empty())
@@ -67,36 +112,31 @@ std::optional<TIpamRow> IpamRow(const TReportRow& row) {
             macs += (macs.empty() ? "" : " ") + mac;
         parts.push_back("conflict: " + macs);
     }
+    if (row.Dhcp)
+        parts.push_back("DHCP " + row.Dhcp->State +
+                        (row.Dhcp->Expires.empty() ? "" : " until " + row.Dhcp->Expires));
     for (const std::string& part : parts)
         ipam.Description += (ipam.Description.empty() ? "" : "; ") + part;
-    ipam.Mac = row.Mac;
     ipam.Seen = row.Seen;
     return ipam;
 }
 
 std::string FormatNetBoxCsv(const TReport& report) {
-    static const char* const Statuses[] = {"active", "dhcp", "reserved"};
-    std::string text = "address,status,dns_name,description,tags\r\n";
-    for (const TIpamRow& row : Rows(report))
-        text += CsvLine({row.Address + "/" + std::to_string(report.PrefixLength),
-                         Statuses[static_cast<int>(row.Status)], row.DnsName, row.Description, ""});
-    return text;
+    return FormatFile({&report, 1}, NetBoxFile);
 }
 
 std::string FormatPhpIpamCsv(const TReport& report) {
-    static const char* const Tags[] = {"Used", "DHCP", "Reserved"};
-    std::string text = "IP address,Hostname,Description,MAC,Note,Tag\r\n";
-    for (const TIpamRow& row : Rows(report))
-        text += CsvLine({row.Address, row.DnsName, row.Description, row.Mac,
-                         row.Seen.empty() ? "" : "last seen " + row.Seen,
-                         Tags[static_cast<int>(row.Status)]});
-    return text;
+    return FormatFile({&report, 1}, PhpIpamFile);
 }
 
 std::string FormatIpamReport(const TReport& report, TReportFormat format) {
+    return FormatIpamReports({&report, 1}, format);
+}
+
+std::string FormatIpamReports(std::span<const TReport> reports, TReportFormat format) {
     if (format == TReportFormat::NetBoxCsv)
-        return FormatNetBoxCsv(report);
+        return FormatFile(reports, NetBoxFile);
     if (format == TReportFormat::PhpIpamCsv)
-        return FormatPhpIpamCsv(report);
-    return FormatReport(report, format);
+        return FormatFile(reports, PhpIpamFile);
+    return FormatReports(reports, format);
 }

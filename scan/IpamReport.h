@@ -3,6 +3,7 @@
 #include "scan/ScanReport.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,12 @@ struct TIpamRow {
     std::string Seen; // ISO 8601; empty when never seen
 };
 
-// The row of an address in use; none for the others, which an IPAM does not hold as addresses.
+// What an address is to an IPAM: dhcp where a lease or a pool holds it, reserved where a
+// reservation does, else active.
+TIpamStatus IpamStatus(const TReportRow& row);
+
+// The row of an address in use or of one a DHCP source knows; none for the others, which an
+// IPAM does not hold as addresses.
 std::optional<TIpamRow> IpamRow(const TReportRow& row);
 
 // Whether the text is a DNS name as NetBox takes one: labels of letters, digits, '-' and '_',
@@ -36,3 +42,5 @@ std::string FormatPhpIpamCsv(const TReport& report);
 
 // Either of them for NetBoxCsv and PhpIpamCsv, else FormatReport's text.
 std::string FormatIpamReport(const TReport& report, TReportFormat format);
+// The same of several networks' reports, in their order: one header line, then each one's rows.
+std::string FormatIpamReports(std::span<const TReport> reports, TReportFormat format);

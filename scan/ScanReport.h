@@ -3,6 +3,7 @@
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
+#include "scan/dhcp/DhcpState.h"
 
 #include <functional>
 #include <span>
@@ -13,11 +14,20 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run;
-// NetBoxCsv and PhpIpamCsv the addresses in use for those address managers' imports.
+// VENDOR, SEEN, FLAGS, DHCP and LEASE; Csv the same columns with a header line; Json one object
+// per run; NetBoxCsv and PhpIpamCsv the addresses for those address managers' imports.
 enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
+
+// What a DHCP source says of a row's address, as text; empty fields where it says nothing.
+struct TReportDhcp {
+    std::string State;  // pool, leased or reserved
+    std::string Source; // the file or socket; it and Name already escaped for a terminal
+    std::string Mac;
+    std::string Name;
+    std::string Expires; // ISO 8601; empty for a pool, a reservation or a lease without end
+};
 
 struct TReportRow {
     std::string Address;
@@ -29,6 +39,7 @@ struct TReportRow {
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
     std::vector<std::string> ConflictMacs;
+    std::optional<TReportDhcp> Dhcp; // none: no DHCP source knows the address
 };
 
 struct TReport {
@@ -39,22 +50,35 @@ struct TReport {
     int PrefixLength = TScanTarget::DefaultPrefixLength; // of Network
 };
 
-// The shape of the JSON object; raised when a field changes meaning or goes away.
+// The shape of the JSON object; raised when a field changes meaning or goes away (a key added,
+// as "dhcp" was, leaves it).
 inline constexpr int JsonReportVersion = 1;
 
 // What the history adds to the address at an index of the run; null when it adds nothing.
 using TNotesLookup = std::function<const THostNotes*(std::size_t index)>;
 
-// One row per address of the run, ascending; free and unknown ones only when all.
+// What the DHCP sources say of an address (host byte order).
+using TDhcpLookup = std::function<TDhcpAddressState(std::uint32_t address)>;
+
+// The text of a DHCP state; none for no state.
+std::optional<TReportDhcp> ReportDhcp(const TDhcpAddressState& state);
+
+// One row per address of the run, ascending; free and unknown ones only when all. In use or
+// not, a row has what dhcp says of its address (null: nothing).
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
-                                   const TNotesLookup& notes, bool all);
+                                   const TNotesLookup& notes, bool all,
+                                   const TDhcpLookup& dhcp = {});
 
 // The report of a session's run; with gateway, the MAC of the network's default gateway too
 // (which JSON carries).
-TReport SessionReport(const TScanSession& session, bool all, bool gateway);
+TReport SessionReport(const TScanSession& session, bool all, bool gateway,
+                      const TDhcpLookup& dhcp = {});
 
 // Plain, Tsv, Csv and Json; the address managers' formats are FormatIpamReport's.
 std::string FormatReport(const TReport& report, TReportFormat format);
+// Several networks' reports one after another, in their order: csv under one header line, json
+// one object per network, each on a line of its own.
+std::string FormatReports(std::span<const TReport> reports, TReportFormat format);
 
 // A field quoted when it holds a comma, a quote or a line break (RFC 4180), after a ' is put
 // before one that begins with =, +, -, @, a tab or a carriage return, so that a spreadsheet

@@ -2,6 +2,8 @@
 
 #include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
+#include "platform/net/DhcpLink.h"
+#include "platform/net/DhcpServers.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -29,6 +31,10 @@ inline constexpr std::size_t MaxTextBytes = 1024;
 inline constexpr std::size_t MaxMacsPerResult = 16;
 // An ARP packet is 28 bytes; the rest of a small frame's room is the link's padding.
 inline constexpr std::size_t MaxPacketBytes = 128;
+// A DHCP packet (its IPv4 header on) fills at most an Ethernet frame's payload.
+inline constexpr std::size_t MaxDhcpPacketBytes = 1500;
+// Routers and name servers one offer carries at most: one option's room (255 bytes) and more.
+inline constexpr std::size_t MaxOfferAddresses = 64;
 } // namespace ProbeHelperWire
 
 // The helper opened its socket and gave up the capability: its results follow.
@@ -68,9 +74,23 @@ struct TProbeHelperLinkDown {
     bool operator==(const TProbeHelperLinkDown&) const = default;
 };
 
+// One IPv4 packet to or from the DHCP ports that the DHCP socket received, with who sent it:
+// the caller reads it as its own DHCP link would be read.
+struct TProbeHelperDhcpPacket {
+    TDhcpFrameOrigin Origin;
+    std::vector<std::byte> Bytes;
+};
+
+// A server's offer answering the helper's one DHCPDISCOVER; after the listening time the
+// helper says the run is done and exits.
+struct TProbeHelperDhcpOffer {
+    TDhcpOffer Offer;
+};
+
 using TProbeHelperMessage =
     std::variant<TProbeHelperReady, TProbeHelperRefused, TProbeHelperResults, TProbeHelperRunDone,
-                 TProbeHelperPacket, TProbeHelperLinkDown>;
+                 TProbeHelperPacket, TProbeHelperLinkDown, TProbeHelperDhcpPacket,
+                 TProbeHelperDhcpOffer>;
 
 // The whole frame of one message. A results message holds as many results as fit in one
 // frame: see TakeProbeResults.

@@ -48,7 +48,7 @@ bool ValidInterfaceName(std::string_view name) {
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
                  " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-                 "watch INTERFACE)");
+                 "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE)");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -70,7 +70,11 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan" ? 4 : mode == "check" ? 3 : mode == "watch" ? 2 : 0;
+    const std::size_t wanted = mode == "scan"    ? 4
+                               : mode == "check" ? 3
+                               : mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers"
+                                   ? 2
+                                   : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     if (words.size() != wanted)
@@ -78,8 +82,10 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
     request.Interface = words[1];
-    if (mode == "watch") {
-        request.Mode = TProbeHelperMode::Watch;
+    if (wanted == 2) {
+        request.Mode = mode == "watch"         ? TProbeHelperMode::Watch
+                       : mode == "dhcp-listen" ? TProbeHelperMode::DhcpListen
+                                               : TProbeHelperMode::DhcpServers;
         return request;
     }
     if (mode == "check") {
@@ -123,6 +129,10 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:
         return {"watch", request.Interface};
+    case TProbeHelperMode::DhcpListen:
+        return {"dhcp-listen", request.Interface};
+    case TProbeHelperMode::DhcpServers:
+        return {"dhcp-servers", request.Interface};
     }
     return {};
 }
@@ -130,15 +140,19 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
 TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest& request,
                                                       const TNetInterfaces& interfaces) {
     bool named = false, down = false;
+    const bool dhcp = request.Mode == TProbeHelperMode::DhcpListen ||
+                      request.Mode == TProbeHelperMode::DhcpServers;
     for (const TNetInterface& entry : interfaces.Entries()) {
         if (entry.Name != request.Interface)
             continue;
         named = true;
-        if (!entry.Mac || entry.NoArp || entry.Loopback || entry.Index == 0)
-            return Error(entry.Name + " is no Ethernet interface: ARP cannot ask there");
+        // DHCP needs no ARP, but a client's hardware address is an Ethernet one.
+        if (!entry.Mac || entry.Loopback || entry.Index == 0 || (entry.NoArp && !dhcp))
+            return Error(entry.Name + " is no Ethernet interface: " +
+                         (dhcp ? "DHCP cannot be heard there" : "ARP cannot ask there"));
         const int subnetLength = PrefixOf(entry.Mask);
         const bool holds =
-            request.Mode == TProbeHelperMode::Watch ||
+            request.Mode == TProbeHelperMode::Watch || dhcp ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&

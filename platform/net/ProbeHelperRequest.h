@@ -9,8 +9,9 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch };
+// only what a scan, a check or a watch of a directly connected network needs, and DHCP on the
+// interface's link: listening to it, or asking its servers with one DHCPDISCOVER.
+enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -31,7 +32,8 @@ inline constexpr int MaxRate = 1000000;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE
+//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
+//   dhcp-listen INTERFACE | dhcp-servers INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
 // network without host bits, numbers in plain decimal within their ranges.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
@@ -40,8 +42,9 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
 std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request);
 
 // The link the request is for, as interfaces has it: an interface of that name that is up,
-// carries ARP and has the network (or the address) on its directly connected subnet. The
-// reason otherwise; NotConnected for a network elsewhere, LinkDown for an interface set down.
+// carries ARP and has the network (or the address) on its directly connected subnet; for DHCP
+// an Ethernet interface that is up. The reason otherwise; NotConnected for a network
+// elsewhere, LinkDown for an interface set down.
 TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest& request,
                                                       const TNetInterfaces& interfaces);
 

@@ -64,8 +64,62 @@ INSTANTIATE_TEST_SUITE_P(
                   "10.77.0.7/24,active,,MAC 02:6c:76:00:00:07; conflict: 02:6c:76:00:00:07 "
                   "02:6c:76:01:00:07,",
                   "10.77.0.7,,MAC 02:6c:76:00:00:07; conflict: 02:6c:76:00:00:07 "
-                  "02:6c:76:01:00:07,02:6c:76:00:00:07,,Used"}),
+                  "02:6c:76:01:00:07,02:6c:76:00:00:07,,Used"},
+        TIpamCase{"ALeaseInUse",
+                  {.Address = "10.77.0.8",
+                   .State = "in-use",
+                   .Mac = "02:6c:76:00:00:08",
+                   .Name = "laptop",
+                   .Source = "dhcp",
+                   .Dhcp = TReportDhcp{.State = "leased",
+                                       .Source = "/var/lib/misc/dnsmasq.leases",
+                                       .Mac = "02:6c:76:00:00:08",
+                                       .Expires = "2026-03-01T15:00:00Z"}},
+                  "10.77.0.8/24,dhcp,laptop,MAC 02:6c:76:00:00:08; DHCP leased until "
+                  "2026-03-01T15:00:00Z,",
+                  "10.77.0.8,laptop,MAC 02:6c:76:00:00:08; DHCP leased until "
+                  "2026-03-01T15:00:00Z,02:6c:76:00:00:08,,DHCP"},
+        // Nobody answers for it: the reservation gives the name and the MAC.
+        TIpamCase{"AReservationNotInUse",
+                  {.Address = "10.77.0.9",
+                   .State = "free",
+                   .Dhcp = TReportDhcp{.State = "reserved",
+                                       .Source = "/etc/dnsmasq.conf",
+                                       .Mac = "02:6c:76:00:00:09",
+                                       .Name = "Kitchen Pi"}},
+                  "10.77.0.9/24,reserved,,name Kitchen Pi (dhcp); MAC 02:6c:76:00:00:09; DHCP "
+                  "reserved,",
+                  "10.77.0.9,,name Kitchen Pi (dhcp); MAC 02:6c:76:00:00:09; DHCP "
+                  "reserved,02:6c:76:00:00:09,,Reserved"},
+        TIpamCase{"APoolsAddressUnknown",
+                  {.Address = "10.77.0.10",
+                   .State = "unknown",
+                   .Dhcp = TReportDhcp{.State = "pool", .Source = "/etc/dnsmasq.conf"}},
+                  "10.77.0.10/24,dhcp,,DHCP pool,",
+                  "10.77.0.10,,DHCP pool,,,DHCP"}),
     RowName);
+
+// With --all: the addresses no DHCP source knows stay out; several networks under one header.
+TEST(IpamReport, SeveralNetworksUnderOneHeader) {
+    const TReport first{"10.77.0.0/24",
+                        "",
+                        {{.Address = "10.77.0.1", .State = "free"},
+                         {.Address = "10.77.0.2",
+                          .State = "free",
+                          .Dhcp = TReportDhcp{.State = "pool", .Source = "kea"}}},
+                        "",
+                        24};
+    const TReport second{"10.78.0.0/16", "", {{.Address = "10.78.1.1", .State = "in-use"}}, "", 16};
+    const std::vector<TReport> reports{first, second};
+    EXPECT_EQ(FormatIpamReports(reports, TReportFormat::NetBoxCsv),
+              "address,status,dns_name,description,tags\r\n10.77.0.2/24,dhcp,,DHCP pool,\r\n"
+              "10.78.1.1/16,active,,,\r\n");
+    EXPECT_EQ(FormatIpamReports(reports, TReportFormat::PhpIpamCsv),
+              "IP address,Hostname,Description,MAC,Note,Tag\r\n10.77.0.2,,DHCP pool,,,DHCP\r\n"
+              "10.78.1.1,,,,,Used\r\n");
+    EXPECT_EQ(FormatIpamReports(reports, TReportFormat::Csv),
+              FormatReports(reports, TReportFormat::Csv));
+}
 
 TEST(IpamReport, OnlyAddressesInUseWithTheNetworksPrefixLength) {
     const TReport report{
