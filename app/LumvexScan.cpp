@@ -1,6 +1,7 @@
 // lumvex-scan: the scan engine from a terminal.
 #include "LumvexScanCommandLine.h"
 #include "LumvexScanDhcp.h"
+#include "LumvexScanWake.h"
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
@@ -409,6 +410,55 @@ int ShowHistory(const std::optional<std::uint32_t>& address) {
     return written ? 0 : 1;
 }
 
+// The address and MAC of the latest sighting in the history that matches: the address's last
+// MAC, or the MAC's last address, on any network recorded.
+struct TSighting {
+    std::uint32_t Address = 0; // host byte order
+    TMacAddress Mac{};
+    THistoryTime Last = 0;
+};
+
+std::optional<TSighting> LastSighting(TScanHistory& history, const TScanCommand& command) {
+    auto keys = history.Networks();
+    std::optional<TSighting> latest;
+    for (const std::string& key : keys ? *keys : std::vector<std::string>{}) {
+        const auto block =
+            ParseHostAddress(key.substr(0, key.find('/')), TAddressSpelling::DottedDecimal);
+        auto memory = block ? history.Recall(key) : TResult<TNetworkMemory>(Error("no /24"));
+        for (int n = 1; memory && n <= HostCount; ++n) {
+            const std::uint32_t address = *block + static_cast<std::uint32_t>(n);
+            if (command.Host && *command.Host != address)
+                continue;
+            for (const TSeenMac& seen : memory->Hosts[n - 1].Macs)
+                if ((!command.WakeMac || seen.Mac == *command.WakeMac) &&
+                    (!latest || seen.Last > latest->Last))
+                    latest = TSighting{address, seen.Mac, seen.Last};
+        }
+    }
+    return latest;
+}
+
+int Wake(const TScanCommand& command) {
+    TWakeCommand wake{.Interface = command.Interface,
+                      .Wait = std::chrono::seconds(command.WaitSeconds)};
+    auto history = OpenHistory();
+    const auto sighting = history ? LastSighting(*history, command) : std::nullopt;
+    if (command.WakeMac) {
+        wake.Mac = *command.WakeMac;
+        if (sighting)
+            wake.Address = sighting->Address;
+    } else if (sighting) {
+        wake.Mac = sighting->Mac;
+        wake.Address = *command.Host;
+    } else {
+        std::fprintf(stderr, "lumvex-scan: the history knows no MAC of %s\n",
+                     DottedHostOrder(*command.Host).c_str());
+        return 1;
+    }
+    const int status = RunWake(wake);
+    return OutputWritten() ? status : 1;
+}
+
 int Refuse(const TRefusal& refusal) {
     std::fputs(RefusalText(refusal).c_str(), stderr);
     return refusal.ExitStatus;
@@ -501,6 +551,8 @@ int main(int argc, char** argv) {
         const int status = AskDhcpServersCommand(command.Interface);
         return OutputWritten() ? status : 1;
     }
+    case TScanAction::Wake:
+        return Wake(command);
     default:
         return RunScan(command);
     }

@@ -25,6 +25,7 @@ const char* const ScanUsage =
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
+    "       lumvex-scan --wake MAC|ADDRESS [--interface IFACE] [--wait SECONDS]\n"
     "       lumvex-scan --help | --version\n"
     "TARGET is ADDRESS[/LEN][@IFACE]: the network of ADDRESS (LEN 16 to 30, default 24) on\n"
     "IFACE (default: --interface, else the interface whose subnet holds ADDRESS); without one,\n"
@@ -34,10 +35,10 @@ const char* const ScanUsage =
     "(no name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved) and LEASE (its\n"
-    "               expiry); csv the same with a header; json one object per network, each\n"
-    "               on a new line; netbox-csv and phpipam-csv the addresses in use (with\n"
-    "               --all also those DHCP holds) for those IPAMs' imports\n"
+    "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved), LEASE (its\n"
+    "               expiry), KIND and EVIDENCE; csv the same with a header; json one object\n"
+    "               per network, each on a new line; netbox-csv and phpipam-csv the addresses\n"
+    "               in use (with --all also those DHCP holds) for those IPAMs' imports\n"
     "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
@@ -49,6 +50,9 @@ const char* const ScanUsage =
     "  --history    what the history of past scans holds (for one address)\n"
     "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
     "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
+    "  --wake       send a Wake-on-LAN magic packet to MAC (or ADDRESS's last MAC in the\n"
+    "               history) and wait until it answers: exit 0 awake, 1 not\n"
+    "  --wait       --wake: wait up to SECONDS, 1 to 3600 (default 60)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more;\n"
     "               with several TARGETs on each one's interface at once, each event ending\n"
@@ -115,6 +119,8 @@ enum class TName {
     TestEvent,
     WatchList,
     Suggest,
+    Wake,
+    Wait,
     Help,
     Version
 };
@@ -149,6 +155,8 @@ constexpr TKnown Known[] = {
     {"--watch-list", TName::WatchList, true, true},
     {"--dhcp-servers", TName::DhcpServers, false, false},
     {"--suggest", TName::Suggest, false, true},
+    {"--wake", TName::Wake, true, false},
+    {"--wait", TName::Wait, true, false},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -178,6 +186,16 @@ std::optional<int> ReadCount(const std::string& text, int most) {
     return value <= most ? std::optional(value) : std::nullopt;
 }
 
+// A number of seconds from 1 to most, or the refusal of option's value.
+std::variant<int, TRefusal> ReadSeconds(std::string_view option, const std::string& text,
+                                        int most) {
+    const auto seconds = ReadCount(text, most);
+    if (!seconds || *seconds < 1)
+        return TRefusal{std::string(option) + " takes seconds, 1 to " + std::to_string(most) +
+                        ", not '" + text + "'"};
+    return *seconds;
+}
+
 TRefusal Refused(std::string reason) {
     return {std::move(reason)};
 }
@@ -205,6 +223,8 @@ const char* ActionOption(TScanAction action) {
         return "--check";
     case TScanAction::History:
         return "--history";
+    case TScanAction::Wake:
+        return "--wake";
     default:
         break;
     }
@@ -242,8 +262,9 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     TScanCommand command;
     std::vector<std::string> addresses;         // an empty one given is refused, not the default
     std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
-    std::optional<std::string_view> notForDhcp; // the same but --interface, which it takes
-    std::string formatName;                     // as given: --watch reads it its own way
+    std::optional<std::string_view> notForLink; // the same but --interface, which names the link
+    bool wait = false;
+    std::string formatName; // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
@@ -283,8 +304,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
-        if (known->ScanOnly && known->Id != TName::Interface && !notForDhcp)
-            notForDhcp = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForLink)
+            notForLink = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -294,14 +315,38 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             break;
         case TName::Check:
         case TName::History:
-        case TName::DhcpServers: {
-            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
-                                       : known->Id == TName::History ? TScanAction::History
-                                                                     : TScanAction::DhcpServers;
+        case TName::DhcpServers:
+        case TName::Wake: {
+            const TScanAction action = known->Id == TName::Check         ? TScanAction::Check
+                                       : known->Id == TName::History     ? TScanAction::History
+                                       : known->Id == TName::DhcpServers ? TScanAction::DhcpServers
+                                                                         : TScanAction::Wake;
             if (command.Action != TScanAction::Scan && command.Action != action)
                 return Refused(std::string(ActionOption(command.Action)) + " and " +
                                std::string(name) + " do not go together");
             command.Action = action;
+            if (action != TScanAction::Wake)
+                break;
+            if (const auto mac = ParseMac(Trim(value)); mac && IsDeviceMac(*mac)) {
+                command.WakeMac = mac;
+                break;
+            }
+            auto host = ReadHost(Trim(value));
+            if (std::holds_alternative<TRefusal>(host))
+                return Refused("--wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an ADDRESS, "
+                               "not '" +
+                               value + "'");
+            command.Host = std::get<std::uint32_t>(host);
+            break;
+        }
+        case TName::Wait:
+        case TName::Interval: {
+            const bool isWait = known->Id == TName::Wait;
+            const auto seconds = ReadSeconds(name, value, isWait ? 3600 : 86400);
+            if (const auto* refusal = std::get_if<TRefusal>(&seconds))
+                return *refusal;
+            (isWait ? command.WaitSeconds : command.IntervalSeconds) = std::get<int>(seconds);
+            (isWait ? wait : interval) = true;
             break;
         }
         case TName::Format:
@@ -324,12 +369,6 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             break;
         case TName::Watch:
             command.Watch = true;
-            break;
-        case TName::Interval:
-            if (!ReadCount(value, 86400) || *ReadCount(value, 86400) < 1)
-                return Refused("--interval takes seconds, 1 to 86400, not '" + value + "'");
-            command.IntervalSeconds = *ReadCount(value, 86400);
-            interval = true;
             break;
         case TName::Syslog:
             command.Syslog = true;
@@ -389,21 +428,26 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
+    const bool wake = command.Action == TScanAction::Wake;
+    if (wait && !wake)
+        return Refused("--wait is for --wake");
     if (command.Action == TScanAction::DhcpServers) {
         if (dhcpOption)
             return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
-        if (notForDhcp)
-            return Refused(std::string(*notForDhcp) +
+        if (notForLink)
+            return Refused(std::string(*notForLink) +
                            " is for a scan; --dhcp-servers does not use it");
         if (!addresses.empty())
             return Refused("--dhcp-servers takes no ADDRESS; --interface names the link");
         return command;
     }
-    if (!scan && scanOnly)
-        return Refused(std::string(*scanOnly) + " is for a scan; " +
-                       (command.Action == TScanAction::Check ? "--check" : "--history") +
+    if (const auto refused = wake ? notForLink : scanOnly; !scan && refused)
+        return Refused(std::string(*refused) + " is for a scan; " + ActionOption(command.Action) +
                        " does not use it");
-    if (dhcpOption && (command.Action == TScanAction::History || command.Watch))
+    if (wake && !addresses.empty())
+        return Refused("--wake takes its MAC or ADDRESS as its value, not also '" +
+                       addresses.front() + "'");
+    if (dhcpOption && (command.Action == TScanAction::History || wake || command.Watch))
         return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
     if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");

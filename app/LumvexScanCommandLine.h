@@ -2,6 +2,7 @@
 
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
+#include "platform/base/MacAddress.h"
 #include "scan/NetworkTarget.h"
 #include "scan/ScanReport.h"
 #include "scan/WatchReport.h"
@@ -15,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
+enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers, Wake };
 
 // Where --metrics-listen serves: one IPv4 address of this machine and a port.
 struct TListenAddress {
@@ -46,8 +47,11 @@ struct TScanCommand {
     // for those without one, once checked); none until checked when no address was given (the
     // local address's /24 then).
     std::vector<TNetworkTarget> Targets;
-    // Check, History: the address; History without one: every network.
+    // Check, History, Wake: the address; History without one: every network; Wake without
+    // one: the MAC.
     std::optional<std::uint32_t> Host;
+    std::optional<TMacAddress> WakeMac;
+    int WaitSeconds = 60; // Wake: how long it waits for the answer
     // Scan (not --watch) and Check: the DHCP sources named (--dhcp-leases, --dhcp-config,
     // --kea-socket), each as often as given, besides the default ones.
     TDhcpSourcePaths Dhcp;

@@ -56,8 +56,9 @@ void THistoryThread::DoRecord() const {
             const TBlockRun& block = FBlocks[i];
             if (!block.Whole)
                 continue;
-            const TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
-                                                 block.Results, block.Sources);
+            TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
+                                           block.Results, block.Sources);
+            AddKinds(run, block.Kinds);
             if (auto recorded = open->History->Record(run, FHooks); !recorded && outcome)
                 outcome = recorded;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/Messages.h"
+#include "scan/DeviceKind.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 
@@ -16,6 +17,7 @@ struct TBlockRun {
     TResultCells Cells;
     std::array<TProbeResult, HostCount> Results{};
     TNameSources Sources{};
+    std::vector<std::pair<int, TDeviceKind>> Kinds; // by host number, those with evidence
 };
 
 // What the history held before this run, per /24 of it, in the run's order.

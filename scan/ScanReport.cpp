@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/net/ArpConflict.h"
+#include "scan/DeviceKind.h"
 #include "scan/NameText.h"
 
 #include <cstdio>
@@ -33,6 +34,8 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
         columns.push_back(Join(row.Flags, ","));
         columns.push_back(row.Dhcp ? row.Dhcp->State : std::string());
         columns.push_back(row.Dhcp ? row.Dhcp->Expires : std::string());
+        columns.push_back(row.Kind);
+        columns.push_back(Join(row.Evidence, "; "));
     }
     return columns;
 }
@@ -64,7 +67,9 @@ std::string Json(const TReport& report) {
         text += ",\"vendor\":" + JsonString(row.Vendor) + ",\"seen\":" + JsonString(row.Seen);
         text += ",\"flags\":" + JsonList(row.Flags);
         text += ",\"conflict_macs\":" + JsonList(row.ConflictMacs);
-        text += ",\"dhcp\":" + JsonDhcp(row.Dhcp) + "}";
+        text += ",\"dhcp\":" + JsonDhcp(row.Dhcp);
+        text += ",\"kind\":" + JsonString(row.Kind) + ",\"evidence\":" + JsonList(row.Evidence);
+        text += "}";
     }
     return text + "]}\n";
 }
@@ -122,6 +127,12 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
             if (AnyVirtualRouter(host.Probe.OtherMacs) || (mac && IsVirtualRouterMac(*mac)))
                 row.Flags.push_back("virtual-router");
         }
+        if (inUse) {
+            TDeviceKind kind = KindOf({mac, host.Facts, {}});
+            row.Kind = std::move(kind.Kind);
+            for (const std::string& item : kind.Evidence)
+                row.Evidence.push_back(EscapeName(item));
+        }
         if (const THostNotes* note = notes ? notes(i) : nullptr) {
             row.Vendor = EscapeName(note->Vendor.value_or(""));
             if (note->LastSeen)
@@ -163,7 +174,7 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         return Json(report);
     std::string text;
     if (format == TReportFormat::Csv)
-        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE\r\n";
+        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r\n";
     for (const TReportRow& row : report.Rows) {
         std::vector<std::string> columns = Columns(row, format);
         if (format == TReportFormat::Csv) {
@@ -245,9 +256,13 @@ std::string FormatHostHistory(const std::string& address, const TNetworkMemory& 
     if (host.LastSeen)
         text +=
             lead + "seen\t" + IsoTime(*host.LastSeen) + (host.InLastRun ? "\tlast run" : "") + "\n";
-    for (const TSeenMac& mac : host.Macs)
+    for (const TSeenMac& mac : host.Macs) {
         text += lead + "mac\t" + MacText(mac.Mac) + "\t" + IsoTime(mac.First) + "\t" +
                 IsoTime(mac.Last) + "\n";
+        if (!mac.Evidence.empty())
+            text += lead + "kind\t" + MacText(mac.Mac) + "\t" + mac.Kind + "\t" +
+                    EscapeName(mac.Evidence) + "\n";
+    }
     if (host.Folded.Count > 0)
         text += lead + "folded\t" + std::to_string(host.Folded.Count) + "\t" +
                 IsoTime(host.Folded.First) + "\t" + IsoTime(host.Folded.Last) + "\n";

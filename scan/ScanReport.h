@@ -14,8 +14,9 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN, FLAGS, DHCP and LEASE; Csv the same columns with a header line; Json one object
-// per run; NetBoxCsv and PhpIpamCsv the addresses for those address managers' imports.
+// VENDOR, SEEN, FLAGS, DHCP, LEASE, KIND and EVIDENCE; Csv the same columns with a header
+// line; Json one object per run; NetBoxCsv and PhpIpamCsv the addresses for those address
+// managers' imports.
 enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
@@ -39,7 +40,9 @@ struct TReportRow {
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
     std::vector<std::string> ConflictMacs;
-    std::optional<TReportDhcp> Dhcp; // none: no DHCP source knows the address
+    std::string Kind;                  // DeviceKind.h; empty when unsure
+    std::vector<std::string> Evidence; // escaped for a terminal
+    std::optional<TReportDhcp> Dhcp;   // none: no DHCP source knows the address
 };
 
 struct TReport {

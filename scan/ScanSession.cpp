@@ -174,8 +174,17 @@ void TScanSession::MsgWndProc(TMessage& message) {
             FView.NameFound(event.Index);
         }
         break;
+    case WM_FINDHOST_FACTS: // TFindHostNameThread, as devices say what they are
+        if (const TFactsEvent event = Take<WM_FINDHOST_FACTS>(message); event.Index < FHosts.size())
+            FHosts[event.Index].Facts.Merge(event.Facts);
+        break;
     case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
+        break;
+    case WM_FINDHOST_FACTS_END: // TFindHostNameThread, or StartNamePass as for the end above
+        FFactsDone = true;
+        StartRecord();
+        FinishWhenDone();
         break;
     case WM_HISTORY_RECALL: // THistoryThread's Recall
         TakeRecall(Take<WM_HISTORY_RECALL>(message));
@@ -244,6 +253,7 @@ void TScanSession::StartNamePass() {
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
         Post<WM_FINDHOST_END>(FRun->Wnd);
+        Post<WM_FINDHOST_FACTS_END>(FRun->Wnd);
         return;
     }
     FNameWorker = StartFindHostPass(
@@ -283,7 +293,7 @@ void TScanSession::TakeRecall(THistoryRecall recall) {
 
 void TScanSession::StartRecord() {
     // A history that could not be read is not written either: the failure was told once.
-    if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
+    if (!FNamesDone || !FFactsDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
         return;
     FRecordStarted = true;
     THistoryThread record;
@@ -308,7 +318,7 @@ bool TScanSession::StartHistoryStep(THistoryThread step) {
 }
 
 void TScanSession::FinishWhenDone() {
-    if (FFinished || !FNamesDone || FRecallPending || FRecordPending)
+    if (FFinished || !FNamesDone || !FFactsDone || FRecallPending || FRecordPending)
         return;
     FFinished = true;
     FView.Finished();
@@ -373,6 +383,9 @@ TBlockRun TScanSession::BlockRun(std::size_t b) const {
         if (host.Name)
             run.Cells.AppendName(n, *host.Name);
         run.Sources[n - 1] = host.Source;
+        if (host.InUse())
+            if (TDeviceKind kind = KindOf({host.Probe.Mac, host.Facts, {}}); !kind.Evidence.empty())
+                run.Kinds.emplace_back(n, std::move(kind));
     }
     run.Whole = whole;
     return run;

@@ -35,6 +35,7 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
+    TDeviceFacts Facts;     // what the device said of itself during the name pass
     TDhcpAddressState Dhcp; // what DHCP said of the address, once the names are settled
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
@@ -172,6 +173,7 @@ private:
     std::optional<THistoryRecall> FRecall;
     bool FRecallPending = false;
     bool FNamesDone = false;
+    bool FFactsDone = false; // the kinds: what the devices said of themselves is all in
     bool FRecordPending = false;
     bool FRecordStarted = false;
     bool FFinished = false;

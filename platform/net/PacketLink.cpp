@@ -92,12 +92,18 @@ public:
     bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) override {
         return Send(frame, 0, station);
     }
+    // A datagram packet socket sends each frame with the protocol its address names.
+    bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) override {
+        return Send(payload, 0, Broadcast, etherType);
+    }
 
 private:
     static constexpr TMacAddress Broadcast{0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
-    bool Send(std::span<const std::byte> frame, int flags, const TMacAddress& to) {
+    bool Send(std::span<const std::byte> frame, int flags, const TMacAddress& to,
+              std::uint16_t etherType = ETH_P_ARP) {
         sockaddr_ll destination = LinkAddress(FIfIndex);
+        destination.sll_protocol = htons(etherType);
         destination.sll_halen = ArpProtocol::EthernetAddressLength;
         std::memcpy(destination.sll_addr, to.data(), ArpProtocol::EthernetAddressLength);
         return sendto(FSocket.Get(), frame.data(), frame.size(), flags,

@@ -6,7 +6,6 @@
 #include <sys/types.h>
 
 #include <cerrno>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,6 +42,14 @@ public:
     // (EOPNOTSUPP where the link cannot address a station).
     virtual bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) {
         (void)frame, (void)station;
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    // Broadcasts a frame of another EtherType (a Wake-on-LAN packet) on the same link; a link
+    // that cannot says so with EOPNOTSUPP.
+    virtual bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) {
+        (void)etherType;
+        (void)payload;
         errno = EOPNOTSUPP;
         return false;
     }

@@ -48,7 +48,8 @@ bool ValidInterfaceName(std::string_view name) {
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
                  " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-                 "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE)");
+                 "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE | "
+                 "wake INTERFACE MAC [ADDRESS])");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -70,13 +71,16 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan"    ? 4
-                               : mode == "check" ? 3
-                               : mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers"
-                                   ? 2
-                                   : 0;
+    const bool linkOnly = mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers";
+    std::size_t wanted = mode == "scan"                      ? 4
+                         : mode == "check" || mode == "wake" ? 3
+                         : linkOnly                          ? 2
+                                                             : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
+    // The address a sleeper had is optional.
+    if (mode == "wake" && words.size() == 4)
+        wanted = 4;
     if (words.size() != wanted)
         return Refused(std::string(mode) + " takes " + std::to_string(wanted - 1) + " arguments");
     if (!ValidInterfaceName(words[1]))
@@ -86,6 +90,20 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         request.Mode = mode == "watch"         ? TProbeHelperMode::Watch
                        : mode == "dhcp-listen" ? TProbeHelperMode::DhcpListen
                                                : TProbeHelperMode::DhcpServers;
+        return request;
+    }
+    if (mode == "wake") {
+        const auto mac = ParseMac(words[2]);
+        if (!mac || MacText(*mac) != words[2] || !IsDeviceMac(*mac))
+            return Refused("not a device's MAC: '" + std::string(words[2]) + "'");
+        request.Mode = TProbeHelperMode::Wake;
+        request.WakeMac = *mac;
+        if (wanted == 4) {
+            const auto address = ReadAddress(words[3]);
+            if (!address)
+                return Refused("not an IPv4 address: '" + std::string(words[3]) + "'");
+            request.Address = *address;
+        }
         return request;
     }
     if (mode == "check") {
@@ -133,6 +151,10 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"dhcp-listen", request.Interface};
     case TProbeHelperMode::DhcpServers:
         return {"dhcp-servers", request.Interface};
+    case TProbeHelperMode::Wake:
+        if (request.Address == 0)
+            return {"wake", request.Interface, MacText(request.WakeMac)};
+        return {"wake", request.Interface, MacText(request.WakeMac), DottedIPv4(request.Address)};
     }
     return {};
 }
@@ -155,6 +177,9 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
             request.Mode == TProbeHelperMode::Watch || dhcp ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
+            (request.Mode == TProbeHelperMode::Wake &&
+             (request.Address == 0 ||
+              HostOfSubnet(request.Address, entry.Address, subnetLength))) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&
              (request.Network & entry.Mask) == (entry.Address & entry.Mask));
         if (!holds)
@@ -168,7 +193,7 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
     if (down)
         return Error(request.Interface + " is down", TErrorCode::LinkDown);
     const std::string asked =
-        request.Mode == TProbeHelperMode::Check
+        request.Mode == TProbeHelperMode::Check || request.Mode == TProbeHelperMode::Wake
             ? DottedIPv4(request.Address)
             : DottedIPv4(request.Network) + "/" + std::to_string(request.PrefixLength);
     return Error(asked + " is not directly connected to " + request.Interface,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/net/NetInterfaces.h"
 
@@ -9,9 +10,9 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check or a watch of a directly connected network needs, and DHCP on the
-// interface's link: listening to it, or asking its servers with one DHCPDISCOVER.
-enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers };
+// only what a scan, a check, a watch or a wake of a directly connected network needs, and DHCP
+// on the interface's link: listening to it, or asking its servers with one DHCPDISCOVER.
+enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers, Wake };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -21,8 +22,11 @@ struct TProbeHelperRequest {
     std::uint32_t Network = 0;
     int PrefixLength = 32;
     int Rate = 0;
-    // Check: the one address asked (network byte order).
+    // Check: the one address asked (network byte order). Wake: the address the sleeper had,
+    // asked about once a second; 0 for none.
     std::uint32_t Address = 0;
+    // Wake: the MAC of the machine to wake, a device's own.
+    TMacAddress WakeMac{};
 };
 
 namespace ProbeHelperLimits {
@@ -33,9 +37,10 @@ inline constexpr int MaxRate = 1000000;
 
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   dhcp-listen INTERFACE | dhcp-servers INTERFACE
+//   dhcp-listen INTERFACE | dhcp-servers INTERFACE | wake INTERFACE MAC [ADDRESS]
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
-// network without host bits, numbers in plain decimal within their ranges.
+// network without host bits, numbers in plain decimal within their ranges, a MAC as MacText
+// writes it.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
 
 // The command line that asks for request (without the program's name).

@@ -31,6 +31,9 @@ struct TRunHost {
     std::string NameSource;
     // In use only by the system's neighbour cache, no answer in this run: not a sighting.
     bool CacheOnly = false;
+    // What the device is (DeviceKind.h), kept per MAC; nothing is kept when Evidence is empty.
+    std::string Kind;
+    std::string Evidence;
 };
 
 // One complete run on one network.
@@ -46,6 +49,9 @@ struct TSeenMac {
     THistoryTime Last = 0;
     // The run of Last: two runs may fall in the same second, their MACs must not merge.
     std::int64_t LastRun = 0;
+    // The MAC's last kind and evidence, from any network; both empty when none was heard.
+    std::string Kind;
+    std::string Evidence;
 };
 
 struct TSeenName {
@@ -133,6 +139,8 @@ private:
     TResult<void> Write(const std::function<bool(TFault&)>& write, const THistoryHooks& hooks);
     std::optional<std::int64_t> NetworkId(const std::string& key, TFault& fault);
     bool WriteRun(const TRunRecord& run, TFault& fault);
+    bool WriteKinds(const TRunRecord& run, TFault& fault);
+    bool HasTable(const char* name);
     bool WriteSightings(const std::string& network, const std::vector<TSighting>& sightings,
                         TFault& fault);
     bool FoldMacs(std::int64_t networkId, int hostNo, const std::string& keep, TFault& fault);

@@ -15,8 +15,8 @@ namespace {
 
 // The command in words: the action, its address, then each setting that is not the default.
 std::string Summary(const TScanCommand& command) {
-    static const char* const Actions[] = {"scan", "check",   "history",
-                                          "help", "version", "dhcp-servers"};
+    static const char* const Actions[] = {"scan",    "check",        "history", "help",
+                                          "version", "dhcp-servers", "wake"};
     static const char* const Formats[] = {"plain", "tsv",        "csv",
                                           "json",  "netbox-csv", "phpipam-csv"};
     std::string text = Actions[static_cast<int>(command.Action)];
@@ -24,6 +24,10 @@ std::string Summary(const TScanCommand& command) {
         text += " " + target.Text();
     if (command.Host)
         text += " " + DottedHostOrder(*command.Host);
+    if (command.WakeMac)
+        text += " " + MacText(*command.WakeMac);
+    if (command.WaitSeconds != 60)
+        text += " wait=" + std::to_string(command.WaitSeconds);
     if (command.All)
         text += " all";
     if (!command.Names)
@@ -151,6 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"SuggestLast", {"10.77.0.0/16", "--suggest"}, "scan 10.77.0.0/16 suggest=1"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
+        TLineCase{"WakeAMac", {"--wake", "52:54:00:AB:cd:01"}, "wake 52:54:00:ab:cd:01"},
+        TLineCase{"WakeAnAddressOnAnInterfaceWithAWait",
+                  {"--interface", "eth1", "--wake= 10.77.0.5 ", "--wait=3600"},
+                  "wake 10.77.0.5 wait=3600 interface=eth1"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
         TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
         TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"},
@@ -395,7 +403,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: not an IPv4 address: 10.77..0.1"},
         TLineCase{"HistoryOfAHexPiece",
                   {"--history", "10.77.0.x1"},
-                  "refused: not an IPv4 address: 10.77.0.x1"}),
+                  "refused: not an IPv4 address: 10.77.0.x1"},
+        TLineCase{"WakeAGroupMac",
+                  {"--wake", "01:00:5e:00:00:fb"},
+                  "refused, see --help: --wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an "
+                  "ADDRESS, not '01:00:5e:00:00:fb'"},
+        TLineCase{"WakeANetwork",
+                  {"--wake", "10.77.0.0"},
+                  "refused, see --help: --wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an "
+                  "ADDRESS, not '10.77.0.0'"},
+        TLineCase{"WakeAndAnAddress",
+                  {"--wake", "10.77.0.5", "10.77.0.6"},
+                  "refused, see --help: --wake takes its MAC or ADDRESS as its value, not also "
+                  "'10.77.0.6'"},
+        TLineCase{"WakeWithAScanOption",
+                  {"--interface=eth0", "--wake", "10.77.0.5", "--all"},
+                  "refused, see --help: --all is for a scan; --wake does not use it"},
+        TLineCase{"WaitWithoutWake", {"--wait", "5"}, "refused, see --help: --wait is for --wake"},
+        TLineCase{"WaitWithDhcpServers",
+                  {"--dhcp-servers", "--wait", "5"},
+                  "refused, see --help: --wait is for --wake"},
+        TLineCase{"WaitOfZero",
+                  {"--wake", "10.77.0.5", "--wait", "0"},
+                  "refused, see --help: --wait takes seconds, 1 to 3600, not '0'"},
+        TLineCase{"WakeAndCheck",
+                  {"--check", "--wake", "10.77.0.5"},
+                  "refused, see --help: --check and --wake do not go together"},
+        TLineCase{"WakeAndDhcpServers",
+                  {"--dhcp-servers", "--wake", "10.77.0.5"},
+                  "refused, see --help: --dhcp-servers and --wake do not go together"},
+        TLineCase{"WakeWithADhcpSource",
+                  {"--wake", "10.77.0.5", "--dhcp-leases", "a.leases"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"}),
     RowName);
 
 TEST(ScanRefusal, PrintsTheReasonAndPointsToHelpForAnOption) {

@@ -81,6 +81,8 @@ done <<'CASES'
 --hosts 5 --tagged 5:7|--tagged 5: the address is in use in the lab
 --tagged 5:4095|--tagged takes HOST:VID, VID 0..4094
 --mdns-service 5=TV|--mdns-service 5 needs --mdns for that host
+--mdns-printer 5=LJ|--mdns-printer 5 needs --mdns for that host
+--mac 5=52:54:00:12:34|--mac takes HOST=MAC
 --upnp 5=<script>|--upnp takes HOST=NAME
 --upnp-liar 6=5 --upnp 5=TV|--upnp-liar 6: host 5 is no --upnp-unicast host
 --upnp-padding 5=100|--upnp-padding 5 needs --upnp-unicast for that host

@@ -30,13 +30,16 @@ completes "csv" lumvex-scan --all --format c
 completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format =
 completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
+completes "--wake --watch --watch-list" lumvex-scan --wa
+completes "--interface --wait" lumvex-scan --wake 10.0.0.5 --
+completes "--wait" lumvex-scan --wake 10.0.0.5 --interface lo --
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
 completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
 completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
-completes "--watch --watch-list" lumvex-scan --w
+completes "--wake --watch --watch-list" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
@@ -57,7 +60,7 @@ completes "--watch --interval --syslog --no-names --format --interface --rate --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --
-interface_then="--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics"
+interface_then="--dhcp-servers --wake --watch --interval --syslog --no-names --format --rate $metrics"
 completes "$interface_then --all --suggest $dhcp" lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 # A TARGET's interface after its '@', which bash splits off as it does '=', or not.

@@ -49,7 +49,8 @@ scan="--all --format --interface --no-names --rate --metrics-file $dhcp"
 events='--journal --exec --test-event --watch-list'
 watch="--interval --syslog --metrics-listen $events"
 options='--format --interface --metrics-file --no-names --rate'
-check "$scan $watch --check --dhcp-servers --help --history --version --watch --suggest" "lumvex-scan --"
+check "$scan $watch --check --dhcp-servers --help --history --version --wake --watch --suggest" \
+    "lumvex-scan --"
 check "$options $watch" "lumvex-scan --watch --"
 check "$options $dhcp" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch --suggest $dhcp" \
@@ -63,9 +64,11 @@ check "$options --all --suggest $dhcp" "lumvex-scan --dhcp-leases a --"
 check "$dhcp" "lumvex-scan --check --"
 check "$dhcp" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
+check "--interface --wait" "lumvex-scan --wake 10.0.0.5 --"
+check "--wait" "lumvex-scan --wake 10.0.0.5 --interface lo --"
 check "" "lumvex-scan -V --"
 check "--interface" "lumvex-scan --dhcp-servers --"
-check "--all --dhcp-servers --format $watch --metrics-file --no-names --rate --watch --suggest $dhcp" \
+check "--all --dhcp-servers --format $watch --metrics-file --no-names --rate --wake --watch --suggest $dhcp" \
     "lumvex-scan --interface lo --"
 check "csv json netbox-csv phpipam-csv tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "

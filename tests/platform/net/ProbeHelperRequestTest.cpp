@@ -63,7 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"RatePlus", {"scan", "eth0", "10.77.0.0/24", "+5"}, false},
         TArgumentsRow{"RateLeadingZero", {"scan", "eth0", "10.77.0.0/24", "05"}, false},
         TArgumentsRow{"RateTooHigh", {"scan", "eth0", "10.77.0.0/24", "1000001"}, false},
-        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false}),
+        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false},
+        TArgumentsRow{"Wake", {"wake", "eth0", "52:54:00:12:34:56"}, true},
+        TArgumentsRow{"WakeWithAddress", {"wake", "eth0", "02:6c:76:00:00:05", "10.77.0.5"}, true},
+        TArgumentsRow{"WakeUpperCaseMac", {"wake", "eth0", "52:54:00:AB:34:56"}, false},
+        TArgumentsRow{"WakeGroupMac", {"wake", "eth0", "01:00:5e:00:00:fb"}, false},
+        TArgumentsRow{"WakeBroadcastMac", {"wake", "eth0", "ff:ff:ff:ff:ff:ff"}, false},
+        TArgumentsRow{"WakeNoMac", {"wake", "eth0"}, false},
+        TArgumentsRow{"WakeBadAddress", {"wake", "eth0", "52:54:00:12:34:56", "10.77.5"}, false},
+        TArgumentsRow{
+            "WakeExtraWord", {"wake", "eth0", "52:54:00:12:34:56", "10.77.0.5", "x"}, false}),
     RowName);
 
 TNetInterfaces Interfaces() {
@@ -128,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckRow{"DhcpServersOnInterfaceDown", {"dhcp-servers", "eth1"}, TErrorCode::LinkDown},
         TCheckRow{"DhcpServersNoSuchInterface", {"dhcp-servers", "wlan9"}, TErrorCode::Failed},
         TCheckRow{"DhcpServersLoopback", {"dhcp-servers", "lo"}, TErrorCode::Failed},
-        TCheckRow{"DhcpListenWithoutEthernet", {"dhcp-listen", "tun0"}, TErrorCode::Failed}),
+        TCheckRow{"DhcpListenWithoutEthernet", {"dhcp-listen", "tun0"}, TErrorCode::Failed},
+        TCheckRow{"WakeOnItsLink", {"wake", "eth0", "02:00:00:00:00:05"}, std::nullopt},
+        TCheckRow{"WakeItsHost", {"wake", "eth0", "02:00:00:00:00:05", "10.77.0.5"}, std::nullopt},
+        TCheckRow{"WakeElsewhere",
+                  {"wake", "eth0", "02:00:00:00:00:05", "10.77.1.5"},
+                  TErrorCode::NotConnected}),
     RowName);
 
 TEST(ProbeHelperTargets, AreTheNetworksHostsOnTheLink) {
