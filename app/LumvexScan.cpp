@@ -17,6 +17,7 @@
 #include "scan/AddressSuggestion.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
+#include "scan/IpamReport.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/NetworkScans.h"
@@ -236,7 +237,7 @@ private:
                 reports.push_back(SessionReport(
                     (*FScans)[i], FCommand.All, FCommand.Format == TReportFormat::Json,
                     [&](std::uint32_t address) { return FDhcp.Knowledge.StateOf(address, now); }));
-        std::fputs(FormatReports(reports, FCommand.Format).c_str(), stdout);
+        std::fputs(FormatIpamReports(reports, FCommand.Format).c_str(), stdout);
     }
 
     // The best of every network's free addresses; none that qualifies fails the run: the
@@ -481,6 +482,10 @@ int RunScan(const TScanCommand& command) {
                                                        .Syslog = command.Syslog,
                                                        .MetricsFile = command.MetricsFile,
                                                        .MetricsListen = command.MetricsListen,
+                                                       .Journal = command.Journal,
+                                                       .Exec = command.Exec,
+                                                       .TestEvent = command.TestEvent,
+                                                       .WatchList = command.WatchList,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);

@@ -10,15 +10,17 @@
 #include <string_view>
 
 const char* const ScanUsage =
-    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate N[/Ws]] [--metrics-file PATH] [--dhcp-leases FILE]\n"
-    "                   [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
+    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json|netbox-csv|phpipam-csv]\n"
+    "                   [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
+    "                   [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
+    "                   [TARGET...]\n"
     "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate N[/Ws]]\n"
     "                             [--metrics-file PATH] [--dhcp-leases FILE]\n"
     "                             [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
-    "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [--journal] [--exec PROGRAM]\n"
+    "                           [--test-event] [--watch-list FILE] [TARGET...]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
@@ -35,7 +37,8 @@ const char* const ScanUsage =
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved), LEASE (its\n"
     "               expiry), KIND and EVIDENCE; csv the same with a header; json one object\n"
-    "               per network, each on a new line\n"
+    "               per network, each on a new line; netbox-csv and phpipam-csv the addresses\n"
+    "               in use (with --all also those DHCP holds) for those IPAMs' imports\n"
     "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
     "  --rate       at most N ARP requests in any W seconds (default 1) over the whole run,\n"
     "               e.g. 12 or 30/5s on managed switches\n"
@@ -60,6 +63,13 @@ const char* const ScanUsage =
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
     "               and event (written, then renamed over it); one TARGET only\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --journal    --watch: send each event to the journal with its fields (also when run\n"
+    "               by systemd)\n"
+    "  --exec       --watch: run PROGRAM (no shell, no arguments) for each event, its JSON line\n"
+    "               on stdin and LUMVEX_EVENT, LUMVEX_ADDRESS, LUMVEX_MAC, LUMVEX_NETWORK set\n"
+    "  --test-event --watch: send one test event through every path given and end, no scan\n"
+    "  --watch-list --watch: devices (lines MAC [NAME] or ADDRESS [NAME], grace=SECONDS)\n"
+    "               said online when heard and offline after the grace (300 s) in silence\n"
     "  --dhcp-leases  a lease file of dnsmasq, ISC dhcpd or Kea\n"
     "  --dhcp-config  a configuration of dnsmasq or ISC dhcpd\n"
     "  --kea-socket   the control socket of Kea's DHCPv4 server\n"
@@ -105,6 +115,10 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Journal,
+    Exec,
+    TestEvent,
+    WatchList,
     Suggest,
     Wake,
     Wait,
@@ -136,6 +150,10 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--journal", TName::Journal, false, true},
+    {"--exec", TName::Exec, true, true},
+    {"--test-event", TName::TestEvent, false, true},
+    {"--watch-list", TName::WatchList, true, true},
     {"--dhcp-servers", TName::DhcpServers, false, false},
     {"--suggest", TName::Suggest, false, true},
     {"--wake", TName::Wake, true, false},
@@ -335,7 +353,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         case TName::Format:
             formatName = value;
             if (!ParseReportFormat(value))
-                return Refused("--format takes tsv, csv or json, not '" + value + "'");
+                return Refused("--format takes tsv, csv, json, netbox-csv or phpipam-csv, not '" +
+                               value + "'");
             command.Format = *ParseReportFormat(value);
             break;
         case TName::Interface:
@@ -380,6 +399,23 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                 return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
                                value + "'");
             break;
+        case TName::Journal:
+            command.Journal = true;
+            break;
+        case TName::Exec:
+            // The program alone is run, without a shell: a path, not a command line.
+            if (value.empty())
+                return Refused("--exec needs a program's path");
+            command.Exec = value;
+            break;
+        case TName::TestEvent:
+            command.TestEvent = true;
+            break;
+        case TName::WatchList:
+            if (value.empty())
+                return Refused("--watch-list needs a file");
+            command.WatchList = value;
+            break;
         case TName::Suggest:
             command.Suggest = value.empty() && equals == std::string_view::npos
                                   ? std::optional(1)
@@ -423,11 +459,19 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     if (addresses.size() > 1 && (!command.MetricsFile.empty() || command.MetricsListen))
         return Refused(std::string(command.MetricsListen ? "--metrics-listen" : "--metrics-file") +
                        " is for one network, not " + std::to_string(addresses.size()));
-    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
-        return Refused(std::string(interval         ? "--interval"
-                                   : command.Syslog ? "--syslog"
-                                                    : "--metrics-listen") +
-                       " is for --watch");
+    if (!command.Watch) {
+        const std::pair<bool, const char*> watchOnly[] = {
+            {interval, "--interval"},
+            {command.Syslog, "--syslog"},
+            {!!command.MetricsListen, "--metrics-listen"},
+            {command.Journal, "--journal"},
+            {!command.Exec.empty(), "--exec"},
+            {command.TestEvent, "--test-event"},
+            {!command.WatchList.empty(), "--watch-list"}};
+        for (const auto& [isGiven, option] : watchOnly)
+            if (isGiven)
+                return Refused(std::string(option) + " is for --watch");
+    }
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Suggest && (command.Watch || command.All || !formatName.empty()))

@@ -38,6 +38,10 @@ struct TScanCommand {
     bool Syslog = false;
     std::string MetricsFile;                     // empty: none
     std::optional<TListenAddress> MetricsListen; // --watch only
+    bool Journal = false;   // --watch: the events to the journal (also when under systemd)
+    std::string Exec;       // --watch: the program each event runs; empty: none
+    bool TestEvent = false; // --watch: one test event through every path, then the end
+    std::string WatchList;  // --watch: the devices' file (online, offline); empty: none
     // Scan: how many addresses to suggest for static use instead of the list; none: the list.
     std::optional<int> Suggest;
     // Scan: the networks in the order given, each with the interface asked for it (--interface

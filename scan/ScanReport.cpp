@@ -84,6 +84,10 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name) {
         return TReportFormat::Csv;
     if (name == "json")
         return TReportFormat::Json;
+    if (name == "netbox-csv")
+        return TReportFormat::NetBoxCsv;
+    if (name == "phpipam-csv")
+        return TReportFormat::PhpIpamCsv;
     return std::nullopt;
 }
 
@@ -166,6 +170,7 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway,
     if (gateway)
         if (const auto mac = CurrentGatewayMac(target.Anchor(), answered, session.InterfaceName()))
             report.GatewayMac = MacText(*mac);
+    report.PrefixLength = target.PrefixLength();
     return report;
 }
 

@@ -15,8 +15,9 @@
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
 // VENDOR, SEEN, FLAGS, DHCP, LEASE, KIND and EVIDENCE; Csv the same columns with a header
-// line; Json one object per run.
-enum class TReportFormat { Plain, Tsv, Csv, Json };
+// line; Json one object per run; NetBoxCsv and PhpIpamCsv the addresses for those address
+// managers' imports.
+enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
 
@@ -49,6 +50,7 @@ struct TReport {
     std::string Time;
     std::vector<TReportRow> Rows;
     std::string GatewayMac; // of the network's default gateway; empty when none is known
+    int PrefixLength = TScanTarget::DefaultPrefixLength; // of Network
 };
 
 // The shape of the JSON object; raised when a field changes meaning or goes away (a key added,
@@ -75,6 +77,7 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 TReport SessionReport(const TScanSession& session, bool all, bool gateway,
                       const TDhcpLookup& dhcp = {});
 
+// Plain, Tsv, Csv and Json; the address managers' formats are FormatIpamReport's.
 std::string FormatReport(const TReport& report, TReportFormat format);
 // Several networks' reports one after another, in their order: csv under one header line, json
 // one object per network, each on a line of its own.

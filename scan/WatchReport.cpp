@@ -6,6 +6,8 @@
 #include "scan/ScanTarget.h"
 #include "scan/history/ScanHistory.h"
 
+#include <syslog.h>
+
 #include <chrono>
 
 namespace {
@@ -45,7 +47,25 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format,
            (event.PreviousMac ? JsonString(PreviousText(event)) : std::string("null")) +
            ",\"vendor\":" + (event.Vendor ? JsonString(*event.Vendor) : std::string("null")) +
            ",\"known\":" + (event.Known ? "true" : "false") +
+           (event.Device ? ",\"device\":" + JsonString(*event.Device) : std::string()) +
            (network.empty() ? "" : ",\"network\":" + JsonString(network)) + "}\n";
+}
+
+int WatchLogPriority(TWatchEventKind kind) {
+    switch (kind) {
+    case TWatchEventKind::Conflict:
+    case TWatchEventKind::FlipFlop:
+    case TWatchEventKind::Offline:
+        return LOG_WARNING;
+    case TWatchEventKind::Gone:
+    case TWatchEventKind::Test:
+        return LOG_INFO;
+    case TWatchEventKind::New:
+    case TWatchEventKind::Changed:
+    case TWatchEventKind::Online:
+        return LOG_NOTICE;
+    }
+    return LOG_NOTICE;
 }
 
 std::string WatchLogMessage(const TWatchEvent& event, const std::string& network) {
@@ -57,9 +77,11 @@ std::string WatchLogMessage(const TWatchEvent& event, const std::string& network
     if (event.PreviousMac)
         text += " previous=" + PreviousText(event);
     text += event.Known ? " known=yes" : " known=no";
-    // Last, as it may hold blanks.
+    // Last, as they may hold blanks.
     if (event.Vendor)
         text += " vendor=" + EscapeName(*event.Vendor);
+    if (event.Device)
+        text += " device=" + EscapeName(*event.Device);
     return text;
 }
 

@@ -25,6 +25,9 @@ inline constexpr auto InUseReplyWindow = 310ms;
 // The end of every probe on the fast path, answered or silent, and so of the whole run of 254
 // parallel probes: 660 ms.
 inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow;
+// One request to one station (before a watched device is said offline) has no second try: its
+// reply is awaited a full second, for a device whose radio dozes between its beacons.
+inline constexpr auto StationReplyWindow = 1000ms;
 
 // Probe engine, one thread for a whole run: the same four tries per address (a reason above),
 // sent in rounds across the targets, and the same reply window after each address's last.

@@ -83,24 +83,32 @@ public:
         return got;
     }
 
-    bool SendBroadcast(std::span<const std::byte> frame) override { return Send(frame, 0); }
+    bool SendBroadcast(std::span<const std::byte> frame) override {
+        return Send(frame, 0, Broadcast);
+    }
     bool TrySendBroadcast(std::span<const std::byte> frame) override {
-        return Send(frame, MSG_DONTWAIT);
+        return Send(frame, MSG_DONTWAIT, Broadcast);
+    }
+    bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) override {
+        return Send(frame, 0, station);
     }
     // A datagram packet socket sends each frame with the protocol its address names.
     bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) override {
-        return Send(payload, 0, etherType);
+        return Send(payload, 0, Broadcast, etherType);
     }
 
 private:
-    bool Send(std::span<const std::byte> frame, int flags, std::uint16_t etherType = ETH_P_ARP) {
-        sockaddr_ll broadcast = LinkAddress(FIfIndex);
-        broadcast.sll_protocol = htons(etherType);
-        broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
-        std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
+    static constexpr TMacAddress Broadcast{0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+    bool Send(std::span<const std::byte> frame, int flags, const TMacAddress& to,
+              std::uint16_t etherType = ETH_P_ARP) {
+        sockaddr_ll destination = LinkAddress(FIfIndex);
+        destination.sll_protocol = htons(etherType);
+        destination.sll_halen = ArpProtocol::EthernetAddressLength;
+        std::memcpy(destination.sll_addr, to.data(), ArpProtocol::EthernetAddressLength);
         return sendto(FSocket.Get(), frame.data(), frame.size(), flags,
-                      reinterpret_cast<const sockaddr*>(&broadcast),
-                      sizeof broadcast) == static_cast<ssize_t>(frame.size());
+                      reinterpret_cast<const sockaddr*>(&destination),
+                      sizeof destination) == static_cast<ssize_t>(frame.size());
     }
 
     TFileDescriptor FSocket;

@@ -39,6 +39,13 @@ public:
     // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
     // ENOBUFS (the interface's queue is) when the frame could go a moment later.
     virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
+    // Sends one frame to one station's MAC alone; false, with errno, when it was not taken
+    // (EOPNOTSUPP where the link cannot address a station).
+    virtual bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) {
+        (void)frame, (void)station;
+        errno = EOPNOTSUPP;
+        return false;
+    }
     // Broadcasts a frame of another EtherType (a Wake-on-LAN packet) on the same link; a link
     // that cannot says so with EOPNOTSUPP.
     virtual bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) {

@@ -17,7 +17,8 @@ namespace {
 std::string Summary(const TScanCommand& command) {
     static const char* const Actions[] = {"scan",    "check",        "history", "help",
                                           "version", "dhcp-servers", "wake"};
-    static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
+    static const char* const Formats[] = {"plain", "tsv",        "csv",
+                                          "json",  "netbox-csv", "phpipam-csv"};
     std::string text = Actions[static_cast<int>(command.Action)];
     for (const TNetworkTarget& target : command.Targets)
         text += " " + target.Text();
@@ -48,6 +49,14 @@ std::string Summary(const TScanCommand& command) {
     if (command.MetricsListen)
         text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
                 std::to_string(command.MetricsListen->Port);
+    if (command.Journal)
+        text += " journal";
+    if (!command.Exec.empty())
+        text += " exec=" + command.Exec;
+    if (command.TestEvent)
+        text += " test-event";
+    if (!command.WatchList.empty())
+        text += " watch-list=" + command.WatchList;
     if (command.Suggest)
         text += " suggest=" + std::to_string(*command.Suggest);
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
@@ -115,11 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
+        TLineCase{"NetBox", {"--format=netbox-csv", "--all"}, "scan all format=netbox-csv"},
+        TLineCase{"PhpIpam", {"--format", "phpipam-csv"}, "scan format=phpipam-csv"},
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
         TLineCase{"MetricsOfAScan", {"--metrics-file", "/x/l.prom"}, "scan metrics-file=/x/l.prom"},
         TLineCase{"MetricsOfAWatch",
                   {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
                   "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
+        TLineCase{"EventPathsOfAWatch",
+                  {"--watch", "--journal", "--exec=/usr/local/bin/alert me", "--test-event",
+                   "--watch-list", "devices"},
+                  "scan watch journal exec=/usr/local/bin/alert me test-event watch-list=devices"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
         TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
@@ -173,10 +188,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: option '--format' needs a value"},
         TLineCase{"UnknownFormat",
                   {"--format", "xml"},
-                  "refused, see --help: --format takes tsv, csv or json, not 'xml'"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not 'xml'"},
         TLineCase{"EmptyFormat",
                   {"--format="},
-                  "refused, see --help: --format takes tsv, csv or json, not ''"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not ''"},
         TLineCase{"EmptyInterface",
                   {"--interface="},
                   "refused, see --help: --interface needs an interface name"},
@@ -315,6 +332,20 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"MetricsListenWithoutWatch",
                   {"--metrics-listen", "127.0.0.1:9105"},
                   "refused, see --help: --metrics-listen is for --watch"},
+        TLineCase{
+            "JournalWithoutWatch", {"--journal"}, "refused, see --help: --journal is for --watch"},
+        TLineCase{"ExecWithoutWatch",
+                  {"--exec", "/bin/true"},
+                  "refused, see --help: --exec is for --watch"},
+        TLineCase{"TestEventWithoutWatch",
+                  {"--test-event"},
+                  "refused, see --help: --test-event is for --watch"},
+        TLineCase{"WatchListWithoutWatch",
+                  {"--watch-list=devices"},
+                  "refused, see --help: --watch-list is for --watch"},
+        TLineCase{"ExecOfNoProgram",
+                  {"--watch", "--exec="},
+                  "refused, see --help: --exec needs a program's path"},
         TLineCase{"MetricsFileWithHistory",
                   {"--history", "--metrics-file", "l.prom"},
                   "refused, see --help: --metrics-file is for a scan; --history does not use it"},

@@ -23,13 +23,14 @@ completes() { # expected-offer words...
         { echo "FAIL: '$*' offers '${COMPREPLY[*]}', expected '$want'"; fail=1; }
 }
 completes "--format" lumvex-scan --for
-completes "tsv csv json" lumvex-scan --format ""
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format ""
+completes "netbox-csv" lumvex-scan --format n
 completes "csv" lumvex-scan --all --format c
 # bash splits "--format=j" at the '=' into three words.
-completes "tsv csv json" lumvex-scan --format =
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format =
 completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
-completes "--wake --watch" lumvex-scan --wa
+completes "--wake --watch --watch-list" lumvex-scan --wa
 completes "--interface --wait" lumvex-scan --wake 10.0.0.5 --
 completes "--wait" lumvex-scan --wake 10.0.0.5 --interface lo --
 completes "--rate" lumvex-scan --no-names --r
@@ -38,11 +39,11 @@ completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
 completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
-completes "--wake --watch" lumvex-scan --w
+completes "--wake --watch --watch-list" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-metrics="--metrics-file --metrics-listen"
+metrics="--metrics-file --metrics-listen --journal --exec --test-event --watch-list"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
 dhcp="--dhcp-leases --dhcp-config --kea-socket"
 completes "--no-names --format --interface --rate --metrics-file $dhcp" lumvex-scan --all --
@@ -51,8 +52,11 @@ completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --sug
 completes "--no-names --format --interface --rate --metrics-file --all --suggest $dhcp" \
     lumvex-scan --dhcp-leases a --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
-completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --journal --exec --test-event --watch-list" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
+completes "/bin/true" lumvex-scan --watch --exec /bin/true
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --metrics-listen --exec --test-event --watch-list" \
+    lumvex-scan --journal --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --

@@ -18,6 +18,7 @@ value() { # a value the option takes, or nothing
     case $1 in
     --format) echo tsv ;; --interface) echo lo ;; --rate) echo 12 ;; --interval) echo 60 ;;
     --metrics-file) echo "$work/lumvex.prom" ;; --metrics-listen) echo 127.0.0.1:9105 ;;
+    --exec) echo /bin/true ;; --watch-list) echo /dev/null ;;
     --dhcp-leases | --dhcp-config | --kea-socket) echo /nonexistent ;;
     --wait) echo 5 ;;
     esac
