@@ -16,6 +16,7 @@ struct TWatchKnown;
 struct TAddressCheckAnswer;
 struct TDhcpServersAnswer;
 struct TDhcpAnswer;
+struct TWakeAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -37,6 +38,7 @@ enum TScanMessage : UINT {
     WM_DHCP_READ = WM_USER + 14,       // StartDhcpRead's worker: TfrmCheckIPs
     WM_FINDHOST_FACTS = WM_USER + 15,  // TFindHostNameThread: TScanSession
     WM_FINDHOST_FACTS_END = WM_USER + 16, // TFindHostNameThread, TScanSession: TScanSession
+    WM_WAKE = WM_USER + 17,               // StartWake's worker: TfrmCheckIPs
 };
 
 // Results settled since the session last took the batch.
@@ -71,3 +73,5 @@ template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpAnswer> {};
 template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {};
 // Nothing more will be heard of what the devices are; posted after WM_FINDHOST_END.
 template <> struct TMessagePayload<WM_FINDHOST_FACTS_END> : TCarries<TNoPayload> {};
+// Whether a device woke, or why it could not be woken.
+template <> struct TMessagePayload<WM_WAKE> : TCarries<TWakeAnswer> {};
