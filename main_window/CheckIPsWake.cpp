@@ -3,6 +3,7 @@
 #include "controls/console/qbCrtPanel.h"
 #include "main_window/CellNotes.h"
 #include "platform/base/MacAddress.h"
+#include "platform/system/Trace.h"
 #include "scan/ScanTarget.h"
 
 std::optional<TMacAddress> TfrmCheckIPs::WakeMacOf(int hostNo) const {
@@ -43,6 +44,11 @@ void TfrmCheckIPs::WakeAnswered(const TWakeAnswer& answer) {
     const QString address =
         command.Address ? QString::fromStdString(DottedHostOrder(*command.Address)) : QString();
     const QString mac = QString::fromStdString(MacText(command.Mac));
+    Trace("wake", address.toStdString() + " " +
+                      (!answer.Outcome           ? "failed"
+                       : answer.Outcome->Stopped ? "stopped"
+                       : answer.Outcome->Awake   ? "awake"
+                                                 : "no-answer"));
     if (!answer.Outcome) {
         crt->WriteLnColor(clRed,
                           tr("%1 을(를) 깨울 수 없습니다: %2")
