@@ -9,6 +9,10 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
+#include <poll.h>
+
+#include <atomic>
+
 namespace {
 
 const std::string Network = "192.0.2.0/24 test";
@@ -36,9 +40,18 @@ protected:
         Scratch.TearDown();
     }
     void Configure(TCheckIPsSystem& system) override {
-        system.Wake = [this](const TWakeCommand& command, const TWorkerStop&) {
-            const std::lock_guard lock(WakeLock);
-            Woken.push_back(command);
+        system.Wake = [this](const TWakeCommand& command, const TWorkerStop& stop) {
+            {
+                const std::lock_guard lock(WakeLock);
+                Woken.push_back(command);
+            }
+            if (HoldWake) {
+                // A device that never answers: the wait ends only by the stop.
+                WakeWaiting = true;
+                pollfd entry{stop.Wake, POLLIN, 0};
+                poll(&entry, 1, 20'000);
+                WakeStopped = stop.Token.stop_requested();
+            }
             return WakeOutcome;
         };
         system.HistoryPath = HistoryPath;
@@ -92,6 +105,8 @@ protected:
     std::mutex WakeLock;
     std::vector<TWakeCommand> Woken; // what the window asked to wake, on its worker
     TResult<TWakeOutcome> WakeOutcome = TWakeOutcome{};
+    bool HoldWake = false;
+    std::atomic<bool> WakeWaiting{false}, WakeStopped{false};
     std::string HistoryPath;
     int RecentDays = 30;
     int KeepDays = 400;
@@ -275,3 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
         TWakeCase{"Failed", Error("no probe helper"),
                   "192.0.2.50 을(를) 깨울 수 없습니다: no probe helper"}),
     RowName);
+
+// The window owns its wakes: closing it ends one still waiting, well before its own wait.
+TEST_F(HistoryWindow, AWakeStillWaitingEndsWithTheWindow) {
+    HoldWake = true;
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    Window->WakeHost(50);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WakeWaiting.load(); })) << "no wake started";
+    Window.reset();
+    EXPECT_TRUE(
+        TWorkers::WaitForRetired(std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+    EXPECT_TRUE(WakeStopped);
+}
