@@ -38,7 +38,7 @@ struct THostOutcome {
     std::optional<TNameSource> Source;
     TDeviceFacts Facts;          // what the device said of itself during the name pass
     TDhcpAddressState Dhcp;      // what DHCP said of the address, once the names are settled
-    std::string DhcpVendorClass; // what the answering device's requests said, then too
+    std::string DhcpVendorClass; // option 60 of the answering device's requests, then too
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
     // Probed, with a statement about the address (a broken mechanism makes none).
