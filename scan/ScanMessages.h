@@ -38,7 +38,7 @@ enum TScanMessage : UINT {
     WM_DHCP_READ = WM_USER + 14,       // StartDhcpRead's worker: TfrmCheckIPs
     WM_FINDHOST_FACTS = WM_USER + 15,  // TFindHostNameThread: TScanSession
     WM_FINDHOST_FACTS_END = WM_USER + 16, // TFindHostNameThread, TScanSession: TScanSession
-    WM_WAKE = WM_USER + 17,               // StartWake's worker: TfrmCheckIPs
+    WM_WAKE = WM_USER + 18,               // StartWake's worker: TfrmCheckIPs
 };
 
 // Results settled since the session last took the batch.
