@@ -228,6 +228,8 @@ void TfrmCheckIPs::MsgWndProc(TMessage& message) {
         CheckAnswered(answer.Address, answer.Result);
     } else if (message.Msg == WM_DHCP_READ) // StartDhcpRead's worker
         DhcpRead(Take<WM_DHCP_READ>(message));
+    else if (message.Msg == WM_WAKE) // StartWake's worker
+        WakeAnswered(Take<WM_WAKE>(message));
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
@@ -341,6 +343,8 @@ void TfrmCheckIPs::grdClick() {
     std::vector<TNoteLine> lines = NoteLinesOf(hostNo);
     const bool inUse = ReadCell(FCells.Text(hostNo)).State == TCellState::InUse;
     if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), inUse))
+        lines.push_back(*line);
+    if (auto line = WakeNoteLine(hostNo))
         lines.push_back(*line);
     WriteCellNotes(*crt, lines);
 }

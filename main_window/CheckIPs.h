@@ -3,6 +3,7 @@
 #include "controls/forms/qbGrayDialog.h"
 #include "main_window/BlockTiles.h"
 #include "main_window/DhcpServersLookup.h"
+#include "main_window/WakeRun.h"
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
@@ -63,6 +64,8 @@ struct TCheckIPsSystem {
     // where a search is saved (empty: not at all), asked with a file name to suggest.
     std::function<TProbeResult(std::uint32_t address)> CheckAddress;
     std::function<QString(const QString& suggested)> ChooseSaveFile;
+    // How a free address's last device is woken, run on a worker (none: the system's).
+    TWaker Wake;
     // The memory of past scans: its file (none when empty), how the network is told apart,
     // for how many days a free address counts as recently used, and how long runs are kept.
     std::string HistoryPath;
@@ -170,6 +173,11 @@ public:
     QString CellHostName(int hostNo) const;
     // The pre-assignment check of a host's address, its answer written on the console.
     void CheckHost(int hostNo);
+    // The MAC a free host's address had in the history, which a wake can call; none when the
+    // address is in use, unknown or never seen (CheckIPsWake.cpp).
+    std::optional<TMacAddress> WakeMacOf(int hostNo) const;
+    // Wakes that MAC on a worker; the console says when it answered, or that it did not.
+    void WakeHost(int hostNo);
     // What the DHCP sources read for the search say of a host's address: no state until they
     // are read.
     const TDhcpAddressState& DhcpStateOf(int hostNo) const;
@@ -215,6 +223,9 @@ private:
     void GoToNextHost(const std::function<bool(int hostNo)>& matches);
     void SaveSearch();
     void CheckAnswered(std::uint32_t address, const TProbeResult& result);
+    void WakeAnswered(const TWakeAnswer& answer);
+    // The click report's offer of a wake, where one can be made.
+    std::optional<TNoteLine> WakeNoteLine(int hostNo) const;
     std::optional<std::string> CellVendor(int hostNo) const;
     // The overview's parts (CheckIPsBlocks.cpp).
     void CreateOverview();

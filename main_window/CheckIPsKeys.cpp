@@ -42,6 +42,8 @@ void TfrmCheckIPs::CreateKeys() {
         FSystem.CheckAddress = CheckAddressNow;
     if (!FSystem.ChooseSaveFile)
         FSystem.ChooseSaveFile = AskSaveFile;
+    if (!FSystem.Wake)
+        FSystem.Wake = WakeNow;
     const auto key = [](const QKeySequence& keys, QWidget* on, Qt::ShortcutContext context,
                         std::function<void()> run) {
         auto* shortcut = new QShortcut(keys, on);
@@ -105,6 +107,8 @@ void TfrmCheckIPs::ShowCellMenu(const QPoint& at, bool byKeyboard) {
     menu.addSeparator();
     QAction* check = menu.addAction(tr("사용 전 확인(&C)"), [this, hostNo] { CheckHost(hostNo); });
     check->setEnabled(!CellAddress(hostNo).isEmpty() && hostNo <= HostCount);
+    QAction* wake = menu.addAction(tr("깨우기(&W)"), [this, hostNo] { WakeHost(hostNo); });
+    wake->setEnabled(WakeMacOf(hostNo).has_value());
     menu.exec(grd->mapToGlobal(
         byKeyboard ? QPoint(cell.Left + cell.Width() / 2, cell.Top + cell.Height() / 2) : at));
 }

@@ -21,6 +21,8 @@ void TDhcpWireBook::HearOne(const TDhcpHeard& heard, TDhcpTime now) {
     if (message.Op == DhcpProtocol::OpRequest) {
         if (!message.HostName.empty())
             FNames[message.ClientMac] = message.HostName;
+        if (!message.VendorClass.empty())
+            FVendorClasses[message.ClientMac] = message.VendorClass;
         // A REQUEST asks for the address it names (selecting, rebooting) or renews the one
         // it has; a DISCOVER's requested address is only a wish, an INFORM's no lease.
         if (message.Type == TDhcpMessageType::Request) {
@@ -101,6 +103,12 @@ std::string TDhcpWireBook::NameOf(std::uint32_t address,
         return {};
     const auto name = FNames.find(*holder);
     return name == FNames.end() ? std::string() : name->second;
+}
+
+std::string TDhcpWireBook::VendorClassOf(const TMacAddress& mac) const {
+    const std::lock_guard lock(FLock);
+    const auto found = FVendorClasses.find(mac);
+    return found == FVendorClasses.end() ? std::string() : found->second;
 }
 
 TResult<std::unique_ptr<TDhcpListener>> ListenToDhcp(const TNamedDhcpLinkOpener& open,

@@ -14,7 +14,8 @@
 #include <string>
 
 // What DHCP said on the link while a run listened: which addresses clients asked for or
-// servers acknowledged (leased), which were offered (pool), and the host names clients gave.
+// servers acknowledged (leased), which were offered (pool), and the host names and vendor
+// classes clients gave.
 // Filled from the listener's thread, read from any; addresses in network byte order.
 class TDhcpWireBook {
 public:
@@ -26,6 +27,8 @@ public:
     // The host name the device with mac gave in any message (without mac: the address's
     // lease holder); empty when none.
     std::string NameOf(std::uint32_t address, const std::optional<TMacAddress>& mac) const;
+    // The vendor class (option 60) of the device's latest request that gave one; empty when none.
+    std::string VendorClassOf(const TMacAddress& mac) const;
 
 private:
     struct TEntry {
@@ -39,6 +42,7 @@ private:
     mutable std::mutex FLock;
     std::map<std::uint32_t, TEntry> FAddresses;
     std::map<TMacAddress, std::string> FNames;
+    std::map<TMacAddress, std::string> FVendorClasses;
 };
 
 // A listener on the interface that fills book until it is dropped; null without an opener. The

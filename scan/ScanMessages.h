@@ -17,6 +17,7 @@ struct TAddressCheckAnswer;
 struct TDhcpServersAnswer;
 struct TDhcpAnswer;
 struct TDeviceAnswer;
+struct TWakeAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -39,6 +40,7 @@ enum TScanMessage : UINT {
     WM_FINDHOST_FACTS = WM_USER + 15,  // TFindHostNameThread: TScanSession
     WM_FINDHOST_FACTS_END = WM_USER + 16, // TFindHostNameThread, TScanSession: TScanSession
     WM_DEVICE_CONFIRM = WM_USER + 17,     // TDeviceConfirmer's worker: TDeviceConfirmer
+    WM_WAKE = WM_USER + 18,               // StartWake's worker: TfrmCheckIPs
 };
 
 // Results settled since the session last took the batch.
@@ -75,3 +77,5 @@ template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {}
 template <> struct TMessagePayload<WM_FINDHOST_FACTS_END> : TCarries<TNoPayload> {};
 // The probe of a watch-list device's last address.
 template <> struct TMessagePayload<WM_DEVICE_CONFIRM> : TCarries<TDeviceAnswer> {};
+// Whether a device woke, or why it could not be woken.
+template <> struct TMessagePayload<WM_WAKE> : TCarries<TWakeAnswer> {};

@@ -133,7 +133,7 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
                 row.Flags.push_back("virtual-router");
         }
         if (inUse) {
-            TDeviceKind kind = KindOf({mac, host.Facts, {}});
+            TDeviceKind kind = HostKind(host);
             row.Kind = std::move(kind.Kind);
             for (const std::string& item : kind.Evidence)
                 row.Evidence.push_back(EscapeName(item));

@@ -54,6 +54,12 @@ std::string ConnectedSubnets(const TResult<TNetInterfaces>& interfaces, const st
 }
 } // namespace
 
+TDeviceKind HostKind(const THostOutcome& host) {
+    if (!host.InUse())
+        return {};
+    return KindOf({host.Probe.Mac, host.Facts, host.DhcpVendorClass});
+}
+
 TScanSession::TScanSession(TScanTarget target, TScanOptions options, IScanView& view)
     : FOptions(std::move(options)), FView(view),
       FRun(std::make_shared<TScanRun>(TScanRun{std::move(target), 0})) {
@@ -273,8 +279,12 @@ void TScanSession::StartNamePass() {
 
 void TScanSession::TakeDhcpStates() {
     FDhcpListener.reset();
-    for (std::size_t i = 0; i < FHosts.size(); ++i)
-        FHosts[i].Dhcp = FRun->DhcpWire->StateOf(ToWire(FRun->Target.HostAt(i)));
+    for (std::size_t i = 0; i < FHosts.size(); ++i) {
+        THostOutcome& host = FHosts[i];
+        host.Dhcp = FRun->DhcpWire->StateOf(ToWire(FRun->Target.HostAt(i)));
+        if (host.InUse() && host.Probe.Mac)
+            host.DhcpVendorClass = FRun->DhcpWire->VendorClassOf(*host.Probe.Mac);
+    }
 }
 
 void TScanSession::NamesEnded() {
@@ -403,9 +413,8 @@ TBlockRun TScanSession::BlockRun(std::size_t b) const {
         if (host.Name)
             run.Cells.AppendName(n, *host.Name);
         run.Sources[n - 1] = host.Source;
-        if (host.InUse())
-            if (TDeviceKind kind = KindOf({host.Probe.Mac, host.Facts, {}}); !kind.Evidence.empty())
-                run.Kinds.emplace_back(n, std::move(kind));
+        if (TDeviceKind kind = HostKind(host); !kind.Evidence.empty())
+            run.Kinds.emplace_back(n, std::move(kind));
     }
     run.Whole = whole;
     return run;

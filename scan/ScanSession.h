@@ -6,6 +6,7 @@
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
 #include "scan/CheckIPThread.h"
+#include "scan/DeviceKind.h"
 #include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HistoryEvidence.h"
@@ -36,13 +37,17 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
-    TDeviceFacts Facts;     // what the device said of itself during the name pass
-    TDhcpAddressState Dhcp; // what DHCP said of the address, once the names are settled
+    TDeviceFacts Facts;          // what the device said of itself during the name pass
+    TDhcpAddressState Dhcp;      // what DHCP said of the address, once the names are settled
+    std::string DhcpVendorClass; // option 60 of the answering device's requests, then too
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
     // Probed, with a statement about the address (a broken mechanism makes none).
     bool Known() const { return Settled && Probe.Outcome != TProbeOutcome::Failed; }
 };
+
+// The kind of a host in use from all the run heard of it; none for one not in use.
+TDeviceKind HostKind(const THostOutcome& host);
 
 // A host counted in use only from a neighbour entry that nothing of this run confirmed.
 struct TCacheAnswer {

@@ -1,5 +1,6 @@
 #include "platform/net/DhcpMessage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -71,6 +72,28 @@ std::vector<std::uint32_t> Addresses(const TOptions& options, std::uint8_t code)
     return addresses;
 }
 
+// A text option up to its first NUL: some clients count a terminating one in the option.
+std::string Text(const TOptions& options, std::uint8_t code) {
+    std::string text;
+    if (const auto found = options.find(code); found != options.end())
+        for (const std::byte b : found->second) {
+            if (b == std::byte{0})
+                break;
+            text.push_back(static_cast<char>(b));
+        }
+    return text;
+}
+
+// The vendor class is shown as it came; one that is not printable ASCII is not kept at all.
+std::string VendorClass(const TOptions& options) {
+    std::string text = Text(options, OptionVendorClass);
+    if (text.size() > VendorClassMaxLength)
+        text.resize(VendorClassMaxLength);
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return printable ? text : std::string();
+}
+
 } // namespace
 
 std::optional<TDhcpMessage> ParseDhcpMessage(std::span<const std::byte> payload) {
@@ -118,14 +141,8 @@ std::optional<TDhcpMessage> ParseDhcpMessage(std::span<const std::byte> payload)
     message.LeaseSeconds = Single(options, OptionLeaseTime, false);
     message.Routers = Addresses(options, OptionRouter);
     message.DnsServers = Addresses(options, OptionDnsServer);
-    if (const auto name = options.find(OptionHostName); name != options.end()) {
-        // Some clients count a terminating NUL in the option; a name ends at the first.
-        for (const std::byte b : name->second) {
-            if (b == std::byte{0})
-                break;
-            message.HostName.push_back(static_cast<char>(b));
-        }
-    }
+    message.HostName = Text(options, OptionHostName);
+    message.VendorClass = VendorClass(options);
     if (const auto id = options.find(OptionClientId); id != options.end())
         for (const std::byte b : id->second)
             message.ClientId.push_back(static_cast<std::uint8_t>(b));

@@ -38,11 +38,14 @@ constexpr std::uint8_t OptionOverload = 52; // sname and/or file carry more opti
 constexpr std::uint8_t OptionMessageType = 53;
 constexpr std::uint8_t OptionServerId = 54;
 constexpr std::uint8_t OptionParameterList = 55;
+constexpr std::uint8_t OptionVendorClass = 60; // the client's make or system ("MSFT 5.0")
 constexpr std::uint8_t OptionClientId = 61;
 constexpr std::uint8_t OptionEnd = 255;
 // Option 52's values: which of the two fields it names.
 constexpr std::uint8_t OverloadFile = 1;
 constexpr std::uint8_t OverloadSname = 2;
+// A vendor class is kept to the length one option can carry, however many parts it is joined of.
+constexpr std::size_t VendorClassMaxLength = 255;
 } // namespace DhcpProtocol
 
 enum class TDhcpMessageType : std::uint8_t {
@@ -74,13 +77,14 @@ struct TDhcpMessage {
     std::vector<std::uint32_t> DnsServers;
     std::string HostName;
     std::vector<std::uint8_t> ClientId;
+    std::string VendorClass; // empty when not given, or not printable ASCII
 };
 
 // One DHCP message (the UDP payload). nullopt for anything that is not a whole one: a header
 // cut short, no magic cookie, no valid message type, an Ethernet client address of another
 // length, an option running past its field. Options end at End or at the field's end; pads
 // are skipped; an option given more than once is joined (RFC 3396); option overload reads the
-// file, then the sname field as options too.
+// file, then the sname field as options too. Texts end at their first NUL.
 std::optional<TDhcpMessage> ParseDhcpMessage(std::span<const std::byte> payload);
 
 // A DHCPDISCOVER from clientMac asking for an answer by broadcast, with transactionId; it asks

@@ -486,6 +486,34 @@
         <translation>%1 cannot be checked: %2</translation>
     </message>
     <message>
+        <source>깨우기(&amp;W)</source>
+        <translation>&amp;Wake</translation>
+    </message>
+    <message>
+        <source>  잠든 장치라면 칸 메뉴(Shift+F10)의 깨우기로 %1 을(를) 깨울 수 있습니다.</source>
+        <translation>  If the device sleeps, Wake in the cell menu (Shift+F10) can wake %1.</translation>
+    </message>
+    <message>
+        <source>%1 을(를) 깨울 수 없습니다: 작업을 시작하지 못했습니다.</source>
+        <translation>%1 cannot be woken: the wake could not start.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 을(를) 깨웁니다. 응답을 %3 초까지 기다립니다.</source>
+        <translation>Waking %1 (%2). Waiting up to %3 s for its answer.</translation>
+    </message>
+    <message>
+        <source>%1 을(를) 깨울 수 없습니다: %2</source>
+        <translation>%1 cannot be woken: %2</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 이(가) %3 초 만에 응답했습니다: 깨어 있습니다.</source>
+        <translation>%1 (%2) answered after %3 s: it is awake.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) 이(가) %3 초 안에 응답하지 않았습니다.</source>
+        <translation>%1 (%2) did not answer within %3 s.</translation>
+    </message>
+    <message>
         <source>%1 : 아무 장치도 응답하지 않았습니다. 사용할 수 있습니다.</source>
         <translation>%1 : no device answered. It can be used.</translation>
     </message>

@@ -22,7 +22,8 @@
 #          screen's own pixels, not as window-pixel pictures enlarged, and the cells' characters
 #          stay apart.
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
-#           the conflict host has its red corner, and its click report a red line; with a
+#           the conflict host has its red corner, and its click report a red line; the gone
+#           host's cell menu wakes it (its link comes up) and the window hears it; with a
 #           dnsmasq configuration in the user's Lumvex.ini, the free cells of its pool and of
 #           its reservation are hatched, each its way, and one other free cell has the bar of
 #           the address suggested for static use.
@@ -370,6 +371,7 @@ close)
 memory)
     # Lab: --flaky GONE and --twin CONFLICT among the hosts.
     gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+    export LUMVEX_TRACE=$work/trace
     mkdir -p "$work/config/lumvex"
     printf 'dhcp-range=%s10,%s12,12h\ndhcp-host=02:6c:76:00:00:3c,%s14\n' \
         "$LAB_PREFIX" "$LAB_PREFIX" "$LAB_PREFIX" >"$work/dnsmasq.conf"
@@ -425,6 +427,19 @@ memory)
     click_at $(cell_centre "$conflict")
     away
     [ "$(console_red)" -gt 0 ] || fail "no red conflict line in the report of host $conflict"
+    # The gone host sleeps with a --wol card: the cell menu's Wake (Shift+F10, W) on its free
+    # cell wakes it from its MAC in the history, and the window hears it answer.
+    link_up() { [ "$(ip -n "${LAB_NS_PREFIX}h$gone" -br link show eth0 | awk '{print $2}')" = UP ]; }
+    menu_open() { [ "$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)" -gt 1 ]; }
+    link_up && fail "host $gone is awake before its wake"
+    click_at $(cell_centre "$gone")
+    away
+    xdotool key shift+F10
+    await 50 menu_open || fail "no cell menu opened"
+    xdotool key w
+    await 100 link_up || fail "host $gone did not wake: $(cat "$LAB_WOL_LOG")"
+    await 100 grep -q " wake $LAB_PREFIX$gone awake$" "$LUMVEX_TRACE" ||
+        fail "the window did not hear host $gone answer: $(grep wake "$LUMVEX_TRACE")"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

@@ -15,9 +15,17 @@ protected:
     void SetUp() override {
         ScanFixture::SetUp();
         ASSERT_FALSE(Env("LAB_DHCLIENTS").empty()) << "run with tools/lab/lab run --dhclient";
-        std::istringstream lines(Env("LAB_DHCLIENTS"));
+        Clients = HostLines("LAB_DHCLIENTS");
+        VendorClasses = HostLines("LAB_DHCP_VENDOR_CLASSES");
+    }
+
+    // The lab's HOST=VALUE lines of a variable, by host number.
+    static std::map<int, std::string> HostLines(const char* variable) {
+        std::map<int, std::string> values;
+        std::istringstream lines(Env(variable));
         for (std::string line; std::getline(lines, line);)
-            Clients[std::stoi(line.substr(0, line.find('=')))] = line.substr(line.find('=') + 1);
+            values[std::stoi(line.substr(0, line.find('=')))] = line.substr(line.find('=') + 1);
+        return values;
     }
 
     // One whole run of the lab's /24 that listens to DHCP.
@@ -42,7 +50,8 @@ protected:
         return true;
     }
 
-    std::map<int, std::string> Clients; // host number to the name it sends
+    std::map<int, std::string> Clients;       // host number to the name it sends
+    std::map<int, std::string> VendorClasses; // and to the vendor class, where it sends one
 };
 
 // dhclient asks again every second; a run that heard no REQUEST is run again, a bounded
@@ -64,6 +73,14 @@ TEST_F(LabDhcpWire, ARequestHeardMarksItsAddressLeasedToItsClient) {
         std::snprintf(last, sizeof last, "%02x", n);
         EXPECT_EQ(MacText(*state.Mac), Env("LAB_MAC_PREFIX") + last);
         EXPECT_TRUE(hosts[n - 1].InUse());
+        // Only a client that sends a vendor class has one; a Windows one tells a computer.
+        const TDeviceKind kind = HostKind(hosts[n - 1]);
+        if (const auto vendorClass = VendorClasses.find(n); vendorClass != VendorClasses.end()) {
+            EXPECT_EQ(hosts[n - 1].DhcpVendorClass, vendorClass->second) << "host " << n;
+            EXPECT_EQ(kind.Kind, vendorClass->second.starts_with("MSFT ") ? "computer" : "");
+        } else {
+            EXPECT_EQ(hosts[n - 1].DhcpVendorClass, "") << "host " << n;
+        }
     }
     // Nothing heard says anything of the other addresses.
     for (std::size_t i = 0; i < hosts.size(); ++i)

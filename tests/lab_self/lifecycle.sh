@@ -124,6 +124,8 @@ done <<'CASES'
 --dhcp-server 2=50-59 --dhclient 2=printer|host 2 cannot be both --dhcp-server and --dhclient
 --dhcp-server 2=59-50|--dhcp-server takes HOST=FIRST-LAST, 1..254
 --dhcp-server 2=50-59 --dhclient 60=a.b|--dhclient takes HOST=NAME
+--dhcp-server 2=50-59 --dhcp-vendor-class 60=MSFT|--dhcp-vendor-class 60 needs --dhclient for that host
+--dhcp-server 2=50-59 --dhclient 60=a --dhcp-vendor-class 60=;x|--dhcp-vendor-class takes HOST=CLASS
 --prefix-len 16 --dhcp-server 2=50-59|not in a wide lab (--prefix-len 16): --dhcp-server
 --hosts 5 --upnp-crowd 4-6|--upnp-crowd 5: the host has its own stack
 --upnp-crowd 249-250|host 250 is taken by the scanner

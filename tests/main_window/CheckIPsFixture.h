@@ -11,7 +11,10 @@
 
 #include "controls/gradient/qbGradiBtn.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -131,6 +135,27 @@ protected:
         ASSERT_TRUE(NamingDone());
     }
 
+    void ShowActive() {
+        Window->show();
+        Window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    }
+    // Presses a key in the context menu once it has opened, and waits for it to close.
+    void InMenu(Qt::Key key, const std::function<void()>& open) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget(); }));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            seen = menu != nullptr;
+            if (menu)
+                QTest::keyClick(menu, key);
+            else if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        open();
+        EXPECT_TRUE(ProcessEventsUntil([] { return !QApplication::activePopupWidget(); }));
+        EXPECT_TRUE(seen) << "no menu opened";
+    }
     // A mouse press on the host's cell of the real grid.
     void ClickHost(int host) {
         const TRect cell =

@@ -31,32 +31,11 @@ protected:
         system.ChooseSaveFile = [this](const QString&) { return SavePath; };
         system.HomePageText = "Lumvex help";
     }
-    void ShowActive() {
-        Window->show();
-        Window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    }
     void FocusHost(int host) {
         Window->grd->setFocus();
         Window->grd->SetCurrent(TResultCells::ColOf(host), TResultCells::RowOf(host));
     }
     int CurrentHost() const { return TResultCells::HostAt(Window->grd->Col(), Window->grd->Row()); }
-    // Presses a key in the context menu once it has opened, and waits for it to close.
-    void InMenu(Qt::Key key, const std::function<void()>& open) {
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activePopupWidget(); }));
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            seen = menu != nullptr;
-            if (menu)
-                QTest::keyClick(menu, key);
-            else if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-        open();
-        EXPECT_TRUE(ProcessEventsUntil([] { return !QApplication::activePopupWidget(); }));
-        EXPECT_TRUE(seen) << "no menu opened";
-    }
     QString Clipboard() const { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
     int Checked = 0;

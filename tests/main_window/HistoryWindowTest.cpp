@@ -3,10 +3,15 @@
 #include "main_window/CellNotes.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/ui/StringGrid.h"
+#include "tests/RowName.h"
 #include "tests/ScratchDir.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
+
+#include <poll.h>
+
+#include <atomic>
 
 namespace {
 
@@ -35,6 +40,20 @@ protected:
         Scratch.TearDown();
     }
     void Configure(TCheckIPsSystem& system) override {
+        system.Wake = [this](const TWakeCommand& command, const TWorkerStop& stop) {
+            {
+                const std::lock_guard lock(WakeLock);
+                Woken.push_back(command);
+            }
+            if (HoldWake) {
+                // A device that never answers: the wait ends only by the stop.
+                WakeWaiting = true;
+                pollfd entry{stop.Wake, POLLIN, 0};
+                poll(&entry, 1, 20'000);
+                WakeStopped = stop.Token.stop_requested();
+            }
+            return WakeOutcome;
+        };
         system.HistoryPath = HistoryPath;
         system.NetworkKey = [](const TBlock24&, TProbeResults) { return Network; };
         system.RecentDays = RecentDays;
@@ -83,10 +102,24 @@ protected:
     }
 
     TScratchMember Scratch;
+    std::mutex WakeLock;
+    std::vector<TWakeCommand> Woken; // what the window asked to wake, on its worker
+    TResult<TWakeOutcome> WakeOutcome = TWakeOutcome{};
+    bool HoldWake = false;
+    std::atomic<bool> WakeWaiting{false}, WakeStopped{false};
     std::string HistoryPath;
     int RecentDays = 30;
     int KeepDays = 400;
 };
+
+// A wake's outcome, and what the console says of it.
+struct TWakeCase {
+    const char* Name;
+    TResult<TWakeOutcome> Outcome;
+    const char* Said;
+};
+
+class WakeWindow : public HistoryWindow, public ::testing::WithParamInterface<TWakeCase> {};
 
 } // namespace
 
@@ -212,4 +245,61 @@ TEST_F(HistoryWindow, RunsAreKeptForTheDaysGiven) {
     ASSERT_TRUE(ProcessEventsUntil([this] { return RunsRecorded() == 2; }))
         << "runs recorded: " << RunsRecorded();
     EXPECT_EQ(RunRows(), 1) << "the run of a day ago is still there";
+}
+
+// Host 50 had a MAC a day ago and is free now; 3 is in use, 51 was never seen.
+TEST_F(HistoryWindow, OnlyAFreeAddressWithAMacInTheHistoryCanBeWoken) {
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    EXPECT_EQ(Window->WakeMacOf(50), (TMacAddress{0x02, 0, 0, 0, 0, 50}));
+    EXPECT_EQ(Window->WakeMacOf(3), std::nullopt);
+    EXPECT_EQ(Window->WakeMacOf(51), std::nullopt);
+    Window->crt->Clear();
+    ClickHost(50);
+    EXPECT_TRUE(Window->crt->ShownText().contains("깨우기로 02:00:00:00:00:32 을(를)"))
+        << Window->crt->ShownText().toStdString();
+    Window->crt->Clear();
+    ClickHost(51);
+    EXPECT_FALSE(Window->crt->ShownText().contains("깨우기"));
+}
+
+TEST_P(WakeWindow, TheMenusWakeRunsOnAWorkerAndTheConsoleSaysTheAnswer) {
+    WakeOutcome = GetParam().Outcome;
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    ShowActive();
+    Window->grd->setFocus();
+    Window->grd->SetCurrent(TResultCells::ColOf(50), TResultCells::RowOf(50));
+    InMenu(Qt::Key_W, [&] { QTest::keyClick(Window->grd, Qt::Key_F10, Qt::ShiftModifier); });
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Window->crt->ShownText().contains(QString::fromUtf8(GetParam().Said));
+    })) << Window->crt->ShownText().toStdString();
+    const std::lock_guard lock(WakeLock);
+    ASSERT_EQ(Woken.size(), 1u);
+    EXPECT_EQ(Woken[0].Mac, (TMacAddress{0x02, 0, 0, 0, 0, 50}));
+    EXPECT_EQ(Woken[0].Address, 0xC0000232u); // 192.0.2.50
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, WakeWindow,
+    ::testing::Values(
+        TWakeCase{"Awake", TWakeOutcome{.Awake = true, .Took = std::chrono::milliseconds(2500)},
+                  "192.0.2.50 (02:00:00:00:00:32) 이(가) 2.5 초 만에 응답했습니다"},
+        TWakeCase{"NoAnswer", TWakeOutcome{},
+                  "192.0.2.50 (02:00:00:00:00:32) 이(가) 60 초 안에 응답하지 않았습니다."},
+        TWakeCase{"Failed", Error("no probe helper"),
+                  "192.0.2.50 을(를) 깨울 수 없습니다: no probe helper"}),
+    RowName);
+
+// The window owns its wakes: closing it ends one still waiting, well before its own wait.
+TEST_F(HistoryWindow, AWakeStillWaitingEndsWithTheWindow) {
+    HoldWake = true;
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    Window->WakeHost(50);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return WakeWaiting.load(); })) << "no wake started";
+    Window.reset();
+    EXPECT_TRUE(
+        TWorkers::WaitForRetired(std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+    EXPECT_TRUE(WakeStopped);
 }

@@ -139,4 +139,21 @@ TEST(DhcpWireBook, ANameIsTheAnsweringDevicesOwn) {
     EXPECT_EQ(book.NameOf(Ip("10.77.0.61"), std::nullopt), "");
 }
 
+// A client's vendor class is kept per MAC: the latest given, and a request without one or a
+// server's reply (which may carry one of its own) leaves it.
+TEST(DhcpWireBook, AVendorClassIsTheClientsLatest) {
+    const auto withClass = [](TSaid said, const TMacAddress& mac, std::string vendorClass) {
+        TDhcpHeard heard = Heard(said, mac);
+        heard.Message.VendorClass = std::move(vendorClass);
+        return heard;
+    };
+    TDhcpWireBook book;
+    const std::vector heard{withClass(TSaid::Discover, Mac5, "udhcp 1.30"),
+                            withClass(TSaid::Request, Mac5, "MSFT 5.0"),
+                            Heard(TSaid::Request, Mac5), withClass(TSaid::Ack, Mac6, "server")};
+    book.Hear(heard, Now);
+    EXPECT_EQ(book.VendorClassOf(Mac5), "MSFT 5.0");
+    EXPECT_EQ(book.VendorClassOf(Mac6), "");
+}
+
 } // namespace

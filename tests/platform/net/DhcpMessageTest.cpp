@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace DhcpTestBytes;
@@ -85,6 +89,55 @@ INSTANTIATE_TEST_SUITE_P(Fields, DhcpOverload,
                                          TOverloadCase{"sname", 2, false, true},
                                          TOverloadCase{"both", 3, true, true}),
                          RowName);
+
+// Option 60 as a client sends it, then what is kept of it.
+struct TVendorClassCase {
+    const char* Name;
+    std::vector<std::uint8_t> Options;
+    std::string Expected;
+};
+
+std::vector<std::uint8_t> VendorClassOption(const std::string& text) {
+    std::vector<std::uint8_t> option{60, std::uint8_t(text.size())};
+    option.insert(option.end(), text.begin(), text.end());
+    return option;
+}
+
+// A REQUEST carrying the given options' bytes after its type.
+std::vector<std::uint8_t> RequestWith(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> options{53, 1, 3};
+    for (const auto& part : parts)
+        options.insert(options.end(), part.begin(), part.end());
+    options.push_back(255);
+    return options;
+}
+
+class DhcpVendorClass : public testing::TestWithParam<TVendorClassCase> {};
+
+TEST_P(DhcpVendorClass, IsKeptAsPrintableTextOfBoundedLength) {
+    const TVendorClassCase& c = GetParam();
+    const auto message = ParseDhcpMessage(Message(1, 1, Mac5, c.Options));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->VendorClass, c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DhcpVendorClass,
+    testing::Values(
+        TVendorClassCase{"windows", RequestWith({VendorClassOption("MSFT 5.0")}), "MSFT 5.0"},
+        TVendorClassCase{"none", RequestWith({}), ""},
+        TVendorClassCase{"ends_at_a_nul", RequestWith({{60, 6, 'u', 'd', 'h', 0, 'x', 'y'}}),
+                         "udh"},
+        TVendorClassCase{"joined_of_two",
+                         RequestWith({VendorClassOption("android-"), VendorClassOption("dhcp-13")}),
+                         "android-dhcp-13"},
+        TVendorClassCase{"cut_to_one_options_length",
+                         RequestWith({VendorClassOption(std::string(200, 'a')),
+                                      VendorClassOption(std::string(200, 'b'))}),
+                         std::string(200, 'a') + std::string(55, 'b')},
+        TVendorClassCase{"control_byte_drops_it", RequestWith({{60, 4, 'M', 'S', '\n', 'T'}}), ""},
+        TVendorClassCase{"high_byte_drops_it", RequestWith({{60, 3, 'M', 0xc3, 0xa9}}), ""}),
+    RowName);
 
 // Damaged messages: each is refused whole, never read past its end.
 struct TMalformedCase {

@@ -49,10 +49,11 @@ inline void SetAddress(std::vector<std::byte>& bytes, std::size_t offset,
 }
 
 // A client's broadcast from mac, as a packet socket hands it over: type 3 a REQUEST for
-// requested, type 1 a DISCOVER; with its host name.
+// requested, type 1 a DISCOVER; with its host name and, where given, its vendor class.
 inline std::vector<std::byte> ClientBroadcast(int type, const TMacAddress& mac,
                                               std::array<std::uint8_t, 4> requested,
-                                              const std::string& name) {
+                                              const std::string& name,
+                                              const std::string& vendorClass = {}) {
     std::vector<std::uint8_t> options{53, 1, std::uint8_t(type)};
     if (type == 3)
         options.insert(options.end(),
@@ -60,6 +61,11 @@ inline std::vector<std::byte> ClientBroadcast(int type, const TMacAddress& mac,
     options.push_back(12);
     options.push_back(std::uint8_t(name.size()));
     options.insert(options.end(), name.begin(), name.end());
+    if (!vendorClass.empty()) {
+        options.push_back(60);
+        options.push_back(std::uint8_t(vendorClass.size()));
+        options.insert(options.end(), vendorClass.begin(), vendorClass.end());
+    }
     options.push_back(255);
     return BuildUdpDatagram(0, 0xffffffff, 68, 67, Message(1, 1, mac, options));
 }
