@@ -6,6 +6,8 @@
 // goes away (the socket hangs up, or the parent dies).
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/IPv6Neighbours.h"
+#include "platform/net/LinkIPv6.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketArpService.h"
@@ -245,6 +247,35 @@ int RunWatch(IArpLink& link) {
     }
 }
 
+// One round of the IPv6 finding from the interface's own addresses; what was heard goes out
+// in messages that fit a frame, then the run's end. A caller gone ends the listening.
+int RunFindIPv6(const TNetInterface& link, IIPv6Link& socket) {
+    const auto own = OwnIPv6Addresses(link.Name);
+    const TIPv6FindPlan plan{*link.Mac, own ? EchoSources(*own) : std::vector<TIPv6Address>{}};
+    const auto found = FindIPv6Neighbours(socket, plan, Caller);
+    for (std::size_t at = 0; at < found.size(); at += ProbeHelperWire::MaxSightings) {
+        const auto end =
+            found.begin() +
+            static_cast<std::ptrdiff_t>(std::min(found.size(), at + ProbeHelperWire::MaxSightings));
+        if (!Send(TProbeHelperSightings{{found.begin() + static_cast<std::ptrdiff_t>(at), end}}))
+            return 0;
+    }
+    Send(TProbeHelperRunDone{});
+    return 0;
+}
+
+// The capability goes right after the socket was opened with it, whether the opening worked or
+// not; then the caller hears that the helper is ready, and run does the mode's work.
+template <typename TSocket, typename TRun> int WithSocket(TResult<TSocket> socket, TRun run) {
+    if (!DropEveryCapability())
+        return Refuse(Error("the capability could not be given up"), FailedStatus);
+    if (!socket)
+        return Refuse(socket.Err(), FailedStatus);
+    if (!Send(TProbeHelperReady{}))
+        return 0;
+    return run(std::move(*socket));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -271,20 +302,21 @@ int main(int argc, char** argv) {
     if (!link)
         return Refuse(link.Err(), RefusedStatus);
     // Raised for the socket's opening alone, in the only thread there is.
-    auto socket = OpenAllArpLink((*link)->Index);
-    if (!DropEveryCapability())
-        return Refuse(Error("the capability could not be given up"), FailedStatus);
-    if (!socket)
-        return Refuse(socket.Err(), FailedStatus);
-    if (!Send(TProbeHelperReady{}))
-        return 0;
-    switch (request->Mode) {
-    case TProbeHelperMode::Scan:
-        return RunScan(*request, **link, OpenedOnce(std::move(*socket)));
-    case TProbeHelperMode::Check:
-        return RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
-    case TProbeHelperMode::Watch:
-        return RunWatch(**socket);
-    }
-    return FailedStatus;
+    if (request->Mode == TProbeHelperMode::FindIPv6)
+        return WithSocket(OpenIPv6Link((*link)->Index), [&](std::unique_ptr<IIPv6Link> socket) {
+            return RunFindIPv6(**link, *socket);
+        });
+    return WithSocket(OpenAllArpLink((*link)->Index), [&](std::unique_ptr<IArpLink> socket) {
+        switch (request->Mode) {
+        case TProbeHelperMode::Scan:
+            return RunScan(*request, **link, OpenedOnce(std::move(socket)));
+        case TProbeHelperMode::Check:
+            return RunCheck(*request, **link, OpenedOnce(std::move(socket)));
+        case TProbeHelperMode::Watch:
+            return RunWatch(*socket);
+        case TProbeHelperMode::FindIPv6:
+            break;
+        }
+        return FailedStatus;
+    });
 }

@@ -4,6 +4,7 @@
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
+#include "platform/net/IPv6Finder.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/system/AtomicFile.h"
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,6 +73,8 @@ public:
     }
 
     void Attach(const TScanSession& session) { FSession = &session; }
+    // The IPv6 round of the run's link, which goes on beside the probes and the names.
+    void FindIPv6(std::future<TIPv6Finding> finding) { FIPv6 = std::move(finding); }
     bool Failed() const { return FFailed; }
 
     void ProbeResult(std::size_t) override { Progress("probed", ++FProbed); }
@@ -121,9 +125,15 @@ private:
         }
     }
 
-    void Print() const {
-        const TReport report =
-            SessionReport(*FSession, FCommand.All, FCommand.Format == TReportFormat::Json);
+    void Print() {
+        const bool json = FCommand.Format == TReportFormat::Json;
+        TReport report = SessionReport(*FSession, FCommand.All, json);
+        if (FIPv6.valid()) {
+            const TIPv6Finding finding = FIPv6.get();
+            if (!finding.Note.empty())
+                std::fprintf(stderr, "lumvex-scan: %s\n", finding.Note.c_str());
+            AddIPv6(report, finding.Sightings, report.Time, FCommand.All || json);
+        }
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
     }
 
@@ -151,6 +161,7 @@ private:
 
     TScanCommand FCommand;
     const TScanSession* FSession = nullptr;
+    std::future<TIPv6Finding> FIPv6;
     std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
     std::chrono::duration<double> FProbeTook{};
     bool FProgress = false;
@@ -328,6 +339,7 @@ int RunScan(const TScanCommand& command) {
         return AfterWorkers(1);
     }
     Describe(*session);
+    printer.FindIPv6(std::async(std::launch::async, FindLinkIPv6, session->InterfaceName()));
     QCoreApplication::exec();
     session.reset();
     if (!OutputWritten())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/IPv6Neighbours.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -13,10 +14,21 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN and FLAGS; Csv the same columns with a header line; Json one object per run.
+// VENDOR, SEEN, FLAGS and IPV6; Csv the same columns with a header line; Json one object per
+// run.
 enum class TReportFormat { Plain, Tsv, Csv, Json };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
+
+// One IPv6 address a host was heard holding.
+struct TReportIPv6 {
+    std::string Address;
+    std::string Kind; // link-local, unique-local or global
+    std::string Seen; // ISO 8601: when it was last heard
+    bool Temporary = false;
+    std::vector<std::string> ConflictMacs; // every MAC heard holding it, when more than one
+    bool operator==(const TReportIPv6&) const = default;
+};
 
 struct TReportRow {
     std::string Address;
@@ -28,6 +40,7 @@ struct TReportRow {
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
     std::vector<std::string> ConflictMacs;
+    std::vector<TReportIPv6> IPv6;
 };
 
 struct TReport {
@@ -50,6 +63,12 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 // The report of a session's run; with gateway, the MAC of the network's default gateway too
 // (which JSON carries).
 TReport SessionReport(const TScanSession& session, bool all, bool gateway);
+
+// Adds the IPv6 addresses heard on the link (at seen) to the rows of their MACs, and a row of
+// state ipv6-only, without an IPv4 address, for each MAC that no row has (when ipv6Only). An
+// address heard from two MACs is a conflict: its item names them, and their rows are flagged.
+void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const std::string& seen,
+             bool ipv6Only);
 
 std::string FormatReport(const TReport& report, TReportFormat format);
 

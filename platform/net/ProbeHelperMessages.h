@@ -2,6 +2,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
+#include "platform/net/IPv6Neighbours.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -29,6 +30,8 @@ inline constexpr std::size_t MaxTextBytes = 1024;
 inline constexpr std::size_t MaxMacsPerResult = 16;
 // An ARP packet is 28 bytes; the rest of a small frame's room is the link's padding.
 inline constexpr std::size_t MaxPacketBytes = 128;
+// IPv6 sightings one message carries at most (22 bytes each).
+inline constexpr std::size_t MaxSightings = 512;
 } // namespace ProbeHelperWire
 
 // The helper opened its socket and gave up the capability: its results follow.
@@ -68,9 +71,15 @@ struct TProbeHelperLinkDown {
     bool operator==(const TProbeHelperLinkDown&) const = default;
 };
 
+// IPv6 addresses the hosts of the link were heard holding (at most MaxSightings).
+struct TProbeHelperSightings {
+    std::vector<TIPv6Sighting> Sightings;
+    bool operator==(const TProbeHelperSightings&) const = default;
+};
+
 using TProbeHelperMessage =
     std::variant<TProbeHelperReady, TProbeHelperRefused, TProbeHelperResults, TProbeHelperRunDone,
-                 TProbeHelperPacket, TProbeHelperLinkDown>;
+                 TProbeHelperPacket, TProbeHelperLinkDown, TProbeHelperSightings>;
 
 // The whole frame of one message. A results message holds as many results as fit in one
 // frame: see TakeProbeResults.

@@ -48,7 +48,7 @@ bool ValidInterfaceName(std::string_view name) {
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
                  " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-                 "watch INTERFACE)");
+                 "watch INTERFACE | find6 INTERFACE)");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -70,7 +70,10 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan" ? 4 : mode == "check" ? 3 : mode == "watch" ? 2 : 0;
+    const std::size_t wanted = mode == "scan"                       ? 4
+                               : mode == "check"                    ? 3
+                               : mode == "watch" || mode == "find6" ? 2
+                                                                    : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     if (words.size() != wanted)
@@ -78,8 +81,8 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
     request.Interface = words[1];
-    if (mode == "watch") {
-        request.Mode = TProbeHelperMode::Watch;
+    if (mode == "watch" || mode == "find6") {
+        request.Mode = mode == "watch" ? TProbeHelperMode::Watch : TProbeHelperMode::FindIPv6;
         return request;
     }
     if (mode == "check") {
@@ -123,6 +126,8 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:
         return {"watch", request.Interface};
+    case TProbeHelperMode::FindIPv6:
+        return {"find6", request.Interface};
     }
     return {};
 }
@@ -138,7 +143,7 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
             return Error(entry.Name + " is no Ethernet interface: ARP cannot ask there");
         const int subnetLength = PrefixOf(entry.Mask);
         const bool holds =
-            request.Mode == TProbeHelperMode::Watch ||
+            request.Mode == TProbeHelperMode::Watch || request.Mode == TProbeHelperMode::FindIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&

@@ -10,7 +10,7 @@
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
 // only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch };
+enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6 };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -31,7 +31,8 @@ inline constexpr int MaxRate = 1000000;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE
+//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
+//   find6 INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads, a
 // network without host bits, numbers in plain decimal within their ranges.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);

@@ -52,39 +52,40 @@ INSTANTIATE_TEST_SUITE_P(
                     "192.168.1.8\tfree\t\t\t\n"},
         TFormatCase{"Tsv", Sample, TReportFormat::Tsv,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
-                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\n"
-                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\n"},
+                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\t\n"
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\t\n"},
         TFormatCase{"Csv", Sample, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,IPV6\r\n"
                     "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\"\r\n"
-                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone\r\n"},
-        TFormatCase{"Json", Sample, TReportFormat::Json,
-                    "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
-                    "\"00:11:22:33:44:55\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
-                    "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
-                    "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
-                    "\"vendor\":\"Fuel Device, "
-                    "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
-                    "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"]},\n"
-                    "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
-                    "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
-                    "\"gone\"],"
-                    "\"conflict_macs\":[]}]}\n"},
+                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",\r\n"
+                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,\r\n"},
+        TFormatCase{
+            "Json", Sample, TReportFormat::Json,
+            "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
+            "\"00:11:22:33:44:55\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+            "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
+            "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
+            "\"vendor\":\"Fuel Device, "
+            "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
+            "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],\"ipv6\":[]},\n"
+            "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
+            "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
+            "\"gone\"],"
+            "\"conflict_macs\":[],\"ipv6\":[]}]}\n"},
         TFormatCase{"CsvRunsNoFormula", Formulas, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS\r\n"
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,IPV6\r\n"
                     "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-                    "mdns,'@SUM(A1),,\r\n"},
+                    "mdns,'@SUM(A1),,,\r\n"},
         TFormatCase{"TsvKeepsFormulaTextExact", Formulas, TReportFormat::Tsv,
                     "10.0.0.7\tin-use\t02:00:00:00:00:07\t=HYPERLINK(\"http://x\",\"y\")\tmdns\t"
-                    "@SUM(A1)\t\t\n"},
-        TFormatCase{
-            "JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
-            "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
-            "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
-            "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
-            "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
-            "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[]}]}\n"}),
+                    "@SUM(A1)\t\t\t\n"},
+        TFormatCase{"JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
+                    "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
+                    "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+                    "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
+                    "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
+                    "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[],"
+                    "\"ipv6\":[]}]}\n"}),
     RowName);
 
 struct TCheckCase {
@@ -216,4 +217,78 @@ TEST(FormatHostHistory, SeenMacsAndNames) {
     EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8),
               "10.0.0.8\t10.0.0.0/24 if 02:00:00:00:00:09\tfolded\t10384\t"
               "1970-01-01T00:01:00Z\t1970-01-02T00:00:00Z\n");
+}
+
+namespace {
+
+TIPv6Sighting Sighting(std::uint8_t macLast, const char* address) {
+    return {TMacAddress{2, 0, 0, 0, 0, macLast}, ParseIPv6(address).value()};
+}
+
+TReport TwoHosts() {
+    TReport report{"10.0.0.0/24", "2026-03-01T14:05:09Z", {}};
+    report.Rows.push_back({"10.0.0.5", "in-use", "02:00:00:00:00:05"});
+    report.Rows.push_back({"10.0.0.6", "in-use", "02:00:00:00:00:06"});
+    return report;
+}
+
+} // namespace
+
+TEST(AddIPv6, GivesEachRowItsMacsAddressesWithTheirKinds) {
+    TReport report = TwoHosts();
+    AddIPv6(report,
+            {Sighting(5, "fe80::5"), Sighting(5, "fd77::5"), Sighting(5, "fe80::5"),
+             Sighting(6, "2001:db8::6")},
+            "2026-03-01T14:05:09Z", false);
+    ASSERT_EQ(report.Rows.size(), 2u);
+    EXPECT_EQ(report.Rows[0].IPv6,
+              (std::vector<TReportIPv6>{{"fe80::5", "link-local", "2026-03-01T14:05:09Z"},
+                                        {"fd77::5", "unique-local", "2026-03-01T14:05:09Z"}}));
+    ASSERT_EQ(report.Rows[1].IPv6.size(), 1u);
+    EXPECT_EQ(report.Rows[1].IPv6[0].Kind, "global");
+    EXPECT_TRUE(report.Rows[0].Flags.empty());
+    EXPECT_EQ(FormatReport(report, TReportFormat::Tsv),
+              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\tfe80::5,fd77::5\n"
+              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t2001:db8::6\n");
+}
+
+TEST(AddIPv6, ListsAnIPv6OnlyDeviceOnlyWhenAsked) {
+    for (const bool ipv6Only : {false, true}) {
+        TReport report = TwoHosts();
+        AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", ipv6Only);
+        ASSERT_EQ(report.Rows.size(), ipv6Only ? 3u : 2u);
+        if (!ipv6Only)
+            continue;
+        EXPECT_EQ(report.Rows[2].Address, "");
+        EXPECT_EQ(report.Rows[2].State, "ipv6-only");
+        EXPECT_EQ(report.Rows[2].Mac, "02:00:00:00:00:09");
+        ASSERT_EQ(report.Rows[2].IPv6.size(), 1u);
+    }
+}
+
+TEST(AddIPv6, AnAddressOfTwoMacsIsAConflictOnBoth) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(5, "fd77::7"), Sighting(6, "fd77::7"), Sighting(6, "fe80::6")},
+            "2026-03-01T14:05:09Z", false);
+    for (const TReportRow& row : report.Rows) {
+        EXPECT_EQ(row.Flags, std::vector<std::string>{"conflict"}) << row.Address;
+        EXPECT_EQ(row.IPv6[0].ConflictMacs,
+                  (std::vector<std::string>{"02:00:00:00:00:05", "02:00:00:00:00:06"}));
+    }
+    EXPECT_TRUE(report.Rows[1].IPv6[1].ConflictMacs.empty());
+    const std::string json = FormatReport(report, TReportFormat::Json);
+    EXPECT_NE(json.find("\"ipv6\":[{\"address\":\"fd77::7\",\"kind\":\"unique-local\",\"seen\":"
+                        "\"2026-03-01T14:05:09Z\",\"temporary\":false,\"conflict_macs\":["
+                        "\"02:00:00:00:00:05\",\"02:00:00:00:00:06\"]}]"),
+              std::string::npos)
+        << json;
+}
+
+// An IPv6-only row's empty address once lost its column: the row began with its state.
+TEST(AddIPv6, AnIPv6OnlyRowKeepsItsEmptyAddressColumn) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", true);
+    const std::string tsv = FormatReport(report, TReportFormat::Tsv);
+    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\tfe80::9\n"), std::string::npos)
+        << tsv;
 }

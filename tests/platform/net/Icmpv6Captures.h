@@ -1,5 +1,11 @@
 #pragma once
 
+#include "platform/net/IPv6Address.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
 // IPv6 packets as a SOCK_DGRAM packet socket received them in the lab (`lab run --ipv6`) from
 // the Linux stacks of its hosts, one hex string each; the router advertisement is built by
 // hand, as no lab host sends one.
@@ -39,5 +45,18 @@ inline constexpr const char* ListenerReport =
     "6000000000380001fe80000000000000006c76fffe060007ff0200000000000000000000000000163a0005020000"
     "01008f00f9610000000204000000ff0200000000000000000001ff00000704000000ff0200000000000000000001"
     "ff060007";
+
+// The bytes of one of the hex strings above.
+inline std::vector<std::byte> FromHex(const char* hex) {
+    std::vector<std::byte> out;
+    for (const std::string text(hex); out.size() * 2 + 1 < text.size();)
+        out.push_back(std::byte(std::stoi(text.substr(out.size() * 2, 2), nullptr, 16)));
+    return out;
+}
+
+// A test's address, written as text.
+inline TIPv6Address Address(const char* text) {
+    return ParseIPv6(text).value();
+}
 
 } // namespace Icmpv6Captures

@@ -12,16 +12,8 @@ namespace {
 
 using namespace Icmpv6Protocol;
 
-std::vector<std::byte> FromHex(const char* hex) {
-    std::vector<std::byte> out;
-    for (const std::string text(hex); out.size() * 2 + 1 < text.size();)
-        out.push_back(std::byte(std::stoi(text.substr(out.size() * 2, 2), nullptr, 16)));
-    return out;
-}
-
-TIPv6Address Address(const char* text) {
-    return ParseIPv6(text).value();
-}
+using Icmpv6Captures::Address;
+using Icmpv6Captures::FromHex;
 
 struct TCaptureCase {
     const char* Name;

@@ -38,7 +38,9 @@ std::vector<TProbeHelperMessage> EveryKind() {
             results,
             TProbeHelperRunDone{},
             packet,
-            TProbeHelperLinkDown{"receive: Network is down"}};
+            TProbeHelperLinkDown{"receive: Network is down"},
+            TProbeHelperSightings{{{TMacAddress{2, 0, 0, 0, 0, 5}, *ParseIPv6("fe80::5")},
+                                   {TMacAddress{2, 0, 0, 0, 0, 6}, *ParseIPv6("fd77::6")}}}};
 }
 
 void ExpectSameResult(const TProbeResult& got, const TProbeResult& want) {
@@ -93,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"Empty", {}}, TMalformedRow{"HeaderCut", Frame({1, 1, 0})},
         TMalformedRow{"OtherVersion", Frame({2, 1, 0, 0})},
         TMalformedRow{"KindZero", Frame({1, 0, 0, 0})},
-        TMalformedRow{"KindUnknown", Frame({1, 7, 0, 0})},
+        TMalformedRow{"KindUnknown", Frame({1, 8, 0, 0})},
         TMalformedRow{"LengthLonger", Frame({1, 1, 0, 1})},
         TMalformedRow{"LengthShorter", Frame({1, 4, 0, 0, 9})},
         TMalformedRow{"ReadyWithPayload", Frame({1, 1, 0, 1, 0})},
@@ -107,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"ByteLeftOver", Frame({1, 3, 0, 12, 0, 1, 10, 77, 0, 5, 1, 0, 0, 0, 0, 0})},
         TMalformedRow{"PacketFlagUnknown", Frame({1, 5, 0, 4, 8, 0, 0, 0})},
         TMalformedRow{"UntaggedWithVlan", Frame({1, 5, 0, 4, 0, 0, 7, 0})},
-        TMalformedRow{"PacketTooLong", Frame({1, 5, 0, 4, 0, 0, 0, 129})}),
+        TMalformedRow{"PacketTooLong", Frame({1, 5, 0, 4, 0, 0, 0, 129})},
+        TMalformedRow{"SightingCut", Frame({1, 7, 0, 8, 0, 1, 2, 0, 0, 0, 0, 5})},
+        // 513 sightings announced: more than one message may carry.
+        TMalformedRow{"TooManySightings", Frame({1, 7, 0, 2, 2, 1})}),
     RowName);
 
 TEST(ProbeHelperMessages, ATextPastItsBoundIsRefused) {

@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"ScanOneAddress", {"scan", "eth0", "10.77.0.5/32", "12"}, true},
         TArgumentsRow{"Check", {"check", "eth0", "10.77.0.5"}, true},
         TArgumentsRow{"Watch", {"watch", "br-lan.7"}, true}, TArgumentsRow{"NoMode", {}, false},
+        TArgumentsRow{"FindIPv6", {"find6", "eth0"}, true},
+        TArgumentsRow{"FindIPv6ExtraWord", {"find6", "eth0", "fe80::1"}, false},
         TArgumentsRow{"UnknownMode", {"send", "eth0"}, false},
         TArgumentsRow{"WatchExtraWord", {"watch", "eth0", "eth1"}, false},
         TArgumentsRow{"ScanNoRate", {"scan", "eth0", "10.77.0.0/24"}, false},
@@ -114,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckRow{"CheckBroadcast", {"check", "eth0", "10.77.0.255"}, TErrorCode::NotConnected},
         TCheckRow{"CheckElsewhere", {"check", "eth0", "10.77.1.9"}, TErrorCode::NotConnected},
         TCheckRow{"Watch", {"watch", "eth0"}, std::nullopt},
-        TCheckRow{"WatchLoopback", {"watch", "lo"}, TErrorCode::Failed}),
+        TCheckRow{"WatchLoopback", {"watch", "lo"}, TErrorCode::Failed},
+        TCheckRow{"FindIPv6", {"find6", "eth0"}, std::nullopt},
+        TCheckRow{"FindIPv6NoArpLink", {"find6", "tun0"}, TErrorCode::Failed}),
     RowName);
 
 TEST(ProbeHelperTargets, AreTheNetworksHostsOnTheLink) {

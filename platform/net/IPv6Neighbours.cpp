@@ -1,0 +1,166 @@
+#include "platform/net/IPv6Neighbours.h"
+
+#include "platform/base/FileDescriptor.h"
+#include "platform/net/NetRawCapability.h"
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using namespace Icmpv6Protocol;
+
+// The echo's identifier, the same for every source: replies are told apart by their address.
+constexpr std::uint16_t EchoId = 0x4c76;
+
+bool SamePrefix(const TOwnIPv6Address& a, const TOwnIPv6Address& b) {
+    const int length = std::min(a.PrefixLength, b.PrefixLength);
+    for (int bit = 0; bit < length; ++bit) {
+        const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (bit % 8));
+        if ((a.Address[bit / 8] & mask) != (b.Address[bit / 8] & mask))
+            return false;
+    }
+    return true;
+}
+
+class TIPv6PacketLink : public IIPv6Link {
+public:
+    TIPv6PacketLink(TFileDescriptor socket, unsigned ifindex)
+        : FSocket(std::move(socket)), FIfIndex(ifindex) {}
+
+    int Fd() const override { return FSocket.Get(); }
+
+    ssize_t Receive(std::span<std::byte> buffer, TMacAddress& from) override {
+        for (;;) {
+            sockaddr_ll origin{};
+            socklen_t size = sizeof origin;
+            const ssize_t got = recvfrom(FSocket.Get(), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&origin), &size);
+            if (got < 0)
+                return got;
+            if (origin.sll_pkttype == PACKET_OUTGOING || origin.sll_halen != from.size())
+                continue;
+            std::memcpy(from.data(), origin.sll_addr, from.size());
+            return got;
+        }
+    }
+
+    bool Send(std::span<const std::byte> packet, const TMacAddress& to) override {
+        sockaddr_ll address{};
+        address.sll_family = AF_PACKET;
+        address.sll_protocol = htons(ETH_P_IPV6);
+        address.sll_ifindex = static_cast<int>(FIfIndex);
+        address.sll_halen = static_cast<unsigned char>(to.size());
+        std::memcpy(address.sll_addr, to.data(), to.size());
+        return sendto(FSocket.Get(), packet.data(), packet.size(), 0,
+                      reinterpret_cast<const sockaddr*>(&address), sizeof address) >= 0;
+    }
+
+private:
+    TFileDescriptor FSocket;
+    unsigned FIfIndex;
+};
+
+} // namespace
+
+std::optional<TIPv6Sighting> SightingOf(const TIcmpv6Packet& packet, const TMacAddress& from,
+                                        const TMacAddress& ownMac) {
+    if (!IsDeviceMac(from) || from == ownMac)
+        return std::nullopt;
+    const bool advertised = packet.Type == NeighbourAdvertisement;
+    const TIPv6Address& address = advertised ? packet.Target : packet.Source;
+    if (!IsHostAddress(address) || packet.Type == EchoRequest)
+        return std::nullopt;
+    return TIPv6Sighting{from, address};
+}
+
+TResult<std::unique_ptr<IIPv6Link>> OpenIPv6Link(unsigned ifindex) {
+    TFileDescriptor fd;
+    {
+        TNetRawRaised raised;
+        fd = TFileDescriptor(socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IPV6)));
+    }
+    if (!fd.Valid())
+        return SystemError("IPv6 packet socket", errno);
+    sockaddr_ll address{};
+    address.sll_family = AF_PACKET;
+    address.sll_protocol = htons(ETH_P_IPV6);
+    address.sll_ifindex = static_cast<int>(ifindex);
+    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return SystemError("bind IPv6 packet socket", errno);
+    packet_mreq everyGroup{};
+    everyGroup.mr_ifindex = static_cast<int>(ifindex);
+    everyGroup.mr_type = PACKET_MR_ALLMULTI;
+    if (setsockopt(fd.Get(), SOL_PACKET, PACKET_ADD_MEMBERSHIP, &everyGroup, sizeof everyGroup) !=
+        0)
+        return SystemError("multicast groups of the IPv6 packet socket", errno);
+    return std::unique_ptr<IIPv6Link>(std::make_unique<TIPv6PacketLink>(std::move(fd), ifindex));
+}
+
+std::vector<TIPv6Address> EchoSources(const std::vector<TOwnIPv6Address>& own) {
+    std::vector<TIPv6Address> sources;
+    std::vector<TOwnIPv6Address> prefixes;
+    for (const TOwnIPv6Address& address : own)
+        if (KindOf(address.Address) == TIPv6Kind::LinkLocal) {
+            sources.push_back(address.Address);
+            break;
+        }
+    if (sources.empty())
+        return sources; // no link-local address: IPv6 is not up on this link
+    for (const TOwnIPv6Address& address : own) {
+        if (KindOf(address.Address) == TIPv6Kind::LinkLocal ||
+            std::any_of(prefixes.begin(), prefixes.end(),
+                        [&](const TOwnIPv6Address& seen) { return SamePrefix(seen, address); }))
+            continue;
+        prefixes.push_back(address);
+        sources.push_back(address.Address);
+    }
+    return sources;
+}
+
+std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPlan& plan,
+                                              int stop) {
+    std::vector<TIPv6Sighting> found;
+    if (plan.Sources.empty())
+        return found;
+    const auto allNodes = AllNodesGroup();
+    const auto groupMac = MulticastMac(allNodes);
+    // What is not taken now is not sent: a lost echo costs one round's answers, and the
+    // neighbour table still holds the hosts it knows.
+    for (std::size_t i = 0; i < plan.Sources.size(); ++i)
+        link.Send(
+            BuildEchoRequest(plan.Sources[i], allNodes, EchoId, static_cast<std::uint16_t>(i)),
+            groupMac);
+    link.Send(BuildListenerQuery(plan.Sources[0], IPv6FindTimings::ReportDelay), groupMac);
+
+    const auto end = std::chrono::steady_clock::now() + plan.Listen;
+    std::vector<std::byte> buffer(2048);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return found;
+        pollfd entries[] = {{link.Fd(), POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(entries, stop >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1) < 0 &&
+            errno != EINTR)
+            return found;
+        if (entries[1].revents)
+            return found;
+        TMacAddress from{};
+        for (ssize_t got; (got = link.Receive(buffer, from)) >= 0;) {
+            const auto packet = ParseIcmpv6Packet(std::span(buffer).first(std::size_t(got)));
+            const auto sighting = packet ? SightingOf(*packet, from, plan.OwnMac) : std::nullopt;
+            if (sighting && std::find(found.begin(), found.end(), *sighting) == found.end())
+                found.push_back(*sighting);
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return found; // the link failed: what was heard stands
+    }
+}

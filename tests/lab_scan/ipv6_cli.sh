@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Inside a lab with --ipv6 --hosts 1,7,23 --ipv6-only 9 --ipv6-twin 7 --ignores-echo6 23: a
+# scan lists each host's IPv6 addresses with their kinds, host 23 (deaf to echo to all nodes)
+# by its listener report, host 9 (no IPv4) as ipv6-only, and fd77::7 (two MACs) as a conflict;
+# without privilege the neighbour table alone is read, and said so.
+# Usage: ipv6_cli.sh LUMVEX_SCAN
+set -u
+lumvex=$1
+. "$(dirname "$0")/../unprivileged.sh"
+. "$(dirname "$0")/../processes.sh"
+. "$(dirname "$0")/cli_checks.sh"
+mac() { echo "$LAB_MAC_PREFIX$(printf %02x "$1")"; }
+twin_mac=${LAB_IPV6_TWIN_MAC_PREFIX}07
+
+scan tsv --all --no-names --format tsv "${LAB_PREFIX}0/24"
+[ "$rc" = 0 ] || { echo "tsv: exit $rc: $(cat "$work/tsv.err")"; fail=1; }
+# The address's row (or the ipv6-only row of a MAC): FLAGS and IPV6.
+while read -r key field want; do
+    if [[ $key == *:* ]]; then
+        got=$(awk -F'\t' -v m="$key" '$2 == "ipv6-only" && $3 == m' "$work/tsv" | cut -f"$field")
+    else
+        got=$(row tsv "$LAB_PREFIX$key" | cut -f"$field")
+    fi
+    [[ ,$got, == *,$want,* ]] || { echo "$key: field $field is '$got', expected $want in it"; fail=1; }
+done <<EOF2
+1 9 fe80::6c:76ff:fe00:1
+1 9 fd77::1
+7 8 conflict
+7 9 fd77::7
+23 9 fe80::6c:76ff:fe00:17
+$(mac 9) 9 fd77::9
+$(mac 9) 9 fe80::6c:76ff:fe00:9
+$twin_mac 8 conflict
+EOF2
+
+scan json --no-names --format json "${LAB_PREFIX}0/24"
+python3 - "$work/json" "$(mac 1)" "$(mac 7)" "$twin_mac" <<'EOF2' || fail=1
+import json, sys
+hosts = {h["mac"]: h for h in json.load(open(sys.argv[1]))["hosts"]}
+one, seven, twin = sys.argv[2:5]
+kinds = {i["address"]: i["kind"] for i in hosts[one]["ipv6"]}
+assert kinds == {"fe80::6c:76ff:fe00:1": "link-local", "fd77::1": "unique-local"}, kinds
+clash = [i for i in hosts[seven]["ipv6"] if i["address"] == "fd77::7"][0]
+assert sorted(clash["conflict_macs"]) == sorted([seven, twin]), clash
+assert hosts[twin]["state"] == "ipv6-only" and "conflict" in hosts[twin]["flags"], hosts[twin]
+assert all(i["temporary"] is False and i["seen"] for h in hosts.values() for i in h["ipv6"])
+EOF2
+
+run_as=("${unprivileged[@]}")
+scan nobody --no-names --format tsv "${LAB_PREFIX}0/24"
+[ "$rc" = 0 ] || { echo "unprivileged: exit $rc: $(cat "$work/nobody.err")"; fail=1; }
+grep -q "IPv6 from the neighbour table alone" "$work/nobody.err" ||
+    { echo "unprivileged: not said that the neighbour table alone was read: $(cat "$work/nobody.err")"; fail=1; }
+
+[ "$fail" = 0 ] && echo "IPv6 addresses listed per MAC with kinds, the IPv6-only host and the conflict"
+exit "$fail"
