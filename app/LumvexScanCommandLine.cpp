@@ -24,7 +24,7 @@ const char* const ScanUsage =
     "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN and FLAGS; csv the same with a header; json\n"
+    "  --format     tsv adds VENDOR, SEEN, FLAGS, IPV6; csv the same with a header; json\n"
     "  --interface  scan the directly connected subnet of IFACE\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
