@@ -13,6 +13,7 @@
 #include "scan/AddressFormat.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
+#include "scan/IPv6Memory.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/ScanReport.h"
@@ -133,8 +134,25 @@ private:
             if (!finding.Note.empty())
                 std::fprintf(stderr, "lumvex-scan: %s\n", finding.Note.c_str());
             AddIPv6(report, finding.Sightings, report.Time, FCommand.All || json);
+            RememberIPv6(report);
         }
         std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
+    }
+
+    // The history says which addresses replaced others, then keeps this run's.
+    void RememberIPv6(TReport& report) const {
+        const auto heard = ReportedIPv6(report);
+        if (heard.empty())
+            return;
+        auto history = OpenHistory();
+        if (!history)
+            return;
+        if (const auto before = history->RecallIPv6(); before)
+            MarkReplacedIPv6(report, *before, FSession->Time());
+        else
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", before.Reason().c_str());
+        if (const auto recorded = history->RecordIPv6(heard, FSession->Time()); !recorded)
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", recorded.Reason().c_str());
     }
 
     // Never silent: these count in use, yet no host answered during this scan.

@@ -2,13 +2,16 @@
 # Inside a lab with --ipv6 --hosts 1,7,23 --ipv6-only 9 --ipv6-twin 7 --ignores-echo6 23: a
 # scan lists each host's IPv6 addresses with their kinds, host 23 (deaf to echo to all nodes)
 # by its listener report, host 9 (no IPv4) as ipv6-only, and fd77::7 (two MACs) as a conflict;
-# without privilege the neighbour table alone is read, and said so.
+# once host 9's address was replaced by another of its prefix, the new one is temporary; without
+# privilege the neighbour table alone is read, and said so.
 # Usage: ipv6_cli.sh LUMVEX_SCAN
 set -u
 lumvex=$1
 . "$(dirname "$0")/../unprivileged.sh"
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/cli_checks.sh"
+# A history of this test's own: what it remembers of host 9 is this run's alone.
+export XDG_STATE_HOME=$work/state
 mac() { echo "$LAB_MAC_PREFIX$(printf %02x "$1")"; }
 twin_mac=${LAB_IPV6_TWIN_MAC_PREFIX}07
 
@@ -44,6 +47,19 @@ clash = [i for i in hosts[seven]["ipv6"] if i["address"] == "fd77::7"][0]
 assert sorted(clash["conflict_macs"]) == sorted([seven, twin]), clash
 assert hosts[twin]["state"] == "ipv6-only" and "conflict" in hosts[twin]["flags"], hosts[twin]
 assert all(i["temporary"] is False and i["seen"] for h in hosts.values() for i in h["ipv6"])
+EOF2
+
+# Host 9 gives its address up for another of the same prefix, as a temporary one is replaced.
+ip -n "${LAB_NS_PREFIX}h9" addr del fd77::9/64 dev eth0
+ip -n "${LAB_NS_PREFIX}h9" addr add fd77::9:1/64 dev eth0
+# And this machine's neighbour entry of the old one has aged away.
+ip -6 neigh del fd77::9 dev eth0
+scan again --no-names --format json "${LAB_PREFIX}0/24"
+python3 - "$work/again" "$(mac 9)" <<'EOF2' || fail=1
+import json, sys
+host = [h for h in json.load(open(sys.argv[1]))["hosts"] if h["mac"] == sys.argv[2]][0]
+marks = {i["address"]: i["temporary"] for i in host["ipv6"]}
+assert marks == {"fe80::6c:76ff:fe00:9": False, "fd77::9:1": True}, marks
 EOF2
 
 run_as=("${unprivileged[@]}")
