@@ -264,6 +264,17 @@ int RunFindIPv6(const TNetInterface& link, IIPv6Link& socket) {
     return 0;
 }
 
+// The duplicate-address probe of one address: the MACs that answered, then the run's end.
+int RunCheckIPv6(const TNetInterface& link, const TIPv6Address& target, IIPv6Link& socket) {
+    std::vector<TIPv6Sighting> answered;
+    for (const TMacAddress& mac : ProbeDuplicateAddress(socket, *link.Mac, target, Caller))
+        answered.push_back({mac, target});
+    if (!answered.empty() && !Send(TProbeHelperSightings{answered}))
+        return 0;
+    Send(TProbeHelperRunDone{});
+    return 0;
+}
+
 // The capability goes right after the socket was opened with it, whether the opening worked or
 // not; then the caller hears that the helper is ready, and run does the mode's work.
 template <typename TSocket, typename TRun> int WithSocket(TResult<TSocket> socket, TRun run) {
@@ -302,9 +313,11 @@ int main(int argc, char** argv) {
     if (!link)
         return Refuse(link.Err(), RefusedStatus);
     // Raised for the socket's opening alone, in the only thread there is.
-    if (request->Mode == TProbeHelperMode::FindIPv6)
+    if (request->Mode == TProbeHelperMode::FindIPv6 || request->Mode == TProbeHelperMode::CheckIPv6)
         return WithSocket(OpenIPv6Link((*link)->Index), [&](std::unique_ptr<IIPv6Link> socket) {
-            return RunFindIPv6(**link, *socket);
+            return request->Mode == TProbeHelperMode::FindIPv6
+                       ? RunFindIPv6(**link, *socket)
+                       : RunCheckIPv6(**link, request->Address6, *socket);
         });
     return WithSocket(OpenAllArpLink((*link)->Index), [&](std::unique_ptr<IArpLink> socket) {
         switch (request->Mode) {
@@ -315,6 +328,7 @@ int main(int argc, char** argv) {
         case TProbeHelperMode::Watch:
             return RunWatch(*socket);
         case TProbeHelperMode::FindIPv6:
+        case TProbeHelperMode::CheckIPv6:
             break;
         }
         return FailedStatus;

@@ -5,6 +5,7 @@
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
 #include "platform/net/IPv6Finder.h"
+#include "platform/net/LinkIPv6.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/system/AtomicFile.h"
@@ -206,6 +207,67 @@ void Describe(const TScanSession& session) {
     }
 }
 
+// The MACs that answered a check, each with its vendor; more than one is a conflict, said on
+// stderr.
+std::vector<TCheckAnswer::TMac> AnsweredMacs(const std::vector<TMacAddress>& macs,
+                                             const std::string& address) {
+    std::vector<TCheckAnswer::TMac> answered;
+    for (const TMacAddress& mac : macs)
+        answered.push_back(
+            {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
+    if (answered.empty())
+        answered.push_back({"unknown MAC", ""});
+    if (answered.size() > 1)
+        std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
+                     answered.size(), address.c_str(),
+                     AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
+                                              "or a device that took the router's address)"
+                                            : "");
+    return answered;
+}
+
+// --check of an IPv6 address, a duplicate-address probe: exit 0 free, 3 in use, 2 a link-local
+// address without its link, 1 the probe could not be made.
+int CheckOne6(const TIPv6Address& address, std::string link) {
+    const std::string text = IPv6Text(address);
+    if (link.empty() && KindOf(address) == TIPv6Kind::LinkLocal) {
+        std::fprintf(stderr,
+                     "lumvex-scan: %s is link-local, an address of every link: name the link "
+                     "with --interface\n",
+                     text.c_str());
+        return 2;
+    }
+    if (link.empty()) {
+        const auto found = IPv6InterfaceFor(address);
+        if (!found) {
+            std::fprintf(stderr,
+                         "lumvex-scan: %s is on no link of this machine: no interface holds an "
+                         "address of its prefix (name one with --interface)\n",
+                         text.c_str());
+            return 1;
+        }
+        link = *found;
+    }
+    const auto answered = CheckIPv6Address(link, address);
+    if (!answered) {
+        std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", text.c_str(),
+                     answered.Reason().c_str());
+        return 1;
+    }
+    std::optional<THistoryTime> last;
+    if (auto history = OpenHistory())
+        if (const auto seen = history->RecallIPv6())
+            for (const TSeenIPv6& entry : *seen)
+                if (entry.Address == text && (!last || entry.Last > *last))
+                    last = entry.Last;
+    TCheckAnswer answer{
+        text, {}, last ? "last seen in use " + IsoTime(*last) : "never seen by Lumvex"};
+    if (!answered->empty())
+        answer.Macs = AnsweredMacs(*answered, text);
+    std::fputs(FormatCheckLines(answer).c_str(), stdout);
+    return answered->empty() ? 0 : 3;
+}
+
 // --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
 // made (or a DHCP source failed and none of the others holds the address).
 int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
@@ -241,17 +303,7 @@ int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
         if (result.Mac)
             macs.push_back(*result.Mac);
         macs.insert(macs.end(), result.OtherMacs.begin(), result.OtherMacs.end());
-        for (const TMacAddress& mac : macs)
-            answer.Macs.push_back(
-                {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
-        if (answer.Macs.empty())
-            answer.Macs.push_back({"unknown MAC", ""});
-        if (answer.Macs.size() > 1)
-            std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
-                         answer.Macs.size(), dotted.c_str(),
-                         AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
-                                                  "or a device that took the router's address)"
-                                                : "");
+        answer.Macs = AnsweredMacs(macs, dotted);
     }
     std::fputs(FormatCheckLines(answer).c_str(), stdout);
     if (result.Outcome == TProbeOutcome::Answered)
@@ -392,7 +444,8 @@ int main(int argc, char** argv) {
     switch (command.Action) {
     case TScanAction::Check: {
         // Its answer is its status only if the line saying it was written.
-        const int status = CheckOne(*command.Host, command.Dhcp);
+        const int status = command.Host6 ? CheckOne6(*command.Host6, command.Interface)
+                                         : CheckOne(*command.Host, command.Dhcp);
         return OutputWritten() ? status : 1;
     }
     case TScanAction::History:

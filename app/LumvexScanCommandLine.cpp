@@ -25,11 +25,12 @@ const char* const ScanUsage =
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN, FLAGS, IPV6; csv the same with a header; json\n"
-    "  --interface  scan the directly connected subnet of IFACE\n"
+    "  --interface  scan the directly connected subnet of IFACE (--check: the link of ADDRESS6)\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
-    "               follows the address's line)\n"
+    "               follows the address's line); an IPv6 ADDRESS6 gets a duplicate-address\n"
+    "               probe instead: exit 0 free, 3 in use\n"
     "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
     "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
     "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
@@ -49,7 +50,8 @@ const char* const ScanUsage =
     "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
     "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
     "--kea-socket may be given again and again.\n"
-    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
+    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8); ADDRESS6\n"
+    "is an IPv6 address as inet_pton reads it, without a zone (a link-local one: --interface).\n"
     "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
     "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
     "4 free on the wire, taken by DHCP (--check).\n"
@@ -94,7 +96,8 @@ constexpr TKnown Known[] = {
     {"--all", TName::All, false, true},
     {"--no-names", TName::NoNames, false, true},
     {"--format", TName::Format, true, true},
-    {"--interface", TName::Interface, true, true},
+    // A scan's, and an IPv6 check's (a link-local address is on every link): checked below.
+    {"--interface", TName::Interface, true, false},
     {"--rate", TName::Rate, true, true},
     {"--check", TName::Check, false, false},
     {"--watch", TName::Watch, false, true},
@@ -143,6 +146,24 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     const auto hostNo = *address & 0xFF;
     if (hostNo < 1 || hostNo > HostCount)
         return Unsuitable("not a host address of the /24: " + text);
+    return *address;
+}
+
+// The IPv6 address of --check, as inet_pton reads it, and a unicast one; a zone or a prefix
+// is named as what it is.
+std::variant<TIPv6Address, TRefusal> ReadHost6(const std::string& text) {
+    if (const std::size_t percent = text.find('%'); percent != std::string::npos)
+        return Unsuitable("the zone " + text.substr(percent) + " of " + text +
+                          " is not taken: name the link with --interface");
+    if (text.find('/') != std::string::npos)
+        return Unsuitable("a prefix is no address: " + text);
+    const auto address = ParseIPv6(text);
+    if (!address)
+        return Unsuitable("not an IPv6 address: " + text);
+    if (IsMulticast(*address))
+        return Unsuitable(text + " is a multicast group, not one host's address");
+    if (!IsHostAddress(*address))
+        return Unsuitable(text + " is no address a host of the link holds");
     return *address;
 }
 
@@ -308,9 +329,22 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             return Refused("--watch prints tsv or json, not '" + formatName + "'");
         command.WatchFormat = *watchFormat;
     }
+    const std::string text = address ? Trim(*address) : std::string();
+    const bool ipv6 = command.Action == TScanAction::Check && text.find(':') != std::string::npos;
+    if (!scan && !ipv6 && !command.Interface.empty())
+        return Refused("--interface is for a scan or the check of an IPv6 address");
     if (!address)
         return command;
-    const std::string text = Trim(*address);
+    if (ipv6) {
+        auto host = ReadHost6(text);
+        if (const auto* refusal = std::get_if<TRefusal>(&host))
+            return *refusal;
+        if (!command.Dhcp.LeaseFiles.empty() || !command.Dhcp.ConfigFiles.empty() ||
+            !command.Dhcp.KeaSockets.empty())
+            return Refused("the DHCP sources are for the check of an IPv4 address");
+        command.Host6 = std::get<TIPv6Address>(host);
+        return command;
+    }
     if (!scan) {
         auto host = ReadHost(text);
         if (const auto* refusal = std::get_if<TRefusal>(&host))

@@ -2,6 +2,7 @@
 
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
+#include "platform/net/IPv6Address.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanTarget.h"
 #include "scan/WatchReport.h"
@@ -39,6 +40,8 @@ struct TScanCommand {
     std::optional<TScanTarget> Target;
     // Check, History: the address; History without one: every network.
     std::optional<std::uint32_t> Host;
+    // Check of an IPv6 address (a duplicate-address probe) instead of Host.
+    std::optional<TIPv6Address> Host6;
     // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
     // as given, besides the default ones.
     TDhcpSourcePaths Dhcp;

@@ -37,6 +37,7 @@ complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the vers
 complete -c lumvex-scan -l dhcp-leases -r -F -n '__lumvex_scan_given --check' -d 'a lease file of dnsmasq, ISC dhcpd or Kea'
 complete -c lumvex-scan -l dhcp-config -r -F -n '__lumvex_scan_given --check' -d 'a configuration of dnsmasq or ISC dhcpd'
 complete -c lumvex-scan -l kea-socket -r -F -n '__lumvex_scan_given --check' -d "the control socket of Kea's DHCPv4 server"
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n '__lumvex_scan_given --check; and not __lumvex_scan_given --interface' -d 'the link of an IPv6 address'
 # A scan's options; --watch takes them too, but for --all.
 complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'

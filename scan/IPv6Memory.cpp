@@ -7,11 +7,11 @@
 namespace {
 
 // The /64 that stateless autoconfiguration forms addresses in.
-constexpr std::size_t PrefixBytes = 8;
+constexpr int AutoconfPrefixLength = 64;
 
 bool SamePrefix(const std::string& a, const std::string& b) {
     const auto left = ParseIPv6(a), right = ParseIPv6(b);
-    return left && right && std::equal(left->begin(), left->begin() + PrefixBytes, right->begin());
+    return left && right && InPrefix(*left, *right, AutoconfPrefixLength);
 }
 
 } // namespace

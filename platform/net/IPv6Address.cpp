@@ -40,6 +40,15 @@ std::optional<TIPv6Address> ParseIPv6(std::string_view text) {
     return address;
 }
 
+bool InPrefix(const TIPv6Address& address, const TIPv6Address& prefix, int length) {
+    for (int bit = 0; bit < std::clamp(length, 0, 128); ++bit) {
+        const auto mask = static_cast<std::uint8_t>(0x80 >> (bit % 8));
+        if ((address[bit / 8] & mask) != (prefix[bit / 8] & mask))
+            return false;
+    }
+    return true;
+}
+
 bool IsHostAddress(const TIPv6Address& address) {
     TIPv6Address loopback{};
     loopback[15] = 1;

@@ -30,6 +30,9 @@ inline bool IsMulticast(const TIPv6Address& address) {
 inline bool IsUnspecified(const TIPv6Address& address) {
     return address == TIPv6Address{};
 }
+// Whether the first length bits of address are those of prefix.
+bool InPrefix(const TIPv6Address& address, const TIPv6Address& prefix, int length);
+
 // A unicast address a host may hold on a link: not ::, not multicast, not loopback.
 bool IsHostAddress(const TIPv6Address& address);
 

@@ -10,20 +10,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The helper's round is its listening time; past this, with a margin for its start and its
+// What the helper hears or probes lasts this long; past it, with a margin for its start and its
 // answer, it is given up.
-constexpr auto RoundWait = IPv6FindTimings::Listen + 500ms;
+constexpr auto HelperMargin = 500ms;
+constexpr auto RoundWait = IPv6FindTimings::Listen + HelperMargin;
+constexpr auto CheckWait = IPv6CheckTimings::Interval * IPv6CheckTimings::Probes + HelperMargin;
 
-TResult<std::vector<TIPv6Sighting>> HelperRound(const std::string& path,
-                                                const std::string& interface) {
-    TProbeHelperRequest request;
-    request.Mode = TProbeHelperMode::FindIPv6;
-    request.Interface = interface;
+// The sightings of one helper run, until its end.
+TResult<std::vector<TIPv6Sighting>> HelperRun(const std::string& path,
+                                              const TProbeHelperRequest& request,
+                                              std::chrono::milliseconds wait) {
     auto helper = TProbeHelper::Start(path, request);
     if (!helper)
         return helper.Err();
     std::vector<TIPv6Sighting> heard;
-    const auto end = std::chrono::steady_clock::now() + RoundWait;
+    const auto end = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const auto left = std::max(0ms, std::chrono::duration_cast<std::chrono::milliseconds>(
                                             end - std::chrono::steady_clock::now()));
@@ -49,7 +50,10 @@ TIPv6Finding FindLinkIPv6(const std::string& interface) {
         return finding;
     if (const auto helper = UsableProbeHelper(); !helper) {
         finding.Note = "IPv6 from the neighbour table alone: " + helper.Reason();
-    } else if (auto heard = HelperRound(*helper, interface); !heard) {
+    } else if (auto heard =
+                   HelperRun(*helper, {.Mode = TProbeHelperMode::FindIPv6, .Interface = interface},
+                             RoundWait);
+               !heard) {
         finding.Note = "IPv6 from the neighbour table alone: " + heard.Reason();
     } else {
         finding.Active = true;
@@ -68,4 +72,22 @@ TIPv6Finding FindLinkIPv6(const std::string& interface) {
             finding.Sightings.push_back(sighting);
     }
     return finding;
+}
+
+TResult<std::vector<TMacAddress>> CheckIPv6Address(const std::string& interface,
+                                                   const TIPv6Address& address) {
+    const auto helper = UsableProbeHelper();
+    if (!helper)
+        return Error("an IPv6 address is checked through the probe helper: " + helper.Reason());
+    TProbeHelperRequest request;
+    request.Mode = TProbeHelperMode::CheckIPv6;
+    request.Interface = interface;
+    request.Address6 = address;
+    const auto answered = HelperRun(*helper, request, CheckWait);
+    if (!answered)
+        return answered.Err();
+    std::vector<TMacAddress> macs;
+    for (const TIPv6Sighting& sighting : *answered)
+        macs.push_back(sighting.Mac);
+    return macs;
 }

@@ -17,3 +17,8 @@ struct TIPv6Finding {
 // answers taught the kernel too. Nothing when the interface holds no IPv6 address. Bounded by
 // the helper's start and its listening time.
 TIPv6Finding FindLinkIPv6(const std::string& interface);
+
+// A duplicate-address probe of address on interface through the probe helper: the MACs that
+// answered (none: free); the reason when it could not be made.
+TResult<std::vector<TMacAddress>> CheckIPv6Address(const std::string& interface,
+                                                   const TIPv6Address& address);

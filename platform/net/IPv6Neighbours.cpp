@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -21,13 +22,7 @@ using namespace Icmpv6Protocol;
 constexpr std::uint16_t EchoId = 0x4c76;
 
 bool SamePrefix(const TOwnIPv6Address& a, const TOwnIPv6Address& b) {
-    const int length = std::min(a.PrefixLength, b.PrefixLength);
-    for (int bit = 0; bit < length; ++bit) {
-        const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (bit % 8));
-        if ((a.Address[bit / 8] & mask) != (b.Address[bit / 8] & mask))
-            return false;
-    }
-    return true;
+    return InPrefix(a.Address, b.Address, std::min(a.PrefixLength, b.PrefixLength));
 }
 
 class TIPv6PacketLink : public IIPv6Link {
@@ -67,6 +62,32 @@ private:
     TFileDescriptor FSocket;
     unsigned FIfIndex;
 };
+
+// Hands each well-formed ICMPv6 message the link receives within duration to take, with its
+// frame's source MAC; false when stop turned readable or the link failed first.
+bool HearFor(IIPv6Link& link, std::chrono::milliseconds duration, int stop,
+             const std::function<void(const TIcmpv6Packet&, const TMacAddress&)>& take) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    std::vector<std::byte> buffer(2048);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return true;
+        pollfd entries[] = {{link.Fd(), POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(entries, stop >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1) < 0 &&
+            errno != EINTR)
+            return false;
+        if (entries[1].revents)
+            return false;
+        TMacAddress from{};
+        for (ssize_t got; (got = link.Receive(buffer, from)) >= 0;)
+            if (const auto packet = ParseIcmpv6Packet(std::span(buffer).first(std::size_t(got))))
+                take(*packet, from);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+    }
+}
 
 } // namespace
 
@@ -140,27 +161,42 @@ std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPl
             groupMac);
     link.Send(BuildListenerQuery(plan.Sources[0], IPv6FindTimings::ReportDelay), groupMac);
 
-    const auto end = std::chrono::steady_clock::now() + plan.Listen;
-    std::vector<std::byte> buffer(2048);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return found;
-        pollfd entries[] = {{link.Fd(), POLLIN, 0}, {stop, POLLIN, 0}};
-        if (poll(entries, stop >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1) < 0 &&
-            errno != EINTR)
-            return found;
-        if (entries[1].revents)
-            return found;
-        TMacAddress from{};
-        for (ssize_t got; (got = link.Receive(buffer, from)) >= 0;) {
-            const auto packet = ParseIcmpv6Packet(std::span(buffer).first(std::size_t(got)));
-            const auto sighting = packet ? SightingOf(*packet, from, plan.OwnMac) : std::nullopt;
-            if (sighting && std::find(found.begin(), found.end(), *sighting) == found.end())
-                found.push_back(*sighting);
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return found; // the link failed: what was heard stands
+    // A failed link or a stop ends the listening: what was heard stands.
+    HearFor(link, plan.Listen, stop, [&](const TIcmpv6Packet& packet, const TMacAddress& from) {
+        const auto sighting = SightingOf(packet, from, plan.OwnMac);
+        if (sighting && std::find(found.begin(), found.end(), *sighting) == found.end())
+            found.push_back(*sighting);
+    });
+    return found;
+}
+
+std::optional<TMacAddress> DuplicateAnswer(const TIcmpv6Packet& packet, const TMacAddress& from,
+                                           const TMacAddress& ownMac, const TIPv6Address& target) {
+    if (!IsDeviceMac(from) || from == ownMac || packet.Target != target)
+        return std::nullopt;
+    const bool advertised = packet.Type == NeighbourAdvertisement;
+    const bool probing = packet.Type == NeighbourSolicitation && IsUnspecified(packet.Source);
+    if (!advertised && !probing)
+        return std::nullopt;
+    return from;
+}
+
+std::vector<TMacAddress> ProbeDuplicateAddress(IIPv6Link& link, const TMacAddress& ownMac,
+                                               const TIPv6Address& target, int stop,
+                                               std::chrono::milliseconds interval) {
+    std::vector<TMacAddress> answered;
+    const auto probe = BuildNeighbourSolicitation(TIPv6Address{}, target, ownMac);
+    const auto groupMac = MulticastMac(SolicitedNodeGroup(target));
+    for (int i = 0; i < IPv6CheckTimings::Probes && answered.empty(); ++i) {
+        link.Send(probe, groupMac); // one not taken is as one lost: the next follows
+        const bool heard = HearFor(
+            link, interval, stop, [&](const TIcmpv6Packet& packet, const TMacAddress& from) {
+                const auto mac = DuplicateAnswer(packet, from, ownMac, target);
+                if (mac && std::find(answered.begin(), answered.end(), *mac) == answered.end())
+                    answered.push_back(*mac);
+            });
+        if (!heard)
+            break;
     }
+    return answered;
 }

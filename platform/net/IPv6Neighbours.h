@@ -70,3 +70,24 @@ struct TIPv6FindPlan {
 // stop, an eventfd or -1, turns readable): every sighting, each once, in the order heard.
 std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPlan& plan,
                                               int stop = -1);
+
+namespace IPv6CheckTimings {
+using namespace std::chrono_literals;
+// A duplicate-address probe as a host sends before it takes an address: a solicitation from ::
+// to the target's solicited-node group, a second apart; three, where a host sends one.
+inline constexpr int Probes = 3;
+inline constexpr auto Interval = 1000ms;
+} // namespace IPv6CheckTimings
+
+// The MAC that a message shows holding target, or probing for it (another host's
+// duplicate-address probe from ::): an advertisement for it, or a probe for it. None for
+// anything else and for what this machine sent.
+std::optional<TMacAddress> DuplicateAnswer(const TIcmpv6Packet& packet, const TMacAddress& from,
+                                           const TMacAddress& ownMac, const TIPv6Address& target);
+
+// Probes target as RFC 4862 does, Probes times Interval apart, hearing for an interval after
+// each; stops after the interval in which an answer came. Every MAC that answered, each once.
+std::vector<TMacAddress>
+ProbeDuplicateAddress(IIPv6Link& link, const TMacAddress& ownMac, const TIPv6Address& target,
+                      int stop = -1,
+                      std::chrono::milliseconds interval = IPv6CheckTimings::Interval);

@@ -35,24 +35,46 @@ int PrefixLengthOf(const TIPv6Address& mask) {
     return length;
 }
 
-} // namespace
-
-TResult<std::vector<TOwnIPv6Address>> OwnIPv6Addresses(const std::string& interface) {
+// Every interface's IPv6 host addresses, with the interface's name.
+TResult<std::vector<std::pair<std::string, TOwnIPv6Address>>> EveryOwnIPv6Address() {
     ifaddrs* raw = nullptr;
     if (getifaddrs(&raw) != 0)
         return SystemError("getifaddrs", errno);
     TIfAddrsPtr list(raw, &freeifaddrs);
-    std::vector<TOwnIPv6Address> addresses;
+    std::vector<std::pair<std::string, TOwnIPv6Address>> addresses;
     for (const ifaddrs* entry = list.get(); entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET6 ||
-            interface != entry->ifa_name)
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET6)
             continue;
         const TIPv6Address address = AddressOf(entry->ifa_addr);
         const int length = entry->ifa_netmask ? PrefixLengthOf(AddressOf(entry->ifa_netmask)) : 128;
         if (IsHostAddress(address))
-            addresses.push_back({address, length});
+            addresses.emplace_back(entry->ifa_name, TOwnIPv6Address{address, length});
     }
     return addresses;
+}
+
+} // namespace
+
+TResult<std::vector<TOwnIPv6Address>> OwnIPv6Addresses(const std::string& interface) {
+    auto every = EveryOwnIPv6Address();
+    if (!every)
+        return every.Err();
+    std::vector<TOwnIPv6Address> addresses;
+    for (const auto& [name, own] : *every)
+        if (name == interface)
+            addresses.push_back(own);
+    return addresses;
+}
+
+std::optional<std::string> IPv6InterfaceFor(const TIPv6Address& address) {
+    const auto every = EveryOwnIPv6Address();
+    if (!every || KindOf(address) == TIPv6Kind::LinkLocal)
+        return std::nullopt;
+    for (const auto& [name, own] : *every)
+        if (KindOf(own.Address) != TIPv6Kind::LinkLocal &&
+            InPrefix(address, own.Address, own.PrefixLength))
+            return name;
+    return std::nullopt;
 }
 
 TResult<std::vector<TNeighbour6Entry>> ReadNeighbour6Table(unsigned ifindex) {

@@ -4,6 +4,7 @@
 #include "platform/net/IPv6Address.h"
 #include "platform/net/NeighbourMessages.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct TOwnIPv6Address {
 
 // The IPv6 addresses the interface holds now.
 TResult<std::vector<TOwnIPv6Address>> OwnIPv6Addresses(const std::string& interface);
+
+// The interface that holds an address in the prefix of address (not a link-local one: fe80::/10
+// is on every link); none when no interface does.
+std::optional<std::string> IPv6InterfaceFor(const TIPv6Address& address);
 
 // The kernel's IPv6 neighbour entries of the interface that hold a MAC: what it has heard
 // from or resolved on the link. Read through one dump of rtnetlink.

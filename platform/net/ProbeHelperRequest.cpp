@@ -48,7 +48,7 @@ bool ValidInterfaceName(std::string_view name) {
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
                  " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-                 "watch INTERFACE | find6 INTERFACE)");
+                 "watch INTERFACE | find6 INTERFACE | check6 INTERFACE ADDRESS6)");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -70,10 +70,10 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan"                       ? 4
-                               : mode == "check"                    ? 3
-                               : mode == "watch" || mode == "find6" ? 2
-                                                                    : 0;
+    const std::size_t wanted = mode == "scan"                        ? 4
+                               : mode == "check" || mode == "check6" ? 3
+                               : mode == "watch" || mode == "find6"  ? 2
+                                                                     : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     if (words.size() != wanted)
@@ -83,6 +83,15 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     request.Interface = words[1];
     if (mode == "watch" || mode == "find6") {
         request.Mode = mode == "watch" ? TProbeHelperMode::Watch : TProbeHelperMode::FindIPv6;
+        return request;
+    }
+    if (mode == "check6") {
+        const auto address = ParseIPv6(words[2]);
+        if (!address || IPv6Text(*address) != words[2] || !IsHostAddress(*address))
+            return Refused("not a host's IPv6 address in canonical text: '" +
+                           std::string(words[2]) + "'");
+        request.Mode = TProbeHelperMode::CheckIPv6;
+        request.Address6 = *address;
         return request;
     }
     if (mode == "check") {
@@ -128,6 +137,8 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"watch", request.Interface};
     case TProbeHelperMode::FindIPv6:
         return {"find6", request.Interface};
+    case TProbeHelperMode::CheckIPv6:
+        return {"check6", request.Interface, IPv6Text(request.Address6)};
     }
     return {};
 }
@@ -144,6 +155,7 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
         const int subnetLength = PrefixOf(entry.Mask);
         const bool holds =
             request.Mode == TProbeHelperMode::Watch || request.Mode == TProbeHelperMode::FindIPv6 ||
+            request.Mode == TProbeHelperMode::CheckIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&

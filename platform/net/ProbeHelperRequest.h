@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Result.h"
+#include "platform/net/IPv6Address.h"
 #include "platform/net/NetInterfaces.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
 // only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6 };
+enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6, CheckIPv6 };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -22,6 +23,8 @@ struct TProbeHelperRequest {
     int Rate = 0;
     // Check: the one address asked (network byte order).
     std::uint32_t Address = 0;
+    // CheckIPv6: the one IPv6 address asked.
+    TIPv6Address Address6{};
 };
 
 namespace ProbeHelperLimits {
@@ -32,8 +35,9 @@ inline constexpr int MaxRate = 1000000;
 
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   find6 INTERFACE
-// read strictly: the words in that order and number, addresses as canonical dotted quads, a
+//   find6 INTERFACE | check6 INTERFACE ADDRESS6
+// read strictly: the words in that order and number, addresses as canonical dotted quads (an
+// IPv6 one as canonical text, a host's unicast address), a
 // network without host bits, numbers in plain decimal within their ranges.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
 

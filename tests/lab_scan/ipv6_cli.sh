@@ -2,6 +2,7 @@
 # Inside a lab with --ipv6 --hosts 1,7,23 --ipv6-only 9 --ipv6-twin 7 --ignores-echo6 23: a
 # scan lists each host's IPv6 addresses with their kinds, host 23 (deaf to echo to all nodes)
 # by its listener report, host 9 (no IPv4) as ipv6-only, and fd77::7 (two MACs) as a conflict;
+# --check of an IPv6 address finds it in use (with both MACs for fd77::7) or free;
 # once host 9's address was replaced by another of its prefix, the new one is temporary; without
 # privilege the neighbour table alone is read, and said so.
 # Usage: ipv6_cli.sh LUMVEX_SCAN
@@ -47,6 +48,18 @@ clash = [i for i in hosts[seven]["ipv6"] if i["address"] == "fd77::7"][0]
 assert sorted(clash["conflict_macs"]) == sorted([seven, twin]), clash
 assert hosts[twin]["state"] == "ipv6-only" and "conflict" in hosts[twin]["flags"], hosts[twin]
 assert all(i["temporary"] is False and i["seen"] for h in hosts.values() for i in h["ipv6"])
+EOF2
+
+# --check ADDRESS6: STATUS, and each line's STATE and MAC.
+while read -r address status want; do
+    scan check6 --check "$address"
+    [ "$rc" = "$status" ] || { echo "--check $address: exit $rc, expected $status: $(cat "$work/check6.err")"; fail=1; }
+    got=$(cut -f2,3 "$work/check6" | sort | paste -sd' ' | tr '\t' ' ' | sed 's/ *$//')
+    [ "$got" = "$want" ] || { echo "--check $address: '$got', expected '$want'"; fail=1; }
+done <<EOF2
+fd77::1 3 in-use $(mac 1)
+fd77::7 3 conflict $(mac 7) conflict $twin_mac
+fd77::77 0 free 
 EOF2
 
 # Host 9 gives its address up for another of the same prefix, as a temporary one is replaced.

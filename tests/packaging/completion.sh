@@ -31,8 +31,8 @@ completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
-completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
-completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
+completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check -
+completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
 completes "--watch" lumvex-scan --w

@@ -54,8 +54,8 @@ check "--format --interface --metrics-file --metrics-listen --no-names --rate --
     "lumvex-scan --interval 5 --"
 check "--format --interface --interval --metrics-file --no-names --rate --syslog --watch" \
     "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
-check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --"
-check "--dhcp-config --dhcp-leases --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
+check "--dhcp-config --dhcp-leases --interface --kea-socket" "lumvex-scan --check --"
+check "--dhcp-config --dhcp-leases --interface --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
 check "" "lumvex-scan -V --"
 check "csv json tsv" "lumvex-scan --format "

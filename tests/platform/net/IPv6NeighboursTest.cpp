@@ -151,4 +151,58 @@ TEST(FindIPv6Neighbours, EndsWhenStopped) {
     close(stop);
 }
 
+struct TDuplicateCase {
+    const char* Name;
+    const char* Hex;
+    const char* Target;
+    TMacAddress From;
+    bool Answers;
+};
+
+class IPv6DuplicateAnswer : public testing::TestWithParam<TDuplicateCase> {};
+
+TEST_P(IPv6DuplicateAnswer, IsAnAdvertisementOrAProbeForTheTarget) {
+    const TDuplicateCase& c = GetParam();
+    const auto packet = ParseIcmpv6Packet(FromHex(c.Hex));
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(DuplicateAnswer(*packet, c.From, Own, Address(c.Target)),
+              c.Answers ? std::optional(c.From) : std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, IPv6DuplicateAnswer,
+    testing::Values(
+        TDuplicateCase{"Advertisement", Icmpv6Captures::Advertisement, "fd77::1", Host1, true},
+        TDuplicateCase{"AdvertisementOfAnother", Icmpv6Captures::Advertisement, "fd77::2", Host1,
+                       false},
+        TDuplicateCase{"AnotherHostsProbe", Icmpv6Captures::DuplicateProbe, "fe80::6c:76ff:fe00:1",
+                       Host1, true},
+        TDuplicateCase{"OwnProbe", Icmpv6Captures::DuplicateProbe, "fe80::6c:76ff:fe00:1", Own,
+                       false},
+        // A solicitation from a held address only asks for the target's MAC.
+        TDuplicateCase{"Solicitation", Icmpv6Captures::Solicitation, "fd77::fa", Host1, false}),
+    RowName);
+
+TEST(ProbeDuplicateAddress, ProbesThreeTimesFromTheUnspecifiedAddressWhenNothingAnswers) {
+    TRecordedLink link({});
+    EXPECT_TRUE(ProbeDuplicateAddress(link, Own, Address("fd77::1"), -1, 1ms).empty());
+    ASSERT_EQ(link.Sent.size(), 3u);
+    const TMacAddress group{0x33, 0x33, 0xff, 0, 0, 1};
+    for (const auto& [to, bytes] : link.Sent) {
+        EXPECT_EQ(to, group);
+        const auto probe = ParseIcmpv6Packet(bytes);
+        ASSERT_TRUE(probe);
+        EXPECT_TRUE(IsUnspecified(probe->Source));
+        EXPECT_EQ(IPv6Text(probe->Target), "fd77::1");
+    }
+}
+
+TEST(ProbeDuplicateAddress, AnAnswerEndsTheProbing) {
+    TRecordedLink link({{Host1, FromHex(Icmpv6Captures::Advertisement)},
+                        {Host1, FromHex(Icmpv6Captures::Advertisement)}});
+    EXPECT_EQ(ProbeDuplicateAddress(link, Own, Address("fd77::1"), -1, 20ms),
+              std::vector<TMacAddress>{Host1});
+    EXPECT_EQ(link.Sent.size(), 1u);
+}
+
 } // namespace
