@@ -275,6 +275,26 @@ int RunCheckIPv6(const TNetInterface& link, const TIPv6Address& target, IIPv6Lin
     return 0;
 }
 
+// Forwards every IPv6 sighting the link hears (probes too) until the caller goes; a failed
+// socket is said once, and the helper ends with it.
+int RunWatchIPv6(const TNetInterface& link, IIPv6Link& socket) {
+    const auto listened =
+        ListenIPv6(socket, *link.Mac, Caller, [](std::vector<TIPv6Sighting> heard) {
+            for (std::size_t at = 0; at < heard.size(); at += ProbeHelperWire::MaxSightings) {
+                const auto from = heard.begin() + static_cast<std::ptrdiff_t>(at);
+                const auto to =
+                    heard.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(heard.size(), at + ProbeHelperWire::MaxSightings));
+                if (!Send(TProbeHelperSightings{{from, to}}))
+                    return false;
+            }
+            return true;
+        });
+    if (!listened)
+        Send(TProbeHelperLinkDown{listened.Reason()});
+    return 0;
+}
+
 // The capability goes right after the socket was opened with it, whether the opening worked or
 // not; then the caller hears that the helper is ready, and run does the mode's work.
 template <typename TSocket, typename TRun> int WithSocket(TResult<TSocket> socket, TRun run) {
@@ -313,11 +333,18 @@ int main(int argc, char** argv) {
     if (!link)
         return Refuse(link.Err(), RefusedStatus);
     // Raised for the socket's opening alone, in the only thread there is.
-    if (request->Mode == TProbeHelperMode::FindIPv6 || request->Mode == TProbeHelperMode::CheckIPv6)
+    if (request->Mode == TProbeHelperMode::FindIPv6 ||
+        request->Mode == TProbeHelperMode::CheckIPv6 ||
+        request->Mode == TProbeHelperMode::WatchIPv6)
         return WithSocket(OpenIPv6Link((*link)->Index), [&](std::unique_ptr<IIPv6Link> socket) {
-            return request->Mode == TProbeHelperMode::FindIPv6
-                       ? RunFindIPv6(**link, *socket)
-                       : RunCheckIPv6(**link, request->Address6, *socket);
+            switch (request->Mode) {
+            case TProbeHelperMode::FindIPv6:
+                return RunFindIPv6(**link, *socket);
+            case TProbeHelperMode::CheckIPv6:
+                return RunCheckIPv6(**link, request->Address6, *socket);
+            default:
+                return RunWatchIPv6(**link, *socket);
+            }
         });
     return WithSocket(OpenAllArpLink((*link)->Index), [&](std::unique_ptr<IArpLink> socket) {
         switch (request->Mode) {
@@ -329,6 +356,7 @@ int main(int argc, char** argv) {
             return RunWatch(*socket);
         case TProbeHelperMode::FindIPv6:
         case TProbeHelperMode::CheckIPv6:
+        case TProbeHelperMode::WatchIPv6:
             break;
         }
         return FailedStatus;

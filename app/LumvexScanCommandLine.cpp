@@ -332,7 +332,10 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     const std::string text = address ? Trim(*address) : std::string();
     const bool ipv6 = command.Action == TScanAction::Check && text.find(':') != std::string::npos;
     if (!scan && !ipv6 && !command.Interface.empty())
-        return Refused("--interface is for a scan or the check of an IPv6 address");
+        return Refused(command.Action == TScanAction::Check
+                           ? "--interface is for a scan; --check does not use it for an IPv4 "
+                             "address"
+                           : "--interface is for a scan; --history does not use it");
     if (!address)
         return command;
     if (ipv6) {

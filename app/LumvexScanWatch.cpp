@@ -1,5 +1,7 @@
 #include "LumvexScanWatch.h"
 
+#include "IPv6Listening.h"
+
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "scan/WatchSession.h"
@@ -175,10 +177,30 @@ private:
             FCommand.IntervalSeconds > 0
                 ? ("rescans every " + std::to_string(FCommand.IntervalSeconds) + " s").c_str()
                 : "sends nothing");
+        StartIPv6Listening();
         if (FCommand.IntervalSeconds > 0) {
             QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
             FRescans.start(FCommand.IntervalSeconds * 1000);
         }
+    }
+
+    // Beside ARP, what neighbour discovery says of IPv6 addresses; a link without IPv6 says
+    // nothing of it.
+    void StartIPv6Listening() {
+        const std::string& iface = FScan->InterfaceName();
+        auto listening = TIPv6Listening::Start(
+            iface, [this](const TWatchEvent& event) { WatchEvent(event); },
+            [](const std::string& reason) {
+                std::fprintf(stderr, "lumvex-scan: IPv6 listening ended: %s\n", reason.c_str());
+            });
+        if (!listening) {
+            std::fprintf(stderr, "lumvex-scan: IPv6 addresses are not heard: %s\n",
+                         listening.Reason().c_str());
+            return;
+        }
+        if ((FIPv6 = std::move(*listening)))
+            std::fprintf(stderr, "lumvex-scan: hearing IPv6 neighbour discovery on %s\n",
+                         iface.c_str());
     }
 
     // A rescan still running is left to finish: rescans never overlap.
@@ -254,6 +276,7 @@ private:
     std::unique_ptr<TWatchSession> FWatch;
     std::unique_ptr<TScanMetrics> FMetrics;
     std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
+    std::unique_ptr<TIPv6Listening> FIPv6;
     bool FMetricsFailing = false;
     std::chrono::steady_clock::time_point FScanStart;
     std::chrono::duration<double> FProbeTook{};

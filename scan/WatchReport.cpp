@@ -15,6 +15,10 @@ std::string TimeText(const TWatchEvent& event) {
         std::chrono::duration_cast<std::chrono::seconds>(event.Time.time_since_epoch()).count());
 }
 
+std::string AddressText(const TWatchEvent& event) {
+    return event.Address6 ? IPv6Text(*event.Address6) : DottedHostOrder(event.Address);
+}
+
 std::string PreviousText(const TWatchEvent& event) {
     return event.PreviousMac ? MacText(*event.PreviousMac) : std::string();
 }
@@ -30,7 +34,7 @@ std::optional<TWatchFormat> ParseWatchFormat(std::string_view name) {
 }
 
 std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
-    const std::string address = DottedHostOrder(event.Address);
+    const std::string address = AddressText(event);
     // A vendor name comes from a file of this system, but is shown as a name from outside.
     const std::string vendor = EscapeName(event.Vendor.value_or(""));
     if (format == TWatchFormat::Tsv)
@@ -48,7 +52,7 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
 
 std::string WatchLogMessage(const TWatchEvent& event) {
     std::string text = std::string(WatchLogTag) + " event=" + WatchEventName(event.Kind) +
-                       " address=" + DottedHostOrder(event.Address) + " mac=" + MacText(event.Mac);
+                       " address=" + AddressText(event) + " mac=" + MacText(event.Mac);
     if (event.PreviousMac)
         text += " previous=" + PreviousText(event);
     text += event.Known ? " known=yes" : " known=no";

@@ -92,9 +92,12 @@ bool HearFor(IIPv6Link& link, std::chrono::milliseconds duration, int stop,
 } // namespace
 
 std::optional<TIPv6Sighting> SightingOf(const TIcmpv6Packet& packet, const TMacAddress& from,
-                                        const TMacAddress& ownMac) {
+                                        const TMacAddress& ownMac, TProbesHeard probes) {
     if (!IsDeviceMac(from) || from == ownMac)
         return std::nullopt;
+    const bool probe = packet.Type == NeighbourSolicitation && IsUnspecified(packet.Source);
+    if (probe && probes == TProbesHeard::Taken)
+        return TIPv6Sighting{from, packet.Target};
     const bool advertised = packet.Type == NeighbourAdvertisement;
     const TIPv6Address& address = advertised ? packet.Target : packet.Source;
     if (!IsHostAddress(address) || packet.Type == EchoRequest)
@@ -168,6 +171,29 @@ std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPl
             found.push_back(*sighting);
     });
     return found;
+}
+
+TResult<void> ListenIPv6(IIPv6Link& link, const TMacAddress& ownMac, int stop,
+                         const std::function<bool(std::vector<TIPv6Sighting>)>& take) {
+    std::vector<std::byte> buffer(2048);
+    for (;;) {
+        pollfd entries[] = {{link.Fd(), POLLIN, 0}, {stop, POLLIN, 0}};
+        if (poll(entries, stop >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            return SystemError("poll", errno);
+        if (entries[1].revents)
+            return {};
+        std::vector<TIPv6Sighting> batch;
+        TMacAddress from{};
+        ssize_t got;
+        while ((got = link.Receive(buffer, from)) >= 0)
+            if (const auto packet = ParseIcmpv6Packet(std::span(buffer).first(std::size_t(got))))
+                if (const auto sighting = SightingOf(*packet, from, ownMac, TProbesHeard::Taken))
+                    batch.push_back(*sighting);
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return SystemError("receive", errno);
+        if (!batch.empty() && !take(std::move(batch)))
+            return {};
+    }
 }
 
 std::optional<TMacAddress> DuplicateAnswer(const TIcmpv6Packet& packet, const TMacAddress& from,

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,12 +26,17 @@ struct TIPv6Sighting {
     bool operator==(const TIPv6Sighting&) const = default;
 };
 
+// Whether a duplicate-address probe counts: the address is not held yet, but its sender is
+// about to take it (what listening reports), or not (what a scan lists).
+enum class TProbesHeard { Skipped, Taken };
+
 // The address a message shows its sender holds, the frame's source MAC beside it: an echo
-// reply's, a solicitation's or report's source, an advertisement's target. None for a
-// duplicate-address probe (from ::, the address is not held yet), for what this machine sent
-// itself, or for a MAC that is no device's (multicast, zero).
+// reply's, a solicitation's or report's source, an advertisement's target, and with probes
+// Taken a duplicate-address probe's target. None otherwise, for what this machine sent itself,
+// or for a MAC that is no device's (multicast, zero).
 std::optional<TIPv6Sighting> SightingOf(const TIcmpv6Packet& packet, const TMacAddress& from,
-                                        const TMacAddress& ownMac);
+                                        const TMacAddress& ownMac,
+                                        TProbesHeard probes = TProbesHeard::Skipped);
 
 // A packet socket for IPv6 on one interface, hearing every multicast group (a duplicate-address
 // probe goes to a group this machine has not joined), so that recorded frames can stand in.
@@ -70,6 +76,12 @@ struct TIPv6FindPlan {
 // stop, an eventfd or -1, turns readable): every sighting, each once, in the order heard.
 std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPlan& plan,
                                               int stop = -1);
+
+// Hears the link until stop turns readable, handing take every sighting (probes taken) as it
+// comes, once per batch the socket holds; take returns false to end. The reason when the link
+// failed.
+TResult<void> ListenIPv6(IIPv6Link& link, const TMacAddress& ownMac, int stop,
+                         const std::function<bool(std::vector<TIPv6Sighting>)>& take);
 
 namespace IPv6CheckTimings {
 using namespace std::chrono_literals;

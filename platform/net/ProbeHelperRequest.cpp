@@ -46,9 +46,10 @@ bool ValidInterfaceName(std::string_view name) {
 }
 
 TError Refused(const std::string& why) {
-    return Error("lumvex-probe: " + why +
-                 " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-                 "watch INTERFACE | find6 INTERFACE | check6 INTERFACE ADDRESS6)");
+    return Error(
+        "lumvex-probe: " + why +
+        " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
+        "watch INTERFACE | find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE)");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -70,10 +71,10 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan"                        ? 4
-                               : mode == "check" || mode == "check6" ? 3
-                               : mode == "watch" || mode == "find6"  ? 2
-                                                                     : 0;
+    const std::size_t wanted = mode == "scan"                                           ? 4
+                               : mode == "check" || mode == "check6"                    ? 3
+                               : mode == "watch" || mode == "find6" || mode == "watch6" ? 2
+                                                                                        : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     if (words.size() != wanted)
@@ -81,8 +82,10 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
     request.Interface = words[1];
-    if (mode == "watch" || mode == "find6") {
-        request.Mode = mode == "watch" ? TProbeHelperMode::Watch : TProbeHelperMode::FindIPv6;
+    if (mode == "watch" || mode == "find6" || mode == "watch6") {
+        request.Mode = mode == "watch"   ? TProbeHelperMode::Watch
+                       : mode == "find6" ? TProbeHelperMode::FindIPv6
+                                         : TProbeHelperMode::WatchIPv6;
         return request;
     }
     if (mode == "check6") {
@@ -139,6 +142,8 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"find6", request.Interface};
     case TProbeHelperMode::CheckIPv6:
         return {"check6", request.Interface, IPv6Text(request.Address6)};
+    case TProbeHelperMode::WatchIPv6:
+        return {"watch6", request.Interface};
     }
     return {};
 }
@@ -156,6 +161,7 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
         const bool holds =
             request.Mode == TProbeHelperMode::Watch || request.Mode == TProbeHelperMode::FindIPv6 ||
             request.Mode == TProbeHelperMode::CheckIPv6 ||
+            request.Mode == TProbeHelperMode::WatchIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&

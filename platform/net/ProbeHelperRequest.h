@@ -11,7 +11,7 @@
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
 // only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6, CheckIPv6 };
+enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6, CheckIPv6, WatchIPv6 };
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -35,7 +35,7 @@ inline constexpr int MaxRate = 1000000;
 
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   find6 INTERFACE | check6 INTERFACE ADDRESS6
+//   find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads (an
 // IPv6 one as canonical text, a host's unicast address), a
 // network without host bits, numbers in plain decimal within their ranges.

@@ -142,12 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: not an IPv6 address: fd77:::1"},
         TLineCase{"CheckOfAnIPv4AddressOnAnInterface",
                   {"--check", "10.77.0.5", "--interface", "eth1"},
-                  "refused, see --help: --interface is for a scan or the check of an IPv6 "
-                  "address"},
+                  "refused, see --help: --interface is for a scan; --check does not use it for "
+                  "an IPv4 address"},
         TLineCase{"HistoryOnAnInterface",
                   {"--history", "--interface", "eth1"},
-                  "refused, see --help: --interface is for a scan or the check of an IPv6 "
-                  "address"},
+                  "refused, see --help: --interface is for a scan; --history does not use it"},
         TLineCase{"CheckOfAnIPv6AddressWithADhcpSource",
                   {"--check", "--dhcp-leases", "a.leases", "fd77::1"},
                   "refused, see --help: the DHCP sources are for the check of an IPv4 address"},

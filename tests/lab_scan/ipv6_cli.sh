@@ -3,16 +3,15 @@
 # scan lists each host's IPv6 addresses with their kinds, host 23 (deaf to echo to all nodes)
 # by its listener report, host 9 (no IPv4) as ipv6-only, and fd77::7 (two MACs) as a conflict;
 # --check of an IPv6 address finds it in use (with both MACs for fd77::7) or free;
-# once host 9's address was replaced by another of its prefix, the new one is temporary; without
-# privilege the neighbour table alone is read, and said so.
+# once host 9's address was replaced by another of its prefix, the new one is temporary; the
+# watch tells a new address and a second MAC probing for it; without privilege the neighbour
+# table alone is read, and said so.
 # Usage: ipv6_cli.sh LUMVEX_SCAN
 set -u
 lumvex=$1
 . "$(dirname "$0")/../unprivileged.sh"
 . "$(dirname "$0")/../processes.sh"
 . "$(dirname "$0")/cli_checks.sh"
-# A history of this test's own: what it remembers of host 9 is this run's alone.
-export XDG_STATE_HOME=$work/state
 mac() { echo "$LAB_MAC_PREFIX$(printf %02x "$1")"; }
 twin_mac=${LAB_IPV6_TWIN_MAC_PREFIX}07
 
@@ -74,6 +73,24 @@ host = [h for h in json.load(open(sys.argv[1]))["hosts"] if h["mac"] == sys.argv
 marks = {i["address"]: i["temporary"] for i in host["ipv6"]}
 assert marks == {"fe80::6c:76ff:fe00:9": False, "fd77::9:1": True}, marks
 EOF2
+
+# The watch: host 1 takes fd77::99 (its duplicate-address probes, repeated, are heard), then
+# host 7 probes for it too, and host 1 defends it.
+"$lumvex" --watch --no-names "${LAB_PREFIX}0/24" >"$work/watch" 2>"$work/watch.err" &
+pids+=($!)
+await 100 grep -q "hearing IPv6" "$work/watch.err" ||
+    { echo "watch: not hearing IPv6: $(cat "$work/watch.err")"; fail=1; }
+for host in 1 7; do
+    ip netns exec "${LAB_NS_PREFIX}h$host" sysctl -q -w net.ipv6.conf.eth0.accept_dad=1 \
+        net.ipv6.conf.eth0.dad_transmits=3
+done
+event() { awk -F'\t' -v k="$1" -v m="$2" -v p="$3" '$2 == k && $3 == "fd77::99" && $4 == m && $5 == p' "$work/watch" | grep -q .; }
+ip -n "${LAB_NS_PREFIX}h1" addr add fd77::99/64 dev eth0
+await 100 event new "$(mac 1)" "" || { echo "watch: no new fd77::99: $(cat "$work/watch")"; fail=1; }
+ip -n "${LAB_NS_PREFIX}h7" addr add fd77::99/64 dev eth0
+await 100 event conflict "$(mac 7)" "$(mac 1)" ||
+    { echo "watch: no conflict for fd77::99: $(cat "$work/watch")"; fail=1; }
+signal_children TERM "${pids[@]}"
 
 run_as=("${unprivileged[@]}")
 scan nobody --no-names --format tsv "${LAB_PREFIX}0/24"

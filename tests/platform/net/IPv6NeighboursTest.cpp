@@ -60,6 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ""}),
     RowName);
 
+// Listening takes a duplicate-address probe: its sender is about to hold the target.
+TEST(IPv6Sighting, AProbeCountsWhenListening) {
+    const auto probe = ParseIcmpv6Packet(FromHex(Icmpv6Captures::DuplicateProbe));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(SightingOf(*probe, Host1, Own, TProbesHeard::Taken),
+              (TIPv6Sighting{Host1, Address("fe80::6c:76ff:fe00:1")}));
+    EXPECT_FALSE(SightingOf(*probe, Own, Own, TProbesHeard::Taken));
+}
+
 TEST(EchoSources, AreTheLinkLocalThenOnePerPrefix) {
     const std::vector<TOwnIPv6Address> own{{Address("fd77::fa"), 64},
                                            {Address("fe80::6c:76ff:fe00:fa"), 64},

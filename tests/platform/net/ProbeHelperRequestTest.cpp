@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"FindIPv6", {"find6", "eth0"}, true},
         TArgumentsRow{"FindIPv6ExtraWord", {"find6", "eth0", "fe80::1"}, false},
         TArgumentsRow{"CheckIPv6", {"check6", "eth0", "fd77::1"}, true},
+        TArgumentsRow{"WatchIPv6", {"watch6", "eth0"}, true},
         TArgumentsRow{"CheckIPv6NotCanonical", {"check6", "eth0", "fd77:0::1"}, false},
         TArgumentsRow{"CheckIPv6Zone", {"check6", "eth0", "fe80::1%eth0"}, false},
         TArgumentsRow{"CheckIPv6Group", {"check6", "eth0", "ff02::1"}, false},
