@@ -81,12 +81,17 @@ pids+=($!)
 await 100 grep -q "hearing IPv6" "$work/watch.err" ||
     { echo "watch: not hearing IPv6: $(cat "$work/watch.err")"; fail=1; }
 for host in 1 7; do
+    # Three probes, 200 ms apart rather than a second.
     ip netns exec "${LAB_NS_PREFIX}h$host" sysctl -q -w net.ipv6.conf.eth0.accept_dad=1 \
-        net.ipv6.conf.eth0.dad_transmits=3
+        net.ipv6.conf.eth0.dad_transmits=3 net.ipv6.neigh.eth0.retrans_time_ms=200
 done
 event() { awk -F'\t' -v k="$1" -v m="$2" -v p="$3" '$2 == k && $3 == "fd77::99" && $4 == m && $5 == p' "$work/watch" | grep -q .; }
 ip -n "${LAB_NS_PREFIX}h1" addr add fd77::99/64 dev eth0
 await 100 event new "$(mac 1)" "" || { echo "watch: no new fd77::99: $(cat "$work/watch")"; fail=1; }
+# Host 7 probes only once host 1 holds the address: a probe of host 1's heard while its own
+# probing waits to begin would end it before it sent one.
+settled() { ! ip -n "${LAB_NS_PREFIX}h1" -6 addr show dev eth0 tentative | grep -q fd77::99; }
+await 100 settled || { echo "host 1 has not taken fd77::99"; fail=1; }
 ip -n "${LAB_NS_PREFIX}h7" addr add fd77::99/64 dev eth0
 await 100 event conflict "$(mac 7)" "$(mac 1)" ||
     { echo "watch: no conflict for fd77::99: $(cat "$work/watch")"; fail=1; }
