@@ -19,7 +19,7 @@ TIPv6Kind KindOf(const TIPv6Address& address);
 // "link-local", "unique-local" or "global".
 const char* KindText(TIPv6Kind kind);
 
-// The canonical text (RFC 5952, as inet_ntop writes it).
+// The canonical text, as inet_ntop writes it (lower case, the longest run of zeros as ::).
 std::string IPv6Text(const TIPv6Address& address);
 // The address as inet_pton reads it; none for anything else (a zone or prefix included).
 std::optional<TIPv6Address> ParseIPv6(std::string_view text);

@@ -97,8 +97,9 @@ inline constexpr auto Interval = 1000ms;
 std::optional<TMacAddress> DuplicateAnswer(const TIcmpv6Packet& packet, const TMacAddress& from,
                                            const TMacAddress& ownMac, const TIPv6Address& target);
 
-// Probes target as RFC 4862 does, Probes times Interval apart, hearing for an interval after
-// each; stops after the interval in which an answer came. Every MAC that answered, each once.
+// Probes target as a host does before it takes an address, Probes times Interval apart, hearing for
+// an interval after each; stops after the interval in which an answer came. Every MAC that
+// answered, each once.
 std::vector<TMacAddress>
 ProbeDuplicateAddress(IIPv6Link& link, const TMacAddress& ownMac, const TIPv6Address& target,
                       int stop = -1,

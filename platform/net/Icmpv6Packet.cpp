@@ -116,7 +116,7 @@ bool ReadBody(std::span<const std::byte> message, TIcmpv6Packet& packet) {
     case RouterAdvertisement:
         // Only a router's link-local address may advertise.
         return body.size() >= RouterAdvertisementBody &&
-               KindOf(packet.Source) == TIPv6Kind::LinkLocal && !IsMulticast(packet.Source) &&
+               KindOf(packet.Source) == TIPv6Kind::LinkLocal &&
                ReadOptions(body.subspan(RouterAdvertisementBody), packet);
     case NeighbourSolicitation:
     case NeighbourAdvertisement:

@@ -125,7 +125,7 @@ TEST(Icmpv6Packet, ReadsTheFieldsOfEchoAdvertisementAndPrefix) {
 }
 
 // Sets the 16-bit word at offset and mends the ICMPv6 checksum at checksumOffset by the
-// difference alone (RFC 1624), so that only the rule under test can reject the packet.
+// difference alone (an incremental update), so that only the rule under test can reject the packet.
 void PatchWord(std::vector<std::byte>& packet, std::size_t offset, std::uint16_t value,
                std::size_t checksumOffset) {
     const auto word = [&](std::size_t at) {
@@ -139,6 +139,18 @@ void PatchWord(std::vector<std::byte>& packet, std::size_t offset, std::uint16_t
     packet[offset + 1] = std::byte(value & 0xff);
     packet[checksumOffset] = std::byte((~sum >> 8) & 0xff);
     packet[checksumOffset + 1] = std::byte(~sum & 0xff);
+}
+
+// The rows below hold only if a patched packet still checks: a harmless field patched reads.
+TEST(Icmpv6Packet, APatchedPacketStillChecks) {
+    auto bytes = FromHex(Icmpv6Captures::EchoReply);
+    PatchWord(bytes, HeaderLength + 4, 0x4321, HeaderLength + 2);
+    const auto echo = ParseIcmpv6Packet(bytes);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->EchoId, 0x4321);
+    auto advertisement = FromHex(Icmpv6Captures::RouterAdvertisement);
+    PatchWord(advertisement, 8 + 14, 0x00ff, HeaderLength + 2); // another link-local source
+    EXPECT_TRUE(ParseIcmpv6Packet(advertisement));
 }
 
 struct TRejectCase {
@@ -189,6 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRejectCase{"ReportRecordsCut", Icmpv6Captures::ListenerReport,
                     // The record count (after the 8-byte hop-by-hop header) says three.
                     [](auto& b) { PatchWord(b, Icmp + 8 + 6, 3, Icmp + 8 + 2); }},
+        // The advertisement's source moved to fd77::fe (the checksum mended word by word).
+        TRejectCase{"RouterAdvertisementNotFromLinkLocal", Icmpv6Captures::RouterAdvertisement,
+                    [](auto& b) { PatchWord(b, 8, 0xfd77, Checksum); }},
         TRejectCase{"MulticastSource", Icmpv6Captures::EchoReply,
                     [](auto& b) { b[8] = std::byte(0xff); }}),
     RowName);
