@@ -55,6 +55,20 @@ bool IsHostAddress(const TIPv6Address& address) {
     return !IsUnspecified(address) && !IsMulticast(address) && address != loopback;
 }
 
+TIPv6Address Eui64Address(const TIPv6Address& prefix, const TMacAddress& mac) {
+    TIPv6Address address = prefix;
+    const std::uint8_t identifier[] = {static_cast<std::uint8_t>(mac[0] ^ 0x02),
+                                       mac[1],
+                                       mac[2],
+                                       0xff,
+                                       0xfe,
+                                       mac[3],
+                                       mac[4],
+                                       mac[5]};
+    std::copy(std::begin(identifier), std::end(identifier), address.begin() + 8);
+    return address;
+}
+
 TIPv6Address AllNodesGroup() {
     TIPv6Address group{0xff, 0x02};
     group[15] = 1;

@@ -36,6 +36,10 @@ bool InPrefix(const TIPv6Address& address, const TIPv6Address& prefix, int lengt
 // A unicast address a host may hold on a link: not ::, not multicast, not loopback.
 bool IsHostAddress(const TIPv6Address& address);
 
+// The address stateless autoconfiguration forms from mac in the /64 of prefix (its interface
+// identifier the modified EUI-64: ff:fe in the middle, the universal/local bit flipped).
+TIPv6Address Eui64Address(const TIPv6Address& prefix, const TMacAddress& mac);
+
 // The all-nodes group ff02::1, and the solicited-node group ff02::1:ffXX:XXXX of a target (its
 // last 24 bits), which a duplicate-address probe is sent to.
 TIPv6Address AllNodesGroup();

@@ -164,12 +164,26 @@ std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPl
             groupMac);
     link.Send(BuildListenerQuery(plan.Sources[0], IPv6FindTimings::ReportDelay), groupMac);
 
-    // A failed link or a stop ends the listening: what was heard stands.
-    HearFor(link, plan.Listen, stop, [&](const TIcmpv6Packet& packet, const TMacAddress& from) {
+    const auto take = [&](const TIcmpv6Packet& packet, const TMacAddress& from) {
         const auto sighting = SightingOf(packet, from, plan.OwnMac);
         if (sighting && std::find(found.begin(), found.end(), *sighting) == found.end())
             found.push_back(*sighting);
-    });
+    };
+    // A failed link or a stop ends the listening: what was heard stands.
+    const auto firstPart = plan.Listen / 3;
+    if (!HearFor(link, firstPart, stop, take))
+        return found;
+    std::vector<TMacAddress> macs;
+    for (const TIPv6Sighting& sighting : found)
+        if (std::find(macs.begin(), macs.end(), sighting.Mac) == macs.end())
+            macs.push_back(sighting.Mac);
+    for (const TMacAddress& mac : macs)
+        for (std::size_t i = 1; i < plan.Sources.size(); ++i) {
+            const auto candidate = Eui64Address(plan.Sources[i], mac);
+            link.Send(BuildNeighbourSolicitation(plan.Sources[0], candidate, plan.OwnMac),
+                      MulticastMac(SolicitedNodeGroup(candidate)));
+        }
+    HearFor(link, plan.Listen - firstPart, stop, take);
     return found;
 }
 

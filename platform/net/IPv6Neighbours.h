@@ -73,7 +73,10 @@ struct TIPv6FindPlan {
 };
 
 // Sends the echoes and the listener query, then hears the link for the plan's time (or until
-// stop, an eventfd or -1, turns readable): every sighting, each once, in the order heard.
+// stop, an eventfd or -1, turns readable): every sighting, each once, in the order heard. A
+// third of the way in, each MAC heard so far is asked for the address autoconfiguration forms
+// from it in each prefix of the sources: a host that prefers a temporary address answers an
+// echo from that one alone.
 std::vector<TIPv6Sighting> FindIPv6Neighbours(IIPv6Link& link, const TIPv6FindPlan& plan,
                                               int stop = -1);
 

@@ -134,20 +134,26 @@ TEST(FindIPv6Neighbours, AsksEveryPrefixOnceAndKeepsEachSightingOnce) {
     EXPECT_EQ(found, (std::vector<TIPv6Sighting>{{Host1, Address("fe80::6c:76ff:fe00:1")},
                                                  {Host1, Address("fd77::1")}}));
 
-    // Two echoes to all nodes, one from each source, then the query from the link-local one.
-    ASSERT_EQ(link.Sent.size(), 3u);
+    // Two echoes to all nodes, one from each source, then the query from the link-local one;
+    // then host 1 is asked for the address it would form in fd77::/64.
+    ASSERT_EQ(link.Sent.size(), 4u);
     const TMacAddress allNodes{0x33, 0x33, 0, 0, 0, 1};
     std::vector<std::string> sources;
-    for (const auto& [to, bytes] : link.Sent) {
-        EXPECT_EQ(to, allNodes);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(link.Sent[i].first, allNodes);
         TIPv6Address source{};
-        std::memcpy(source.data(), bytes.data() + 8, source.size());
+        std::memcpy(source.data(), link.Sent[i].second.data() + 8, source.size());
         sources.push_back(IPv6Text(source));
     }
     EXPECT_EQ(sources, (std::vector<std::string>{"fe80::6c:76ff:fe00:fa", "fd77::fa",
                                                  "fe80::6c:76ff:fe00:fa"}));
     EXPECT_EQ(link.Sent[2].second[Icmpv6Protocol::HeaderLength + 8],
               std::byte(Icmpv6Protocol::MulticastQuery));
+    const auto asked = ParseIcmpv6Packet(link.Sent[3].second);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->Type, Icmpv6Protocol::NeighbourSolicitation);
+    EXPECT_EQ(IPv6Text(asked->Target), "fd77::6c:76ff:fe00:1");
+    EXPECT_EQ(link.Sent[3].first, (TMacAddress{0x33, 0x33, 0xff, 0, 0, 1}));
 }
 
 TEST(FindIPv6Neighbours, EndsWhenStopped) {

@@ -267,6 +267,11 @@ TEST(IPv6Address, ParsesOnlyWhatInetPtonTakes) {
     for (const char* text : {"", "fe80::1%eth0", "fd77::1/64", "fd77:::1", " fd77::1", "10.77.0.1",
                              "fd77::1 ", "1:2:3:4:5:6:7:8:9"})
         EXPECT_FALSE(ParseIPv6(text)) << text;
+    // The kernel formed fe80::6c:76ff:fe00:1 for the lab's host 1, 02:6c:76:00:00:01.
+    EXPECT_EQ(IPv6Text(Eui64Address(Address("fe80::"), {0x02, 0x6c, 0x76, 0, 0, 1})),
+              "fe80::6c:76ff:fe00:1");
+    EXPECT_EQ(IPv6Text(Eui64Address(Address("fd77:0:0:1::"), {0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30})),
+              "fd77::1:3e22:fbff:fe10:2030");
     EXPECT_EQ(MulticastMac(SolicitedNodeGroup(Address("fd77::ab:cdef"))),
               (TMacAddress{0x33, 0x33, 0xff, 0xab, 0xcd, 0xef}));
 }
