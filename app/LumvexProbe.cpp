@@ -1,11 +1,14 @@
 // lumvex-probe: the one program with cap_net_raw+p. Any user may start it, so it does only
-// what a scan, a check or a watch of a directly connected network needs: it clears its
+// what a scan, a check or a watch of a directly connected network needs, and DHCP on an
+// interface's link (hearing it, or one DHCPDISCOVER of this machine's own): it clears its
 // environment, checks its arguments against the interfaces, opens its one packet socket with
 // the capability raised for that alone, gives the capability up for good, and streams typed
 // results to its caller over the socket it was given as descriptor 3. It ends when its caller
 // goes away (the socket hangs up, or the parent dies).
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/DhcpLink.h"
+#include "platform/net/DhcpServers.h"
 #include "platform/net/IPv6Neighbours.h"
 #include "platform/net/LinkIPv6.h"
 #include "platform/net/NetInterfaces.h"
@@ -27,7 +30,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <system_error>
 #include <thread>
@@ -129,23 +134,24 @@ bool DropEveryCapability() {
 }
 
 // The one link opened before the capability went: whoever asks for a link gets it, once.
-TArpLinkOpener OpenedOnce(std::unique_ptr<IArpLink> link) {
-    auto kept = std::make_shared<std::unique_ptr<IArpLink>>(std::move(link));
-    return [kept](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
+template <typename TLink>
+std::function<TResult<std::unique_ptr<TLink>>(unsigned)> OpenedOnce(std::unique_ptr<TLink> link) {
+    auto kept = std::make_shared<std::unique_ptr<TLink>>(std::move(link));
+    return [kept](unsigned) -> TResult<std::unique_ptr<TLink>> {
         if (!*kept)
             return Error("the probe helper opens one socket only");
         return std::move(*kept);
     };
 }
 
-// Results from the probing threads, sent from the main thread, which also sees the caller go.
-class TOutbox {
+// What the probing threads found, sent from the main thread, which also sees the caller go.
+template <typename TItem> class TOutbox {
 public:
     bool Valid() const { return FWake.Valid(); }
 
-    void Put(std::uint32_t address, TProbeResult result) {
+    void Put(TItem item) {
         std::lock_guard guard(FLock);
-        FPending.emplace_back(address, std::move(result));
+        FPending.push_back(std::move(item));
         Wake();
     }
     void Close() {
@@ -154,23 +160,23 @@ public:
         Wake();
     }
 
-    // Sends what comes until the run is done or the caller goes; the status to end with.
-    int SendAll() {
+    // Sends what comes, through send (false once the caller has gone), until the run is done
+    // or the caller goes; the status to end with.
+    int SendAll(const std::function<bool(std::vector<TItem>&)>& send) {
         for (;;) {
             if (!WaitForWork(FWake.Get()))
                 return 0;
             std::uint64_t count;
             [[maybe_unused]] const ssize_t read = ::read(FWake.Get(), &count, sizeof count);
-            std::vector<std::pair<std::uint32_t, TProbeResult>> taken;
+            std::vector<TItem> taken;
             bool done;
             {
                 std::lock_guard guard(FLock);
                 taken.swap(FPending);
                 done = FDone;
             }
-            while (!taken.empty())
-                if (!Send(TakeProbeResults(taken)))
-                    return 0;
+            if (!send(taken))
+                return 0;
             if (done) {
                 Send(TProbeHelperRunDone{});
                 return 0;
@@ -183,15 +189,24 @@ private:
 
     TFileDescriptor FWake{eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     std::mutex FLock;
-    std::vector<std::pair<std::uint32_t, TProbeResult>> FPending;
+    std::vector<TItem> FPending;
     bool FDone = false;
 };
+
+using TResultOutbox = TOutbox<std::pair<std::uint32_t, TProbeResult>>;
+
+bool SendResults(std::vector<std::pair<std::uint32_t, TProbeResult>>& taken) {
+    while (!taken.empty())
+        if (!Send(TakeProbeResults(taken)))
+            return false;
+    return true;
+}
 
 // The run's handle goes first, then its workers are joined: only then the outbox, which the
 // engine's thread writes to.
 int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
             TArpLinkOpener openLink) {
-    TOutbox outbox;
+    TResultOutbox outbox;
     THelperWorkers workers;
     if (!outbox.Valid() || !workers.Valid())
         return Refuse(SystemError("eventfd", errno), FailedStatus);
@@ -199,38 +214,66 @@ int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
     const auto run = service.StartRun(
         ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
         [&outbox](std::uint32_t address, TProbeResult result) {
-            outbox.Put(address, std::move(result));
+            outbox.Put({address, std::move(result)});
         },
         [&outbox] { outbox.Close(); });
-    return outbox.SendAll();
+    return outbox.SendAll(SendResults);
 }
 
 int RunCheck(const TProbeHelperRequest& request, const TNetInterface& link,
              TArpLinkOpener openLink) {
-    TOutbox outbox;
+    TResultOutbox outbox;
     THelperWorkers workers;
     if (!outbox.Valid() || !workers.Valid())
         return Refuse(SystemError("eventfd", errno), FailedStatus);
     // A caller gone ends the check's waits through the stop.
     auto started = workers.Start([&](const TWorkerStop& stop) {
-        outbox.Put(request.Address, CheckAddressOnLink(link, request.Address, openLink,
-                                                       SteadyProbeClock(), stop.Token));
+        outbox.Put({request.Address, CheckAddressOnLink(link, request.Address, openLink,
+                                                        SteadyProbeClock(), stop.Token)});
         outbox.Close();
     });
     if (!started)
         return Refuse(Error("no thread for the check: " + started.Reason()), FailedStatus);
-    return outbox.SendAll();
+    return outbox.SendAll(SendResults);
 }
 
-// Forwards every ARP packet the socket receives; a failed socket is said once, and the helper
-// ends with it.
-int RunWatch(IArpLink& link) {
+// One DHCPDISCOVER from the interface's own MAC (the link is checked to have one), then each
+// offer as it comes until the listening time is over or the caller goes.
+// The query and the outbox go after the worker that uses them is joined.
+int RunDhcpServers(const TNetInterface& link, std::unique_ptr<IDhcpLink> socket) {
+    TOutbox<TDhcpOffer> outbox;
+    TDhcpServerQuery query;
+    query.IfIndex = link.Index;
+    query.Mac = *link.Mac;
+    query.OpenLink = OpenedOnce(std::move(socket));
+    query.Offered = [&outbox](const TDhcpOffer& offer) { outbox.Put(offer); };
+    THelperWorkers workers;
+    if (!outbox.Valid() || !workers.Valid())
+        return Refuse(SystemError("eventfd", errno), FailedStatus);
+    auto started = workers.Start([&](const TWorkerStop& stop) {
+        if (const auto asked = AskDhcpServers(query, stop); !asked)
+            Send(TProbeHelperLinkDown{asked.Reason()});
+        outbox.Close();
+    });
+    if (!started)
+        return Refuse(Error("no thread for the DHCP servers: " + started.Reason()), FailedStatus);
+    return outbox.SendAll([](std::vector<TDhcpOffer>& taken) {
+        for (const TDhcpOffer& offer : taken)
+            if (!Send(TProbeHelperDhcpOffer{offer}))
+                return false;
+        return true;
+    });
+}
+
+// Forwards every packet the socket receives (an ARP link's, up to maxBytes, or a DHCP link's) as
+// a TPacket message; a failed socket is said once, and the helper ends with it.
+template <typename TPacket, typename TLink> int ForwardPackets(TLink& link, std::size_t maxBytes) {
     for (;;) {
         if (!WaitForWork(link.Fd()))
             return 0;
         for (int i = 0; i < WatchBatchFrames; ++i) {
-            TProbeHelperPacket packet;
-            packet.Bytes.resize(ProbeHelperWire::MaxPacketBytes);
+            TPacket packet;
+            packet.Bytes.resize(maxBytes);
             const ssize_t got = link.Receive(packet.Bytes, packet.Origin);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
                 break;
@@ -295,16 +338,43 @@ int RunWatchIPv6(const TNetInterface& link, IIPv6Link& socket) {
     return 0;
 }
 
-// The capability goes right after the socket was opened with it, whether the opening worked or
-// not; then the caller hears that the helper is ready, and run does the mode's work.
-template <typename TSocket, typename TRun> int WithSocket(TResult<TSocket> socket, TRun run) {
+// Once the socket is open, or could not be: the capability is given up for good and the caller
+// told. The status to end with, unless the socket is open and the caller knows it.
+template <typename TLink> std::optional<int> GiveUpAndTell(const TResult<TLink>& socket) {
     if (!DropEveryCapability())
         return Refuse(Error("the capability could not be given up"), FailedStatus);
     if (!socket)
         return Refuse(socket.Err(), FailedStatus);
     if (!Send(TProbeHelperReady{}))
         return 0;
-    return run(std::move(*socket));
+    return std::nullopt;
+}
+
+// One IPv6 mode: the finding round, a duplicate-address probe, or the listening.
+int RunIPv6(const TProbeHelperRequest& request, const TNetInterface& link) {
+    auto socket = OpenIPv6Link(link.Index);
+    if (const auto status = GiveUpAndTell(socket))
+        return *status;
+    switch (request.Mode) {
+    case TProbeHelperMode::FindIPv6:
+        return RunFindIPv6(link, **socket);
+    case TProbeHelperMode::CheckIPv6:
+        return RunCheckIPv6(link, request.Address6, **socket);
+    default:
+        return RunWatchIPv6(link, **socket);
+    }
+}
+
+// DHCP's socket passes only UDP to or from its ports; nothing is sent on it but the one
+// DISCOVER this program builds.
+int RunDhcp(const TProbeHelperRequest& request, const TNetInterface& link) {
+    auto socket = OpenDhcpLink(link.Index);
+    if (const auto status = GiveUpAndTell(socket))
+        return *status;
+    if (request.Mode == TProbeHelperMode::DhcpListen)
+        return ForwardPackets<TProbeHelperDhcpPacket>(**socket,
+                                                      ProbeHelperWire::MaxDhcpPacketBytes);
+    return RunDhcpServers(link, std::move(*socket));
 }
 
 } // namespace
@@ -333,32 +403,29 @@ int main(int argc, char** argv) {
     if (!link)
         return Refuse(link.Err(), RefusedStatus);
     // Raised for the socket's opening alone, in the only thread there is.
+    if (request->Mode == TProbeHelperMode::DhcpListen ||
+        request->Mode == TProbeHelperMode::DhcpServers)
+        return RunDhcp(*request, **link);
     if (request->Mode == TProbeHelperMode::FindIPv6 ||
         request->Mode == TProbeHelperMode::CheckIPv6 ||
         request->Mode == TProbeHelperMode::WatchIPv6)
-        return WithSocket(OpenIPv6Link((*link)->Index), [&](std::unique_ptr<IIPv6Link> socket) {
-            switch (request->Mode) {
-            case TProbeHelperMode::FindIPv6:
-                return RunFindIPv6(**link, *socket);
-            case TProbeHelperMode::CheckIPv6:
-                return RunCheckIPv6(**link, request->Address6, *socket);
-            default:
-                return RunWatchIPv6(**link, *socket);
-            }
-        });
-    return WithSocket(OpenAllArpLink((*link)->Index), [&](std::unique_ptr<IArpLink> socket) {
-        switch (request->Mode) {
-        case TProbeHelperMode::Scan:
-            return RunScan(*request, **link, OpenedOnce(std::move(socket)));
-        case TProbeHelperMode::Check:
-            return RunCheck(*request, **link, OpenedOnce(std::move(socket)));
-        case TProbeHelperMode::Watch:
-            return RunWatch(*socket);
-        case TProbeHelperMode::FindIPv6:
-        case TProbeHelperMode::CheckIPv6:
-        case TProbeHelperMode::WatchIPv6:
-            break;
-        }
-        return FailedStatus;
-    });
+        return RunIPv6(*request, **link);
+    auto socket = OpenAllArpLink((*link)->Index);
+    if (const auto status = GiveUpAndTell(socket))
+        return *status;
+    switch (request->Mode) {
+    case TProbeHelperMode::Scan:
+        return RunScan(*request, **link, OpenedOnce(std::move(*socket)));
+    case TProbeHelperMode::Check:
+        return RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
+    case TProbeHelperMode::Watch:
+        return ForwardPackets<TProbeHelperPacket>(**socket, ProbeHelperWire::MaxPacketBytes);
+    case TProbeHelperMode::DhcpListen:
+    case TProbeHelperMode::DhcpServers:
+    case TProbeHelperMode::FindIPv6:
+    case TProbeHelperMode::CheckIPv6:
+    case TProbeHelperMode::WatchIPv6:
+        break;
+    }
+    return FailedStatus;
 }

@@ -1,5 +1,7 @@
 // lumvex-scan: the scan engine from a terminal.
+#include "IPv6Rounds.h"
 #include "LumvexScanCommandLine.h"
+#include "LumvexScanDhcp.h"
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
@@ -8,15 +10,18 @@
 #include "platform/net/LinkIPv6.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
 #include "scan/AddressFormat.h"
+#include "scan/AddressSuggestion.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/IPv6Memory.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
+#include "scan/NetworkScans.h"
 #include "scan/ScanReport.h"
 #include "scan/ScanSession.h"
 #include "scan/dhcp/DhcpSources.h"
@@ -31,8 +36,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <future>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -67,20 +72,39 @@ TResult<std::vector<TNetworkMemory>> RecallBlock(TScanHistory& history, const TB
     return found;
 }
 
-// One scan, printed once the session has done everything.
-class TScanPrinter : public IScanView {
+// Every DHCP source given or found, each one that failed named on stderr.
+TDhcpReading ReadDhcp(const TDhcpSourcePaths& given) {
+    TDhcpReading dhcp = ReadDhcpSources(given, DefaultDhcpSources());
+    for (const std::string& warning : dhcp.Warnings)
+        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    return dhcp;
+}
+
+class TScanPrinter;
+
+// What one network of a scan tells on stderr; its messages name it when the run has several.
+class TNetworkView : public IScanView {
 public:
-    explicit TScanPrinter(const TScanCommand& command) : FCommand(command) {
-        FProgress = isatty(STDERR_FILENO);
-    }
+    TNetworkView(TScanPrinter& printer, std::string lead)
+        : FPrinter(printer), FLead(std::move(lead)) {}
 
     void Attach(const TScanSession& session) { FSession = &session; }
-    // The IPv6 round of the run's link, which goes on beside the probes and the names.
-    void FindIPv6(std::future<TIPv6Finding> finding) { FIPv6 = std::move(finding); }
     bool Failed() const { return FFailed; }
+    bool Done() const { return FDone; }
+    std::chrono::duration<double> ProbeTook() const { return FProbeTook; }
 
-    void ProbeResult(std::size_t) override { Progress("probed", ++FProbed); }
-    void NameFound(std::size_t) override { Progress("named", ++FNamed); }
+    // The session did not start: nothing of it comes, and the run has failed.
+    void NotStarted(const TError& error) {
+        FFailed = FDone = true;
+        std::fprintf(stderr,
+                     error.Code == TErrorCode::NotConnected || error.Code == TErrorCode::LinkDown
+                         ? "%s%s\n"
+                         : "%sthe ARP probe cannot work here: %s\n",
+                     FLead.c_str(), error.Reason.c_str());
+    }
+
+    void ProbeResult(std::size_t) override;
+    void NameFound(std::size_t) override;
 
     void ProbeRunEnded() override {
         FProbeTook = std::chrono::steady_clock::now() - FStart;
@@ -88,74 +112,26 @@ public:
         if (unprobed > 0) {
             FFailed = true;
             const std::string reason = FSession->UnprobedReason();
-            std::fprintf(stderr, "\nlumvex-scan: %zu addresses could not be probed%s%s\n", unprobed,
-                         reason.empty() ? "" : ": ", reason.c_str());
+            std::fprintf(stderr, "\n%s%zu addresses could not be probed%s%s\n", FLead.c_str(),
+                         unprobed, reason.empty() ? "" : ": ", reason.c_str());
         }
         ReportCacheOnly();
     }
 
     void Failure(const TError& error) override {
         FFailed = true;
-        std::fprintf(stderr, "lumvex-scan: %s\n", error.Reason.c_str());
+        std::fprintf(stderr, "%s%s\n", FLead.c_str(), error.Reason.c_str());
     }
 
     // A damaged or foreign history was moved aside and a new one started: said, not a failure.
     void HistoryRecalled() override {
         if (const std::string& warning = FSession->Recall()->Warning; !warning.empty())
-            std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+            std::fprintf(stderr, "%s%s\n", FLead.c_str(), warning.c_str());
     }
 
-    void Finished() override {
-        if (FProgress)
-            std::fputs("\r\033[K", stderr);
-        Print();
-        WriteMetrics();
-        QCoreApplication::quit();
-    }
+    void Finished() override;
 
 private:
-    // The figures of this scan, for a textfile collector; a file not written fails the run.
-    void WriteMetrics() {
-        if (FCommand.MetricsFile.empty())
-            return;
-        TScanMetrics metrics(FSession->Target(), LUMVEX_VERSION);
-        metrics.Scanned(FSession->Hosts(), FProbeTook, std::chrono::system_clock::now());
-        if (const auto written = WriteFileAtomically(FCommand.MetricsFile, metrics.Text());
-            !written) {
-            FFailed = true;
-            std::fprintf(stderr, "lumvex-scan: metrics: %s\n", written.Reason().c_str());
-        }
-    }
-
-    void Print() {
-        const bool json = FCommand.Format == TReportFormat::Json;
-        TReport report = SessionReport(*FSession, FCommand.All, json);
-        if (FIPv6.valid()) {
-            const TIPv6Finding finding = FIPv6.get();
-            if (!finding.Note.empty())
-                std::fprintf(stderr, "lumvex-scan: %s\n", finding.Note.c_str());
-            AddIPv6(report, finding.Sightings, report.Time, FCommand.All || json);
-            RememberIPv6(report);
-        }
-        std::fputs(FormatReport(report, FCommand.Format).c_str(), stdout);
-    }
-
-    // The history says which addresses replaced others, then keeps this run's.
-    void RememberIPv6(TReport& report) const {
-        const auto heard = ReportedIPv6(report);
-        if (heard.empty())
-            return;
-        auto history = OpenHistory();
-        if (!history)
-            return;
-        if (const auto before = history->RecallIPv6(); before)
-            MarkReplacedIPv6(report, *before, FSession->Time());
-        else
-            std::fprintf(stderr, "lumvex-scan: history: %s\n", before.Reason().c_str());
-        if (const auto recorded = history->RecordIPv6(heard, FSession->Time()); !recorded)
-            std::fprintf(stderr, "lumvex-scan: history: %s\n", recorded.Reason().c_str());
-    }
-
     // Never silent: these count in use, yet no host answered during this scan.
     void ReportCacheOnly() const {
         const auto cached = FSession->CacheOnly();
@@ -168,26 +144,208 @@ private:
                     std::to_string(host.Age.count() / 1000) + "." +
                     std::to_string(host.Age.count() % 1000 / 100) + " s ago)";
         std::fprintf(stderr,
-                     "\nlumvex-scan: in use only by the ARP cache, no answer during this scan "
+                     "\n%sin use only by the ARP cache, no answer during this scan "
                      "(last confirmed): %s\n",
-                     list.c_str());
+                     FLead.c_str(), list.c_str());
     }
 
-    void Progress(const char* what, int count) {
+    TScanPrinter& FPrinter;
+    std::string FLead; // "lumvex-scan: ", and the network's name when there are several
+    const TScanSession* FSession = nullptr;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+    std::chrono::duration<double> FProbeTook{};
+    bool FFailed = false;
+    bool FDone = false;
+};
+
+// A scan of every target, printed once each network's session has done everything: the
+// networks one after another, in the order given.
+class TScanPrinter {
+public:
+    TScanPrinter(const TScanCommand& command, TDhcpReading dhcp)
+        : FCommand(command), FDhcp(std::move(dhcp)) {
+        FProgress = isatty(STDERR_FILENO);
+        const bool several = command.Targets.size() > 1;
+        for (const TNetworkTarget& target : command.Targets)
+            FNetworks.push_back(std::make_unique<TNetworkView>(
+                *this, several ? "lumvex-scan: " + target.Text() + ": " : "lumvex-scan: "));
+    }
+
+    IScanView& ViewOf(std::size_t i) { return *FNetworks[i]; }
+    // The IPv6 round of a network's link, which goes on beside the probes and the names.
+    void FindIPv6(const std::string& interface) { FIPv6.Start(interface); }
+
+    // Whether any network is under way.
+    bool Started(const TNetworkScans& scans, const std::vector<TResult<void>>& started) {
+        FScans = &scans;
+        bool any = false;
+        for (std::size_t i = 0; i < FNetworks.size(); ++i) {
+            FNetworks[i]->Attach(scans[i]);
+            if (!started[i])
+                FNetworks[i]->NotStarted(started[i].Err());
+            any = any || started[i].Ok();
+        }
+        return any;
+    }
+
+    bool Failed() const {
+        return FNoSuggestion || std::any_of(FNetworks.begin(), FNetworks.end(),
+                                            [](const auto& network) { return network->Failed(); });
+    }
+
+    // One more address probed, or named, in any network.
+    void Progress(bool named) {
+        int& count = named ? FNamed : FProbed;
+        ++count;
         if (FProgress)
-            std::fprintf(stderr, "\r%s %d", what, count);
+            std::fprintf(stderr, "\r%s %d", named ? "named" : "probed", count);
+    }
+
+    void NetworkFinished() {
+        if (!std::all_of(FNetworks.begin(), FNetworks.end(),
+                         [](const auto& network) { return network->Done(); }))
+            return;
+        if (FProgress)
+            std::fputs("\r\033[K", stderr);
+        Print();
+        WriteMetrics();
+        QCoreApplication::quit();
+    }
+
+private:
+    // The figures of this scan (of its one network), for a textfile collector; a file not
+    // written fails the run.
+    void WriteMetrics() {
+        if (FCommand.MetricsFile.empty())
+            return;
+        const TScanSession& session = (*FScans)[0];
+        TScanMetrics metrics(session.Target(), LUMVEX_VERSION);
+        metrics.Scanned(session.Hosts(), FNetworks[0]->ProbeTook(),
+                        std::chrono::system_clock::now());
+        if (const auto written = WriteFileAtomically(FCommand.MetricsFile, metrics.Text());
+            !written) {
+            FNetworks[0]->Failure(Error("metrics: " + written.Reason()));
+        }
+    }
+
+    // Only the networks whose runs ended: one that did not start has nothing to list.
+    void Print() {
+        const TDhcpTime now = std::time(nullptr);
+        if (FCommand.Suggest) {
+            PrintSuggestions(now);
+            return;
+        }
+        const bool json = FCommand.Format == TReportFormat::Json;
+        std::vector<TReport> reports;
+        std::vector<std::string> links; // each report's interface
+        THistoryTime time{};            // the first network's: one run, one time
+        for (std::size_t i = 0; i < FNetworks.size(); ++i) {
+            const TScanSession& session = (*FScans)[i];
+            if (session.Stage() != TScanStage::Done)
+                continue;
+            reports.push_back(
+                SessionReport(session, FCommand.All, json, [&](std::uint32_t address) {
+                    return FDhcp.Knowledge.StateOf(address, now);
+                }));
+            links.push_back(session.InterfaceName());
+            if (reports.size() == 1)
+                time = session.Time();
+        }
+        AddLinksIPv6(reports, links, FCommand.All || json);
+        RememberIPv6(reports, time);
+        std::fputs(FormatReports(reports, FCommand.Format).c_str(), stdout);
+    }
+
+    // Each link's round to the rows of its networks by MAC. A MAC heard only over IPv6 gets a
+    // row in the link's first network (when ipv6Only), unless another network of the link
+    // lists it.
+    void AddLinksIPv6(std::vector<TReport>& reports, const std::vector<std::string>& links,
+                      bool ipv6Only) {
+        std::set<std::string> told;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const TIPv6Finding* finding = FIPv6.Finding(links[i]);
+            if (!finding)
+                continue;
+            const bool first = told.insert(links[i]).second;
+            if (first && !finding->Note.empty())
+                std::fprintf(stderr, "lumvex-scan: %s\n", finding->Note.c_str());
+            std::set<std::string> elsewhere;
+            for (std::size_t j = 0; first && j < reports.size(); ++j)
+                if (j != i && links[j] == links[i])
+                    for (const TReportRow& row : reports[j].Rows)
+                        elsewhere.insert(row.Mac);
+            AddIPv6(reports[i], finding->Sightings, reports[i].Time, first && ipv6Only, elsewhere);
+        }
+    }
+
+    // The history says which addresses replaced others, then keeps this run's.
+    void RememberIPv6(std::vector<TReport>& reports, THistoryTime now) const {
+        std::vector<std::pair<TMacAddress, std::string>> heard;
+        for (const TReport& report : reports) {
+            const auto found = ReportedIPv6(report);
+            heard.insert(heard.end(), found.begin(), found.end());
+        }
+        if (heard.empty())
+            return;
+        auto history = OpenHistory();
+        if (!history)
+            return;
+        if (const auto before = history->RecallIPv6(); before)
+            for (TReport& report : reports)
+                MarkReplacedIPv6(report, *before, now);
+        else
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", before.Reason().c_str());
+        if (const auto recorded = history->RecordIPv6(heard, now); !recorded)
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", recorded.Reason().c_str());
+    }
+
+    // The best of every network's free addresses; none that qualifies fails the run: the
+    // caller has no address to take.
+    void PrintSuggestions(TDhcpTime now) {
+        std::vector<TSuggestCandidate> candidates;
+        for (std::size_t i = 0; i < FNetworks.size(); ++i) {
+            if ((*FScans)[i].Stage() != TScanStage::Done)
+                continue;
+            const auto found = SuggestCandidates((*FScans)[i], [&](std::uint32_t address) {
+                return FDhcp.Knowledge.StateOf(address, now).State;
+            });
+            candidates.insert(candidates.end(), found.begin(), found.end());
+        }
+        const auto suggestions =
+            RankSuggestions(candidates, static_cast<std::size_t>(*FCommand.Suggest));
+        const bool known = !FDhcp.Knowledge.Empty();
+        for (const TSuggestion& suggestion : suggestions)
+            std::printf("%s\t%s\n", DottedHostOrder(suggestion.Address).c_str(),
+                        SuggestionReason(suggestion, known).c_str());
+        if (suggestions.empty()) {
+            FNoSuggestion = true;
+            std::fputs("lumvex-scan: no free address qualifies for static use\n", stderr);
+        }
     }
 
     TScanCommand FCommand;
-    const TScanSession* FSession = nullptr;
-    std::future<TIPv6Finding> FIPv6;
-    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
-    std::chrono::duration<double> FProbeTook{};
+    TDhcpReading FDhcp;
+    bool FNoSuggestion = false;
+    const TNetworkScans* FScans = nullptr;
+    std::vector<std::unique_ptr<TNetworkView>> FNetworks;
+    TIPv6Rounds FIPv6;
     bool FProgress = false;
-    bool FFailed = false;
     int FProbed = 0;
     int FNamed = 0;
 };
+
+void TNetworkView::ProbeResult(std::size_t) {
+    FPrinter.Progress(false);
+}
+
+void TNetworkView::NameFound(std::size_t) {
+    FPrinter.Progress(true);
+}
+
+void TNetworkView::Finished() {
+    FDone = true;
+    FPrinter.NetworkFinished();
+}
 
 void Describe(const TScanSession& session) {
     const TScanTarget& target = session.Target();
@@ -205,6 +363,10 @@ void Describe(const TScanSession& session) {
                      "sudo setcap cap_net_raw+p %s\n",
                      helper ? helper->c_str() : "lumvex-probe");
     }
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (!session.DhcpUnheard().empty())
+        std::fprintf(stderr, "lumvex-scan: DHCP on the wire is not heard: %s\n",
+                     session.DhcpUnheard().c_str());
 }
 
 // The MACs that answered a check, each with its vendor; more than one is a conflict, said on
@@ -272,9 +434,7 @@ int CheckOne6(const TIPv6Address& address, std::string link) {
 // made (or a DHCP source failed and none of the others holds the address).
 int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
     const std::string dotted = DottedHostOrder(address);
-    const TDhcpReading dhcp = ReadDhcpSources(dhcpSources, DefaultDhcpSources());
-    for (const std::string& warning : dhcp.Warnings)
-        std::fprintf(stderr, "lumvex-scan: %s\n", warning.c_str());
+    const TDhcpReading dhcp = ReadDhcp(dhcpSources);
     const TDhcpAddressState held = dhcp.Knowledge.StateOf(address, std::time(nullptr));
     const TProbeResult result = CheckAddress(ToWire(address));
     if (result.Outcome == TProbeOutcome::Failed) {
@@ -377,8 +537,7 @@ int AfterWorkers(int status) {
 // A scan, or a watch, which begins with one; the running Qt application's loop.
 int RunScan(const TScanCommand& command) {
     if (command.Watch)
-        return AfterWorkers(RunWatch(*command.Target, {.Interface = command.Interface,
-                                                       .Rate = command.Rate,
+        return AfterWorkers(RunWatch(command.Targets, {.Rate = command.Rate,
                                                        .Names = command.Names,
                                                        .Format = command.WatchFormat,
                                                        .IntervalSeconds = command.IntervalSeconds,
@@ -389,29 +548,30 @@ int RunScan(const TScanCommand& command) {
 
     StartProcess(ArpCacheFlushCommand, 0);
 
-    TScanPrinter printer(command);
+    TScanPrinter printer(command, ReadDhcp(command.Dhcp));
     TScanOptions scanOptions;
-    scanOptions.Names = command.Names;
+    scanOptions.Names = command.Names && !command.Suggest; // a suggestion needs no names
     scanOptions.Probe.Rate = command.Rate;
-    scanOptions.Interface = command.Interface;
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
-    auto session = std::make_unique<TScanSession>(*command.Target, std::move(scanOptions), printer);
-    printer.Attach(*session);
-    if (const auto started = session->Start(); !started) {
-        std::fprintf(stderr,
-                     started.Err().Code == TErrorCode::NotConnected ||
-                             started.Err().Code == TErrorCode::LinkDown
-                         ? "lumvex-scan: %s\n"
-                         : "lumvex-scan: the ARP probe cannot work here: %s\n",
-                     started.Reason().c_str());
-        session.reset();
+    scanOptions.ListenDhcp = DhcpWireThroughHelper;
+    auto scans = std::make_unique<TNetworkScans>(
+        command.Targets, scanOptions,
+        [&](std::size_t i) -> IScanView& { return printer.ViewOf(i); });
+    const auto started = scans->Start();
+    if (!printer.Started(*scans, started)) {
+        scans.reset();
         return AfterWorkers(1);
     }
-    Describe(*session);
-    printer.FindIPv6(std::async(std::launch::async, FindLinkIPv6, session->InterfaceName()));
+    for (std::size_t i = 0; i < scans->Count(); ++i)
+        if (started[i])
+            Describe((*scans)[i]);
+    if (!command.Suggest)
+        for (std::size_t i = 0; i < scans->Count(); ++i)
+            if (started[i])
+                printer.FindIPv6((*scans)[i].InterfaceName());
     QCoreApplication::exec();
-    session.reset();
+    scans.reset();
     if (!OutputWritten())
         return AfterWorkers(1);
     return AfterWorkers(printer.Failed() ? 1 : 0);
@@ -450,6 +610,11 @@ int main(int argc, char** argv) {
     }
     case TScanAction::History:
         return ShowHistory(command.Host);
+    case TScanAction::DhcpServers: {
+        // Its lines are its answer: unwritten, the run failed.
+        const int status = AskDhcpServersCommand(command.Interface);
+        return OutputWritten() ? status : 1;
+    }
     default:
         return RunScan(command);
     }

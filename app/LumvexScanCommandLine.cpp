@@ -11,50 +11,72 @@
 
 const char* const ScanUsage =
     "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [ADDRESS[/LEN]]\n"
+    "                   [--rate PPS] [--metrics-file PATH] [--dhcp-leases FILE]\n"
+    "                   [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
+    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate PPS]\n"
+    "                             [--metrics-file PATH] [--dhcp-leases FILE]\n"
+    "                             [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
     "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
-    "                           [--metrics-listen ADDRESS:PORT] [ADDRESS]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
+    "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
     "       lumvex-scan --help | --version\n"
-    "Probes every host of ADDRESS's network with ARP (default: the local address; LEN 16 to 30,\n"
-    "default 24) and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address,\n"
-    "ascending; SOURCE: dns, mdns, upnp, netbios or address (no name found).\n"
+    "TARGET is ADDRESS[/LEN][@IFACE]: the network of ADDRESS (LEN 16 to 30, default 24) on\n"
+    "IFACE (default: --interface, else the interface whose subnet holds ADDRESS); without one,\n"
+    "the local address's /24. Probes every host of each TARGET with ARP, all TARGETs at once,\n"
+    "and prints ADDRESS<TAB>STATE<TAB>MAC<TAB>NAME<TAB>SOURCE per address, each network after\n"
+    "the other in the order given, ascending; SOURCE: dns, mdns, upnp, dhcp, netbios or address\n"
+    "(no name found). Two TARGETs may not overlap on one interface; one network on two may.\n"
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
-    "  --format     tsv adds VENDOR, SEEN, FLAGS, IPV6; csv the same with a header; json\n"
-    "  --interface  scan the directly connected subnet of IFACE (--check: the link of ADDRESS6)\n"
+    "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved), LEASE (its\n"
+    "               expiry) and IPV6; csv the same with a header; json one object per\n"
+    "               network, each on a new line\n"
+    "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE;\n"
+    "               --check: the link of ADDRESS6)\n"
     "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
     "               follows the address's line); an IPv6 ADDRESS6 gets a duplicate-address\n"
     "               probe instead: exit 0 free, 3 in use\n"
-    "  --dhcp-leases  --check: a lease file of dnsmasq, ISC dhcpd or Kea (repeatable)\n"
-    "  --dhcp-config  --check: a configuration of dnsmasq or ISC dhcpd (repeatable)\n"
-    "  --kea-socket   --check: the control socket of Kea's DHCPv4 server (repeatable)\n"
+    "  --suggest    after the scan, print N (default 1) addresses to assign statically, best\n"
+    "               first, ADDRESS<TAB>REASON: free, in no DHCP pool, lease or reservation,\n"
+    "               never seen in use before those last seen longest ago; exit 1 for none\n"
     "  --history    what the history of past scans holds (for one address)\n"
+    "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
+    "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
-    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more\n"
+    "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more;\n"
+    "               with several TARGETs on each one's interface at once, each event ending\n"
+    "               with its network (tsv: a last column; json: \"network\")\n"
     "  --interval   --watch: rescan every SECONDS (paced by --rate), which also finds gone\n"
     "  --syslog     --watch: send each event to the system log as well\n"
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
-    "               and event (written, then renamed over it)\n"
+    "               and event (written, then renamed over it); one TARGET only\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --dhcp-leases  a lease file of dnsmasq, ISC dhcpd or Kea\n"
+    "  --dhcp-config  a configuration of dnsmasq or ISC dhcpd\n"
+    "  --kea-socket   the control socket of Kea's DHCPv4 server\n"
+    "               (the DHCP sources of a scan, --suggest and --check)\n"
     "  --help       print this help (also -h)\n"
     "  --version    print the version (also -V)\n"
     "A value may also be joined to its option with '=' (--format=json); '--' ends the options.\n"
-    "--check also reads the servers' files at their default places when they can be read:\n"
+    "A scan, --suggest and --check also read the DHCP servers' files at their default\n"
+    "places when they can be read:\n"
     "/var/lib/misc/dnsmasq.leases, /var/lib/dhcp/dhcpd.leases, /var/lib/kea/kea-leases4.csv,\n"
     "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
     "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
     "--kea-socket may be given again and again.\n"
     "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8); ADDRESS6\n"
     "is an IPv6 address as inet_pton reads it, without a zone (a link-local one: --interface).\n"
-    "Exit status: 0 done, 1 the run failed (--check: or a DHCP source could not be read, and\n"
-    "none says the address is taken), 2 an address or option refused, 3 in use (--check),\n"
-    "4 free on the wire, taken by DHCP (--check).\n"
+    "Exit status: 0 done, 1 the run failed, of any TARGET (which is named; the others still\n"
+    "print), or --check: a DHCP source could not be read, and none says the address is taken,\n"
+    "or --suggest: no address qualifies; 2 an address or option refused, or two TARGETs overlap\n"
+    "on an interface; 3 in use (--check), or more than one DHCP server (--dhcp-servers); 4 free\n"
+    "on the wire, taken by DHCP (--check).\n"
     "See lumvex-scan(1).\n";
 
 std::string RefusalText(const TRefusal& refusal) {
@@ -69,6 +91,7 @@ enum class TName {
     NoNames,
     Check,
     History,
+    DhcpServers,
     Format,
     Interface,
     Rate,
@@ -80,6 +103,7 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Suggest,
     Help,
     Version
 };
@@ -109,6 +133,8 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--dhcp-servers", TName::DhcpServers, false, false},
+    {"--suggest", TName::Suggest, false, true},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -118,6 +144,15 @@ constexpr TKnown Known[] = {
 // The DHCP sources of --check add up: each may be given again and again.
 bool Repeatable(TName id) {
     return id == TName::DhcpLeases || id == TName::DhcpConfig || id == TName::KeaSocket;
+}
+
+// --suggest takes its count when one follows (an address never is digits alone).
+bool ValueOptional(TName id) {
+    return id == TName::Suggest;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // A count from the command line: decimal digits only, within bounds.
@@ -167,6 +202,19 @@ std::variant<TIPv6Address, TRefusal> ReadHost6(const std::string& text) {
     return *address;
 }
 
+// The option that chose an action other than a scan.
+const char* ActionOption(TScanAction action) {
+    switch (action) {
+    case TScanAction::Check:
+        return "--check";
+    case TScanAction::History:
+        return "--history";
+    default:
+        break;
+    }
+    return "--dhcp-servers";
+}
+
 // ADDRESS:PORT, the address dotted decimal (the server binds there alone), the port 1 to 65535.
 std::optional<TListenAddress> ReadListenAddress(const std::string& text) {
     const std::size_t colon = text.rfind(':');
@@ -186,13 +234,20 @@ bool InterfaceExists(const std::string& name) {
                        [&](const TNetInterface& entry) { return entry.Name == name; });
 }
 
+std::optional<std::string> HomeInterfaceOf(std::uint32_t address) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const TNetInterface* home = interfaces ? interfaces->HomeOf(ToWire(address)) : nullptr;
+    return home ? std::optional(home->Name) : std::nullopt;
+}
+
 } // namespace
 
 std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* const> args) {
     TScanCommand command;
-    std::optional<std::string> address;       // an empty one given is refused, not the default
-    std::optional<std::string_view> scanOnly; // the first scan option given, as it was spelt
-    std::string formatName;                   // as given: --watch reads it its own way
+    std::vector<std::string> addresses;         // an empty one given is refused, not the default
+    std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
+    std::optional<std::string_view> notForDhcp; // the same but --interface, which it takes
+    std::string formatName;                     // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
@@ -201,9 +256,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            if (address)
-                return Refused("one ADDRESS only, not also '" + std::string(arg) + "'");
-            address = arg; // an empty one too: it is refused as no address
+            addresses.emplace_back(arg); // an empty one too: it is refused as no address
             continue;
         }
         if (arg == "--") {
@@ -222,16 +275,20 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         given[static_cast<std::size_t>(known->Id)] = true;
         std::string value;
         if (equals != std::string_view::npos) {
-            if (!known->TakesValue)
+            if (!known->TakesValue && !ValueOptional(known->Id))
                 return Refused("option '" + std::string(name) + "' takes no value");
             value = arg.substr(equals + 1);
         } else if (known->TakesValue) {
             if (i + 1 == args.size())
                 return Refused("option '" + std::string(name) + "' needs a value");
             value = args[++i];
+        } else if (ValueOptional(known->Id) && i + 1 < args.size() && AllDigits(args[i + 1])) {
+            value = args[++i];
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForDhcp)
+            notForDhcp = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -240,11 +297,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Names = false;
             break;
         case TName::Check:
-        case TName::History: {
-            const TScanAction action =
-                known->Id == TName::Check ? TScanAction::Check : TScanAction::History;
+        case TName::History:
+        case TName::DhcpServers: {
+            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
+                                       : known->Id == TName::History ? TScanAction::History
+                                                                     : TScanAction::DhcpServers;
             if (command.Action != TScanAction::Scan && command.Action != action)
-                return Refused("--check and --history do not go together");
+                return Refused(std::string(ActionOption(command.Action)) + " and " +
+                               std::string(name) + " do not go together");
             command.Action = action;
             break;
         }
@@ -301,6 +361,13 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                 return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
                                value + "'");
             break;
+        case TName::Suggest:
+            command.Suggest = value.empty() && equals == std::string_view::npos
+                                  ? std::optional(1)
+                                  : ReadCount(value, 65534);
+            if (!command.Suggest || *command.Suggest < 1)
+                return Refused("--suggest takes a count, 1 to 65534, not '" + value + "'");
+            break;
         case TName::Help:
             return TScanCommand{.Action = TScanAction::Help};
         case TName::Version:
@@ -308,14 +375,30 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
+    if (command.Action == TScanAction::DhcpServers) {
+        if (dhcpOption)
+            return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
+        if (notForDhcp)
+            return Refused(std::string(*notForDhcp) +
+                           " is for a scan; --dhcp-servers does not use it");
+        if (!addresses.empty())
+            return Refused("--dhcp-servers takes no ADDRESS; --interface names the link");
+        return command;
+    }
     if (!scan && scanOnly)
         return Refused(std::string(*scanOnly) + " is for a scan; " +
                        (command.Action == TScanAction::Check ? "--check" : "--history") +
                        " does not use it");
-    if (dhcpOption && command.Action != TScanAction::Check)
-        return Refused(std::string(*dhcpOption) + " is for --check");
-    if (command.Action == TScanAction::Check && !address)
+    if (dhcpOption && (command.Action == TScanAction::History || command.Watch))
+        return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
+    if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");
+    if (!scan && addresses.size() > 1)
+        return Refused("one ADDRESS only, not also '" + addresses[1] + "'");
+    // Their figures are those of one network.
+    if (addresses.size() > 1 && (!command.MetricsFile.empty() || command.MetricsListen))
+        return Refused(std::string(command.MetricsListen ? "--metrics-listen" : "--metrics-file") +
+                       " is for one network, not " + std::to_string(addresses.size()));
     if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
         return Refused(std::string(interval         ? "--interval"
                                    : command.Syslog ? "--syslog"
@@ -323,21 +406,24 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                        " is for --watch");
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
+    if (command.Suggest && (command.Watch || command.All || !formatName.empty()))
+        return Refused(std::string(command.Watch ? "--watch"
+                                   : command.All ? "--all"
+                                                 : "--format") +
+                       " does not go with --suggest, which prints its own lines");
     if (command.Watch && !formatName.empty()) {
         const auto watchFormat = ParseWatchFormat(formatName);
         if (!watchFormat)
             return Refused("--watch prints tsv or json, not '" + formatName + "'");
         command.WatchFormat = *watchFormat;
     }
-    const std::string text = address ? Trim(*address) : std::string();
+    const std::string text = addresses.empty() ? std::string() : Trim(addresses.front());
     const bool ipv6 = command.Action == TScanAction::Check && text.find(':') != std::string::npos;
     if (!scan && !ipv6 && !command.Interface.empty())
         return Refused(command.Action == TScanAction::Check
                            ? "--interface is for a scan; --check does not use it for an IPv4 "
                              "address"
                            : "--interface is for a scan; --history does not use it");
-    if (!address)
-        return command;
     if (ipv6) {
         auto host = ReadHost6(text);
         if (const auto* refusal = std::get_if<TRefusal>(&host))
@@ -348,38 +434,66 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         command.Host6 = std::get<TIPv6Address>(host);
         return command;
     }
-    if (!scan) {
+    if (!scan && !addresses.empty()) {
         auto host = ReadHost(text);
         if (const auto* refusal = std::get_if<TRefusal>(&host))
             return *refusal;
         command.Host = std::get<std::uint32_t>(host);
         return command;
     }
-    auto target = ParseScanTarget(text, TAddressSpelling::DottedDecimal);
-    if (!target)
-        return Unsuitable(target.Reason());
-    command.Target = std::move(*target);
+    for (const std::string& address : addresses) {
+        auto target = ParseNetworkTarget(Trim(address), TAddressSpelling::DottedDecimal);
+        if (!target)
+            return Unsuitable(target.Reason());
+        command.Targets.push_back(std::move(*target));
+    }
     return command;
 }
 
 TScanCommandSystem ScanCommandSystem() {
-    return {LocalIPv4Address, InterfaceExists};
+    return {LocalIPv4Address, InterfaceExists, HomeInterfaceOf};
 }
 
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system) {
+    if (command.Action == TScanAction::DhcpServers && !command.Interface.empty() &&
+        !system.InterfaceExists(command.Interface))
+        return Unsuitable("no IPv4 interface is called " + command.Interface);
     if (command.Action != TScanAction::Scan)
         return std::nullopt;
-    if (!command.Target) {
+    if (command.Targets.empty()) {
         const auto local = system.LocalAddress();
         if (!local)
             return Unsuitable("the local address is unknown; give an address");
         auto target = ParseScanTarget(Trim(*local), TAddressSpelling::DottedDecimal);
         if (!target)
             return Unsuitable(target.Reason());
-        command.Target = std::move(*target);
+        command.Targets.push_back({std::move(*target), {}});
     }
     if (!command.Interface.empty() && !system.InterfaceExists(command.Interface))
         return Unsuitable("no IPv4 interface is called " + command.Interface);
+    for (TNetworkTarget& target : command.Targets) {
+        if (target.Interface.empty())
+            target.Interface = command.Interface;
+        else if (!system.InterfaceExists(target.Interface))
+            return Unsuitable("no IPv4 interface is called " + target.Interface);
+    }
+    // Where a target names no interface its run takes the one its address belongs to, else
+    // the one that holds its first host (a network's own address belongs to none); those that
+    // no interface holds fail in their runs, and count as one link here.
+    std::vector<std::string> interfaces;
+    for (const TNetworkTarget& target : command.Targets) {
+        auto home = system.HomeInterfaceOf(target.Network.Anchor());
+        if (!home)
+            home = system.HomeInterfaceOf(target.Network.HostAt(0));
+        interfaces.push_back(!target.Interface.empty() ? target.Interface : home.value_or(""));
+    }
+    if (const auto overlap = FirstOverlap(command.Targets, interfaces)) {
+        const auto [first, second] = *overlap;
+        return Unsuitable(command.Targets[first].Network.Text() + " and " +
+                          command.Targets[second].Network.Text() + " overlap" +
+                          (interfaces[first].empty() ? "" : " on " + interfaces[first]) +
+                          ": each address once per interface");
+    }
     return std::nullopt;
 }

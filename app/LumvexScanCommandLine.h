@@ -3,8 +3,8 @@
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
 #include "platform/net/IPv6Address.h"
+#include "scan/NetworkTarget.h"
 #include "scan/ScanReport.h"
-#include "scan/ScanTarget.h"
 #include "scan/WatchReport.h"
 #include "scan/dhcp/DhcpSources.h"
 
@@ -14,8 +14,9 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
-enum class TScanAction { Scan, Check, History, Help, Version };
+enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
 
 // Where --metrics-listen serves: one IPv4 address of this machine and a port.
 struct TListenAddress {
@@ -28,7 +29,7 @@ struct TScanCommand {
     bool All = false;
     bool Names = true;
     TReportFormat Format = TReportFormat::Plain;
-    std::string Interface; // empty: the one the target is on
+    std::string Interface; // empty: the one each target is on; else the one of every target
     int Rate = 0;          // 0: unpaced
     bool Watch = false;
     TWatchFormat WatchFormat = TWatchFormat::Tsv;
@@ -36,14 +37,18 @@ struct TScanCommand {
     bool Syslog = false;
     std::string MetricsFile;                     // empty: none
     std::optional<TListenAddress> MetricsListen; // --watch only
-    // Scan: none until checked when no address was given (the local address's /24 then).
-    std::optional<TScanTarget> Target;
+    // Scan: how many addresses to suggest for static use instead of the list; none: the list.
+    std::optional<int> Suggest;
+    // Scan: the networks in the order given, each with the interface asked for it (--interface
+    // for those without one, once checked); none until checked when no address was given (the
+    // local address's /24 then).
+    std::vector<TNetworkTarget> Targets;
     // Check, History: the address; History without one: every network.
     std::optional<std::uint32_t> Host;
     // Check of an IPv6 address (a duplicate-address probe) instead of Host.
     std::optional<TIPv6Address> Host6;
-    // Check: the DHCP sources named (--dhcp-leases, --dhcp-config, --kea-socket), each as often
-    // as given, besides the default ones.
+    // Scan (not --watch) and Check: the DHCP sources named (--dhcp-leases, --dhcp-config,
+    // --kea-socket), each as often as given, besides the default ones.
     TDhcpSourcePaths Dhcp;
 };
 
@@ -68,10 +73,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
 struct TScanCommandSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::function<bool(const std::string&)> InterfaceExists;
+    // The interface an address (host byte order) belongs to, as a run without one asked picks
+    // it; none when no interface does.
+    std::function<std::optional<std::string>(std::uint32_t)> HomeInterfaceOf;
 };
 TScanCommandSystem ScanCommandSystem(); // this machine's
 
-// Fills in the target of a scan given no address; the refusal when the system does not allow
-// the command.
+// Fills in the target of a scan given no address and the interface of every target that names
+// none; the refusal when the system does not allow the command, or when two targets overlap on
+// one interface.
 std::optional<TRefusal> ValidateScanCommand(TScanCommand& command,
                                             const TScanCommandSystem& system);

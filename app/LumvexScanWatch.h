@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // lumvex-scan --watch: one scan, then listening until SIGINT or SIGTERM.
 struct TWatchCommand {
-    std::string Interface;
     int Rate = 0;
     bool Names = true;
     TWatchFormat Format = TWatchFormat::Tsv;
@@ -27,7 +27,8 @@ struct TWatchCommand {
 // any thread exists.
 void BlockStopSignals();
 
-// Runs the watch in the running Qt application until a stop signal or a failure; the exit
-// status (0 on a stop signal, 1 when the first scan or the listening fails). The workers of
+// Runs the watch of every target in the running Qt application, each on its interface, until a
+// stop signal, or until every target failed; the exit status (0 on a stop signal, 1 when the
+// first scan or the listening of any target failed: the others go on). The workers of
 // its runs may still finish a history write: the caller waits for them.
-int RunWatch(TScanTarget target, TWatchCommand command);
+int RunWatch(std::vector<TNetworkTarget> targets, TWatchCommand command);

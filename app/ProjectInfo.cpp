@@ -122,6 +122,10 @@ int TqbPrj_Info::GetProbeRate() const {
     return ReadCount(ReadSettings(), "ProbeRate", 0);
 }
 
+std::string TqbPrj_Info::GetNetworks() const {
+    return ReadSettings().ReadString("PROGRAM", "Networks", "");
+}
+
 bool TqbPrj_Info::GetNotify() const {
     return ReadSettings().ReadInteger("PROGRAM", "Notify", 1) != 0;
 }

@@ -66,6 +66,9 @@ public:
     // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
     // a negative value) for as fast as designed.
     int GetProbeRate() const;
+    // [PROGRAM] Networks: the network the window's address box starts with, as the box takes it
+    // (ADDRESS or ADDRESS/LEN), instead of this machine's address; empty when none is set.
+    std::string GetNetworks() const;
     // [PROGRAM] Notify: 0 keeps what listening between searches hears off the desktop's
     // notifications; anything else, or none, shows new devices and conflicts there.
     bool GetNotify() const;

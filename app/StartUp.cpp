@@ -65,6 +65,7 @@ TStartUpSteps DefaultStartUpSteps(int& argc, char** argv) {
             system.RecentDays = PrjInfo->GetRecentlyUsedDays();
             system.History.KeepDays = PrjInfo->GetHistoryDays();
             system.ProbeRate = PrjInfo->GetProbeRate();
+            system.Networks = PrjInfo->GetNetworks();
             system.Dhcp = PrjInfo->GetDhcpSources();
             if (!PrjInfo->GetNotify())
                 system.Notify = nullptr;

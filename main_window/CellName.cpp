@@ -9,15 +9,31 @@ namespace {
 struct TText {
     Q_DECLARE_TR_FUNCTIONS(CellName)
 };
+
+QString DhcpStateName(TDhcpState dhcp) {
+    switch (dhcp) {
+    case TDhcpState::Pool:
+        return TText::tr("DHCP 풀");
+    case TDhcpState::Leased:
+        return TText::tr("DHCP 임대");
+    case TDhcpState::Reserved:
+        return TText::tr("DHCP 예약");
+    case TDhcpState::None:
+        break;
+    }
+    return {};
+}
 } // namespace
 
-QString CellAccessibleName(std::string_view address, std::string_view text) {
+QString CellAccessibleName(std::string_view address, std::string_view text, TDhcpState dhcp) {
     const QString where = QString::fromUtf8(address.data(), qsizetype(address.size()));
     const TCellView cell = ReadCell(text);
     switch (cell.State) {
     case TCellState::Empty:
         return TText::tr("%1, 확인 전").arg(where);
     case TCellState::Free:
+        if (dhcp != TDhcpState::None)
+            return TText::tr("%1, 응답 없음, %2").arg(where, DhcpStateName(dhcp));
         return TText::tr("%1, 사용 가능").arg(where);
     case TCellState::InUse:
         break;

@@ -4,6 +4,7 @@
 #include "main_window/NetworkText.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/ArpConflict.h"
+#include "scan/AddressFormat.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,15 +15,48 @@ struct TText {
     Q_DECLARE_TR_FUNCTIONS(CellNotes)
 };
 
-QString LocalTime(THistoryTime time) {
-    return QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd HH:mm");
-}
-
 QString Mac(const TMacAddress& mac) {
     return QString::fromStdString(MacText(mac));
 }
 
+// "MAC (NAME)", or either alone.
+QString Holder(const TDhcpAddressState& state) {
+    QString text = state.Mac ? Mac(*state.Mac) : QString();
+    const QString name = NetworkText(state.Name);
+    if (!name.isEmpty())
+        text += text.isEmpty() ? name : " (" + name + ")";
+    return text.isEmpty() ? TText::tr("알 수 없는 클라이언트") : text;
+}
+
 } // namespace
+
+QString LocalTimeText(THistoryTime time) {
+    return QDateTime::fromSecsSinceEpoch(time).toString("yyyy-MM-dd HH:mm");
+}
+
+std::optional<TNoteLine> DhcpNoteLine(const TDhcpAddressState& state, bool inUse) {
+    const QString source = NetworkText(state.Source);
+    QString text;
+    switch (state.State) {
+    case TDhcpState::None:
+        return std::nullopt;
+    case TDhcpState::Pool:
+        text = TText::tr("  DHCP 풀 %1–%2 안의 IP 입니다. (%3)")
+                   .arg(QString::fromStdString(DottedHostOrder(state.Pool.First)),
+                        QString::fromStdString(DottedHostOrder(state.Pool.Last)), source);
+        break;
+    case TDhcpState::Leased:
+        text = state.Expires
+                   ? TText::tr("  DHCP 임대: %1, %2 까지 (%3)")
+                         .arg(Holder(state), LocalTimeText(*state.Expires), source)
+                   : TText::tr("  DHCP 임대: %1, 만료 없음 (%2)").arg(Holder(state), source);
+        break;
+    case TDhcpState::Reserved:
+        text = TText::tr("  DHCP 예약: %1 (%2)").arg(Holder(state), source);
+        break;
+    }
+    return TNoteLine{inUse ? clSilver : clYellow, text};
+}
 
 std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
     std::vector<TNoteLine> lines;
@@ -38,17 +72,17 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
     if (!notes.InUse && notes.LastSeen)
         lines.push_back(
             {clSilver,
-             TText::tr("  마지막 사용: %1").arg(LocalTime(*notes.LastSeen)) +
+             TText::tr("  마지막 사용: %1").arg(LocalTimeText(*notes.LastSeen)) +
                  (notes.Change.Gone ? TText::tr(" (지난 검색 이후 사라졌습니다.)") : QString())});
     else if (notes.InUse && notes.Change.New)
         lines.push_back(
-            {clSilver,
-             TText::tr("  지난 검색 이후 새로 나타났습니다.") +
-                 (before ? TText::tr(" (마지막 사용: %1)").arg(LocalTime(*before)) : QString())});
+            {clSilver, TText::tr("  지난 검색 이후 새로 나타났습니다.") +
+                           (before ? TText::tr(" (마지막 사용: %1)").arg(LocalTimeText(*before))
+                                   : QString())});
     else if (notes.InUse && before)
         lines.push_back(
             {clSilver,
-             TText::tr("  지난 검색에서도 사용 중이었습니다. (%1)").arg(LocalTime(*before))});
+             TText::tr("  지난 검색에서도 사용 중이었습니다. (%1)").arg(LocalTimeText(*before))});
     if (!notes.ConflictMacs.empty()) {
         // The others that answered: the address's own MAC is the one the first line gives.
         QStringList macs;
@@ -77,7 +111,7 @@ std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSo
 }
 
 TNoteLine LastSeenNoteLine(THistoryTime time) {
-    return {clSilver, TText::tr("  마지막 확인: %1").arg(LocalTime(time))};
+    return {clSilver, TText::tr("  마지막 확인: %1").arg(LocalTimeText(time))};
 }
 
 QString NameSourceName(TNameSource source) {
@@ -90,6 +124,8 @@ QString NameSourceName(TNameSource source) {
         return QStringLiteral("NetBIOS");
     case TNameSource::Upnp:
         return QStringLiteral("UPnP");
+    case TNameSource::Dhcp:
+        return QStringLiteral("DHCP");
     case TNameSource::Address:
         break;
     }

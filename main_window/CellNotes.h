@@ -3,6 +3,7 @@
 #include "platform/draw/Color.h"
 #include "scan/HostNotes.h"
 #include "scan/NameSource.h"
+#include "scan/dhcp/DhcpState.h"
 
 #include <QString>
 
@@ -24,6 +25,11 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes);
 std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSource> source);
 // The tooltip's line of when the host was last seen in use.
 TNoteLine LastSeenNoteLine(THistoryTime time);
+// What a DHCP source says of the address, and which one: a warning for a free address, a note
+// for one in use; none without a state.
+std::optional<TNoteLine> DhcpNoteLine(const TDhcpAddressState& state, bool inUse);
+// "yyyy-MM-dd HH:mm" in the local time zone.
+QString LocalTimeText(THistoryTime time);
 // "DNS", "mDNS", "NetBIOS", "UPnP"; empty for the address itself.
 QString NameSourceName(TNameSource source);
 

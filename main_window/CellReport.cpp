@@ -12,7 +12,8 @@ struct TText {
 };
 } // namespace
 
-void ReportCell(TqbCrt& crt, std::string_view scanPrefix, int hostNo, std::string_view text) {
+void ReportCell(TqbCrt& crt, std::string_view scanPrefix, int hostNo, std::string_view text,
+                TDhcpState dhcp) {
     crt.WriteColor(clSilver, "IP:" + NetworkText(scanPrefix) + QString::number(hostNo) + " >>>> ");
     if (hostNo == TResultCells::CellCount) {
         crt.WriteLn(TText::tr("  검색 대상이 아닙니다."));
@@ -24,7 +25,10 @@ void ReportCell(TqbCrt& crt, std::string_view scanPrefix, int hostNo, std::strin
         crt.WriteLn(TText::tr("  아직 체크하지 못했습니다. [검색 시작] 버튼을 클릭하여 주십시오."));
         break;
     case TCellState::Free:
-        crt.WriteLnColor(clLime, TText::tr(" 사용 가능한 IP 입니다."));
+        if (dhcp != TDhcpState::None)
+            crt.WriteLnColor(clYellow, TText::tr(" 응답은 없지만 DHCP 서버의 IP 입니다."));
+        else
+            crt.WriteLnColor(clLime, TText::tr(" 사용 가능한 IP 입니다."));
         break;
     case TCellState::InUse:
         if (!cell.HasName) {

@@ -8,10 +8,12 @@
 #include "main_window/CellName.h"
 #include "main_window/CellNotes.h"
 #include "main_window/CellReport.h"
+#include "main_window/DhcpRead.h"
 #include "main_window/LocalAddressLookup.h"
 #include "main_window/NetworkText.h"
 #include "main_window/ResultCellPaint.h"
 #include "platform/net/LocalAddress.h"
+#include "platform/net/ProbeHelperDhcp.h"
 #include "platform/system/MsgWindow.h"
 #include "platform/system/Process.h"
 #include "platform/system/Timer.h"
@@ -58,11 +60,15 @@ TCheckIPsSystem DefaultCheckIPsSystem() {
             .NetworkKey = CurrentNetworkKey,
             .OpenArpService = SystemArpServiceOpener(),
             .Watch = true,
-            .Notify = ShowDesktopNotice};
+            .Notify = ShowDesktopNotice,
+            .ListenDhcp = DhcpWireThroughHelper,
+            .AskDhcpServers = SystemDhcpServersQuery(),
+            .DhcpDefaults = DefaultDhcpSources()};
 }
 
 TfrmCheckIPs::TfrmCheckIPs(TCheckIPsSystem system) : FSystem(std::move(system)) {
     CreateComponents();
+    CreateOverview();
     CreateKeys();
     new TCellHintFilter(
         grd, [this](int col, int row) { return CellHint(TResultCells::HostAt(col, row)); });
@@ -78,13 +84,15 @@ TfrmCheckIPs::~TfrmCheckIPs() {
 // Nothing here waits for a name: the address box shows what the interfaces give, and the
 // address of this machine's name replaces it once a worker has it.
 void TfrmCheckIPs::frmQbNoCaptionCreate() {
-    const auto local = FSystem.LocalAddress ? FSystem.LocalAddress() : std::nullopt;
+    const auto local = !FSystem.Networks.empty() ? std::optional(Trim(FSystem.Networks))
+                       : FSystem.LocalAddress    ? FSystem.LocalAddress()
+                                                 : std::nullopt;
     edtIP->setText(local ? QString::fromStdString(*local) : QString());
     Trace("address", local.value_or(""));
     FHadLocalAddress = local.has_value();
     crt->SetFont(TFontSpec::Of("굴림체", 9));
     FMsgWnd = AllocateHWnd([this](TMessage& message) { MsgWndProc(message); });
-    if (!FSystem.HostNameAddress ||
+    if (!FSystem.Networks.empty() || !FSystem.HostNameAddress ||
         !StartLocalAddressLookup(FLookups, FSystem.HostNameAddress, FMsgWnd))
         LocalAddressKnown(std::nullopt);
 }
@@ -106,7 +114,7 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FState != TCheckIPsState::Idle)
         return;
     // Read once: the search and everything it shows use this target, not the text.
-    const auto target = ParseBlockTarget(Trim(edtIP->text().toStdString()));
+    const auto target = ParseScanTarget(Trim(edtIP->text().toStdString()));
     if (!target) {
         crt->Clear();
         crt->WriteLnColor(clRed, tr("로컬 IP 가 옳바르지 않습니다."));
@@ -117,9 +125,14 @@ void TfrmCheckIPs::btnSearchClick() {
     }
     FBlock = target->Block(0);
     FSearched = true;
+    const bool wide = target->BlockCount() > 1;
     const QString prefix = QString::fromStdString(FBlock.PrefixText());
     crt->Clear();
-    crt->WriteLnColor(clWhite, tr("IP 검색을 시작합니다. : ") + prefix + "1 ~ " + prefix + "254");
+    crt->WriteLnColor(clWhite, tr("IP 검색을 시작합니다. : ") +
+                                   (wide ? QString::fromStdString(
+                                               DottedHostOrder(target->HostAt(0)) + " ~ " +
+                                               DottedHostOrder(target->HostAt(target->Count() - 1)))
+                                         : prefix + "1 ~ " + prefix + "254"));
     crt->DrawRule(clGreen);
     crt->WriteLnColor(clSilver,
                       tr("IP 검색은 시스템과 네트워크 상태에 따라 수초에서 수십초가 걸립니다."));
@@ -132,6 +145,7 @@ void TfrmCheckIPs::btnSearchClick() {
     ClearGrid();
     btnSearch->setEnabled(false);
     FState = TCheckIPsState::Probing;
+    StartDhcp();
     Trace("search", FBlock.PrefixText());
     TScanOptions options;
     options.Probe.Rate = FSystem.ProbeRate;
@@ -140,11 +154,16 @@ void TfrmCheckIPs::btnSearchClick() {
     if (FSystem.NetworkKey)
         options.NetworkKey = FSystem.NetworkKey;
     options.OpenService = FSystem.OpenArpService;
+    options.ListenDhcp = FSystem.ListenDhcp;
     options.Resolver = FSystem.Resolver;
     options.DeviceNames = FSystem.DeviceNames;
     options.StartFailure = FSystem.StartFailure;
+    StopDhcpServers();
     FSession = std::make_unique<TScanSession>(*target, std::move(options), *this);
-    if (const auto started = FSession->Start(); !started) {
+    StartOverview(*target);
+    if (const auto started = FSession->Start(); started) {
+        AskDhcpServers();
+    } else {
         btnSearch->setEnabled(true);
         FState = TCheckIPsState::Idle;
         if (started.Err().Code == TErrorCode::LinkDown)
@@ -181,10 +200,18 @@ void TfrmCheckIPs::ProbeRunEnded() {
     // The kernel's neighbour table keeps one MAC per address: a second one never shows.
     if (!FSession->SeesConflicts())
         crt->WriteLnColor(clSilver, tr("권한 없이 검색하여 IP 충돌은 확인할 수 없습니다."));
+    // Silence on the wire is no news of any address: the user is told it was not listened to.
+    if (const std::string& unheard = FSession->DhcpUnheard(); !unheard.empty())
+        crt->WriteLnColor(
+            clSilver,
+            tr("회선의 DHCP 는 듣지 못했습니다. (%1)").arg(QString::fromStdString(unheard)));
     FState = TCheckIPsState::Naming;
     ShowCounts(false);
     for (const TError& error : std::exchange(FPendingFailures, {}))
         Failure(error);
+    if (auto answer = std::exchange(FDhcpPending, std::nullopt))
+        WriteDhcpServers(*answer);
+    WriteDhcpWarnings();
     // The page begins with the run's answer; notes that went past its last row are below it.
     crt->ShowPageStart();
 }
@@ -194,40 +221,49 @@ void TfrmCheckIPs::ProbeRunEnded() {
 void TfrmCheckIPs::MsgWndProc(TMessage& message) {
     if (message.Msg == WM_LOCAL_ADDRESS) // StartLocalAddressLookup's worker
         LocalAddressKnown(Take<WM_LOCAL_ADDRESS>(message));
+    else if (message.Msg == WM_DHCP_SERVERS) // StartDhcpServersLookup's worker
+        TakeDhcpServers(Take<WM_DHCP_SERVERS>(message));
     else if (message.Msg == WM_ADDRESS_CHECK) { // StartAddressCheck's worker
         const TAddressCheckAnswer answer = Take<WM_ADDRESS_CHECK>(message);
         CheckAnswered(answer.Address, answer.Result);
-    }
+    } else if (message.Msg == WM_DHCP_READ) // StartDhcpRead's worker
+        DhcpRead(Take<WM_DHCP_READ>(message));
 }
 
 // The session, as it takes a batch of WM_CHECKIP_RESULT.
 void TfrmCheckIPs::ProbeResult(std::size_t index) {
     const THostOutcome& host = FSession->Hosts()[index];
+    if (Wide())
+        TakeTileResult(index);
     // A broken mechanism says nothing about the address: its cell stays empty, never free.
-    if (!host.Known())
+    const auto hostNo = HostNoOf(index);
+    if (!host.Known() || !hostNo)
         return;
-    const int hostNo = static_cast<int>(index) + 1;
-    FCells.SetProbeResult(hostNo, host.InUse() ? 1 : 2);
-    InvalidateHost(hostNo);
+    FCells.SetProbeResult(*hostNo, host.InUse() ? 1 : 2);
+    InvalidateHost(*hostNo);
 }
 
 // A result the run took back at its end (its link went down meanwhile) is shown no longer.
 void TfrmCheckIPs::ForgetUnknownCells() {
-    for (std::size_t i = 0; i < FSession->Hosts().size() && i < std::size_t(HostCount); ++i) {
-        const int hostNo = static_cast<int>(i) + 1;
-        if (!FSession->Hosts()[i].Known() && !FCells.Text(hostNo).empty()) {
+    for (int hostNo = 1; hostNo <= HostCount; ++hostNo) {
+        const THostOutcome* host = HostOf(hostNo);
+        if (host && !host->Known() && !FCells.Text(hostNo).empty()) {
             FCells.ClearHost(hostNo);
             InvalidateHost(hostNo);
         }
     }
+    for (std::size_t i = 0; Wide() && i < FSession->Hosts().size(); ++i)
+        TakeTileResult(i);
 }
 
 // The session, as it takes WM_FINDHOST_NAME: a name from DNS, mDNS, UPnP or NetBIOS (or the
 // dotted address) that TFindHostNameThread settled.
 void TfrmCheckIPs::NameFound(std::size_t index) {
-    const int hostNo = static_cast<int>(index) + 1;
-    FCells.AppendName(hostNo, FSession->Hosts()[index].Name.value_or(""));
-    InvalidateHost(hostNo);
+    const auto hostNo = HostNoOf(index);
+    if (!hostNo)
+        return;
+    FCells.AppendName(*hostNo, FSession->Hosts()[index].Name.value_or(""));
+    InvalidateHost(*hostNo);
 }
 
 void TfrmCheckIPs::NamesEnded() {
@@ -238,8 +274,11 @@ void TfrmCheckIPs::NamesEnded() {
 }
 
 // Once the run is recorded too: the watch compares with it and records into the same history.
+// The suggestion is one more row of the run's page, below its answer.
 void TfrmCheckIPs::Finished() {
     const bool pageStartShown = crt->PageStartShown();
+    FSearchFinished = true;
+    ShowSuggestion();
     StartWatch();
     if (pageStartShown)
         crt->ShowPageStart();
@@ -247,7 +286,9 @@ void TfrmCheckIPs::Finished() {
 
 void TfrmCheckIPs::HistoryRecalled() {
     const THistoryRecall& recall = *FSession->Recall();
-    FNotes = recall.Blocks.front().Notes;
+    const std::size_t block = FOpenTile.value_or(0);
+    if (!OverviewShown() && block < recall.Blocks.size())
+        FNotes = recall.Blocks[block].Notes;
     if (!recall.Aside.empty())
         crt->WriteLnColor(clYellow, tr("검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1")
                                         .arg(QString::fromStdString(recall.Aside)));
@@ -285,16 +326,23 @@ void TfrmCheckIPs::TracePaint(int hostNo) {
     }
     if (cell.HasName && !FTracedNames.test(hostNo)) {
         FTracedNames.set(hostNo);
-        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        const THostOutcome* host = HostOf(hostNo);
+        const auto source = host ? host->Source : std::nullopt;
         Trace("name", number + " " + NameSourceText(source.value_or(TNameSource::Address)));
     }
 }
 
 void TfrmCheckIPs::grdClick() {
     const int hostNo = TResultCells::HostAt(grd->Col(), grd->Row());
-    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo));
-    if (hostNo <= HostCount && !FCells.Text(hostNo).empty())
-        WriteCellNotes(*crt, NoteLinesOf(hostNo));
+    ReportCell(*crt, FSearched ? FBlock.PrefixText() : std::string(), hostNo, FCells.Text(hostNo),
+               DhcpStateOf(hostNo).State);
+    if (hostNo > HostCount || FCells.Text(hostNo).empty())
+        return;
+    std::vector<TNoteLine> lines = NoteLinesOf(hostNo);
+    const bool inUse = ReadCell(FCells.Text(hostNo)).State == TCellState::InUse;
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), inUse))
+        lines.push_back(*line);
+    WriteCellNotes(*crt, lines);
 }
 
 void TfrmCheckIPs::ClearGrid() {
@@ -353,6 +401,7 @@ void TfrmCheckIPs::frmQbNoCaptionClose() {
     DeallocateHWnd(FMsgWnd);
     FMsgWnd = 0;
     StopWatch();
+    StopDhcpServers();
     FSession.reset(); // stops the name pass; what the probes still post is dropped
     FState = TCheckIPsState::Closed;
 }
@@ -361,14 +410,18 @@ TCellMarks TfrmCheckIPs::MarksOf(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     const bool heardConflict = heard && heard->Conflict;
     const bool found = hostNo >= 1 && hostNo <= HostCount && FFound.test(hostNo);
+    const TDhcpState dhcp = DhcpStateOf(hostNo).State;
+    const bool suggested = FSuggested && FSuggested->Address == FBlock.Base + std::uint32_t(hostNo);
     const auto notes = NotesOf(hostNo);
     if (!notes)
-        return {.Conflict = heardConflict, .Found = found};
+        return {.Conflict = heardConflict, .Found = found, .Dhcp = dhcp, .Suggested = suggested};
     return {.RecentlyUsed = UsedRecently(*notes, HistoryNow(), FSystem.RecentDays),
             .Conflict = !notes->ConflictMacs.empty() || heardConflict,
             .MacChanged = notes->InUse && notes->Change.MacChanged,
             .NameIsMac = heard->Appeared.has_value(),
-            .Found = found};
+            .Found = found,
+            .Dhcp = dhcp,
+            .Suggested = suggested};
 }
 
 QString TfrmCheckIPs::CellName(int hostNo) const {
@@ -381,7 +434,7 @@ QString TfrmCheckIPs::CellName(int hostNo) const {
     if (hostNo < 1 || hostNo > HostCount)
         return {};
     return CellAccessibleName(FSearched ? FBlock.HostText(hostNo) : std::to_string(hostNo),
-                              FCells.Text(hostNo));
+                              FCells.Text(hostNo), DhcpStateOf(hostNo).State);
 }
 
 // The whole name and its source, what is known of the host, and when it was last seen.
@@ -393,12 +446,15 @@ QString TfrmCheckIPs::CellHint(int hostNo) const {
     const TWatchNotes* heard = WatchNotesOf(hostNo);
     std::vector<TNoteLine> lines;
     if (cell.HasName && cell.Name != address && !heard->Appeared) {
-        const auto source = FSession ? FSession->Hosts()[hostNo - 1].Source : std::nullopt;
+        const THostOutcome* host = HostOf(hostNo);
+        const auto source = host ? host->Source : std::nullopt;
         if (auto line = NameNoteLine(NetworkText(cell.Name), source))
             lines.push_back(*line);
     }
     const auto notes = NoteLinesOf(hostNo);
     lines.insert(lines.end(), notes.begin(), notes.end());
+    if (auto line = DhcpNoteLine(DhcpStateOf(hostNo), cell.State == TCellState::InUse))
+        lines.push_back(*line);
     if (const auto known = NotesOf(hostNo); known && known->InUse && known->LastSeen)
         lines.push_back(LastSeenNoteLine(*known->LastSeen));
     return lines.empty() ? QString() : CellNoteHint(QString::fromStdString(address), lines);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "controls/forms/qbGrayDialog.h"
+#include "main_window/BlockTiles.h"
+#include "main_window/DhcpServersLookup.h"
 #include "main_window/WatchNotes.h"
 #include "platform/system/Component.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
+#include "scan/AddressSuggestion.h"
+#include "scan/DhcpServerReport.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -23,6 +27,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPoint;
+class QShortcut;
 class TCanvas;
 class TImageList;
 class TStringGrid;
@@ -30,6 +35,7 @@ class TStatusText;
 class TqbCrtPanel;
 struct TCellMarks;
 class TqbFlat;
+struct TDhcpAnswer;
 class TqbGradiButton;
 class TqbGradiColors;
 struct TGridDrawState;
@@ -44,6 +50,9 @@ struct TCheckIPsSystem {
     std::function<std::optional<std::string>()> LocalAddress;
     std::function<std::optional<std::string>()> HostNameAddress;
     std::string ArpFlushCommand;
+    // What the address box starts with instead of the local address (the settings' Networks);
+    // empty: the local address.
+    std::string Networks;
     // The home-page link: its caption, what a click opens, and how (false: it could not be
     // opened; an opener that fails once it has started calls failedLater). The start-up gives
     // the product's.
@@ -68,12 +77,18 @@ struct TCheckIPsSystem {
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;
     std::function<bool(const QString& summary, const QString& body)> Notify;
+    // DHCP: what a search hears on its link (none: it does not listen), and how it asks the
+    // servers once what they offer (none: it does not ask).
+    TNamedDhcpLinkOpener ListenDhcp;
+    TDhcpServersQuery AskDhcpServers;
     // Where a search's name pass asks (null: the system's), and a seam of its workers' start.
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
     TStartFailure StartFailure;
-    // The DHCP servers' sources named in the settings, read besides the default ones.
+    // The DHCP servers' sources named in the settings, and the default ones, read at every
+    // search.
     TDhcpSourcePaths Dhcp;
+    TDhcpSourcePaths DhcpDefaults;
 };
 TCheckIPsSystem DefaultCheckIPsSystem();
 
@@ -117,6 +132,12 @@ public:
     // tools as a status; and the box Ctrl+F opens to find cells by a fragment of their text.
     TStatusText* lblCounts = nullptr;
     QLineEdit* edtFind = nullptr;
+    // A search wider than a /24 first shows the overview of its /24 blocks in the grid's place;
+    // the header then says which block or network is shown, and its back link returns from a
+    // block to the overview.
+    TStringGrid* grdBlocks = nullptr;
+    QLabel* lblBlock = nullptr;
+    TqbFlat* pnlBack = nullptr;
 
     void btnSearchClick();
     void grdDrawCell(TCanvas& canvas, int col, int row, const TRect& rect, TGridDrawState state);
@@ -149,6 +170,21 @@ public:
     QString CellHostName(int hostNo) const;
     // The pre-assignment check of a host's address, its answer written on the console.
     void CheckHost(int hostNo);
+    // What the DHCP sources read for the search say of a host's address: no state until they
+    // are read.
+    const TDhcpAddressState& DhcpStateOf(int hostNo) const;
+    // The best address to assign statically after the last search; none before it ended or
+    // when none qualifies.
+    const std::optional<TSuggestion>& Suggested() const { return FSuggested; }
+
+    // The overview of a wide search (CheckIPsBlocks.cpp): its tiles, whether it is shown, and
+    // the block of a tile opened in the grid (the design's grid), or the overview again.
+    const TBlockTiles& Tiles() const { return FTiles; }
+    bool OverviewShown() const;
+    void OpenBlock(std::size_t tile);
+    void ShowOverview();
+    // What assistive tools and the tooltip read for a tile.
+    QString TileName(std::size_t tile) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -180,8 +216,29 @@ private:
     void SaveSearch();
     void CheckAnswered(std::uint32_t address, const TProbeResult& result);
     std::optional<std::string> CellVendor(int hostNo) const;
+    // The overview's parts (CheckIPsBlocks.cpp).
+    void CreateOverview();
+    bool Wide() const { return FTiles.Count() > 1; }
+    void StartOverview(const TScanTarget& target);
+    void TakeTileResult(std::size_t index);
+    bool OverviewEvent(QEvent* event);
+    void ShowBlockHeader();
+    // The grid's host of a run address, and the run's outcome of a grid host: none where the
+    // shown block does not hold it.
+    std::optional<int> HostNoOf(std::size_t index) const;
+    const THostOutcome* HostOf(int hostNo) const;
+    // The cells of the shown block from the run's results.
+    void FillCells();
     // The counts in the header; with announce, assistive tools are told too.
     void ShowCounts(bool announce);
+
+    // What the DHCP sources hold, read at every search (CheckIPsDhcp.cpp).
+    void StartDhcp();
+    void DhcpRead(TDhcpAnswer answer);
+    void WriteDhcpWarnings();
+    // Once the search is recorded (so the history's times are known) and the DHCP sources are
+    // read: the best address, on the console.
+    void ShowSuggestion();
 
     // What the search's session reports.
     void ProbeResult(std::size_t index) override;
@@ -191,6 +248,13 @@ private:
     void HistoryRecalled() override;
     void Failure(const TError& error) override;
     void Finished() override;
+
+    // The DHCP servers of the search's link (CheckIPsDhcp.cpp).
+    void AskDhcpServers();
+    void TakeDhcpServers(TDhcpServersAnswer answer);
+    void WriteDhcpServers(const TDhcpServersAnswer& answer); // and traces it as written
+    void WriteDhcpLines(const TDhcpServersAnswer& answer);
+    void StopDhcpServers();
 
     // Listening between searches (CheckIPsWatch.cpp).
     void StartWatch();
@@ -203,7 +267,8 @@ private:
     std::vector<TNoteLine> NoteLinesOf(int hostNo) const;
 
     TCheckIPsSystem FSystem;
-    TWorkers FLookups; // the start-up lookup of this machine's address
+    TWorkers FLookups;                      // the start-up lookup of this machine's address
+    std::unique_ptr<TWorkers> FDhcpWorkers; // the DHCP servers' query of the current search
     HWND FMsgWnd = 0;
     std::unique_ptr<TScanSession> FSession;
     TBlock24 FBlock; // the /24 of the current or last search
@@ -217,6 +282,24 @@ private:
     bool FGridTraced = false;
     std::bitset<HostCount + 2> FTracedCells, FTracedNames;
     std::unique_ptr<TWatchSession> FWatch;
+    // The servers' answer is asked once per search; one that comes while the probes run is
+    // written once they end, since the console is cleared then.
+    unsigned FSearchNumber = 0;
+    bool FDhcpAwaited = false;
+    std::optional<TDhcpServersAnswer> FDhcpPending;
     std::array<TWatchNotes, HostCount> FWatchNotes; // index = host number - 1
     std::bitset<HostCount + 2> FFound;
+    // Of the current search: whether its DHCP reading came, what it says of each host (index =
+    // host number - 1), its warnings not yet written, and the address suggested.
+    int FDhcpSearch = 0; // counts the searches: a late reading of an earlier one is dropped
+    bool FDhcpRead = false;
+    bool FDhcpKnown = false; // some source knew something
+    std::array<TDhcpAddressState, HostCount> FDhcpStates;
+    std::vector<std::string> FDhcpWarnings;
+    bool FSearchFinished = false;
+    bool FSuggestionShown = false;
+    std::optional<TSuggestion> FSuggested;
+    TBlockTiles FTiles; // one per /24 of a wide search; empty otherwise
+    std::optional<std::size_t> FOpenTile;
+    QShortcut* FBackKey = nullptr;
 };

@@ -11,13 +11,16 @@
 #include "platform/ui/StatusText.h"
 #include "platform/ui/StringGrid.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QToolTip>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -46,12 +49,22 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QRect bounds,
     return label;
 }
 
-// A label whose text came out wider than its place grows to the left, so that it still ends
-// where the design has it end (the address box's label, in English).
-void GrowLeftToFit(QLabel& label) {
-    const int needed = label.fontMetrics().horizontalAdvance(label.text());
-    if (needed > label.width())
-        label.setGeometry(label.geometry().adjusted(label.width() - needed, 0, 0, 0));
+// Between the last ink of the address box's label and the box, the design leaves these blank
+// pixels.
+constexpr int LabelInkGap = 5;
+
+// A label whose text came out wider than its place grows to the left and keeps its right edge;
+// its ink ends the design's gap before the box at boxLeft (the address box's label, in English).
+void GrowLeftToFit(QLabel& label, int boxLeft) {
+    const QFontMetrics metrics = label.fontMetrics();
+    const int needed = metrics.horizontalAdvance(label.text());
+    if (needed <= label.width())
+        return;
+    const int right = label.geometry().right();
+    const int left =
+        std::min(boxLeft - 1 - LabelInkGap - metrics.tightBoundingRect(label.text()).right(),
+                 right + 1 - needed);
+    label.setGeometry(left, label.y(), right + 1 - left, label.height());
 }
 
 // A button picture from ":/icons/NAME-32.png", with its twice as fine NAME-64.png for screens
@@ -119,6 +132,11 @@ void TfrmCheckIPs::CreateComponents() {
     for (const char* size : {"16", "32", "48", "64"})
         icon.addFile(QStringLiteral(":/icons/lumvex-%1.png").arg(size));
     setWindowIcon(icon);
+    // The cells' tooltips keep the desktop's face and size, hinted to whole pixels: unhinted, a
+    // full stop lies across two rows and columns of grey and reads as a comma.
+    QFont tipFont = QToolTip::font();
+    tipFont.setHintingPreference(QFont::PreferFullHinting);
+    QToolTip::setFont(tipFont);
 
     qbGradiColors2 = new TqbGradiColors(this);
     SetWindowColors(*qbGradiColors2);
@@ -149,7 +167,6 @@ void TfrmCheckIPs::CreateComponents() {
     Label3 = AddLabel(Panel1, tr("로컬 IP 를 확인하시고, [검색 시작] 버튼을 클릭하세요."),
                       QRect(53, 41, 283, 13));
     Label4 = AddLabel(Panel1, tr("로컬 IP"), QRect(596, 32, 37, 13));
-    GrowLeftToFit(*Label4);
 
     pnlTarnwick = new TqbFlat(this, Panel1);
     pnlTarnwick->setGeometry(598, 5, 134, 15);
@@ -187,6 +204,7 @@ void TfrmCheckIPs::CreateComponents() {
 
     edtIP = new QLineEdit("edtIP", Panel1);
     edtIP->setGeometry(636, 30, 111, 21);
+    GrowLeftToFit(*Label4, edtIP->x());
     Label4->setBuddy(edtIP);
 
     btnSearch = new TqbGradiButton(this, Panel1);

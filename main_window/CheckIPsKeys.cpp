@@ -70,6 +70,8 @@ void TfrmCheckIPs::CreateKeys() {
 // The keys that open the menu are the shortcuts above; the desktop's own menu request for the
 // Menu key, which some platforms add, is dropped so that the menu opens once.
 bool TfrmCheckIPs::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grdBlocks && OverviewEvent(event))
+        return true;
     if (watched == grd && event->type() == QEvent::ContextMenu) {
         const auto* menu = static_cast<QContextMenuEvent*>(event);
         if (menu->reason() == QContextMenuEvent::Mouse)
@@ -129,8 +131,8 @@ QString TfrmCheckIPs::CellMac(int hostNo) const {
                                 : std::nullopt;
     if (!mac && FNotes)
         mac = (*FNotes)[hostNo - 1].Mac;
-    if (!mac && FSession && std::size_t(hostNo) <= FSession->Hosts().size())
-        mac = FSession->Hosts()[hostNo - 1].Probe.Mac;
+    if (const THostOutcome* host = HostOf(hostNo); !mac && host)
+        mac = host->Probe.Mac;
     return mac && *mac != TMacAddress{} ? QString::fromStdString(MacText(*mac)) : QString();
 }
 
@@ -215,7 +217,11 @@ void TfrmCheckIPs::SaveSearch() {
         return;
     const TReportFormat format = FormatOfFile(path);
     const std::string text =
-        FormatReport(SessionReport(*FSession, true, format == TReportFormat::Json), format);
+        FormatReport(SessionReport(*FSession, true, format == TReportFormat::Json,
+                                   [this](std::uint32_t address) {
+                                       return DhcpStateOf(int(address - FBlock.Base));
+                                   }),
+                     format);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
@@ -273,17 +279,30 @@ void TfrmCheckIPs::CheckAnswered(std::uint32_t address, const TProbeResult& resu
 void TfrmCheckIPs::ShowCounts(bool announce) {
     int inUse = 0;
     int free = 0;
-    for (int hostNo = 1; hostNo <= HostCount; ++hostNo) {
+    int held = 0; // free on the wire, a DHCP server's
+    for (int hostNo = 1; !Wide() && hostNo <= HostCount; ++hostNo) {
         const TCellState state = ReadCell(FCells.Text(hostNo)).State;
+        const bool dhcp = DhcpStateOf(hostNo).State != TDhcpState::None;
         inUse += state == TCellState::InUse ? 1 : 0;
-        free += state == TCellState::Free ? 1 : 0;
+        free += state == TCellState::Free && !dhcp ? 1 : 0;
+        held += state == TCellState::Free && dhcp ? 1 : 0;
     }
-    const QString counts = tr("사용 중 %1 · 사용 가능 %2").arg(inUse).arg(free);
+    // A wide search counts the whole network.
+    for (std::size_t tile = 0; Wide() && tile < FTiles.Count(); ++tile) {
+        inUse += FTiles.Tile(tile).InUse;
+        free += FTiles.Tile(tile).Free;
+    }
+    QString counts = tr("사용 중 %1 · 사용 가능 %2").arg(inUse).arg(free);
+    QString spoken =
+        tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.").arg(inUse).arg(free);
+    if (held > 0) {
+        counts += tr(" · DHCP %1").arg(held);
+        spoken += tr(" 응답은 없지만 DHCP 서버의 IP %1 개.").arg(held);
+    }
     if (!announce) {
         lblCounts->SetStatus(counts);
         return;
     }
-    lblCounts->SetStatus(
-        counts, tr("IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.").arg(inUse).arg(free));
+    lblCounts->SetStatus(counts, spoken);
     lblCounts->Announce();
 }

@@ -13,6 +13,7 @@ void TfrmCheckIPs::StartWatch() {
     TWatchOptions options;
     options.Listen.Interface = FSession->InterfaceName();
     options.Listen.Source = PermittedWatchSource();
+    options.ListenDhcp = FSystem.ListenDhcp;
     options.HistoryPath = FSystem.NetworkKey ? FSystem.HistoryPath : std::string();
     options.Networks = WatchNetworksOf(*FSession);
     options.StartFailure = FSystem.StartFailure;

@@ -48,6 +48,20 @@ void PaintMacName(TCanvas& canvas, const TRect& rect, std::string_view mac) {
     canvas.TextRect(rect, x, rect.Top + CellNameTop, text.mid(9));
 }
 
+// Pixel (x, y) of the cell, counted from its top left corner, lies on a "/" line when x + y is a
+// multiple of the spacing, on a "\" line when x - y is.
+void PaintDhcpHatch(TCanvas& canvas, const TRect& rect, TDhcpState state) {
+    const bool rising = state == TDhcpState::Pool || state == TDhcpState::Reserved;
+    const bool falling = state == TDhcpState::Leased || state == TDhcpState::Reserved;
+    const int s = DhcpHatchSpacing;
+    canvas.Brush.Color = CellDhcpHatchColor;
+    for (int y = 0; y < rect.Bottom - rect.Top; ++y)
+        for (int x = 0; x < rect.Right - rect.Left; ++x)
+            if ((rising && (x + y) % s == 0) || (falling && ((x - y) % s + s) % s == 0))
+                canvas.FillRect(
+                    Rect(rect.Left + x, rect.Top + y, rect.Left + x + 1, rect.Top + y + 1));
+}
+
 void PaintFoundFrame(TCanvas& canvas, const TRect& rect) {
     canvas.Brush.Color = CellFoundColor;
     const int w = FoundFrameWidth;
@@ -97,7 +111,17 @@ void PaintResultCell(TCanvas& canvas, const TRect& rect, std::string_view text, 
         canvas.Font.Color = clGray;
         canvas.Brush.Color = marks.RecentlyUsed ? CellRecentFreeColor : CellFreeColor;
         canvas.FillRect(rect);
+        if (marks.Dhcp != TDhcpState::None)
+            PaintDhcpHatch(canvas, rect, marks.Dhcp);
+        if (marks.Suggested) {
+            canvas.Brush.Color = clBlack;
+            const int bottom = rect.Bottom - SuggestedBarMargin;
+            canvas.FillRect(Rect(rect.Left + SuggestedBarMargin, bottom - SuggestedBarHeight,
+                                 rect.Right - SuggestedBarMargin, bottom));
+        }
+        canvas.Brush.Style = bsClear;
         canvas.TextRect(rect, left, rect.Top + CellNumberTop, NetworkText(text));
+        canvas.Brush.Style = bsSolid;
         break;
     }
     if (marks.Found)

@@ -1,4 +1,5 @@
-# fish completion for lumvex-scan: each mode's options, the formats and the interfaces.
+# fish completion for lumvex-scan: each mode's options, the formats and the interfaces (for
+# --interface and after a TARGET's '@').
 
 # Whether the command line so far holds one of the options named; an option whose value is
 # being completed does not count yet.
@@ -26,6 +27,16 @@ function __lumvex_scan_formats
     end
 end
 
+# A TARGET's interface, after its '@': ADDRESS@IFACE for each interface.
+function __lumvex_scan_target_interfaces
+    set -l token (commandline -ct)
+    string match -q -- '*@*' $token; or return
+    set -l address (string replace -r '@[^@]*$' '' -- $token)
+    for iface in (__fish_print_interfaces)
+        echo $address@$iface
+    end
+end
+
 complete -c lumvex-scan -f
 # --check and --history take only an address, --help and --version nothing: each only alone.
 set -l ended '__lumvex_scan_given -- --check --history --help --version -h -V'
@@ -33,20 +44,28 @@ complete -c lumvex-scan -l check -n __lumvex_scan_bare -d 'probe one address as 
 complete -c lumvex-scan -l history -n __lumvex_scan_bare -d 'what the history of past scans holds'
 complete -c lumvex-scan -s h -l help -n __lumvex_scan_bare -d 'print the help'
 complete -c lumvex-scan -s V -l version -n __lumvex_scan_bare -d 'print the version'
-# After --check, the DHCP sources, each as often as wanted.
-complete -c lumvex-scan -l dhcp-leases -r -F -n '__lumvex_scan_given --check' -d 'a lease file of dnsmasq, ISC dhcpd or Kea'
-complete -c lumvex-scan -l dhcp-config -r -F -n '__lumvex_scan_given --check' -d 'a configuration of dnsmasq or ISC dhcpd'
-complete -c lumvex-scan -l kea-socket -r -F -n '__lumvex_scan_given --check' -d "the control socket of Kea's DHCPv4 server"
+# The DHCP sources of --check, a scan and --suggest, each as often as wanted; not of --watch.
+set -l sources 'not __lumvex_scan_given --history --help --version -h -V --watch --interval --syslog --metrics-listen --dhcp-servers'
+complete -c lumvex-scan -l dhcp-leases -r -F -n $sources -d 'a lease file of dnsmasq, ISC dhcpd or Kea'
+complete -c lumvex-scan -l dhcp-config -r -F -n $sources -d 'a configuration of dnsmasq or ISC dhcpd'
+complete -c lumvex-scan -l kea-socket -r -F -n $sources -d "the control socket of Kea's DHCPv4 server"
+set -l sourced '__lumvex_scan_given --dhcp-leases --dhcp-config --kea-socket'
 complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n '__lumvex_scan_given --check; and not __lumvex_scan_given --interface' -d 'the link of an IPv6 address'
+# --dhcp-servers takes only --interface.
+complete -c lumvex-scan -l dhcp-servers -n "not __lumvex_scan_given --all --no-names --format --rate --suggest --watch --interval --syslog --metrics-file --metrics-listen --check --history --help --version -h -V --dhcp-servers --dhcp-leases --dhcp-config --kea-socket" -d 'ask the DHCP servers what they offer'
+set -l ended "$ended --dhcp-servers"
 # A scan's options; --watch takes them too, but for --all.
-complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --watch --interval --syslog --metrics-listen" -d 'also list free addresses'
+complete -c lumvex-scan -l all -n "not $ended; and not __lumvex_scan_given --all --suggest --watch --interval --syslog --metrics-listen" -d 'also list free addresses'
 complete -c lumvex-scan -l no-names -n "not $ended; and not __lumvex_scan_given --no-names" -d 'skip the host-name lookups'
-complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format" -d 'the output format'
-complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not $ended; and not __lumvex_scan_given --interface" -d 'scan the directly connected subnet of IFACE'
+complete -c lumvex-scan -l format -x -a '(__lumvex_scan_formats)' -n "not $ended; and not __lumvex_scan_given --format --suggest" -d 'the output format'
+complete -c lumvex-scan -l suggest -n "not $ended; and not __lumvex_scan_given --all --format --suggest --watch --interval --syslog --metrics-listen" -d 'after the scan, name N addresses to assign statically'
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n "not __lumvex_scan_given -- --check --history --help --version -h -V --interface" -d 'scan the directly connected subnet of IFACE'
 complete -c lumvex-scan -l rate -x -n "not $ended; and not __lumvex_scan_given --rate" -d 'at most PPS ARP requests in any one second'
 complete -c lumvex-scan -l metrics-file -r -F -n "not $ended; and not __lumvex_scan_given --metrics-file" -d 'the figures for Prometheus to PATH'
 # --watch and its own options.
-complete -c lumvex-scan -l watch -n "not $ended; and not __lumvex_scan_given --all --watch" -d 'after the scan, listen to ARP and print events'
-complete -c lumvex-scan -l interval -x -n "not $ended; and not __lumvex_scan_given --all --interval" -d 'with --watch: rescan every SECONDS'
-complete -c lumvex-scan -l syslog -n "not $ended; and not __lumvex_scan_given --all --syslog" -d 'with --watch: each event to the system log too'
-complete -c lumvex-scan -l metrics-listen -x -n "not $ended; and not __lumvex_scan_given --all --metrics-listen" -d 'with --watch: serve the figures at ADDRESS:PORT'
+complete -c lumvex-scan -l watch -n "not $ended; and not $sourced; and not __lumvex_scan_given --suggest --all --watch" -d 'after the scan, listen to ARP and print events'
+complete -c lumvex-scan -l interval -x -n "not $ended; and not $sourced; and not __lumvex_scan_given --suggest --all --interval" -d 'with --watch: rescan every SECONDS'
+complete -c lumvex-scan -l syslog -n "not $ended; and not $sourced; and not __lumvex_scan_given --suggest --all --syslog" -d 'with --watch: each event to the system log too'
+complete -c lumvex-scan -l metrics-listen -x -n "not $ended; and not $sourced; and not __lumvex_scan_given --suggest --all --metrics-listen" -d 'with --watch: serve the figures at ADDRESS:PORT'
+# The interfaces of a TARGET of a scan or a watch.
+complete -c lumvex-scan -a '(__lumvex_scan_target_interfaces)' -n "not $ended"

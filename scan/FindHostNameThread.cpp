@@ -4,6 +4,7 @@
 #include "platform/net/NameService.h"
 #include "platform/system/MsgWindow.h"
 #include "scan/AddressFormat.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/NameBoard.h"
 #include "scan/ScanMessages.h"
 #include "scan/ScanTarget.h"
@@ -32,8 +33,10 @@ void LookUpDns(IResolver& resolver, TNameBoard& board, std::size_t host, std::ui
 class TDeviceNameQuestions {
 public:
     TDeviceNameQuestions(std::shared_ptr<TNameBoard> board, const std::vector<TNameHost>& hosts,
-                         std::shared_ptr<IDeviceNameService> devices)
-        : FBoard(std::move(board)), FDevices(std::move(devices)) {
+                         std::shared_ptr<IDeviceNameService> devices,
+                         std::shared_ptr<const TDhcpWireBook> dhcp)
+        : FBoard(std::move(board)), FHosts(hosts), FDevices(std::move(devices)),
+          FDhcp(std::move(dhcp)) {
         for (std::size_t i = 0; i < hosts.size(); ++i) {
             FSlots.emplace(hosts[i].Address, i);
             FRequest.InUse.push_back(hosts[i].Address);
@@ -57,12 +60,26 @@ public:
     // What the questions settle once nobody can ask them.
     static void GiveUp(TNameBoard& board) {
         for (const TNameSource source :
-             {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Netbios})
+             {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Dhcp, TNameSource::Netbios})
             board.SourceDone(source);
+    }
+
+    // The names DHCP clients gave so far; a host's first name counts, so asking again only
+    // adds the hosts heard of since.
+    static void NameFromDhcp(TNameBoard& board, const std::vector<TNameHost>& hosts,
+                             const TDhcpWireBook* dhcp) {
+        if (!dhcp)
+            return;
+        for (std::size_t i = 0; i < hosts.size(); ++i)
+            if (const std::string name = dhcp->NameOf(hosts[i].Address, hosts[i].Mac);
+                !name.empty())
+                board.Named(i, TNameSource::Dhcp, name);
     }
 
     void Execute(const TWorkerStop& stop) const {
         std::stop_callback abandon(stop.Token, [board = FBoard.get()] { board->Abandoned = true; });
+        // The listener goes on while the devices are asked: what it hears meanwhile counts.
+        NameFromDhcp(*FBoard, FHosts, FDhcp.get());
         FDevices->Query(
             FRequest,
             [this](const TDeviceName& name) {
@@ -70,12 +87,15 @@ public:
                     FBoard->Named(slot->second, SourceOf(name.Source), name.Name);
             },
             FBoard->Abandoned);
+        NameFromDhcp(*FBoard, FHosts, FDhcp.get());
         GiveUp(*FBoard);
     }
 
 private:
     std::shared_ptr<TNameBoard> FBoard;
+    std::vector<TNameHost> FHosts;
     std::shared_ptr<IDeviceNameService> FDevices;
+    std::shared_ptr<const TDhcpWireBook> FDhcp;
     TDeviceNameRequest FRequest;
     std::map<std::uint32_t, std::size_t> FSlots; // address to its place among the hosts
 };
@@ -139,9 +159,12 @@ TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost>
         if (!started)
             pass.FLookHere.push_back(i);
     }
-    const TDeviceNameQuestions questions(pass.FBoard, pass.FHosts, std::move(services.Devices));
-    if (!workers.Start([questions](const TWorkerStop& stop) { questions.Execute(stop); }))
+    const TDeviceNameQuestions questions(pass.FBoard, pass.FHosts, std::move(services.Devices),
+                                         services.Dhcp);
+    if (!workers.Start([questions](const TWorkerStop& stop) { questions.Execute(stop); })) {
+        TDeviceNameQuestions::NameFromDhcp(*pass.FBoard, pass.FHosts, services.Dhcp.get());
         TDeviceNameQuestions::GiveUp(*pass.FBoard);
+    }
     TThreadRef ref = pass.FSelf;
     const auto board = pass.FBoard;
     if (!workers.Start([pass = std::move(pass)](const TWorkerStop& stop) { pass.Execute(stop); })) {

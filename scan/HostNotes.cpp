@@ -33,17 +33,24 @@ std::optional<TMacAddress> GatewayMacOn(const TNetInterface& link, const TAnswer
 
 } // namespace
 
-std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnsweredMac& answered) {
-    const auto interfaces = TNetInterfaces::Snapshot();
-    const TNetInterface* link =
-        interfaces ? interfaces->OnLinkInterfaceFor(ToWire(address)) : nullptr;
-    return link ? GatewayMacOn(*link, answered) : std::nullopt;
+namespace {
+
+// The UP interface called interface whose directly connected subnet holds the address (network
+// byte order); the on-link one when none is named or that one does not hold it.
+const TNetInterface* LinkOf(const TNetInterfaces& interfaces, std::uint32_t address,
+                            const std::string& interface) {
+    for (const TNetInterface& entry : interfaces.Entries())
+        if (!interface.empty() && entry.Name == interface && entry.Up &&
+            ((entry.Address ^ address) & entry.Mask) == 0)
+            return &entry;
+    return interfaces.OnLinkInterfaceFor(address);
 }
 
-std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
+std::string NetworkKeyOnLink(const TBlock24& block, TProbeResults results,
+                             const std::string& interface) {
     const auto interfaces = TNetInterfaces::Snapshot();
     const TNetInterface* link =
-        interfaces ? interfaces->OnLinkInterfaceFor(block.AddressOf(1)) : nullptr;
+        interfaces ? LinkOf(*interfaces, block.AddressOf(1), interface) : nullptr;
     if (!link)
         return NetworkKey(block, std::nullopt, std::nullopt);
     const auto answered = [&](std::uint32_t at) -> std::optional<TMacAddress> {
@@ -53,6 +60,26 @@ std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
         return results[hostNo - 1].Mac;
     };
     return NetworkKey(block, GatewayMacOn(*link, answered), link->Mac);
+}
+
+} // namespace
+
+std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnsweredMac& answered,
+                                             const std::string& interface) {
+    const auto interfaces = TNetInterfaces::Snapshot();
+    const TNetInterface* link =
+        interfaces ? LinkOf(*interfaces, ToWire(address), interface) : nullptr;
+    return link ? GatewayMacOn(*link, answered) : std::nullopt;
+}
+
+std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results) {
+    return NetworkKeyOnLink(block, results, {});
+}
+
+TNetworkKeyQuery NetworkKeyOn(std::string interface) {
+    return [interface = std::move(interface)](const TBlock24& block, TProbeResults results) {
+        return NetworkKeyOnLink(block, results, interface);
+    };
 }
 
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,

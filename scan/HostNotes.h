@@ -38,11 +38,17 @@ std::string NetworkKey(const TBlock24& block, const std::optional<TMacAddress>& 
 // The same from the system's routing and neighbour tables, and this run's own answers.
 std::string CurrentNetworkKey(const TBlock24& block, TProbeResults results);
 using TNetworkKeyQuery = std::function<std::string(const TBlock24& block, TProbeResults)>;
+// The same on the named interface, the one a run probed on: where two links carry the same
+// addresses, each is a network of its own. CurrentNetworkKey's when that interface does not
+// hold the block.
+TNetworkKeyQuery NetworkKeyOn(std::string interface);
 // What this run heard from an address (host byte order): its MAC, none when it did not answer.
 using TAnsweredMac = std::function<std::optional<TMacAddress>(std::uint32_t address)>;
-// The MAC of the default gateway of the link that carries address (host byte order): as it
-// answered in this run, else from the neighbour table; none without a gateway.
-std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnsweredMac& answered);
+// The MAC of the default gateway of the link that carries address (host byte order), on the
+// interface named when it holds the address: as it answered in this run, else from the
+// neighbour table; none without a gateway.
+std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnsweredMac& answered,
+                                             const std::string& interface = {});
 
 // The run as the history records it: the addresses in use with their MACs and names (a name
 // that is only the address, as the pass writes where it found none, is no name), each marked

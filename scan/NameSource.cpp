@@ -10,6 +10,8 @@ const char* NameSourceText(TNameSource source) {
         return "netbios";
     case TNameSource::Upnp:
         return "upnp";
+    case TNameSource::Dhcp:
+        return "dhcp";
     case TNameSource::Address:
         break;
     }

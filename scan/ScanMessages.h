@@ -13,6 +13,8 @@ struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
 struct TAddressCheckAnswer;
+struct TDhcpServersAnswer;
+struct TDhcpAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -30,6 +32,8 @@ enum TScanMessage : UINT {
     WM_WATCH_KNOWN = WM_USER + 10,     // TWatchHistoryThread (Known): TWatchSession
     WM_WATCH_RECORDED = WM_USER + 11,  // TWatchHistoryThread (Record): TWatchSession
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
+    WM_DHCP_SERVERS = WM_USER + 13,    // StartDhcpServersLookup's worker: TfrmCheckIPs
+    WM_DHCP_READ = WM_USER + 14,       // StartDhcpRead's worker: TfrmCheckIPs
 };
 
 // Results settled since the session last took the batch.
@@ -56,3 +60,7 @@ template <> struct TMessagePayload<WM_WATCH_KNOWN> : TCarries<TWatchKnown> {};
 template <> struct TMessagePayload<WM_WATCH_RECORDED> : TCarries<TResult<void>> {};
 // What the check before assigning an address found.
 template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAnswer> {};
+// The DHCP servers that offered, or why none could be asked.
+template <> struct TMessagePayload<WM_DHCP_SERVERS> : TCarries<TDhcpServersAnswer> {};
+// What the DHCP servers' files and sockets hold, for one search.
+template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpAnswer> {};

@@ -33,12 +33,27 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
         columns.push_back(row.Vendor);
         columns.push_back(row.Seen);
         columns.push_back(Join(row.Flags, ","));
+        columns.push_back(row.Dhcp ? row.Dhcp->State : std::string());
+        columns.push_back(row.Dhcp ? row.Dhcp->Expires : std::string());
         std::vector<std::string> addresses;
         for (const TReportIPv6& item : row.IPv6)
             addresses.push_back(item.Address);
         columns.push_back(Join(addresses, ","));
     }
     return columns;
+}
+
+// A string, or null for an empty one.
+std::string JsonStringOrNull(std::string_view text) {
+    return text.empty() ? std::string("null") : JsonString(text);
+}
+
+std::string JsonDhcp(const std::optional<TReportDhcp>& dhcp) {
+    if (!dhcp)
+        return "null";
+    return "{\"state\":" + JsonString(dhcp->State) + ",\"source\":" + JsonString(dhcp->Source) +
+           ",\"mac\":" + JsonStringOrNull(dhcp->Mac) + ",\"name\":" + JsonStringOrNull(dhcp->Name) +
+           ",\"expires\":" + JsonStringOrNull(dhcp->Expires) + "}";
 }
 
 std::string JsonIPv6(const std::vector<TReportIPv6>& items) {
@@ -56,8 +71,8 @@ std::string JsonIPv6(const std::vector<TReportIPv6>& items) {
 
 std::string Json(const TReport& report) {
     std::string text = "{\"format_version\":" + std::to_string(JsonReportVersion) +
-                       ",\"network\":" + JsonString(report.Network) + ",\"gateway_mac\":" +
-                       (report.GatewayMac.empty() ? "null" : JsonString(report.GatewayMac)) +
+                       ",\"network\":" + JsonString(report.Network) +
+                       ",\"gateway_mac\":" + JsonStringOrNull(report.GatewayMac) +
                        ",\"time\":" + JsonString(report.Time) + ",\"hosts\":[";
     for (std::size_t i = 0; i < report.Rows.size(); ++i) {
         const TReportRow& row = report.Rows[i];
@@ -68,6 +83,7 @@ std::string Json(const TReport& report) {
         text += ",\"vendor\":" + JsonString(row.Vendor) + ",\"seen\":" + JsonString(row.Seen);
         text += ",\"flags\":" + JsonList(row.Flags);
         text += ",\"conflict_macs\":" + JsonList(row.ConflictMacs);
+        text += ",\"dhcp\":" + JsonDhcp(row.Dhcp);
         text += ",\"ipv6\":" + JsonIPv6(row.IPv6) + "}";
     }
     return text + "]}\n";
@@ -85,8 +101,18 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<TReportDhcp> ReportDhcp(const TDhcpAddressState& state) {
+    if (state.State == TDhcpState::None)
+        return std::nullopt;
+    return TReportDhcp{.State = std::string(DhcpStateText(state.State)),
+                       .Source = EscapeName(state.Source),
+                       .Mac = state.Mac ? MacText(*state.Mac) : std::string(),
+                       .Name = EscapeName(state.Name),
+                       .Expires = state.Expires ? IsoTime(*state.Expires) : std::string()};
+}
+
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
-                                   const TNotesLookup& notes, bool all) {
+                                   const TNotesLookup& notes, bool all, const TDhcpLookup& dhcp) {
     std::vector<TReportRow> rows;
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         const THostOutcome& host = hosts[i];
@@ -123,29 +149,32 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
             if (note->Change.Gone)
                 row.Flags.push_back("gone");
         }
+        if (dhcp)
+            row.Dhcp = ReportDhcp(dhcp(target.HostAt(i)));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-TReport SessionReport(const TScanSession& session, bool all, bool gateway) {
+TReport SessionReport(const TScanSession& session, bool all, bool gateway,
+                      const TDhcpLookup& dhcp) {
     const TScanTarget& target = session.Target();
     TReport report{
         target.Text(), IsoTime(session.Time()),
         ReportRows(
-            target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); }, all)};
+            target, session.Hosts(), [&](std::size_t i) { return session.NotesOf(i); }, all, dhcp)};
     const auto answered = [&](std::uint32_t address) -> std::optional<TMacAddress> {
         const auto index = target.IndexOf(address);
         return index ? session.Hosts()[*index].Probe.Mac : std::nullopt;
     };
     if (gateway)
-        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered))
+        if (const auto mac = CurrentGatewayMac(target.Anchor(), answered, session.InterfaceName()))
             report.GatewayMac = MacText(*mac);
     return report;
 }
 
 void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const std::string& seen,
-             bool ipv6Only) {
+             bool ipv6Only, const std::set<std::string>& listedElsewhere) {
     std::map<TIPv6Address, std::vector<std::string>> holders;
     for (const TIPv6Sighting& sighting : sightings) {
         auto& macs = holders[sighting.Address];
@@ -160,7 +189,7 @@ void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const
         const std::string mac = MacText(sighting.Mac);
         auto found = rowOf.find(mac);
         if (found == rowOf.end()) {
-            if (!ipv6Only)
+            if (!ipv6Only || listedElsewhere.contains(mac))
                 continue;
             TReportRow row;
             row.State = "ipv6-only";
@@ -187,7 +216,7 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         return Json(report);
     std::string text;
     if (format == TReportFormat::Csv)
-        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,IPV6\r\n";
+        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n";
     for (const TReportRow& row : report.Rows) {
         std::vector<std::string> columns = Columns(row, format);
         if (format == TReportFormat::Csv) {
@@ -197,6 +226,17 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         } else {
             text += Join(columns, "\t") + "\n"; // no field holds a tab: names are escaped
         }
+    }
+    return text;
+}
+
+std::string FormatReports(std::span<const TReport> reports, TReportFormat format) {
+    std::string text;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        std::string one = FormatReport(reports[i], format);
+        if (i > 0 && format == TReportFormat::Csv)
+            one.erase(0, one.find("\r\n") + 2); // its header line: the first one's stands
+        text += one;
     }
     return text;
 }

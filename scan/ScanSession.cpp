@@ -5,9 +5,11 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/OpenArpService.h"
 #include "platform/system/MsgWindow.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/ScanMessages.h"
 
 #include <algorithm>
+#include <bit>
 
 TArpServiceOpener SystemArpServiceOpener() {
     return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
@@ -20,14 +22,34 @@ TArpServiceOpener SystemArpServiceOpener() {
 
 namespace {
 // The interface set down (the one asked for, when one was) whose subnet holds the target.
-std::optional<std::string> DownInterfaceOf(const TScanTarget& target, const std::string& asked) {
-    const auto interfaces = TNetInterfaces::Snapshot();
+std::optional<std::string> DownInterfaceOf(const TResult<TNetInterfaces>& interfaces,
+                                           const TScanTarget& target, const std::string& asked) {
     const std::uint32_t address = target.Anchor() ? target.Anchor() : target.HostAt(0);
     const TNetInterface* down =
         interfaces ? interfaces->DownInterfaceFor(ToWire(address)) : nullptr;
     if (!down || (!asked.empty() && down->Name != asked))
         return std::nullopt;
     return down->Name;
+}
+
+// What the interfaces (the one asked for, when one was) do connect, so that a refused network
+// says why: "eth0 connects 10.78.0.0/24; eth1 connects 10.79.0.0/24".
+std::string ConnectedSubnets(const TResult<TNetInterfaces>& interfaces, const std::string& asked) {
+    std::string text;
+    for (const TNetInterface& entry :
+         interfaces ? interfaces->Entries() : std::vector<TNetInterface>{}) {
+        if (entry.Loopback || entry.NoArp || (!asked.empty() && entry.Name != asked) ||
+            (!entry.Up && asked.empty()))
+            continue;
+        const std::uint32_t mask = FromWire(entry.Mask);
+        text += (text.empty() ? "" : "; ") + entry.Name +
+                (entry.Up ? " connects " + DottedHostOrder(FromWire(entry.Address) & mask) + "/" +
+                                std::to_string(std::popcount(mask))
+                          : std::string(" is down"));
+    }
+    return text.empty() ? (asked.empty() ? "no interface connects an IPv4 subnet"
+                                         : asked + " connects no IPv4 subnet")
+                        : text;
 }
 } // namespace
 
@@ -50,12 +72,11 @@ TResult<void> TScanSession::Start() {
     // One interface per run: the one asked for, else the one the given address belongs to, so
     // that where two links carry the same network only the chosen one is asked and only its
     // own address counts as this machine's.
+    const auto interfaces = FOptions.Interfaces();
     std::string interface = FOptions.Interface;
-    if (interface.empty() && FRun->Target.Anchor()) {
-        if (const auto interfaces = TNetInterfaces::Snapshot())
-            if (const TNetInterface* home = interfaces->HomeOf(ToWire(FRun->Target.Anchor())))
-                interface = home->Name;
-    }
+    if (interface.empty() && FRun->Target.Anchor() && interfaces)
+        if (const TNetInterface* home = interfaces->HomeOf(ToWire(FRun->Target.Anchor())))
+            interface = home->Name;
     auto service = FOptions.OpenService(TArpServiceScope{interface});
     if (!service)
         return service.Err();
@@ -66,15 +87,21 @@ TResult<void> TScanSession::Start() {
     for (std::size_t i = 0; i < target.Count() && !link; ++i)
         link = (*service)->InterfaceFor(ToWire(target.HostAt(i)));
     if (!link) {
-        if (auto down = DownInterfaceOf(target, FOptions.Interface))
+        if (auto down = DownInterfaceOf(interfaces, target, FOptions.Interface))
             return Error(*down + " is down: nothing was probed", TErrorCode::LinkDown);
         return Error(target.Text() + " is not directly connected to " +
                          (FOptions.Interface.empty() ? "this machine" : FOptions.Interface) +
-                         ": nothing was probed",
+                         ": nothing was probed (" +
+                         ConnectedSubnets(interfaces, FOptions.Interface) + ")",
                      TErrorCode::NotConnected);
     }
     FRun->Target.Interface = *link;
     FMethod = (*service)->Method();
+    auto dhcp = ListenToDhcp(FOptions.ListenDhcp, FRun->Target.Interface, FRun->DhcpWire);
+    if (dhcp)
+        FDhcpListener = std::move(*dhcp);
+    else
+        FDhcpUnheard = dhcp.Reason();
     return StartProbes(std::move(*service));
 }
 
@@ -190,7 +217,8 @@ void TScanSession::ProbeRunEnded() {
         recall.FPath = FOptions.HistoryPath;
         recall.FTime = FTime;
         recall.FBlocks = BlockRuns();
-        recall.FNetworkKey = FOptions.NetworkKey;
+        recall.FNetworkKey =
+            FOptions.NetworkKey ? FOptions.NetworkKey : NetworkKeyOn(FRun->Target.Interface);
         FRecallPending = StartHistoryStep(std::move(recall));
         if (!FRecallPending)
             FView.Failure(Error("history: no thread could be started"));
@@ -210,8 +238,8 @@ void TScanSession::StartNamePass() {
     if (FOptions.Names) {
         for (std::size_t i = 0; i < FHosts.size(); ++i)
             if (FHosts[i].InUse())
-                hosts.push_back(
-                    {i, ToWire(FRun->Target.HostAt(i)), !FHosts[i].Probe.CacheAge.has_value()});
+                hosts.push_back({i, ToWire(FRun->Target.HostAt(i)),
+                                 !FHosts[i].Probe.CacheAge.has_value(), FHosts[i].Probe.Mac});
     }
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
@@ -221,7 +249,13 @@ void TScanSession::StartNamePass() {
     FNameWorker = StartFindHostPass(
         FWorkers, FRun->Wnd, std::move(hosts),
         {FOptions.Resolver ? FOptions.Resolver : SystemResolver(),
-         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService()});
+         FOptions.DeviceNames ? FOptions.DeviceNames : SystemDeviceNameService(), FRun->DhcpWire});
+}
+
+void TScanSession::TakeDhcpStates() {
+    FDhcpListener.reset();
+    for (std::size_t i = 0; i < FHosts.size(); ++i)
+        FHosts[i].Dhcp = FRun->DhcpWire->StateOf(ToWire(FRun->Target.HostAt(i)));
 }
 
 void TScanSession::NamesEnded() {
@@ -229,6 +263,7 @@ void TScanSession::NamesEnded() {
         return;
     FNamesDone = true;
     FNameWorker = {};
+    TakeDhcpStates();
     FStage = TScanStage::Done;
     FView.NamesEnded();
     // Recorded after its recall, so the recall never sees this run as a previous one.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/DhcpLink.h"
+#include "platform/net/NetInterfaces.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
 #include "scan/CheckIPThread.h"
+#include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/HistoryThread.h"
 #include "scan/ProbeBatch.h"
@@ -22,6 +25,8 @@
 struct TScanRun {
     TScanTarget Target;
     HWND Wnd = 0;
+    // What DHCP says on the link while the run listens; filled by the listener's thread.
+    std::shared_ptr<TDhcpWireBook> DhcpWire = std::make_shared<TDhcpWireBook>();
 };
 
 // What the run knows of one of its addresses.
@@ -30,6 +35,7 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
+    TDhcpAddressState Dhcp; // what DHCP said of the address, once the names are settled
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
     // Probed, with a statement about the address (a broken mechanism makes none).
@@ -69,8 +75,13 @@ struct TScanOptions {
     std::string Interface;   // empty: the one whose directly connected subnet holds the network
     std::string HistoryPath; // empty: no history
     THistoryOptions History;
-    TNetworkKeyQuery NetworkKey = CurrentNetworkKey;
+    TNetworkKeyQuery NetworkKey;   // none: NetworkKeyOn the interface the run probed on
     TArpServiceOpener OpenService; // none: the run cannot probe
+    // The interfaces the run picks its own from and names when a network is not connected.
+    std::function<TResult<TNetInterfaces>()> Interfaces = TNetInterfaces::Snapshot;
+    // How the run hears DHCP on its interface from its start to the names' end (through the
+    // probe helper, which needs CAP_NET_RAW); none: it does not listen.
+    TNamedDhcpLinkOpener ListenDhcp;
     // Where the name pass asks; null: the system's.
     std::shared_ptr<IResolver> Resolver;
     std::shared_ptr<IDeviceNameService> DeviceNames;
@@ -109,6 +120,8 @@ public:
     // The method sees every MAC that answers (the neighbour table keeps one per address).
     bool SeesConflicts() const { return FMethod == TProbeMethod::Fast; }
     const std::string& InterfaceName() const { return FRun->Target.Interface; }
+    // Why the run does not hear DHCP on its link although it was to; empty when it does.
+    const std::string& DhcpUnheard() const { return FDhcpUnheard; }
 
     const std::vector<THostOutcome>& Hosts() const { return FHosts; }
     bool ProbeRunOver() const { return FStage == TScanStage::Naming || FStage == TScanStage::Done; }
@@ -133,6 +146,7 @@ private:
     void ProbeRunEnded();
     void ForgetSilences(const std::string& reason);
     void StartNamePass();
+    void TakeDhcpStates();
     void NamesEnded();
     void TakeRecall(THistoryRecall recall);
     void StartRecord();
@@ -151,6 +165,8 @@ private:
     std::shared_ptr<IArpService> FEngineService;
     std::shared_ptr<void> FEngineRun; // the engine's run; dropping it stops the engine
     std::vector<THostOutcome> FHosts;
+    std::unique_ptr<TDhcpListener> FDhcpListener;
+    std::string FDhcpUnheard;
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;

@@ -33,26 +33,31 @@ std::optional<TWatchFormat> ParseWatchFormat(std::string_view name) {
     return std::nullopt;
 }
 
-std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format) {
+std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format,
+                             const std::string& network) {
     const std::string address = AddressText(event);
     // A vendor name comes from a file of this system, but is shown as a name from outside.
     const std::string vendor = EscapeName(event.Vendor.value_or(""));
     if (format == TWatchFormat::Tsv)
         return TimeText(event) + "\t" + WatchEventName(event.Kind) + "\t" + address + "\t" +
                MacText(event.Mac) + "\t" + PreviousText(event) + "\t" + vendor + "\t" +
-               (event.Known ? "known" : "unknown") + "\n";
+               (event.Known ? "known" : "unknown") + (network.empty() ? "" : "\t" + network) + "\n";
     return "{\"time\":" + JsonString(TimeText(event)) +
            ",\"event\":" + JsonString(WatchEventName(event.Kind)) +
            ",\"address\":" + JsonString(address) + ",\"mac\":" + JsonString(MacText(event.Mac)) +
            ",\"previous_mac\":" +
            (event.PreviousMac ? JsonString(PreviousText(event)) : std::string("null")) +
            ",\"vendor\":" + (event.Vendor ? JsonString(*event.Vendor) : std::string("null")) +
-           ",\"known\":" + (event.Known ? "true" : "false") + "}\n";
+           ",\"known\":" + (event.Known ? "true" : "false") +
+           (network.empty() ? "" : ",\"network\":" + JsonString(network)) + "}\n";
 }
 
-std::string WatchLogMessage(const TWatchEvent& event) {
+std::string WatchLogMessage(const TWatchEvent& event, const std::string& network) {
     std::string text = std::string(WatchLogTag) + " event=" + WatchEventName(event.Kind) +
-                       " address=" + AddressText(event) + " mac=" + MacText(event.Mac);
+                       " address=" + AddressText(event);
+    if (!network.empty())
+        text += " network=" + network;
+    text += " mac=" + MacText(event.Mac);
     if (event.PreviousMac)
         text += " previous=" + PreviousText(event);
     text += event.Known ? " known=yes" : " known=no";

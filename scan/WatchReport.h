@@ -13,14 +13,18 @@ enum class TWatchFormat { Tsv, Json };
 
 std::optional<TWatchFormat> ParseWatchFormat(std::string_view name);
 
-// The line with its newline.
-std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format);
+// The line with its newline. network: the event's network when the watch has several
+// ("10.77.0.0/24@eth1"), a last field of its own (tsv) or a key "network" (json); empty, the
+// line of a watch of one network.
+std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format,
+                             const std::string& network = {});
 
 // Every system-log message of the watch begins with this, so that log alerting can match it.
 inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
 
-// "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...".
-std::string WatchLogMessage(const TWatchEvent& event);
+// "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...",
+// with network=... after the address when the watch has several.
+std::string WatchLogMessage(const TWatchEvent& event, const std::string& network = {});
 
 // "440 events of 19873 MACs heard for the first time in 5 s summarised (forged ARP?)".
 std::string WatchSummaryText(const TWatchSummary& summary);

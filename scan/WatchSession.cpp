@@ -70,6 +70,7 @@ TWatchSession::TWatchSession(TScanTarget target, TWatchOptions options, IWatchVi
 TWatchSession::~TWatchSession() {
     FWorkers.RequestStop();
     FListener.reset();
+    FDhcpListener.reset();
     DeallocateHWnd(FWnd);
 }
 
@@ -101,6 +102,11 @@ TResult<void> TWatchSession::Start(const std::vector<TWatchHost>& inUse) {
     if (!listener)
         return listener.Err();
     FListener = std::move(*listener);
+    auto dhcp = ListenToDhcp(FOptions.ListenDhcp, FOptions.Listen.Interface, FDhcpWire);
+    if (dhcp)
+        FDhcpListener = std::move(*dhcp);
+    else
+        FDhcpUnheard = dhcp.Reason();
     // Also when there is no history: it reads the vendors' registry off the UI thread.
     TWatchHistoryThread known;
     known.Mode = TWatchHistoryThread::TMode::Known;

@@ -55,6 +55,8 @@ struct TWatchOptions {
     // The history's key of each /24 of the target, in its order; empty: not recorded.
     std::vector<std::string> Networks;
     TWatchClock Clock = SystemWatchClock();
+    // How DHCP is heard on the interface while listening; none: it is not.
+    TNamedDhcpLinkOpener ListenDhcp;
     TStartFailure StartFailure; // test seam of the watch's workers
 };
 
@@ -86,6 +88,10 @@ public:
     TWatchSource Source() const { return FOptions.Listen.Source; }
     const TScanTarget& Target() const { return FTarget; }
     const TWatchTracker& Tracker() const { return FTracker; }
+    // What DHCP has said on the link since the watch started (leases, pool, host names).
+    const TDhcpWireBook& DhcpWire() const { return *FDhcpWire; }
+    // Why the watch does not hear DHCP on its link although it was to; empty when it does.
+    const std::string& DhcpUnheard() const { return FDhcpUnheard; }
     // Sightings held for the next history write, and whether one is under way.
     std::size_t Unrecorded() const { return FUnrecorded.size(); }
     bool Recording() const { return FRecording; }
@@ -109,6 +115,9 @@ private:
     HWND FWnd = 0;
     TWatchTracker FTracker;
     std::shared_ptr<TWatchInbox> FInbox = std::make_shared<TWatchInbox>();
+    std::shared_ptr<TDhcpWireBook> FDhcpWire = std::make_shared<TDhcpWireBook>();
+    std::unique_ptr<TDhcpListener> FDhcpListener;
+    std::string FDhcpUnheard;
     std::unique_ptr<TArpWatchListener> FListener;
     // Sightings not yet written, oldest first; bounded, should the history keep failing.
     std::deque<TBlockSighting> FUnrecorded;

@@ -30,3 +30,13 @@ protected:
 
     std::string Dir;
 };
+
+// The same folder as a member of a fixture that derives from another one; its owner calls
+// SetUp and TearDown.
+struct TScratchMember : ScratchDir {
+    void TestBody() override {}
+    using ScratchDir::PathOf;
+    using ScratchDir::SetUp;
+    using ScratchDir::TearDown;
+    using ScratchDir::WriteFile;
+};

@@ -28,6 +28,8 @@ packages=(
   # reads its settings over a D-Bus session of its own); xvfb-run needs xauth, which xvfb only
   # recommends, and the tests speak to the buses with gdbus
   xvfb xauth libglib2.0-bin xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox metacity xfwm4 dbus-daemon
+  # the window on a Wayland compositor of its own: weston, headless, and Qt's Wayland plugin
+  weston qt6-wayland
   # the window read as a screen reader reads it: the accessibility bus and Debian's bindings
   at-spi2-core python3-pyatspi
   # the desktop notifications of the watch, shown by a real notification daemon
@@ -48,10 +50,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The system services of minidlna, of radvd and of the DHCP servers would serve this machine's
-# own network; the lab starts its own, each in a namespace of its own. Each is disabled
-# (systemd, or the init script's links) and stopped.
-for service in minidlna radvd isc-dhcp-server kea-dhcp4-server; do
+# The system services of avahi, minidlna, radvd and the DHCP servers would speak on this
+# machine's own network; the lab starts its own, each in a namespace of its own. Each is disabled
+# (systemd, or the init script's links) and stopped; avahi's socket first, which would start it
+# again.
+for service in avahi-daemon.socket avahi-daemon minidlna radvd isc-dhcp-server kea-dhcp4-server; do
   if command -v systemctl >/dev/null && systemctl is-enabled --quiet "$service" 2>/dev/null; then
     as_root systemctl disable --now "$service" 2>/dev/null || as_root systemctl disable "$service" || true
   fi
@@ -60,10 +63,15 @@ for service in minidlna radvd isc-dhcp-server kea-dhcp4-server; do
     as_root update-rc.d "$service" disable >/dev/null 2>&1 || true
   fi
 done
+# isc-dhcp-client starts nothing by itself (ifupdown or a network manager would); the lab runs
+# its dhclient only inside its own namespaces, with a script of its own that touches nothing of
+# this machine.
 
 # LUMVEX_PREFIX=/usr: the package test packages this build instead of compiling one of its own.
 # LUMVEX_DEBUG_INFO=OFF: no debug information, a third less compile time.
+# The unit tests are built and run in the sanitizer build (tools/test.sh); LUMVEX_UNIT_TESTS=ON
+# builds them here as well, for a quicker edit-and-test loop.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" \
-  -DLUMVEX_DEBUG_INFO="${LUMVEX_DEBUG_INFO:-ON}" \
+  -DLUMVEX_DEBUG_INFO="${LUMVEX_DEBUG_INFO:-ON}" -DLUMVEX_UNIT_TESTS="${LUMVEX_UNIT_TESTS:-OFF}" \
   -DCMAKE_INSTALL_PREFIX="${LUMVEX_PREFIX:-/usr/local}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build -j"$(nproc)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The tests. Unit tests run offscreen, then again under the address and undefined-behaviour
-# sanitizers; they need no root, no network and no display. The lab and end-to-end tests need
+# The tests. Unit tests run offscreen under the address and undefined-behaviour sanitizers (in
+# their own build, which has nothing else); they need no root, no network and no display. The lab and end-to-end tests need
 # root, since they build network namespaces (they never touch the machine's own network); a
 # user with sudo is asked for it for that part only.
 #   tools/test.sh          every test
@@ -15,15 +15,13 @@ part=${1:-all}
 case "$part" in all | --unit | --lab) ;; *) echo "usage: $0 [--unit | --lab]" >&2; exit 2 ;; esac
 [ -d build ] || tools/setup.sh
 jobs=$(nproc)
-cmake --build build -j"$jobs"
+[ "$part" = --unit ] || cmake --build build -j"$jobs"
 
 # Each lab is a LAN of its own and each window test has an X server of its own; they mostly
 # wait on the network and the windows, so twice as many as cores run side by side.
 lab_tests() { (cd build && ctest --output-on-failure -j"$((2 * jobs))" -LE unit); }
 
 if [ "$part" != --lab ]; then
-  (cd build && ctest --output-on-failure -j"$jobs" -L unit)
-
   # As root, the lab tests wait on the wire while the sanitizer build below compiles (at a lower
   # priority): on two cores that saves most of their time. Their output follows the build's.
   lab_pid=
@@ -37,7 +35,8 @@ if [ "$part" != --lab ]; then
   # Workers left running and memory never freed: the sanitizers see what a plain run cannot.
   # The leak check covers our code; what Qt keeps until exit is suppressed
   # (tools/sanitizers/lsan.supp). The thread sanitizer has its own preset (tsan).
-  cmake --preset asan >/dev/null
+  # Held to a warning-free build as the main build is (CI sets LUMVEX_WERROR).
+  cmake --preset asan -DLUMVEX_WERROR="${LUMVEX_WERROR:-OFF}" >/dev/null
   nice -n 10 cmake --build --preset asan -j"$jobs"
   ctest --preset asan -j"$jobs"
 

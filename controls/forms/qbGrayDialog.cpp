@@ -6,7 +6,6 @@
 #include "platform/draw/KeyRegion.h"
 #include "platform/ui/PaintBox.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -46,7 +45,17 @@ TfrmQbGrayDialog::TfrmQbGrayDialog(QWidget* parent, const QString& skinName)
     SetFontSpec(TFontSpec{});
     SetKeyPreview(true);
     SetPosition(poScreenCenter);
+    UseWindowSystem(CurrentWindowSystem());
     frmQbNoCaptionCreate(skinName);
+}
+
+// A compositor shows the desktop through the transparent pixels of the window; an X server
+// without one cuts the window to its mask. The mask stays in both: it is where the pointer
+// reaches the window.
+void TfrmQbGrayDialog::UseWindowSystem(const TWindowSystem& system) {
+    FWindowSystem = system;
+    setAttribute(Qt::WA_TranslucentBackground, system.Composites);
+    update();
 }
 
 TfrmQbGrayDialog::~TfrmQbGrayDialog() = default;
@@ -110,12 +119,10 @@ void TfrmQbGrayDialog::imgCaptionPaint() {
 }
 
 void TfrmQbGrayDialog::imgCaptionMouseDown(QMouseEvent& event) {
-    // A Wayland client cannot place its window, so there the compositor moves it. Elsewhere the
-    // window follows the pointer itself until the button is released: on X11 the manager's move
-    // is not reliable (openbox adds the window's own position to the drag) and a bare X server
-    // has none.
-    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland")) && windowHandle() &&
-        windowHandle()->startSystemMove())
+    // Under Wayland and Xwayland the compositor moves the window. Elsewhere the window follows the
+    // pointer itself until the button is released: on X11 the manager's move is not reliable
+    // (openbox adds the window's own position to the drag) and a bare X server has none.
+    if (FWindowSystem.ManagerMoves && windowHandle() && windowHandle()->startSystemMove())
         return;
     FDragging = true;
     FDragStart = event.globalPosition().toPoint();
@@ -161,11 +168,13 @@ void TfrmQbGrayDialog::PaintFrame() {
     FFrame->SetSize(0, 0);
     FFrame->SetSize(width(), height());
     PaintGrayFrame(FFrame->Canvas(), *FSkin, width(), height());
-    setMask(RegionWithoutColor(*FFrame, GrayDialogKeyColor));
+    FShape = RegionWithoutColor(*FFrame, GrayDialogKeyColor);
+    setMask(FShape);
     update();
 }
 
 void TfrmQbGrayDialog::paintEvent(QPaintEvent*) {
-    // Drawn without smoothing, each pixel of the skin's frame a sharp block on a finer screen.
-    DrawBitmapOn(*this, 0, 0, *FFrame);
+    // Drawn without smoothing, each pixel of the skin's frame a sharp block on a finer screen;
+    // the key-coloured ones are left out, so a transparent window keeps them transparent.
+    DrawBitmapOn(*this, 0, 0, *FFrame, FShape);
 }

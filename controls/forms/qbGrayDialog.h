@@ -1,8 +1,10 @@
 #pragma once
 
 #include "controls/forms/qbFormNC.h"
+#include "platform/ui/WindowSystem.h"
 
 #include <QPoint>
+#include <QRegion>
 
 #include <memory>
 
@@ -32,6 +34,9 @@ public:
     bool SkinLoaded() const;
     // The window's outer picture: the frame over the client colour.
     const TBitmap& FramePicture() const { return *FFrame; }
+    // How the window gets its shape and its moves; the running application's unless a test
+    // gives another before the window is shown.
+    void UseWindowSystem(const TWindowSystem& system);
 
     void btnCloseClick();
     void imgCaptionPaint();
@@ -54,6 +59,8 @@ private:
     TImageList* FCloseImages = nullptr;
     bool FCaptionActive = false;
     std::unique_ptr<TBitmap> FFrame;
+    TWindowSystem FWindowSystem;
+    QRegion FShape; // the frame's pixels that are not of the key colour
     // A drag that the window system does not run: where it started, on the screen and the window.
     bool FDragging = false;
     QPoint FDragStart;

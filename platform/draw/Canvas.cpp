@@ -331,3 +331,12 @@ void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap) {
     QPainter painter(&device);
     painter.drawImage(x, y, bitmap.Image());
 }
+
+void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap,
+                  const QRegion& within) {
+    if (bitmap.Image().isNull())
+        return;
+    QPainter painter(&device);
+    painter.setClipRegion(within);
+    painter.drawImage(x, y, bitmap.Image());
+}

@@ -4,6 +4,7 @@
 #include "platform/draw/Fonts.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QString>
 
 #include <algorithm>
@@ -175,3 +176,5 @@ private:
 // Copies a bitmap onto a paint device (a window's surface) at (x, y) in one block; a bitmap of
 // the device's ratio is copied pixel for pixel.
 void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap);
+// The same, only within a region of the device: what lies outside keeps its pixels.
+void DrawBitmapOn(QPaintDevice& device, int x, int y, const TBitmap& bitmap, const QRegion& within);

@@ -48,6 +48,9 @@ inline constexpr auto NeighbourMargin = 1000ms;
 inline constexpr auto NeighbourRequery = 500ms;
 // A datagram is sent again when the entry disappears (a concurrent cache flush), this often.
 inline constexpr int NeighbourMaxTriggers = 3;
+// A flush removes entries in rounds (ip neigh flush repeats until none is left), so a datagram
+// sent again at once is removed by its next round: the next one waits this long after the last.
+inline constexpr auto NeighbourRetriggerGap = 100ms;
 // An entry the kernel already holds (confirmed before this probe) is no answer of the present;
 // the address's own ICMP error to the datagram, or its echo reply, is. A host on the link
 // answers within milliseconds; datagram and echo go again at this interval in case they or

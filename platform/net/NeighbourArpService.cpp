@@ -199,6 +199,10 @@ private:
     TNeighbourTimes FTimes;
     std::unique_ptr<INeighbourDatagram> FDatagram;
     int FTriggers = 0;
+    // Whether the entry of the latest datagram has been reported: until then a deletion or an
+    // ENOENT is about the entry before it, from the same flush, and no reason to send again.
+    bool FEntrySeen = false;
+    std::optional<TClock::time_point> FRetriggerAt;
     TClock::time_point FFirstTrigger;
     TClock::time_point FTriggered;
     TClock::time_point FDeadline;
@@ -210,6 +214,7 @@ bool TNeighbourProbe::Trigger() {
     if (!FDatagram)
         return false;
     FTriggered = TClock::now();
+    FEntrySeen = false;
     if (FTriggers++ == 0)
         FFirstTrigger = FTriggered;
     FDeadline = FTriggered + FTimes.Resolve + FTimes.Margin;
@@ -220,12 +225,13 @@ TNeighbourProbe::TStep TNeighbourProbe::Consider(const TNeighbourReport& report)
     using TKind = TNeighbourReport::TKind;
     if (report.Kind == TKind::Error) {
         if (report.Error == ENOENT)
-            return TStep::Retrigger;
+            return FRetriggerAt ? TStep::Wait : TStep::Retrigger;
         FResult = Failure(std::string("neighbour query: ") + std::strerror(report.Error));
         return TStep::Done;
     }
     if (report.Kind == TKind::Deleted)
-        return TStep::Retrigger;
+        return FEntrySeen && !FRetriggerAt ? TStep::Retrigger : TStep::Wait;
+    FEntrySeen = true;
     switch (ClassifyNeighbourState(report.State)) {
     case TNeighbourVerdict::Answered:
         return Answer(report);
@@ -274,13 +280,20 @@ TProbeResult TNeighbourProbe::Run() {
     auto nextQuery = TClock::now() + FTimes.Requery;
     for (;;) {
         const auto now = TClock::now();
-        if (now >= FDeadline)
+        if (FRetriggerAt && now >= *FRetriggerAt) {
+            FRetriggerAt.reset();
+            if (!Trigger())
+                return Failure(std::string("UDP datagram: ") + std::strerror(errno));
+            nextQuery = now;
+        }
+        if (now >= FDeadline && !FRetriggerAt)
             return FResult;
         if (now >= nextQuery) {
             watch.Query();
             nextQuery = now + FTimes.Requery;
         }
-        const TEvent event = watch.WaitUntil(std::min(FDeadline, nextQuery));
+        const auto until = std::min(FDeadline, nextQuery);
+        const TEvent event = watch.WaitUntil(FRetriggerAt ? std::min(until, *FRetriggerAt) : until);
         switch (event.Kind) {
         case TEvent::TKind::TimedOut:
             break;
@@ -300,9 +313,8 @@ TProbeResult TNeighbourProbe::Run() {
                 // The entry went away (a cache flush running alongside): ask the kernel again.
                 if (FTriggers >= ArpTimings::NeighbourMaxTriggers)
                     return FResult;
-                if (!Trigger())
-                    return Failure(std::string("UDP datagram: ") + std::strerror(errno));
-                nextQuery = TClock::now();
+                FRetriggerAt =
+                    std::max(TClock::now(), FTriggered + ArpTimings::NeighbourRetriggerGap);
                 break;
             }
             break;

@@ -1,6 +1,7 @@
 #include "platform/net/NetRawCapability.h"
 
 #include <sys/capability.h>
+#include <sys/prctl.h>
 
 #include <cerrno>
 #include <cstring>
@@ -34,6 +35,10 @@ bool NetRawCapability::Permitted(std::string& errorText) {
         return false;
     }
     return true;
+}
+
+bool NetRawCapability::Ambient() {
+    return prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, CAP_NET_RAW, 0, 0) == 1;
 }
 
 void NetRawCapability::DropEffective() {

@@ -8,6 +8,9 @@
 namespace NetRawCapability {
 // True when this process may raise CAP_NET_RAW; otherwise errorText says why.
 bool Permitted(std::string& errorText);
+// True when CAP_NET_RAW is in this process's ambient set (as a service manager grants it):
+// a program it starts then holds it too.
+bool Ambient();
 // Takes it out of the effective set. Called first thing in main, so every later thread
 // starts without it.
 void DropEffective();

@@ -3,6 +3,7 @@
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/NetRawCapability.h"
+#include "platform/net/ReadFrames.h"
 
 #include <arpa/inet.h>
 #include <linux/filter.h>
@@ -144,25 +145,18 @@ ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets, std::size_t most) {
     std::byte buffer[128];
-    for (std::size_t read = 0; read < most; ++read) {
-        TFrameOrigin origin;
-        const ssize_t got = link.Receive(buffer, origin);
-        if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-                return {};
-            if (errno == EINTR)
-                continue;
-            // A pending socket error: the interface went down.
-            return SystemError("receive", errno);
-        }
-        // This machine's own replies to others; replies meant for another station; replies on
-        // another VLAN, whose addresses are another network's even where they look like ours.
-        if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
-            continue;
-        const auto packet = ParseArpPacket(std::span(buffer, static_cast<std::size_t>(got)));
-        if (packet && IsDeviceMac(packet->SenderMac) &&
-            (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
-            deliver(packet->SenderIp, packet->SenderMac);
-    }
-    return {};
+    TFrameOrigin origin;
+    return ReadFrames(
+        most, [&] { return link.Receive(buffer, origin); },
+        [&](std::size_t got) {
+            // This machine's own replies to others; replies meant for another station; replies
+            // on another VLAN, whose addresses are another network's even where they look like
+            // ours.
+            if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
+                return;
+            const auto packet = ParseArpPacket(std::span(buffer, got));
+            if (packet && IsDeviceMac(packet->SenderMac) &&
+                (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
+                deliver(packet->SenderIp, packet->SenderMac);
+        });
 }

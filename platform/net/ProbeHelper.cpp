@@ -1,5 +1,7 @@
 #include "platform/net/ProbeHelper.h"
 
+#include "platform/net/NetRawCapability.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -97,7 +99,9 @@ TResult<std::string> UsableProbeHelper() {
                      ") beside this program or in " + LUMVEX_PROBE_HELPER + " from it");
     if (prctl(PR_CAPBSET_READ, CAP_NET_RAW) != 1)
         return Error("CAP_NET_RAW is not in this process's bounding set");
-    if (geteuid() == 0)
+    // Root's helper has every capability; an ambient one goes to the helper too, whether its
+    // file carries one (not more than this process holds, under no_new_privs) or not.
+    if (geteuid() == 0 || NetRawCapability::Ambient())
         return *path;
     if (!FileCarriesNetRaw(*path))
         return Error(*path + " does not carry cap_net_raw+p");

@@ -7,9 +7,13 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 // The probe helper, lumvex-probe, is the only file that carries cap_net_raw+p: the programs
@@ -30,8 +34,9 @@ inline constexpr int ProbeHelperSocketFd = 3;
 std::optional<std::string> FindProbeHelper();
 
 // The helper's path when it can probe: it is found, it gets CAP_NET_RAW when started (its file
-// carries it, or this process is root) and nothing here keeps a file's capability from
-// counting (no_new_privs, a nosuid mount, a bounding set without it). The reason otherwise.
+// carries it and nothing here keeps a file's capability from counting: no_new_privs, a nosuid
+// mount, a bounding set without it; or this process is root, or holds CAP_NET_RAW ambient).
+// The reason otherwise.
 TResult<std::string> UsableProbeHelper();
 
 // One running helper and this process's end of its socket. Dropping it ends the helper: it
@@ -56,6 +61,29 @@ public:
     // none came by then, or stop (as for Start) turned readable first.
     TResult<std::optional<TProbeHelperMessage>> ReceiveWithin(std::chrono::milliseconds timeout,
                                                               int stop = -1);
+    // The next packet the helper forwards (a TPacket message), without waiting, copied into
+    // buffer as a packet socket's receive would copy it: its length, or -1 with errno EAGAIN
+    // when none waits, ENETDOWN once the helper's link failed, ECONNRESET once it has gone.
+    template <typename TPacket, typename TOrigin>
+    ssize_t ReceivePacket(std::span<std::byte> buffer, TOrigin& origin) {
+        for (;;) {
+            auto got = Receive();
+            if (!got || !*got) {
+                errno = got ? EAGAIN : ECONNRESET;
+                return -1;
+            }
+            if (std::holds_alternative<TProbeHelperLinkDown>(**got)) {
+                errno = ENETDOWN;
+                return -1;
+            }
+            if (const auto* packet = std::get_if<TPacket>(&**got)) {
+                const std::size_t size = std::min(buffer.size(), packet->Bytes.size());
+                std::memcpy(buffer.data(), packet->Bytes.data(), size);
+                origin = packet->Origin;
+                return static_cast<ssize_t>(size);
+            }
+        }
+    }
 
 private:
     TProbeHelper(pid_t pid, TFileDescriptor socket) : FPid(pid), FSocket(std::move(socket)) {}

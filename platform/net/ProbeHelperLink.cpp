@@ -4,9 +4,7 @@
 
 #include <net/if.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -17,27 +15,7 @@ public:
     int Fd() const override { return FHelper->Fd(); }
 
     ssize_t Receive(std::span<std::byte> buffer, TFrameOrigin& origin) override {
-        for (;;) {
-            auto got = FHelper->Receive();
-            if (!got) {
-                errno = ECONNRESET; // the helper has gone: this link hears nothing more
-                return -1;
-            }
-            if (!*got) {
-                errno = EAGAIN;
-                return -1;
-            }
-            if (std::holds_alternative<TProbeHelperLinkDown>(**got)) {
-                errno = ENETDOWN;
-                return -1;
-            }
-            if (const auto* packet = std::get_if<TProbeHelperPacket>(&**got)) {
-                const std::size_t size = std::min(buffer.size(), packet->Bytes.size());
-                std::memcpy(buffer.data(), packet->Bytes.data(), size);
-                origin = packet->Origin;
-                return static_cast<ssize_t>(size);
-            }
-        }
+        return FHelper->ReceivePacket<TProbeHelperPacket>(buffer, origin);
     }
 
     bool SendBroadcast(std::span<const std::byte>) override { return Refuse(); }

@@ -36,6 +36,19 @@ public:
         U16(static_cast<std::uint16_t>(size));
         Bytes(std::as_bytes(std::span(text.data(), size)));
     }
+    void OptionalU32(const std::optional<std::uint32_t>& value) {
+        U8(value ? 1 : 0);
+        if (value)
+            U32(*value);
+    }
+    // An address (network byte order) as its octets go on the wire, first octet first.
+    void Address(std::uint32_t address) { U32(ntohl(address)); }
+    void Addresses(const std::vector<std::uint32_t>& addresses) {
+        const std::size_t count = std::min(addresses.size(), MaxOfferAddresses);
+        U8(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            Address(addresses[i]);
+    }
     std::vector<std::byte> Take() { return std::move(FBytes); }
     std::size_t Size() const { return FBytes.size(); }
 
@@ -90,6 +103,31 @@ public:
             return std::nullopt;
         return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     }
+    // A flag byte (0 or 1), then the value when it is 1. False when malformed.
+    bool OptionalU32(std::optional<std::uint32_t>& value) {
+        const auto present = U8();
+        if (!present || *present > 1)
+            return Fail();
+        if (*present && !(value = U32()))
+            return false;
+        return true;
+    }
+    bool Addresses(std::vector<std::uint32_t>& addresses) {
+        const auto count = U8();
+        if (!count || *count > MaxOfferAddresses)
+            return Fail();
+        for (int i = 0; i < *count; ++i) {
+            const auto address = Address();
+            if (!address)
+                return false;
+            addresses.push_back(*address);
+        }
+        return true;
+    }
+    std::optional<std::uint32_t> Address() {
+        const auto value = U32();
+        return value ? std::optional(htonl(*value)) : std::nullopt;
+    }
     // A number no greater than last, as the enumeration it names.
     template <typename TEnum> std::optional<TEnum> Enum(TEnum last) {
         const auto value = U8();
@@ -100,14 +138,18 @@ public:
     bool AtEnd() const { return !FFailed && FAt == FBytes.size(); }
 
 private:
+    bool Fail() {
+        FFailed = true;
+        return false;
+    }
+
     std::span<const std::byte> FBytes;
     std::size_t FAt = 0;
     bool FFailed = false;
 };
 
-// The address as its octets go on the wire, first octet first.
 void WriteResult(TWireWriter& out, std::uint32_t address, const TProbeResult& result) {
-    out.U32(ntohl(address));
+    out.Address(address);
     out.U8(static_cast<std::uint8_t>(result.Outcome));
     const std::size_t others =
         std::min(result.OtherMacs.size(), MaxMacsPerResult - (result.Mac ? 1 : 0));
@@ -121,7 +163,7 @@ void WriteResult(TWireWriter& out, std::uint32_t address, const TProbeResult& re
 }
 
 std::optional<std::pair<std::uint32_t, TProbeResult>> ReadResult(TWireReader& in) {
-    const auto address = in.U32();
+    const auto address = in.Address();
     const auto outcome = in.Enum(LastOutcome);
     const auto hasMac = in.U8();
     if (!address || !outcome || !hasMac || *hasMac > 1)
@@ -142,7 +184,7 @@ std::optional<std::pair<std::uint32_t, TProbeResult>> ReadResult(TWireReader& in
     if (!error)
         return std::nullopt;
     result.Error = std::move(*error);
-    return std::pair(htonl(*address), std::move(result));
+    return std::pair(*address, std::move(result));
 }
 
 void WritePayload(TWireWriter&, const TProbeHelperReady&) {
@@ -169,6 +211,23 @@ void WritePayload(TWireWriter& out, const TProbeHelperPacket& packet) {
 }
 void WritePayload(TWireWriter& out, const TProbeHelperLinkDown& down) {
     out.Text(down.Reason);
+}
+void WritePayload(TWireWriter& out, const TProbeHelperDhcpPacket& packet) {
+    out.U8(packet.Origin.Outgoing ? Outgoing : 0);
+    out.Mac(packet.Origin.Source);
+    const std::size_t size = std::min(packet.Bytes.size(), MaxDhcpPacketBytes);
+    out.U16(static_cast<std::uint16_t>(size));
+    out.Bytes(std::span(packet.Bytes).first(size));
+}
+void WritePayload(TWireWriter& out, const TProbeHelperDhcpOffer& message) {
+    const TDhcpOffer& offer = message.Offer;
+    out.Address(offer.ServerId);
+    out.Mac(offer.ServerMac);
+    out.Address(offer.Offered);
+    out.OptionalU32(offer.Mask ? std::optional(ntohl(*offer.Mask)) : std::nullopt);
+    out.Addresses(offer.Routers);
+    out.Addresses(offer.DnsServers);
+    out.OptionalU32(offer.LeaseSeconds);
 }
 void WritePayload(TWireWriter& out, const TProbeHelperSightings& heard) {
     const std::size_t count = std::min(heard.Sightings.size(), MaxSightings);
@@ -231,6 +290,36 @@ std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperLink
     return down;
 }
 
+std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperDhcpPacket packet) {
+    const auto flags = in.U8();
+    const auto source = in.Mac();
+    const auto size = in.U16();
+    if (!flags || !source || !size || (*flags & ~Outgoing) || *size > MaxDhcpPacketBytes)
+        return std::nullopt;
+    const auto bytes = in.Bytes(*size);
+    if (!bytes)
+        return std::nullopt;
+    packet.Origin.Outgoing = *flags & Outgoing;
+    packet.Origin.Source = *source;
+    packet.Bytes.assign(bytes->begin(), bytes->end());
+    return packet;
+}
+std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperDhcpOffer message) {
+    TDhcpOffer& offer = message.Offer;
+    const auto server = in.Address();
+    const auto mac = in.Mac();
+    const auto offered = in.Address();
+    if (!server || !mac || !offered || !in.OptionalU32(offer.Mask) ||
+        !in.Addresses(offer.Routers) || !in.Addresses(offer.DnsServers) ||
+        !in.OptionalU32(offer.LeaseSeconds))
+        return std::nullopt;
+    if (offer.Mask)
+        offer.Mask = htonl(*offer.Mask);
+    offer.ServerId = *server;
+    offer.ServerMac = *mac;
+    offer.Offered = *offered;
+    return message;
+}
 std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperSightings heard) {
     const auto count = in.U16();
     if (!count || *count > MaxSightings)

@@ -2,6 +2,8 @@
 
 #include "platform/base/Result.h"
 #include "platform/net/ArpService.h"
+#include "platform/net/DhcpLink.h"
+#include "platform/net/DhcpServers.h"
 #include "platform/net/IPv6Neighbours.h"
 #include "platform/net/PacketLink.h"
 
@@ -30,6 +32,10 @@ inline constexpr std::size_t MaxTextBytes = 1024;
 inline constexpr std::size_t MaxMacsPerResult = 16;
 // An ARP packet is 28 bytes; the rest of a small frame's room is the link's padding.
 inline constexpr std::size_t MaxPacketBytes = 128;
+// A DHCP packet (its IPv4 header on) fills at most an Ethernet frame's payload.
+inline constexpr std::size_t MaxDhcpPacketBytes = 1500;
+// Routers and name servers one offer carries at most: one option's room (255 bytes) and more.
+inline constexpr std::size_t MaxOfferAddresses = 64;
 // IPv6 sightings one message carries at most (22 bytes each).
 inline constexpr std::size_t MaxSightings = 512;
 } // namespace ProbeHelperWire
@@ -71,6 +77,19 @@ struct TProbeHelperLinkDown {
     bool operator==(const TProbeHelperLinkDown&) const = default;
 };
 
+// One IPv4 packet to or from the DHCP ports that the DHCP socket received, with who sent it:
+// the caller reads it as its own DHCP link would be read.
+struct TProbeHelperDhcpPacket {
+    TDhcpFrameOrigin Origin;
+    std::vector<std::byte> Bytes;
+};
+
+// A server's offer answering the helper's one DHCPDISCOVER; after the listening time the
+// helper says the run is done and exits.
+struct TProbeHelperDhcpOffer {
+    TDhcpOffer Offer;
+};
+
 // IPv6 addresses the hosts of the link were heard holding (at most MaxSightings).
 struct TProbeHelperSightings {
     std::vector<TIPv6Sighting> Sightings;
@@ -79,7 +98,8 @@ struct TProbeHelperSightings {
 
 using TProbeHelperMessage =
     std::variant<TProbeHelperReady, TProbeHelperRefused, TProbeHelperResults, TProbeHelperRunDone,
-                 TProbeHelperPacket, TProbeHelperLinkDown, TProbeHelperSightings>;
+                 TProbeHelperPacket, TProbeHelperLinkDown, TProbeHelperDhcpPacket,
+                 TProbeHelperDhcpOffer, TProbeHelperSightings>;
 
 // The whole frame of one message. A results message holds as many results as fit in one
 // frame: see TakeProbeResults.

@@ -46,10 +46,10 @@ bool ValidInterfaceName(std::string_view name) {
 }
 
 TError Refused(const std::string& why) {
-    return Error(
-        "lumvex-probe: " + why +
-        " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
-        "watch INTERFACE | find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE)");
+    return Error("lumvex-probe: " + why +
+                 " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
+                 "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE | "
+                 "find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE)");
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -71,10 +71,12 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan"                                           ? 4
-                               : mode == "check" || mode == "check6"                    ? 3
-                               : mode == "watch" || mode == "find6" || mode == "watch6" ? 2
-                                                                                        : 0;
+    const std::size_t wanted = mode == "scan"                        ? 4
+                               : mode == "check" || mode == "check6" ? 3
+                               : mode == "watch" || mode == "dhcp-listen" ||
+                                       mode == "dhcp-servers" || mode == "find6" || mode == "watch6"
+                                   ? 2
+                                   : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     if (words.size() != wanted)
@@ -82,10 +84,12 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
     request.Interface = words[1];
-    if (mode == "watch" || mode == "find6" || mode == "watch6") {
-        request.Mode = mode == "watch"   ? TProbeHelperMode::Watch
-                       : mode == "find6" ? TProbeHelperMode::FindIPv6
-                                         : TProbeHelperMode::WatchIPv6;
+    if (wanted == 2) {
+        request.Mode = mode == "watch"          ? TProbeHelperMode::Watch
+                       : mode == "dhcp-listen"  ? TProbeHelperMode::DhcpListen
+                       : mode == "dhcp-servers" ? TProbeHelperMode::DhcpServers
+                       : mode == "find6"        ? TProbeHelperMode::FindIPv6
+                                                : TProbeHelperMode::WatchIPv6;
         return request;
     }
     if (mode == "check6") {
@@ -138,6 +142,10 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:
         return {"watch", request.Interface};
+    case TProbeHelperMode::DhcpListen:
+        return {"dhcp-listen", request.Interface};
+    case TProbeHelperMode::DhcpServers:
+        return {"dhcp-servers", request.Interface};
     case TProbeHelperMode::FindIPv6:
         return {"find6", request.Interface};
     case TProbeHelperMode::CheckIPv6:
@@ -151,15 +159,20 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
 TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest& request,
                                                       const TNetInterfaces& interfaces) {
     bool named = false, down = false;
+    const bool dhcp = request.Mode == TProbeHelperMode::DhcpListen ||
+                      request.Mode == TProbeHelperMode::DhcpServers;
     for (const TNetInterface& entry : interfaces.Entries()) {
         if (entry.Name != request.Interface)
             continue;
         named = true;
-        if (!entry.Mac || entry.NoArp || entry.Loopback || entry.Index == 0)
-            return Error(entry.Name + " is no Ethernet interface: ARP cannot ask there");
+        // DHCP needs no ARP, but a client's hardware address is an Ethernet one.
+        if (!entry.Mac || entry.Loopback || entry.Index == 0 || (entry.NoArp && !dhcp))
+            return Error(entry.Name + " is no Ethernet interface: " +
+                         (dhcp ? "DHCP cannot be heard there" : "ARP cannot ask there"));
         const int subnetLength = PrefixOf(entry.Mask);
         const bool holds =
-            request.Mode == TProbeHelperMode::Watch || request.Mode == TProbeHelperMode::FindIPv6 ||
+            request.Mode == TProbeHelperMode::Watch || dhcp ||
+            request.Mode == TProbeHelperMode::FindIPv6 ||
             request.Mode == TProbeHelperMode::CheckIPv6 ||
             request.Mode == TProbeHelperMode::WatchIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&

@@ -10,8 +10,19 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check or a watch of a directly connected network needs.
-enum class TProbeHelperMode { Scan, Check, Watch, FindIPv6, CheckIPv6, WatchIPv6 };
+// only what a scan, a check or a watch of a directly connected network needs, DHCP on the
+// interface's link (listening to it, or asking its servers with one DHCPDISCOVER), and the
+// IPv6 neighbours of the link: finding them, checking one address, hearing them.
+enum class TProbeHelperMode {
+    Scan,
+    Check,
+    Watch,
+    DhcpListen,
+    DhcpServers,
+    FindIPv6,
+    CheckIPv6,
+    WatchIPv6
+};
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -35,7 +46,8 @@ inline constexpr int MaxRate = 1000000;
 
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE
+//   dhcp-listen INTERFACE | dhcp-servers INTERFACE | find6 INTERFACE |
+//   check6 INTERFACE ADDRESS6 | watch6 INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads (an
 // IPv6 one as canonical text, a host's unicast address), a
 // network without host bits, numbers in plain decimal within their ranges.
@@ -45,8 +57,9 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
 std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request);
 
 // The link the request is for, as interfaces has it: an interface of that name that is up,
-// carries ARP and has the network (or the address) on its directly connected subnet. The
-// reason otherwise; NotConnected for a network elsewhere, LinkDown for an interface set down.
+// carries ARP and has the network (or the address) on its directly connected subnet; for DHCP
+// an Ethernet interface that is up. The reason otherwise; NotConnected for a network
+// elsewhere, LinkDown for an interface set down.
 TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest& request,
                                                       const TNetInterfaces& interfaces);
 

@@ -19,6 +19,22 @@
         <source>%1, 사용 중, %2</source>
         <translation>%1, in use, %2</translation>
     </message>
+    <message>
+        <source>DHCP 풀</source>
+        <translation>in a DHCP pool</translation>
+    </message>
+    <message>
+        <source>DHCP 임대</source>
+        <translation>leased by DHCP</translation>
+    </message>
+    <message>
+        <source>DHCP 예약</source>
+        <translation>reserved by DHCP</translation>
+    </message>
+    <message>
+        <source>%1, 응답 없음, %2</source>
+        <translation>%1, no answer, %2</translation>
+    </message>
 </context>
 <context>
     <name>CellNotes</name>
@@ -66,6 +82,26 @@
         <source>  마지막 확인: %1</source>
         <translation>  Last seen: %1</translation>
     </message>
+    <message>
+        <source>알 수 없는 클라이언트</source>
+        <translation>an unknown client</translation>
+    </message>
+    <message>
+        <source>  DHCP 풀 %1–%2 안의 IP 입니다. (%3)</source>
+        <translation>  Inside the DHCP pool %1–%2. (%3)</translation>
+    </message>
+    <message>
+        <source>  DHCP 임대: %1, %2 까지 (%3)</source>
+        <translation>  DHCP lease: %1, until %2 (%3)</translation>
+    </message>
+    <message>
+        <source>  DHCP 임대: %1, 만료 없음 (%2)</source>
+        <translation>  DHCP lease: %1, never expiring (%2)</translation>
+    </message>
+    <message>
+        <source>  DHCP 예약: %1 (%2)</source>
+        <translation>  DHCP reservation: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>CellReport</name>
@@ -88,6 +124,10 @@
     <message>
         <source> 이(가) 사용 중입니다.</source>
         <translation> is using it.</translation>
+    </message>
+    <message>
+        <source> 응답은 없지만 DHCP 서버의 IP 입니다.</source>
+        <translation> No answer, but the address is a DHCP server&apos;s.</translation>
     </message>
 </context>
 <context>
@@ -169,6 +209,10 @@
     <message>
         <source>권한 없이 검색하여 IP 충돌은 확인할 수 없습니다.</source>
         <translation>Searched without privilege: IP conflicts cannot be seen.</translation>
+    </message>
+    <message>
+        <source>회선의 DHCP 는 듣지 못했습니다. (%1)</source>
+        <translation>DHCP on the wire was not heard. (%1)</translation>
     </message>
     <message>
         <source>검색 기록 파일을 읽을 수 없어 따로 보관했습니다: %1</source>
@@ -307,6 +351,25 @@
         <translation>%1 is used by both %2 and %3.</translation>
     </message>
     <message>
+        <source>DHCP 서버를 확인하지 못했습니다: %1</source>
+        <translation>The DHCP servers could not be asked: %1</translation>
+    </message>
+    <message>
+        <source>응답한 DHCP 서버가 없습니다.</source>
+        <translation>No DHCP server answered.</translation>
+    </message>
+    <message numerus="yes">
+        <source>DHCP 서버 %n 개가 응답했습니다. 하나 외에는 허가되지 않은 서버일 수 있습니다.</source>
+        <translation>
+            <numerusform>%n DHCP server answered.</numerusform>
+            <numerusform>%n DHCP servers answered: all but one may be rogue servers.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>DHCP 서버 %1 (%2): %3 을 제공합니다.</source>
+        <translation>DHCP server %1 (%2) offers %3.</translation>
+    </message>
+    <message>
         <source>검색 중</source>
         <translation>Searching</translation>
     </message>
@@ -333,6 +396,26 @@
     <message>
         <source>구분선</source>
         <translation>Separator</translation>
+    </message>
+    <message>
+        <source>블록 개요</source>
+        <translation>Block overview</translation>
+    </message>
+    <message>
+        <source>%1, 사용 중 %2, 사용 가능 %3</source>
+        <translation>%1, %2 in use, %3 free</translation>
+    </message>
+    <message>
+        <source>보이는 블록</source>
+        <translation>Block shown</translation>
+    </message>
+    <message>
+        <source>◀ %1 전체</source>
+        <translation>◀ all of %1</translation>
+    </message>
+    <message>
+        <source>블록 개요로 돌아가기</source>
+        <translation>Back to the block overview</translation>
     </message>
     <message>
         <source>검색 전</source>
@@ -417,6 +500,42 @@
     <message>
         <source>IP 검색을 마쳤습니다. 사용 중 %1 개, 사용 가능 %2 개.</source>
         <translation>The IP search is done. %1 in use, %2 free.</translation>
+    </message>
+    <message>
+        <source>DHCP 서버의 정보를 읽지 못했습니다.</source>
+        <translation>What the DHCP servers know could not be read.</translation>
+    </message>
+    <message>
+        <source>DHCP: %1</source>
+        <translation>DHCP: %1</translation>
+    </message>
+    <message>
+        <source>고정 IP 로 쓸 수 있는 IP 가 없습니다.</source>
+        <translation>No free address qualifies for static use.</translation>
+    </message>
+    <message>
+        <source>마지막 사용: %1</source>
+        <translation>last in use: %1</translation>
+    </message>
+    <message>
+        <source>사용된 적 없음</source>
+        <translation>never in use</translation>
+    </message>
+    <message>
+        <source>, DHCP 정보 없음</source>
+        <translation>, no DHCP source was read</translation>
+    </message>
+    <message>
+        <source>고정 IP 로 쓰기 좋은 IP: %1 (%2)</source>
+        <translation>Best address to assign statically: %1 (%2)</translation>
+    </message>
+    <message>
+        <source> · DHCP %1</source>
+        <translation> · DHCP %1</translation>
+    </message>
+    <message>
+        <source> 응답은 없지만 DHCP 서버의 IP %1 개.</source>
+        <translation> %1 without an answer but a DHCP server&apos;s.</translation>
     </message>
 </context>
 <context>

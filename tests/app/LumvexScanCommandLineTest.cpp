@@ -15,11 +15,12 @@ namespace {
 
 // The command in words: the action, its address, then each setting that is not the default.
 std::string Summary(const TScanCommand& command) {
-    static const char* const Actions[] = {"scan", "check", "history", "help", "version"};
+    static const char* const Actions[] = {"scan", "check",   "history",
+                                          "help", "version", "dhcp-servers"};
     static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
     std::string text = Actions[static_cast<int>(command.Action)];
-    if (command.Target)
-        text += " " + command.Target->Text();
+    for (const TNetworkTarget& target : command.Targets)
+        text += " " + target.Text();
     if (command.Host)
         text += " " + DottedHostOrder(*command.Host);
     if (command.Host6)
@@ -45,6 +46,8 @@ std::string Summary(const TScanCommand& command) {
     if (command.MetricsListen)
         text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
                 std::to_string(command.MetricsListen->Port);
+    if (command.Suggest)
+        text += " suggest=" + std::to_string(*command.Suggest);
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
         for (const std::string& path : paths)
             text += std::string(" ") + what + "=" + path;
@@ -99,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--", "--all"},
                   "refused: not an IPv4 address: --all"},
         TLineCase{"LeadingZerosAreDecimal", {"010.077.000.005/16"}, "scan 10.77.0.0/16"},
+        TLineCase{"SeveralTargetsInTheirOrder",
+                  {"10.78.0.9/25@eth1", "--all", "10.77.0.0", "--", "10.76.0.0/16@vlan.20"},
+                  "scan 10.78.0.0/25@eth1 10.77.0.0/24 10.76.0.0/16@vlan.20 all"},
+        TLineCase{"WatchOfTwoLinks",
+                  {"--watch", "10.77.0.0@eth0", "10.77.0.0@eth1"},
+                  "scan 10.77.0.0/24@eth0 10.77.0.0/24@eth1 watch"},
         TLineCase{"RateZeroIsUnpaced", {"--rate", "0"}, "scan"},
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
@@ -116,6 +125,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "dhcpd.conf", "--kea-socket", "/tmp/k", "10.77.0.5"},
                   "check 10.77.0.5 leases=a.leases leases=b.csv config=dnsmasq.conf "
                   "config=dhcpd.conf kea=/run/kea/s kea=/tmp/k"},
+        TLineCase{"ScanWithDhcpSources",
+                  {"--dhcp-leases", "a.leases", "--format=csv", "--kea-socket=/k", "10.77.0.0"},
+                  "scan 10.77.0.0/24 format=csv leases=a.leases kea=/k"},
+        TLineCase{"SuggestOneByDefault", {"--suggest", "10.77.0.0"}, "scan 10.77.0.0/24 suggest=1"},
+        TLineCase{"SuggestACount",
+                  {"--suggest", "5", "--dhcp-config", "d.conf", "10.77.0.0"},
+                  "scan 10.77.0.0/24 suggest=5 config=d.conf"},
+        TLineCase{"SuggestACountJoined",
+                  {"--suggest=65534", "--no-names"},
+                  "scan no-names suggest=65534"},
+        TLineCase{"SuggestLast", {"10.77.0.0/16", "--suggest"}, "scan 10.77.0.0/16 suggest=1"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
@@ -151,7 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--check", "--dhcp-leases", "a.leases", "fd77::1"},
                   "refused, see --help: the DHCP sources are for the check of an IPv4 address"},
         TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"},
-        TLineCase{"ShortVersion", {"-V", "-V"}, "version"}),
+        TLineCase{"ShortVersion", {"-V", "-V"}, "version"},
+        TLineCase{"DhcpServers", {"--dhcp-servers"}, "dhcp-servers"},
+        TLineCase{"DhcpServersOnOneInterface",
+                  {"--interface=eth1", "--dhcp-servers"},
+                  "dhcp-servers interface=eth1"}),
     RowName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,15 +225,45 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"RateTwiceSpeltTwoWays",
                   {"--watch", "--rate=5", "--rate", "5"},
                   "refused, see --help: option '--rate' is given more than once"},
-        TLineCase{"TwoAddresses",
-                  {"10.77.0.1", "10.77.0.2"},
+        TLineCase{"CheckOfTwoAddresses",
+                  {"--check", "10.77.0.1", "10.77.0.2"},
                   "refused, see --help: one ADDRESS only, not also '10.77.0.2'"},
-        TLineCase{"DoubleDashThenTwoAddresses",
-                  {"10.77.0.1", "--", "--all"},
+        TLineCase{"HistoryOfTwoAddressesOneAfterDoubleDash",
+                  {"--history", "10.77.0.1", "--", "--all"},
                   "refused, see --help: one ADDRESS only, not also '--all'"},
+        TLineCase{"MetricsFileOfTwoNetworks",
+                  {"--metrics-file", "l.prom", "10.77.0.0", "10.78.0.0"},
+                  "refused, see --help: --metrics-file is for one network, not 2"},
+        TLineCase{"MetricsListenOfTwoNetworks",
+                  {"--watch", "--metrics-listen", "127.0.0.1:9105", "10.77.0.0", "10.78.0.0"},
+                  "refused, see --help: --metrics-listen is for one network, not 2"},
+        TLineCase{
+            "EmptyInterfaceOfATarget", {"10.77.0.0/24@"}, "refused: not an interface name: @"},
+        TLineCase{"InterfaceOfATargetTooLong",
+                  {"10.77.0.0@abcdefghijklmnop"},
+                  "refused: not an interface name: @abcdefghijklmnop"},
+        TLineCase{"InterfaceOfATargetWithASlash",
+                  {"10.77.0.0@eth0/1"},
+                  "refused: not an interface name: @eth0/1"},
+        TLineCase{"InterfaceBeforeThePrefix",
+                  {"10.77.0.0@eth0/24"},
+                  "refused: not an interface name: @eth0/24"},
+        TLineCase{"TheSecondTargetRefused",
+                  {"10.77.0.0", "10.78.0.0/33@eth1"},
+                  "refused: the prefix length must be from /16 to /30, not /33"},
         TLineCase{"CheckWithHistory",
                   {"--check", "--history", "10.77.0.1"},
                   "refused, see --help: --check and --history do not go together"},
+        TLineCase{"DhcpServersWithHistory",
+                  {"--dhcp-servers", "--history"},
+                  "refused, see --help: --dhcp-servers and --history do not go together"},
+        TLineCase{"DhcpServersWithAScanOption",
+                  {"--interface", "eth1", "--rate=5", "--dhcp-servers"},
+                  "refused, see --help: --rate is for a scan; --dhcp-servers does not use it"},
+        TLineCase{"DhcpServersWithAnAddress",
+                  {"--dhcp-servers", "10.77.0.1"},
+                  "refused, see --help: --dhcp-servers takes no ADDRESS; --interface names the "
+                  "link"},
         TLineCase{
             "CheckWithoutAnAddress", {"--check"}, "refused, see --help: --check needs an ADDRESS"},
         TLineCase{"ListWithCheck",
@@ -224,12 +278,42 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"WatchWithCheck",
                   {"--check", "10.77.0.5", "--watch"},
                   "refused, see --help: --watch is for a scan; --check does not use it"},
-        TLineCase{"DhcpLeasesWithAScan",
-                  {"--dhcp-leases", "a.leases", "10.77.0.0"},
-                  "refused, see --help: --dhcp-leases is for --check"},
+        TLineCase{"DhcpLeasesWithDhcpServers",
+                  {"--dhcp-servers", "--dhcp-leases=a.leases"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"},
+        TLineCase{"DhcpLeasesWithAWatch",
+                  {"--watch", "--dhcp-leases", "a.leases", "10.77.0.0"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"},
         TLineCase{"KeaSocketWithHistoryTheFirstNamed",
                   {"--history", "--kea-socket=/k", "--dhcp-config", "c"},
-                  "refused, see --help: --kea-socket is for --check"},
+                  "refused, see --help: --kea-socket is for a scan, --suggest or --check"},
+        TLineCase{"SuggestNone",
+                  {"--suggest=0"},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not '0'"},
+        TLineCase{"SuggestTooMany",
+                  {"--suggest", "65535"},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not '65535'"},
+        TLineCase{"SuggestEmptyJoined",
+                  {"--suggest="},
+                  "refused, see --help: --suggest takes a count, 1 to 65534, not ''"},
+        TLineCase{"SuggestTwice",
+                  {"--suggest", "--suggest", "2"},
+                  "refused, see --help: option '--suggest' is given more than once"},
+        TLineCase{"SuggestWithCheck",
+                  {"--check", "--suggest", "10.77.0.5"},
+                  "refused, see --help: --suggest is for a scan; --check does not use it"},
+        TLineCase{"SuggestWithAFormat",
+                  {"--suggest", "--format", "json"},
+                  "refused, see --help: --format does not go with --suggest, which prints its "
+                  "own lines"},
+        TLineCase{"SuggestWithAll",
+                  {"--all", "--suggest"},
+                  "refused, see --help: --all does not go with --suggest, which prints its own "
+                  "lines"},
+        TLineCase{"SuggestWithWatch",
+                  {"--watch", "--suggest"},
+                  "refused, see --help: --watch does not go with --suggest, which prints its own "
+                  "lines"},
         TLineCase{"DhcpConfigEmpty",
                   {"--check", "--dhcp-config=", "10.77.0.5"},
                   "refused, see --help: --dhcp-config needs a file"},
@@ -330,7 +414,19 @@ struct TCheckCase {
     std::optional<std::string> Local;
     std::vector<std::string> Interfaces;
     const char* Outcome;
+    // The subnet each interface connects, "eth0=10.77.0.0/24": the home of each host address in
+    // it (its network's own and its broadcast address are none).
+    std::vector<std::string> Links = {};
 };
+
+std::optional<std::string> HomeIn(const std::vector<std::string>& links, std::uint32_t address) {
+    for (const std::string& link : links) {
+        const std::size_t equals = link.find('=');
+        if (ParseScanTarget(link.substr(equals + 1)).Value().IndexOf(address))
+            return link.substr(0, equals);
+    }
+    return std::nullopt;
+}
 
 class ScanCommandCheck : public testing::TestWithParam<TCheckCase> {};
 
@@ -338,12 +434,13 @@ TEST_P(ScanCommandCheck, Gives) {
     auto parsed = Parse(GetParam().Args);
     auto* command = std::get_if<TScanCommand>(&parsed);
     ASSERT_NE(command, nullptr) << Summary(parsed);
-    const TScanCommandSystem system{[&] { return GetParam().Local; },
-                                    [&](const std::string& name) {
-                                        const auto& interfaces = GetParam().Interfaces;
-                                        return std::find(interfaces.begin(), interfaces.end(),
-                                                         name) != interfaces.end();
-                                    }};
+    const TScanCommandSystem system{
+        [&] { return GetParam().Local; },
+        [&](const std::string& name) {
+            const auto& interfaces = GetParam().Interfaces;
+            return std::find(interfaces.begin(), interfaces.end(), name) != interfaces.end();
+        },
+        [&](std::uint32_t address) { return HomeIn(GetParam().Links, address); }};
     const auto refusal = ValidateScanCommand(*command, system);
     EXPECT_EQ(refusal ? Summary(*refusal) : Summary(*command), GetParam().Outcome);
     if (refusal) {
@@ -377,17 +474,75 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--interface=eth1", "10.77.0.0"},
                    std::nullopt,
                    {"eth0", "eth1"},
-                   "scan 10.77.0.0/24 interface=eth1"},
+                   "scan 10.77.0.0/24@eth1 interface=eth1"},
         TCheckCase{"InterfaceThatDoesNot",
                    {"--interface", "eth9", "10.77.0.0"},
                    std::nullopt,
                    {"eth0"},
                    "refused: no IPv4 interface is called eth9"},
+        TCheckCase{"DhcpServersOnAnInterfaceThatDoesNotExist",
+                   {"--interface", "eth9", "--dhcp-servers"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: no IPv4 interface is called eth9"},
+        TCheckCase{
+            "DhcpServersNeedNoLocalAddress", {"--dhcp-servers"}, std::nullopt, {}, "dhcp-servers"},
         TCheckCase{"WatchToo",
                    {"--watch", "--interface", "eth9"},
                    "10.77.0.250",
                    {},
                    "refused: no IPv4 interface is called eth9"},
+        TCheckCase{"TargetsWithoutOneTakeTheGivenInterface",
+                   {"--interface", "eth1", "10.77.0.0", "10.78.0.0@eth0"},
+                   std::nullopt,
+                   {"eth0", "eth1"},
+                   "scan 10.77.0.0/24@eth1 10.78.0.0/24@eth0 interface=eth1"},
+        TCheckCase{"TheLocalNetworkOnTheGivenInterface",
+                   {"--interface", "eth1"},
+                   "10.77.0.250",
+                   {"eth1"},
+                   "scan 10.77.0.0/24@eth1 interface=eth1"},
+        TCheckCase{"TargetsInterfaceThatDoesNot",
+                   {"10.77.0.0@eth0", "10.78.0.0@eth9"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: no IPv4 interface is called eth9"},
+        TCheckCase{"OverlapOnOneNamedInterface",
+                   {"10.77.0.0/24@eth0", "10.76.0.0/24", "10.77.0.128/25@eth0"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: 10.77.0.0/24 and 10.77.0.128/25 overlap on eth0: each address "
+                   "once per interface"},
+        TCheckCase{"OverlapOnTheHomeInterface",
+                   {"10.77.3.0@eth0", "10.77.0.0/16"},
+                   std::nullopt,
+                   {"eth0"},
+                   "refused: 10.77.3.0/24 and 10.77.0.0/16 overlap on eth0: each address once "
+                   "per interface",
+                   {"eth0=10.77.0.0/16"}},
+        TCheckCase{"OverlapOnNoInterface",
+                   {"10.9.0.0/16", "10.9.9.9"},
+                   std::nullopt,
+                   {},
+                   "refused: 10.9.0.0/16 and 10.9.9.0/24 overlap: each address once per "
+                   "interface"},
+        TCheckCase{"SameNetworkOnTwoLinks",
+                   {"10.77.0.0@eth0", "10.77.0.0@eth1"},
+                   std::nullopt,
+                   {"eth0", "eth1"},
+                   "scan 10.77.0.0/24@eth0 10.77.0.0/24@eth1"},
+        TCheckCase{"SameNetworkOnItsHomeAndAnotherLink",
+                   {"10.77.0.0", "10.77.0.5/25@eth1"},
+                   std::nullopt,
+                   {"eth0", "eth1"},
+                   "scan 10.77.0.0/24 10.77.0.0/25@eth1",
+                   {"eth0=10.77.0.0/24", "eth1=10.77.0.0/24"}},
+        TCheckCase{"AdjacentNetworksOnOneInterface",
+                   {"10.77.0.128/25", "10.77.0.0/25"},
+                   std::nullopt,
+                   {},
+                   "scan 10.77.0.128/25 10.77.0.0/25",
+                   {"eth0=10.77.0.0/24"}},
         TCheckCase{
             "CheckAsksNothing", {"--check", "10.77.0.5"}, std::nullopt, {}, "check 10.77.0.5"},
         TCheckCase{"HistoryAsksNothing", {"--history"}, std::nullopt, {}, "history"}),

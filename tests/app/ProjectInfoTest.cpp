@@ -347,6 +347,18 @@ TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {
                                              {"[OTHER]\nProbeRate=12\n", 0}});
 }
 
+TEST_F(ProjectInfoSettings, NetworksFromTheIni) {
+    for (const auto& [ini, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {nullptr, ""},
+             {"[PROGRAM]\nNetworks=10.77.0.0/16\n", "10.77.0.0/16"},
+             {"[OTHER]\nNetworks=10.77.0.0/16\n", ""}}) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (ini)
+            WriteIni(ini);
+        EXPECT_EQ(TqbPrjInfo(Places).GetNetworks(), value) << (ini ? ini : "no file");
+    }
+}
+
 TEST_F(ProjectInfoSettings, NotifyFromTheIni) {
     ExpectReads(&TqbPrj_Info::GetNotify, {{nullptr, 1},
                                           {"[PROGRAM]\nNotify=0\n", 0},

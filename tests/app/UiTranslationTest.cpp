@@ -138,6 +138,8 @@ TEST_F(EnglishWindow, CellsAreNamedInTheIssuesWords) {
     EXPECT_EQ(CellAccessibleName("10.77.0.5", "*5,host05.lab"), "10.77.0.5, in use, host05.lab");
     EXPECT_EQ(CellAccessibleName("10.77.0.6", "6"), "10.77.0.6, free");
     EXPECT_EQ(CellAccessibleName("10.77.0.7", "*7"), "10.77.0.7, in use");
+    EXPECT_EQ(CellAccessibleName("10.77.0.8", "8", TDhcpState::Reserved),
+              "10.77.0.8, no answer, reserved by DHCP");
     EXPECT_EQ(Window->CellName(5), "5, not checked");
 }
 
@@ -154,6 +156,28 @@ TEST_F(EnglishWindow, HeaderTextsFitTheirPlaces) {
     TqbGradiButton* search = Window->btnSearch;
     EXPECT_LE(search->CapX() + search->fontMetrics().horizontalAdvance(search->text()),
               search->width() - 2);
+}
+
+// The blank columns between the address box's label's last ink and the box, read from the drawn
+// header (the box's own frame starts at its left edge).
+int LabelGapToTheBox(TfrmCheckIPs& window) {
+    const QImage header = window.Panel1->grab().toImage();
+    const QRgb back = header.pixel(window.Label4->x() - 1, window.Label4->y());
+    const int box = window.edtIP->x();
+    for (int x = box - 1; x >= window.Label4->x(); --x)
+        for (int y = window.Label4->y(); y <= window.Label4->geometry().bottom(); ++y)
+            if (header.pixel(x, y) != back)
+                return box - 1 - x;
+    return -1;
+}
+
+// The English label, wider than the Korean one, still ends as far before the box.
+TEST_F(EnglishWindow, AddressLabelKeepsTheDesignsGapToTheBox) {
+    EXPECT_EQ(LabelGapToTheBox(*Window), 5);
+    Translator.reset();
+    TCheckIPsSystem system;
+    system.LocalAddress = [] { return std::optional<std::string>("10.77.0.250"); };
+    EXPECT_EQ(LabelGapToTheBox(*std::make_unique<TfrmCheckIPs>(system)), 5);
 }
 
 // The console counts English text in cells as it counts Korean: the lines fall on the rows and

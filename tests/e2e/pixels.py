@@ -6,6 +6,9 @@ pixels.py cells SHOT X Y [SCALE]  one line per grid cell: host number and RRGGBB
 pixels.py region SHOT X Y W H     a digest of the pixels of a rectangle
 pixels.py corners SHOT X Y        one line per grid cell: host number and RRGGBB of its top
                                   right pixel (where a conflict is marked)
+pixels.py dhcp SHOT X Y           one line per grid cell: host number and RRGGBB of a pixel on
+                                  the rising lines of a DHCP hatch only, one on the falling
+                                  lines only, and one of the suggested address's bar
 pixels.py count SHOT X Y W H RGB  how many pixels of a rectangle have the colour RRGGBB
 pixels.py pixel SHOT X Y          RRGGBB of one pixel
 pixels.py blocks SHOT X Y W H     how many 2 x 2 blocks of a rectangle are not of one colour
@@ -22,6 +25,8 @@ pixels.py finest SHOT X Y W H     the longest run of columns, or of rows, of a r
                                   window pixels and enlarged s times repeats a column or a row
                                   at least every ceil(s / (s - 1)) + 1, so its run is at most
                                   ceil(s / (s - 1)) (2 at twice the size, 3 at 1.5 times)
+pixels.py changed SHOT OTHER TOP the box X Y W H of the pixels that differ between two shots of
+                                  one size, from row TOP down (nothing when none differs)
 X, Y: the top-left corner of the window's client area on the screen (for pixel, a point).
 """
 import hashlib
@@ -60,10 +65,35 @@ def pixel(image, x, y):
     return rgb[i:i + 3].hex()
 
 
+def changed(first, second, top):
+    width, height, a = first
+    b = second[2]
+    xs, ys = [], []
+    for y in range(top, height):
+        row = slice(y * width * 3, (y + 1) * width * 3)
+        if a[row] == b[row]:
+            continue
+        ys.append(y)
+        xs.extend(x for x in range(width) if a[(y * width + x) * 3:(y * width + x) * 3 + 3] !=
+                  b[(y * width + x) * 3:(y * width + x) * 3 + 3])
+    if xs:
+        print(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
 def main(argv):
+    if argv[1] == "changed":
+        changed(read_ppm(argv[2]), read_ppm(argv[3]), int(argv[4]))
+        return
     image = read_ppm(argv[2])
     x0, y0 = int(argv[3]), int(argv[4])
-    if argv[1] in ("cells", "corners"):
+    if argv[1] == "dhcp":
+        for row in range(ROWS):
+            for col in range(COLS):
+                x = x0 + col * (CELL_W + 1)
+                y = y0 + GRID_TOP + row * (CELL_H + 1)
+                print(row * COLS + col + 1,
+                      *(pixel(image, x + dx, y + dy) for dx, dy in ((29, 31), (37, 31), (30, 28))))
+    elif argv[1] in ("cells", "corners"):
         # Cells: away from the text, at the right and bottom edge inside the cell; corners:
         # the cell's top right pixel.
         dx, dy = (CELL_W - 2, CELL_H - 2) if argv[1] == "cells" else (CELL_W - 1, 0)

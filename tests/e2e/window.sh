@@ -22,7 +22,10 @@
 #          screen's own pixels, not as window-pixel pictures enlarged, and the cells' characters
 #          stay apart.
 #   memory: two scans with a lab switch between them; the host gone since the first is paler,
-#           the conflict host has its red corner, and its click report a red line.
+#           the conflict host has its red corner, and its click report a red line; with a
+#           dnsmasq configuration in the user's Lumvex.ini, the free cells of its pool and of
+#           its reservation are hatched, each its way, and one other free cell has the bar of
+#           the address suggested for static use.
 #   hint:  the real pointer resting on a host in use shows its notes (its MAC) in a tooltip
 #          window beside the pointer; moving on to a free cell takes it away.
 #   console: click reports push rows out of the console; the real wheel and Page Up bring them
@@ -43,16 +46,22 @@
 #   access: read over AT-SPI as a screen reader reads it: no locale, LANG=C and Korean show the
 #          design's Korean texts, English the English ones; the grid is a table whose cells
 #          say address, state and name, the real pointer and the arrow keys move its focused
-#          cell, the console reads its click report; Tab takes the focus from the address box
-#          to the link, Enter opens it.
+#          cell, the console reads its click report; Shift+Tab from the address box focuses
+#          Search and Tab from the link Close, each changing the button's pixels; Tab takes the
+#          focus from the address box to the link, Enter opens it; the English address label
+#          keeps the Korean one's five blank columns before the box.
 #   plugin: the installed window, started by an ordinary user with a generic Qt plugin of the
 #          user's own in QT_PLUGIN_PATH (GenericPlugin.cpp), only the installed probe helper with
 #          cap_net_raw+p: the plugin finds no capability (CapPrm 0) and opens no packet socket,
 #          and the window's search still takes the fast method and shows every lab host.
+#   overview: in a wide lab, a /22 and then its /16: the overview's tiles are filled by the
+#          share in use; the real pointer opens a tile and Escape returns, the arrow keys and
+#          Enter open another, the header's back link returns; a tile of the /16 map opens
+#          the grid of its /24 with its host orange.
 # MANAGER: none (a bare X server, the default), openbox, metacity or xfwm4 manages the windows.
 # Usage (by "lab run", in the scanner namespace):
 #   window.sh LUMVEX scan|close|frame|drag|frame2x|look|hidpi2x|hidpi15x|memory|watch|watchquiet|hint|
-#             console|link|names|startup|access|plugin [MANAGER]
+#             console|link|names|startup|access|plugin|overview [MANAGER]
 set -u
 lumvex=$1
 mode=$2
@@ -216,6 +225,27 @@ drag_by() {
 }
 
 # Starts the program with its environment changed as env(1) is told: the arguments.
+# start_unanswered [HOSTNAME]: start, with a resolver that takes every query and never answers
+# (the lab's silent address fails after ARP's three seconds, which a loaded machine can spend
+# before the window shows), optionally in a UTS namespace of its own named HOSTNAME.
+start_unanswered() {
+    python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.2", 53))
+print(flush=True)
+while True: s.recv(512)' >"$work/sink.ready" &
+    pids+=($!)
+    await 50 test -s "$work/sink.ready" || fail "the silent resolver did not start"
+    printf 'nameserver 127.0.0.2\noptions timeout:30 attempts:1\n' >"$work/resolv.conf"
+    local name=${1:+hostname $1 \&\& }
+    printf '#!/bin/sh\nexec unshare --uts --mount sh -c "%smount --bind %s /etc/resolv.conf && exec %s"\n' \
+        "$name" "$work/resolv.conf" "$lumvex" >"$work/lumvex-unanswered"
+    chmod +x "$work/lumvex-unanswered"
+    local program=$lumvex
+    lumvex=$work/lumvex-unanswered
+    start
+    lumvex=$program
+}
 start_with() {
     { printf '#!/bin/bash\nexec env'; printf ' %q' "$@" "$lumvex"; printf '\n'; } >"$work/lumvex-with-env"
     chmod +x "$work/lumvex-with-env"
@@ -330,7 +360,7 @@ close)
         fail "closing while probing: no probe was sent"
 
     # While naming: the resolver never answers, so every lookup takes its full time-out.
-    start
+    start_unanswered
     enabled=$(search_button_look)
     click_at "${search[@]}"
     away
@@ -342,6 +372,10 @@ close)
 memory)
     # Lab: --flaky GONE and --twin CONFLICT among the hosts.
     gone=$LAB_FLAKY conflict=${LAB_TWINS%%=*}
+    mkdir -p "$work/config/lumvex"
+    printf 'dhcp-range=%s10,%s12,12h\ndhcp-host=02:6c:76:00:00:3c,%s14\n' \
+        "$LAB_PREFIX" "$LAB_PREFIX" "$LAB_PREFIX" >"$work/dnsmasq.conf"
+    printf '[DHCP]\nConfigFiles=%s\n' "$work/dnsmasq.conf" >>"$work/config/lumvex/Lumvex.ini"
         runs_recorded() { "$(dirname "$lumvex")/lumvex-scan" --history | grep -q $'\t'"$1 runs"$'\t'; }
     start
     type_address "$LAB_SCANNER_IP"
@@ -365,6 +399,23 @@ memory)
     grep -qx "$conflict ff8000" <<<"$cells" || fail "conflict host $conflict is not in use"
     grep -qx "$conflict ff0000" <<<"$corners" || fail "no red corner on host $conflict"
     [ "$(grep -c ' ff0000$' <<<"$corners")" = 1 ] || fail "more than one red corner"
+    # The hatch of dnsmasq's pool (10 to 12: rising lines) and reservation (14: both); the
+    # suggested address's bar on exactly one free cell outside them.
+    hatch=286e1e free=afffa2
+    # The suggestion follows the run's record.
+    suggestion_shown() {
+        shot dhcp && dhcp=$("$here/pixels.py" dhcp "$work/dhcp.ppm" "$X" "$Y") &&
+            grep -q ' 000000$' <<<"$dhcp"
+    }
+    await 50 suggestion_shown || fail "no cell has the bar of the suggested address"
+    cells=$("$here/pixels.py" cells "$work/dhcp.ppm" "$X" "$Y")
+    for expected in "10 $hatch $free" "12 $hatch $free" "13 $free $free" "14 $hatch $hatch"; do
+        set -- $expected
+        grep -q "^$1 $2 $3 " <<<"$dhcp" || fail "DHCP hatch of host $1: $(grep "^$1 " <<<"$dhcp")"
+    done
+    suggested=$(awk '$4 == "000000" { print $1 }' <<<"$dhcp")
+    [ "$(wc -w <<<"$suggested")" = 1 ] && grep -qx "$suggested afffa2" <<<"$cells" &&
+        ! [[ " 10 11 12 14 " == *" $suggested "* ]] || fail "the suggested cell: '$suggested'"
     console_red() {
         shot console
         "$here/pixels.py" count "$work/console.ppm" "$X" $((Y + 81)) 916 90 ff0000
@@ -646,6 +697,7 @@ hint)
     ends_cleanly "the header's close button"
     ;;
 console)
+    export LUMVEX_TRACE=$work/trace
     start
     search_lab
     # Digests of the console's top margin and first four rows (4 + 4 * 14 pixels), or of all of it,
@@ -657,6 +709,11 @@ console)
     }
     console_is() { [ "$(console "$1")" = "$2" ]; }
     console_is_not() { [ "$(console "$1")" != "$2" ]; }
+    # The DHCP servers' answer (none in this lab) has its line up to 4 s after the search began:
+    # the rows are read once it is written and shown.
+    await 100 grep -q ' dhcp-servers ' "$work/trace" || fail "no line for the DHCP servers"
+    console_settled() { local a; a=$(console $whole) && [ "$a" = "$(console $whole)" ]; }
+    await 20 console_settled || fail "the console did not settle"
     # Each click on a free host writes one line, which pushes the oldest row out of view.
     report_free_host() {
         local before
@@ -699,10 +756,10 @@ names)
         shot names && "$here/pixels.py" names "$work/names.ppm" "$X" "$Y" 5 17 100 >"$work/named"
     }
     shows_name() { ! grep -qx "$1 0" "$work/named"; }
-    # Shot after shot, with no pause: 5 waits for the device questions' window (1.2 s).
+    # 5 waits for the device questions' window (1.2 s); that 17 and 100 are not held back until
+    # then is read from the order of the paints below, which a slow screenshot cannot blur.
     for _ in $(seq 100); do names_now && shows_name 17 && shows_name 100 && break; done
     shows_name 17 && shows_name 100 || fail "17 and 100 not named on screen: $(cat "$work/named")"
-    shows_name 5 && fail "5 was named on screen before 17 and 100 were shown: a name held back"
     await 600 search_button_looks "$enabled" || fail "the scan did not end"
     names_now
     shows_name 5 || fail "5 never shows its address as its name"
@@ -718,17 +775,10 @@ names)
     ends_cleanly "the header's close button"
     ;;
 startup)
-    # Lab: --silent-dns. In a UTS namespace of its own this machine's name is in no hosts file,
-    # so looking it up asks the resolver, which here waits 5 s, far longer than a window takes.
+    # In a UTS namespace of its own this machine's name is in no hosts file, so looking it up
+    # asks the resolver, which never answers.
     export LUMVEX_TRACE=$work/trace
-    sed 's/timeout:[0-9]*/timeout:5/' /etc/resolv.conf >"$work/resolv.conf"
-    printf '#!/bin/sh\nexec unshare --uts --mount sh -c "hostname lumvex-unlisted && mount --bind %s /etc/resolv.conf && exec %s"\n' \
-        "$work/resolv.conf" "$lumvex" >"$work/lumvex-unlisted"
-    chmod +x "$work/lumvex-unlisted"
-    program=$lumvex
-    lumvex=$work/lumvex-unlisted
-    start
-    lumvex=$program
+    start_unanswered lumvex-unlisted
     await 50 grep -q ' grid-painted$' "$work/trace" || fail "the window was never painted"
     grep -qx "[0-9.]* address $LAB_SCANNER_IP" "$work/trace" ||
         fail "the address box was not filled from the interfaces: $(cat "$work/trace")"
@@ -833,6 +883,12 @@ TEXTS
     # Nothing the tools meet is without a name.
     unnamed=$(awk -F'\t' '$3 == ""' <<<"$tree")
     [ -z "$unnamed" ] || fail "objects without a name:"$'\n'"$unnamed"
+    # "Local IP", wider than its Korean, still ends five blank columns before the address box
+    # (window x 636): its last ink in column 630.
+    shot label
+    blank() { "$here/pixels.py" count "$work/label.ppm" $(on_screen "$1" 52 "$2" 13) efefe7; }
+    [ "$(blank 631 5)" = 65 ] && [ "$(blank 630 1)" -lt 13 ] ||
+        fail "the address box's label does not end five columns before the box: $(blank 630 6) of 78 blank"
     search_lab
     prefix=${LAB_SCANNER_IP%.*}.
     cell_is() { [ "$(atspi cell "$app" "$1")" = "$2" ]; }
@@ -859,6 +915,10 @@ TEXTS
     # Tab goes from the address box to the link, which turns black; Enter opens its page, and
     # so does its press action.
     click_at 690 60
+    away
+    button_look() { shot focus && "$here/pixels.py" region "$work/focus.ppm" $(on_screen "$@"); }
+    search_box=(756 29 106 43) close_box=(865 29 46 43)
+    unfocused_search=$(button_look "${search_box[@]}") unfocused_close=$(button_look "${close_box[@]}")
     xdotool key Tab
     await 20 focused_is $'link\tLumvex help' ||
         fail "Tab from the address box went to: $(atspi focused "$app")"
@@ -869,6 +929,78 @@ TEXTS
     [ "$(cat "$work/opened")" = "$want" ] || fail "Enter on the link opened $(cat "$work/opened"), not $want"
     atspi press "$app" "Lumvex help" || fail "the link has no press action"
     await 50 eval '[ "$(wc -l <"$work/opened")" = 2 ]' || fail "the link's press action opened nothing"
+    # Tab from the link goes to Close, and Shift+Tab from the address box to Search: the focus
+    # frame of each changes the button's pixels.
+    await 20 focused_is $'link\tLumvex help' || fail "the link lost the focus: $(atspi focused "$app")"
+    xdotool key Tab
+    await 20 focused_is $'push button\tClose' || fail "Tab from the link went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${close_box[@]}")" != "$unfocused_close" ]' ||
+        fail "the focus on Close changes none of its pixels"
+    click_at 690 60
+    away
+    await 20 focused_is $'text\tLocal IP' || fail "a click on the address box focused: $(atspi focused "$app")"
+    xdotool key shift+Tab
+    await 20 focused_is $'push button\tSearch' ||
+        fail "Shift+Tab from the address box went to: $(atspi focused "$app")"
+    await 20 eval '[ "$(button_look "${search_box[@]}")" != "$unfocused_search" ]' ||
+        fail "the focus on Search changes none of its pixels"
+    click_at "${close_header[@]}"
+    ends_cleanly "the header's close button"
+    ;;
+overview)
+    start
+    # Tile (col, row) of a map of COLS x ROWS in the grid's place: its left, top, width, height.
+    tile() {
+        local w=$((916 / $3 - 1)) h=$((562 / $4 - 1))
+        echo $(($1 * (w + 1))) $((171 + $2 * (h + 1))) $w $h
+    }
+    # The colour of a tile's pixel at DX from its left, half way down (clear of its text, which
+    # is at the left, and of the focus frame along its edges).
+    tile_fill() {
+        local left top w h
+        read -r left top w h <<<"$(tile "$1" "$2" "$3" "$4")"
+        "$here/pixels.py" pixel "$work/$6.ppm" $((X + left + $5)) $((Y + top + h / 2))
+    }
+    cell_is() { # shot host rgb
+        "$here/pixels.py" cells "$work/$1.ppm" "$X" "$Y" | grep -qx "$2 $3"
+    }
+    opened() { shot grid && cell_is grid "$1" "$2"; }
+    overview_shows() { shot map && [ "$(tile_fill "$@" map)" = ff8000 ]; }
+    # The pointer rests on the header's blank, where no tile shows its tooltip.
+    rest() { point_at 420 78; }
+    type_address "$LAB_SCANNER_IP/22"
+    enabled=$(search_button_look)
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /22 search did not end"
+    # 10.77.3.0/24, the last of two by two: host 100 in use (its two columns), the rest free.
+    overview_shows 1 1 2 2 1 || fail "the tile of 10.77.3.0/24 is $(tile_fill 1 1 2 2 1 map), not in use"
+    [ "$(tile_fill 1 1 2 2 200 map)" = afffa2 ] || fail "the tile of 10.77.3.0/24 is not free beyond its share"
+    [ "$(tile_fill 0 1 2 2 1 map)" = afffa2 ] || fail "the tile of 10.77.2.0/24 shows a host in use"
+    read -r left top w h <<<"$(tile 1 1 2 2)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 100 ff8000 || fail "a click on 10.77.3.0/24 did not open its grid"
+    cell_is grid 101 afffa2 || fail "host 101 of 10.77.3.0/24 is not free"
+    xdotool key Escape
+    await 50 overview_shows 1 1 2 2 1 || fail "Escape did not return to the overview"
+    xdotool key Left Return
+    await 50 opened 100 afffa2 || fail "Left and Enter did not open 10.77.2.0/24"
+    xdotool key Escape Up Return
+    await 50 opened 7 ff8000 || fail "Up and Enter did not open 10.77.0.0/24"
+    click_at 260 31 # the header's back link
+    rest
+    await 50 overview_shows 1 1 2 2 1 || fail "the back link did not return to the overview"
+    type_address "$LAB_SCANNER_IP/16"
+    click_at "${search[@]}"
+    rest
+    await 600 search_button_looks "$enabled" || fail "the /16 search did not end"
+    # 10.77.200.0/24 is tile 200 of sixteen by sixteen: column 8, row 12.
+    overview_shows 8 12 16 16 0 || fail "the tile of 10.77.200.0/24 is $(tile_fill 8 12 16 16 0 map)"
+    read -r left top w h <<<"$(tile 8 12 16 16)"
+    click_at $((left + w / 2)) $((top + h / 2))
+    rest
+    await 50 opened 42 ff8000 || fail "a click on 10.77.200.0/24 did not open its grid"
     click_at "${close_header[@]}"
     ends_cleanly "the header's close button"
     ;;

@@ -2,10 +2,11 @@
 """The probe helper as any user may start it, inside a lab.
 
 It refuses a network that is not directly connected (and an interface or rate it does not
-know) with its refusal message and exit 2, before it opens anything; once ready it holds no
-capability; a scan reports the lab's hosts; and it ends when its caller goes: when the
-caller's socket hangs up (in a watch, a scan or a check), and when the caller dies while
-another process keeps the socket.
+know, a DHCP request on a link that is not Ethernet, or bytes for it to send) with its refusal
+message and exit 2, before it opens anything; once ready it holds no capability (in a scan and
+in either DHCP mode); a scan reports the lab's hosts; and it ends when its caller goes: when
+the caller's socket hangs up (in a watch, a scan, a check, or DHCP's listening and asking),
+and when the caller dies while another process keeps the socket.
 
 Usage: probe_helper.py LUMVEX_PROBE (in the lab's scanner namespace)
 """
@@ -102,7 +103,11 @@ for args, code, words in [
         (["check", IFACE, "10.99.0.5"], NOT_CONNECTED, "not directly connected"),
         (["scan", "nosuch0", PREFIX + "0/24", "0"], FAILED, "no IPv4 interface"),
         (["scan", IFACE, PREFIX + "0/24", "2000000"], FAILED, "not a rate"),
-        (["send", IFACE], FAILED, "unknown mode")]:
+        (["send", IFACE], FAILED, "unknown mode"),
+        (["dhcp-servers", "lo"], FAILED, "no Ethernet interface"),
+        (["dhcp-listen", "nosuch0"], FAILED, "no IPv4 interface"),
+        (["dhcp-servers", IFACE, "0101"], FAILED, "takes 1 arguments"),
+        (["dhcp-request", IFACE], FAILED, "unknown mode")]:
     process, sock = start(args)
     said = list(messages(sock))
     status = process.wait(WAIT_S)
@@ -132,10 +137,14 @@ check(process.wait(WAIT_S) == 0, "the scan's helper did not end")
 
 # The caller closes its end, whatever the helper is doing: it stops its threads, joins them
 # and ends.
+# DHCP's modes hold no capability once ready either.
 for args in (["watch", IFACE], ["scan", IFACE, PREFIX + "0/24", "0"],
-             ["check", IFACE, PREFIX + "7"]):
+             ["check", IFACE, PREFIX + "7"], ["dhcp-listen", IFACE], ["dhcp-servers", IFACE]):
     process, sock = start(args)
     check(next(messages(sock))[0] == READY, "%s did not begin ready" % args)
+    if args[0].startswith("dhcp"):
+        caps = capabilities(process.pid)
+        check(caps["CapPrm"] == 0 and caps["CapEff"] == 0, "%s: capabilities %s" % (args, caps))
     sock.close()
     check(process.wait(WAIT_S) == 0, "%s: the helper outlived its caller's socket" % args)
 

@@ -4,7 +4,8 @@
 # lab; ISC's dhclient in hosts 7 and 23 takes a lease from it and is killed without releasing
 # it, and host 7 then goes away. The server's own lease file (and Kea's control socket) and its
 # configuration then make --check say 4 with the reservation, each lease and the pool, and 0
-# outside them; cut and damaged copies of the server's file are one warning and no knowledge.
+# outside them; a scan's tsv gives each its DHCP state and the lease its end, and --suggest names
+# none of them; cut and damaged copies of the server's file are one warning and no knowledge.
 # Every server and client runs in a lab host with its files in this test's folder.
 # Usage: dhcp_servers.sh LUMVEX_SCAN dnsmasq|isc|kea
 set -u
@@ -166,6 +167,30 @@ check_lease "$lease7" 02:6c:76:00:00:07 "$name7" --dhcp-leases "$leases"
 if [ "$server" = kea ]; then
     check_lease "$lease23" 02:6c:76:00:00:17 "$name23" --kea-socket "$config"
 fi
+
+# A scan: the DHCP column of a lease whose holder keeps its own address, of the reservation and
+# of the pool, and the lease's end; --suggest: every address it names is free, outside the pool,
+# not the reservation.
+"$scan" --no-names --all --format tsv "${sources[@]}" >"$work/scan.tsv" 2>"$work/err"
+column() { awk -F'\t' -v a="$1" -v f="$2" '$1 == a {print $f}' "$work/scan.tsv"; }
+for expected in "$lease23 free leased" "$reserved_ip free reserved" "$pool_ip free pool" "$outside_ip free "; do
+    read -r address state dhcp <<<"$expected"
+    [ "$(column "$address" 2)" = "$state" ] && [ "$(column "$address" 9)" = "$dhcp" ] ||
+        { echo "FAIL: scan: $address: '$(grep -P "^$address\t" "$work/scan.tsv")', expected $state $dhcp"; fail=1; }
+done
+[[ $(column "$lease23" 10) > $(date -u +%FT%TZ) ]] || { echo "FAIL: scan: the lease of $lease23 ends at '$(column "$lease23" 10)'"; fail=1; }
+"$scan" --suggest 254 "${sources[@]}" >"$work/suggest" 2>"$work/err"
+status=$?
+in_use=$(awk -F'\t' '$2 == "in-use" {print $1}' "$work/scan.tsv")
+if [ "$status" != 0 ] || ! grep -qP "^$outside_ip\tfree, .*in no DHCP pool, lease or reservation$" "$work/suggest"; then
+    echo "FAIL: --suggest: exit $status, $(head -3 "$work/suggest") (stderr: $(cat "$work/err"))"; fail=1
+fi
+while IFS=$'\t' read -r address reason; do
+    host=${address##*.}
+    if ((host >= 100 && host <= 150)) || [ "$address" = "$reserved_ip" ] || grep -qxF "$address" <<<"$in_use"; then
+        echo "FAIL: --suggest named $address ($reason)"; fail=1
+    fi
+done <"$work/suggest"
 
 # A copy cut inside the last lease's address, and one whose addresses are made impossible:
 # one warning naming the copy, nothing known from it. Alone it leaves a free address at exit 1;

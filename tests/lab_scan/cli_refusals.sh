@@ -37,7 +37,7 @@ refused "rate not a number" "not '5x'" "$scan" --rate=5x
 refused "empty interface" "--interface needs" "$scan" --interface=
 refused "a repeated option" "'--format' is given more than once" "$scan" --format tsv --format=csv
 refused "a repeated switch" "'--check' is given more than once" "$scan" --check "${LAB_PREFIX}1" --check
-refused "two addresses" "not also '${LAB_PREFIX}2'" "$scan" "${LAB_PREFIX}1" "${LAB_PREFIX}2"
+refused "two addresses to check" "not also '${LAB_PREFIX}2'" "$scan" --check "${LAB_PREFIX}1" "${LAB_PREFIX}2"
 refused "--check with --history" "do not go together" "$scan" --check --history "${LAB_PREFIX}1"
 refused "--check without an address" "--check needs an ADDRESS" "$scan" --check
 for mode in --check --history; do

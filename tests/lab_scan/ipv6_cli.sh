@@ -26,13 +26,13 @@ while read -r key field want; do
     fi
     [[ ,$got, == *,$want,* ]] || { echo "$key: field $field is '$got', expected $want in it"; fail=1; }
 done <<EOF2
-1 9 fe80::6c:76ff:fe00:1
-1 9 fd77::1
+1 11 fe80::6c:76ff:fe00:1
+1 11 fd77::1
 7 8 conflict
-7 9 fd77::7
-23 9 fe80::6c:76ff:fe00:17
-$(mac 9) 9 fd77::9
-$(mac 9) 9 fe80::6c:76ff:fe00:9
+7 11 fd77::7
+23 11 fe80::6c:76ff:fe00:17
+$(mac 9) 11 fd77::9
+$(mac 9) 11 fe80::6c:76ff:fe00:9
 $twin_mac 8 conflict
 EOF2
 

@@ -16,7 +16,7 @@ stable=$(formed mngtmpaddr)
 
 scan tsv --no-names --format tsv "${LAB_PREFIX}0/24"
 [ "$rc" = 0 ] || { echo "tsv: exit $rc: $(cat "$work/tsv.err")"; fail=1; }
-got=$(row tsv "${LAB_PREFIX}1" | cut -f9)
+got=$(row tsv "${LAB_PREFIX}1" | cut -f11)
 for want in fe80::6c:76ff:fe00:1 "$stable" "$temporary"; do
     [[ ,$got, == *,$want,* ]] || { echo "host 1: IPV6 '$got' lacks $want"; fail=1; }
 done

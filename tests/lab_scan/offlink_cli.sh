@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Inside a lab with --gateway: the lab /24 lies behind the router, so a scan of it sends
-# nothing, prints no address and exits 1 with the reason, on both methods.
+# nothing, prints no address and exits 1 with the reason, naming what the scanner's interface
+# does connect, on both methods.
 set -u
 scan=$1
 fail=0
@@ -18,7 +19,7 @@ for method in fast unprivileged; do
     err=$(cat /tmp/lumvex-offlink-err.$$); rm -f /tmp/lumvex-offlink-err.$$
     [ "$rc" = 1 ] || { echo "$method: exit $rc, expected 1"; fail=1; }
     [ -z "$out" ] || { echo "$method: printed addresses: $out"; fail=1; }
-    grep -qx "lumvex-scan: ${LAB_PREFIX}0/24 is not directly connected to this machine: nothing was probed" <<<"$err" \
+    grep -qxF "lumvex-scan: ${LAB_PREFIX}0/24 is not directly connected to this machine: nothing was probed ($LAB_SCANNER_IFACE connects ${LAB_SCANNER_IP%.*}.0/24)" <<<"$err" \
         || { echo "$method: no reason on stderr: $err"; fail=1; }
     [ "$(counters)" = "$before" ] || { echo "$method: the router saw packets: $before -> $(counters)"; fail=1; }
 done

@@ -3,7 +3,8 @@
 # it: the instance the lab's interface, the options from the environment file's variable split
 # at spaces, a user of the dynamic range with CAP_NET_RAW ambient and bounding alone, no new
 # privileges, the state directory as XDG_STATE_HOME. The program takes the fast path and every
-# ARP packet, reports host 11 appearing, keeps its history there and ends 0 on SIGTERM.
+# ARP packet, hears DHCP through the probe helper, reports host 11 appearing, keeps its history
+# there and ends 0 on SIGTERM.
 # Usage: watch_service.sh LUMVEX_SCAN UNIT_FILE
 set -u
 lumvex=$1 unit=$2
@@ -32,6 +33,8 @@ pids+=("$!")
 awaits unit "$work/unit.err" '^lumvex-scan: watching ' 30 || exit 1
 grep -q "fast method" "$work/unit.err" || { echo "not the fast path: $(cat "$work/unit.err")"; fail=1; }
 grep -q "every ARP packet" "$work/unit.err" || { echo "not every packet: $(cat "$work/unit.err")"; fail=1; }
+# The probe helper it starts for DHCP inherits the ambient capability.
+! grep -q "DHCP on the wire is not heard" "$work/unit.err" || { echo "no DHCP: $(cat "$work/unit.err")"; fail=1; }
 $LAB_SWITCH
 speak "${LAB_NS_PREFIX}h11"
 awaits unit "$work/unit" "\"event\":\"new\",\"address\":\"${LAB_PREFIX}11\""

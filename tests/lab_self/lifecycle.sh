@@ -84,6 +84,11 @@ done <<'CASES'
 --upnp 5=<script>|--upnp takes HOST=NAME
 --upnp-liar 6=5 --upnp 5=TV|--upnp-liar 6: host 5 is no --upnp-unicast host
 --upnp-padding 5=100|--upnp-padding 5 needs --upnp-unicast for that host
+--dhclient 60=printer|--dhclient needs a --dhcp-server
+--dhcp-server 2=50-59 --dhclient 2=printer|host 2 cannot be both --dhcp-server and --dhclient
+--dhcp-server 2=59-50|--dhcp-server takes HOST=FIRST-LAST, 1..254
+--dhcp-server 2=50-59 --dhclient 60=a.b|--dhclient takes HOST=NAME
+--prefix-len 16 --dhcp-server 2=50-59|not in a wide lab (--prefix-len 16): --dhcp-server
 --hosts 5 --upnp-crowd 4-6|--upnp-crowd 5: the host has its own stack
 --upnp-crowd 249-250|host 250 is taken by the scanner
 --upnp-crowd 5 --upnp-crowd-delay 0.5|--upnp-crowd-delay takes MS

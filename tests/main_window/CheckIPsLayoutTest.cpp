@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 
@@ -98,6 +100,53 @@ TEST_F(CheckIPsFixture, HeaderTextsFitTheirComponents) {
     for (QLabel* label : {Window->Label1, Window->Label2, Window->Label3, Window->Label4})
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
             << label->text().toStdString();
+}
+
+// A full stop drawn in a font at a device pixel ratio: the grey of its pixels, row by row, from
+// its first inked row down to the baseline's row and below.
+std::vector<std::vector<int>> FullStopRows(const QFont& font, qreal ratio) {
+    const QFontMetrics metrics(font);
+    QImage image(QSize(metrics.height() * 2, metrics.height() * 2) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(metrics.height() / 2, metrics.height()), QStringLiteral("."));
+    painter.end();
+    std::vector<std::vector<int>> rows;
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 255) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<int> row;
+        bool inked = false;
+        for (int x = left; x <= right; ++x) {
+            row.push_back(qGray(image.pixel(x, y)));
+            inked = inked || row.back() < 255;
+        }
+        if (inked)
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// In the tooltips' font a full stop is a dot, not a comma: whole rows of the same grey (within
+// a sixteenth), no taller than wide, with no lighter tail, at the window's scales of one and two.
+TEST_F(CheckIPsFixture, TooltipsDrawAFullStopAsADot) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        const auto rows = FullStopRows(QToolTip::font(), ratio);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_LE(rows.size(), rows.front().size()) << "ratio " << ratio;
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            for (std::size_t x = 0; x < rows[y].size(); ++x)
+                EXPECT_LE(std::abs(rows[y][x] - rows.front()[x]), 16)
+                    << "ratio " << ratio << ", row " << y << ", column " << x;
+    }
 }
 
 TEST_F(CheckIPsFixture, HeaderLinkIsAFlatPanelInGrayArial) {
@@ -222,9 +271,10 @@ TEST_F(CheckIPsFixture, SharedColourSetHasTheWindowsValues) {
 }
 
 // The control that the Tab key moves to: the next one in the chain that takes focus by Tab.
+// As Tab goes: past what takes no focus by Tab and what is hidden.
 QWidget* NextByTab(QWidget* from) {
     QWidget* next = from->nextInFocusChain();
-    while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+    while (next != from && (!(next->focusPolicy() & Qt::TabFocus) || next->isHidden()))
         next = next->nextInFocusChain();
     return next;
 }

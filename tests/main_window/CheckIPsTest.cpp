@@ -269,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, RefusedAddress,
                                            TRefusedCase{"Letters", "a.b.c.d"},
                                            TRefusedCase{"SpaceInside", " 192 .0.2.1"},
                                            TRefusedCase{"OnlyBlanks", " \t\r\n"},
-                                           TRefusedCase{"WithALength", "192.0.2.1/16"}),
+                                           TRefusedCase{"WiderThanASixteen", "192.0.2.1/15"},
+                                           TRefusedCase{"NoHostInIt", "192.0.2.1/31"}),
                          RowName);
 
 TEST_F(CheckIPs, AcceptedAddressIsTrimmed) {

@@ -82,13 +82,7 @@ protected:
         return QToolTip::text();
     }
 
-    struct TScratch : ScratchDir {
-        void TestBody() override {}
-        using ScratchDir::PathOf;
-        using ScratchDir::SetUp;
-        using ScratchDir::TearDown;
-        using ScratchDir::WriteFile;
-    } Scratch;
+    TScratchMember Scratch;
     std::string HistoryPath;
     int RecentDays = 30;
     int KeepDays = 400;

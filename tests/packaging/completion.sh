@@ -1,7 +1,7 @@
 #!/bin/bash
 # The bash completion of lumvex-scan, loaded in a bash without the bash-completion package: it
 # registers itself and completes the options, the formats (after a space and after '='), and
-# the machine's interfaces.
+# the machine's interfaces (for --interface and after a TARGET's '@').
 # Usage: completion.sh COMPLETION_FILE
 set -u
 fail=0
@@ -41,16 +41,34 @@ completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
 metrics="--metrics-file --metrics-listen"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
-completes "--no-names --format --interface --rate --metrics-file" lumvex-scan --all --
+dhcp="--dhcp-leases --dhcp-config --kea-socket"
+completes "--no-names --format --interface --rate --metrics-file $dhcp" lumvex-scan --all --
+completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --suggest --
+completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --suggest 3 --
+completes "--no-names --format --interface --rate --metrics-file --all --suggest $dhcp" \
+    lumvex-scan --dhcp-leases a --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
 completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
 completes "" lumvex-scan --history --
+completes "--interface" lumvex-scan --dhcp-servers --
+completes "" lumvex-scan --dhcp-servers --interface lo --
+interface_then="--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics"
+completes "$interface_then --all --suggest $dhcp" lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
-complete_words lumvex-scan --interface ""
-[[ " ${COMPREPLY[*]} " == *" lo "* ]] || { echo "FAIL: --interface offers no lo: ${COMPREPLY[*]}"; fail=1; }
-for interface in "${COMPREPLY[@]}"; do
-    [ -e "/sys/class/net/$interface" ] || { echo "FAIL: --interface offers '$interface'"; fail=1; }
-done
+# A TARGET's interface after its '@', which bash splits off as it does '=', or not.
+offers_interfaces() { # what-is-completed prefix words...
+    local what=$1 prefix=$2 interface
+    shift 2
+    complete_words "$@"
+    [[ " ${COMPREPLY[*]} " == *" ${prefix}lo "* ]] || { echo "FAIL: $what offers no lo: ${COMPREPLY[*]}"; fail=1; }
+    for interface in "${COMPREPLY[@]}"; do
+        [ -e "/sys/class/net/${interface#"$prefix"}" ] || { echo "FAIL: $what offers '$interface'"; fail=1; }
+    done
+}
+offers_interfaces "--interface" "" lumvex-scan --interface ""
+offers_interfaces "a target's @" "" lumvex-scan 10.0.0.0/24 @
+offers_interfaces "a target's @l" "" lumvex-scan --watch 10.0.0.0 @ l
+offers_interfaces "a target's @ in one word" 10.0.0.0/24@ lumvex-scan 10.1.0.0 10.0.0.0/24@
 [ "$fail" = 0 ] && echo "PASS"
 exit "$fail"

@@ -1,9 +1,11 @@
 #!/bin/bash
-# The options of each mode of lumvex-scan (a scan, --watch, --check, --history), four ways: as
-# the parser accepts them, as --help, the manual's SYNOPSIS and the README's usage name them.
+# The options of each mode of lumvex-scan (a scan, --suggest, --watch, --check, --history,
+# --dhcp-servers), four ways: as the parser accepts them, as --help, the manual's SYNOPSIS and
+# the README's usage name them.
 # The parser is asked in a network namespace of its own, where nothing can be probed: an
 # option it refuses is named with a hint to --help (exit 2); anything else got past it.
-# Then the window's settings: every key of [PROGRAM] that it reads is in lumvex(1).
+# The usages of a scan, --suggest and a watch end in TARGET... in each. Then the window's
+# settings: every key of [PROGRAM] that it reads is in lumvex(1).
 # Usage: options.sh LUMVEX_SCAN MANUAL README WINDOW_MANUAL PROJECT_INFO_SOURCE
 set -u
 program=$1 manual=$2 readme=$3 window_manual=$4 settings_source=$5
@@ -11,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_STATE_HOME=$work/state LC_ALL=C
 fail=0
-modes="scan --watch --check --history"
+modes="scan --suggest --watch --check --history --dhcp-servers"
 value() { # a value the option takes, or nothing
     case $1 in
     --format) echo tsv ;; --interface) echo lo ;; --rate) echo 12 ;; --interval) echo 60 ;;
@@ -30,7 +32,7 @@ by_mode() {
         while read -r line; do
             options=$(grep -o -- '--[a-z][a-z-]*' <<<"$line" | sort -u)
             mode=scan
-            for m in --watch --check --history --help; do
+            for m in --suggest --watch --check --history --dhcp-servers --help; do
                 grep -qx -- "$m" <<<"$options" && mode=$m
             done
             [ "$mode" = --help ] && continue
@@ -46,14 +48,17 @@ readme_usage=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/
     sed 's/^  */            /' | by_mode)
 
 every=$(unshare --net "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --help -e --version -e --watch -e --check -e --history)
+    grep -vx -e --help -e --version -e --suggest -e --watch -e --check -e --history -e --dhcp-servers)
 accepted=$(for mode in $modes; do
     words=()
     [ "$mode" = scan ] || words=("$mode")
     list=$mode
+    # --dhcp-servers takes no address; the others one to probe (none can be: no network here).
+    address=10.0.0.1
+    [ "$mode" = --dhcp-servers ] && address=
     for option in $every; do
-        # shellcheck disable=SC2046
-        unshare --net timeout 20 "$program" "${words[@]}" "$option" $(value "$option") 10.0.0.1 \
+        # shellcheck disable=SC2046,SC2086
+        unshare --net timeout 20 "$program" "${words[@]}" "$option" $(value "$option") $address \
             >/dev/null 2>"$work/err"
         status=$?
         if [ "$status" = 2 ] && grep -q "Try 'lumvex-scan --help'" "$work/err"; then
@@ -64,7 +69,7 @@ accepted=$(for mode in $modes; do
     done
     echo "$list"
 done | sort)
-[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 4 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
+[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 6 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
 
 for source in help man_synopsis readme_usage; do
     [ "${!source}" = "$accepted" ] || {
@@ -72,6 +77,16 @@ for source in help man_synopsis readme_usage; do
         diff <(echo "$accepted") <(echo "${!source}")
         fail=1
     }
+done
+# A scan, --suggest and a watch take several targets, each source says so: the three usages end
+# in them.
+help_targets=$(unshare --net "$program" --help | sed -n '/^usage:/,/^[^ u]/p' | grep -c '\[TARGET\.\.\.\]$')
+man_targets=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH DESCRIPTION/p' "$manual" | grep -cx '\.RI \[ TARGET \.\.\.\]')
+readme_targets=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/^```$/p' |
+    grep -c '\[TARGET\.\.\.\]$')
+for source in help man readme; do
+    count=${source}_targets
+    [ "${!count}" = 3 ] || { echo "FAIL: $source: ${!count} usages end in [TARGET...], expected 3"; fail=1; }
 done
 keys=$(grep -oE '(ReadInteger\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
     sed 's/.*, "//; s/"$//' | sort -u)

@@ -72,7 +72,7 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6netw
     libsqlite3-0 libcap2 libexpat1; do
     lists Depends "$package" || problem "Depends lacks $package: $(field Depends)"
 done
-for package in ieee-data xdg-utils; do
+for package in ieee-data xdg-utils qt6-wayland; do
     lists Recommends "$package" || problem "Recommends lacks $package: $(field Recommends)"
 done
 

@@ -44,25 +44,35 @@ check() { # expected-words line
     done
 }
 
-scan='--all --format --interface --no-names --rate --metrics-file'
+dhcp='--dhcp-config --dhcp-leases --kea-socket'
+scan="--all --format --interface --no-names --rate --metrics-file $dhcp"
 watch='--interval --syslog --metrics-listen'
-check "$scan $watch --check --help --history --version --watch" "lumvex-scan --"
-check "--format --interface --metrics-file --no-names --rate $watch" "lumvex-scan --watch --"
-check "--format --interface --metrics-file --no-names --rate" "lumvex-scan --all --"
-check "--all --format --interface --metrics-file --rate $watch --watch" "lumvex-scan --no-names --"
-check "--format --interface --metrics-file --metrics-listen --no-names --rate --syslog --watch" \
-    "lumvex-scan --interval 5 --"
-check "--format --interface --interval --metrics-file --no-names --rate --syslog --watch" \
-    "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
-check "--dhcp-config --dhcp-leases --interface --kea-socket" "lumvex-scan --check --"
-check "--dhcp-config --dhcp-leases --interface --kea-socket" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
+options='--format --interface --metrics-file --no-names --rate'
+check "$scan $watch --check --dhcp-servers --help --history --version --watch --suggest" "lumvex-scan --"
+check "$options $watch" "lumvex-scan --watch --"
+check "$options $dhcp" "lumvex-scan --all --"
+check "--all --format --interface --metrics-file --rate $watch --watch --suggest $dhcp" \
+    "lumvex-scan --no-names --"
+check "$options --metrics-listen --syslog --watch" "lumvex-scan --interval 5 --"
+check "$options --interval --syslog --watch" "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
+check "--interface --metrics-file --no-names --rate $dhcp" "lumvex-scan --suggest --"
+check "$options --all --suggest $dhcp" "lumvex-scan --dhcp-leases a --"
+check "$dhcp --interface" "lumvex-scan --check --"
+check "$dhcp --interface" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
 check "" "lumvex-scan -V --"
+check "--interface" "lumvex-scan --dhcp-servers --"
+check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch --suggest $dhcp" \
+    "lumvex-scan --interface lo --"
 check "csv json tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: fish: --interface offers no lo: $got"; fail=1; }
 got=$(zsh_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: zsh: --interface offers no lo: $got"; fail=1; }
+got=$(fish_offers "lumvex-scan 10.0.0.0/24@") && [[ " $got " == *" 10.0.0.0/24@lo "* ]] ||
+    { echo "FAIL: fish: a target's @ offers no lo: $got"; fail=1; }
+got=$(zsh_offers "lumvex-scan --watch 10.0.0.0/24@") && [[ " $got " == *" lo "* ]] ||
+    { echo "FAIL: zsh: a target's @ offers no lo: $got"; fail=1; }
 [ "$fail" = 0 ] && echo PASS
 exit "$fail"

@@ -25,7 +25,7 @@ constexpr TWord Name(const char* text) {
 
 struct TSettleCase {
     const char* Name;
-    TWord Dns, Mdns, Upnp, Netbios;
+    TWord Dns, Mdns, Upnp, Dhcp, Netbios;
     bool Settled;
     const char* Want = ""; // the name once settled, empty for the address
     S Source = S::Address;
@@ -44,6 +44,7 @@ TEST_P(NameBoardSettle, TakesTheBestSourceThatCanStillAnswer) {
     const TSettleCase& row = GetParam();
     TNameBoard board(1);
     Say(board, S::Netbios, row.Netbios);
+    Say(board, S::Dhcp, row.Dhcp);
     Say(board, S::Upnp, row.Upnp);
     Say(board, S::Mdns, row.Mdns);
     Say(board, S::Dns, row.Dns);
@@ -59,22 +60,30 @@ TEST_P(NameBoardSettle, TakesTheBestSourceThatCanStillAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, NameBoardSettle,
     testing::Values(
-        TSettleCase{"NothingSaid", Pending, Pending, Pending, Pending, false},
-        TSettleCase{"DnsNameBeforeTheDevicesAnswer", Name("a.lab"), Pending, Pending, Pending, true,
-                    "a.lab", S::Dns},
-        TSettleCase{"DnsNameOverDeviceNames", Name("a.lab"), Name("a.local"), Name("TV"), Name("A"),
-                    true, "a.lab", S::Dns},
+        TSettleCase{"NothingSaid", Pending, Pending, Pending, Pending, Pending, false},
+        TSettleCase{"DnsNameBeforeTheDevicesAnswer", Name("a.lab"), Pending, Pending, Pending,
+                    Pending, true, "a.lab", S::Dns},
+        TSettleCase{"DnsNameOverDeviceNames", Name("a.lab"), Name("a.local"), Name("TV"),
+                    Name("dh"), Name("A"), true, "a.lab", S::Dns},
         TSettleCase{"MdnsNameWhileDnsIsUnderWay", Pending, Name("a.local"), Pending, Pending,
+                    Pending, false},
+        TSettleCase{"MdnsNameOnceDnsHasNone", None, Name("a.local"), Pending, Pending, Pending,
+                    true, "a.local", S::Mdns},
+        TSettleCase{"UpnpNameWhileMdnsMayAnswer", None, Pending, Name("TV"), Pending, Pending,
                     false},
-        TSettleCase{"MdnsNameOnceDnsHasNone", None, Name("a.local"), Pending, Pending, true,
-                    "a.local", S::Mdns},
-        TSettleCase{"UpnpNameWhileMdnsMayAnswer", None, Pending, Name("TV"), Pending, false},
-        TSettleCase{"UpnpNameOverNetbios", None, None, Name("TV"), Name("A"), true, "TV", S::Upnp},
-        TSettleCase{"NetbiosNameWhileUpnpMayAnswer", None, None, Pending, Name("A"), false},
-        TSettleCase{"NetbiosNameOnceTheBetterOnesHaveNone", None, None, None, Name("A"), true, "A",
-                    S::Netbios},
-        TSettleCase{"NoSourceLeft", None, None, None, None, true, "", S::Address},
-        TSettleCase{"NetbiosStillAsked", None, None, None, Pending, false}),
+        TSettleCase{"UpnpNameOverDhcp", None, None, Name("TV"), Name("dh"), Pending, true, "TV",
+                    S::Upnp},
+        TSettleCase{"UpnpNameOverNetbios", None, None, Name("TV"), None, Name("A"), true, "TV",
+                    S::Upnp},
+        TSettleCase{"DhcpNameWhileUpnpMayAnswer", None, None, Pending, Name("dh"), Pending, false},
+        TSettleCase{"DhcpNameOverNetbios", None, None, None, Name("dh"), Name("A"), true, "dh",
+                    S::Dhcp},
+        TSettleCase{"NetbiosNameWhileDhcpMayAnswer", None, None, None, Pending, Name("A"), false},
+        TSettleCase{"NetbiosNameWhileUpnpMayAnswer", None, None, Pending, None, Name("A"), false},
+        TSettleCase{"NetbiosNameOnceTheBetterOnesHaveNone", None, None, None, None, Name("A"), true,
+                    "A", S::Netbios},
+        TSettleCase{"NoSourceLeft", None, None, None, None, None, true, "", S::Address},
+        TSettleCase{"NetbiosStillAsked", None, None, None, None, Pending, false}),
     RowName);
 
 TEST(NameBoard, ABlankNameNamesNothingAndTheFirstNameStands) {
@@ -99,7 +108,8 @@ TEST(NameBoard, ADoneSourceGivesUpOnEveryHostItHasNotNamedAndEachHostComesOnce) 
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].Host, 2u);
     board.SourceDone(S::Mdns);
-    board.SourceDone(S::Upnp); // host 1's NetBIOS name is now the best it can get
+    board.SourceDone(S::Upnp);
+    board.SourceDone(S::Dhcp); // host 1's NetBIOS name is now the best it can get
     const auto second = board.TakeSettled(0ms);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].Host, 1u);

@@ -181,9 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
     ProbeRun, ProbeRunOffLink,
     testing::Values(
         TOffLinkCase{"AnyInterface", "",
-                     "10.9.8.0/24 is not directly connected to this machine: nothing was probed"},
+                     "10.9.8.0/24 is not directly connected to this machine: nothing was probed "
+                     "(lab7 connects 10.9.9.0/24; lab8 connects 172.16.0.0/16)"},
         TOffLinkCase{"NamedInterface", "lab7",
-                     "10.9.8.0/24 is not directly connected to lab7: nothing was probed"}),
+                     "10.9.8.0/24 is not directly connected to lab7: nothing was probed (lab7 "
+                     "connects 10.9.9.0/24)"},
+        TOffLinkCase{"NamedInterfaceDown", "lab9",
+                     "10.9.8.0/24 is not directly connected to lab9: nothing was probed (lab9 "
+                     "is down)"}),
     RowName);
 
 TEST_F(ProbeRun, CacheOnlyAnswersAreListedInOrderWithTheirAge) {

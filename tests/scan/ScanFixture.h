@@ -118,6 +118,19 @@ protected:
         ScratchDir::TearDown();
     }
 
+    // None holds the targets of the tests: lab7 and lab8 up, lab9 down, and the loopback.
+    static std::vector<TNetInterface> LabInterfaces() {
+        const auto entry = [](const char* name, const char* address, int length, bool up) {
+            TNetInterface entry{name, 0, ToWire(ParseHostAddress(address).Value()),
+                                ToWire(~std::uint32_t{0} << (32 - length))};
+            entry.Up = up;
+            entry.Loopback = entry.Name == "lo";
+            return entry;
+        };
+        return {entry("lo", "127.0.0.1", 8, true), entry("lab7", "10.9.9.1", 24, true),
+                entry("lab8", "172.16.4.1", 16, true), entry("lab9", "10.8.0.1", 24, false)};
+    }
+
     static std::shared_ptr<TStubArpService> Stub(std::set<std::uint32_t> inUse, bool fail = false) {
         return std::make_shared<TStubArpService>(std::move(inUse), fail);
     }
@@ -135,6 +148,7 @@ protected:
         options.NetworkKey = [](const TBlock24&, TProbeResults) {
             return std::string("stub network");
         };
+        options.Interfaces = [] { return TNetInterfaces(LabInterfaces()); };
         return options;
     }
 

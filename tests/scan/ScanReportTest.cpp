@@ -16,8 +16,12 @@ TReport Sample() {
                            "2026-03-01T14:05:09Z",
                            {"conflict", "new"},
                            {"00:22:72:01:02:03", "02:42:ac:11:00:02"}});
+    report.Rows.back().Dhcp = {"leased", "/var/lib/misc/dnsmasq.leases", "00:22:72:01:02:03",
+                               "printer01", "2026-03-01T20:00:00Z"};
     report.Rows.push_back(
         {"192.168.1.8", "free", "", "", "", "", "2026-02-27T08:00:00Z", {"gone"}, {}});
+    report.Rows.back().Dhcp = {"pool", "/etc/dnsmasq.conf", "", "", ""};
+    report.Rows.push_back({"192.168.1.9", "free", "", "", "", "", "", {}, {}});
     return report;
 }
 
@@ -49,16 +53,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TFormatCase{"Plain", Sample, TReportFormat::Plain,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\n"
-                    "192.168.1.8\tfree\t\t\t\n"},
+                    "192.168.1.8\tfree\t\t\t\n"
+                    "192.168.1.9\tfree\t\t\t\n"},
         TFormatCase{"Tsv", Sample, TReportFormat::Tsv,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
-                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\t\n"
-                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\t\n"},
+                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\tleased\t2026-03-01T20:00:00Z\t\n"
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\tpool\t\t\n"
+                    "192.168.1.9\tfree\t\t\t\t\t\t\t\t\t\n"},
         TFormatCase{"Csv", Sample, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,IPV6\r\n"
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
                     "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",\r\n"
-                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,\r\n"},
+                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,\r\n"
+                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,\r\n"
+                    "192.168.1.9,free,,,,,,,,,\r\n"},
         TFormatCase{
             "Json", Sample, TReportFormat::Json,
             "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
@@ -67,26 +74,54 @@ INSTANTIATE_TEST_SUITE_P(
             "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
             "\"vendor\":\"Fuel Device, "
             "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
-            "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],\"ipv6\":[]},\n"
+            "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],"
+            "\"dhcp\":{\"state\":\"leased\",\"source\":\"/var/lib/misc/dnsmasq.leases\","
+            "\"mac\":\"00:22:72:01:02:03\",\"name\":\"printer01\","
+            "\"expires\":\"2026-03-01T20:00:00Z\"},\"ipv6\":[]},\n"
             "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
             "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
             "\"gone\"],"
-            "\"conflict_macs\":[],\"ipv6\":[]}]}\n"},
+            "\"conflict_macs\":[],\"dhcp\":{\"state\":\"pool\",\"source\":"
+            "\"/etc/dnsmasq.conf\",\"mac\":null,\"name\":null,\"expires\":null},\"ipv6\":[]},\n"
+            "{\"address\":\"192.168.1.9\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
+            "\"source\":\"\",\"vendor\":\"\",\"seen\":\"\",\"flags\":[],"
+            "\"conflict_macs\":[],\"dhcp\":null,\"ipv6\":[]}]}\n"},
         TFormatCase{"CsvRunsNoFormula", Formulas, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,IPV6\r\n"
+                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
                     "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-                    "mdns,'@SUM(A1),,,\r\n"},
+                    "mdns,'@SUM(A1),,,,,\r\n"},
         TFormatCase{"TsvKeepsFormulaTextExact", Formulas, TReportFormat::Tsv,
                     "10.0.0.7\tin-use\t02:00:00:00:00:07\t=HYPERLINK(\"http://x\",\"y\")\tmdns\t"
-                    "@SUM(A1)\t\t\t\n"},
+                    "@SUM(A1)\t\t\t\t\t\n"},
         TFormatCase{"JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
                     "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
                     "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
                     "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
                     "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[],"
-                    "\"ipv6\":[]}]}\n"}),
+                    "\"dhcp\":null,\"ipv6\":[]}]}\n"}),
     RowName);
+
+// Several networks: one after another in their order, under one csv header; json one object
+// per network, each beginning a line.
+TEST(FormatReports, ListsTheNetworksOneAfterAnother) {
+    const std::vector<TReport> reports{Formulas(), Sample()};
+    for (const TReportFormat format :
+         {TReportFormat::Plain, TReportFormat::Tsv, TReportFormat::Json}) {
+        EXPECT_EQ(FormatReports(reports, format),
+                  FormatReport(reports[0], format) + FormatReport(reports[1], format));
+    }
+    EXPECT_EQ(FormatReports(reports, TReportFormat::Csv),
+              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
+              "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+              "mdns,'@SUM(A1),,,,,\r\n"
+              "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
+              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,\r\n"
+              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,\r\n"
+              "192.168.1.9,free,,,,,,,,,\r\n");
+    EXPECT_EQ(FormatReports(std::vector<TReport>{Sample()}, TReportFormat::Csv),
+              FormatReport(Sample(), TReportFormat::Csv));
+}
 
 struct TCheckCase {
     const char* Name;
@@ -197,6 +232,75 @@ TEST(ReportRows, FlagsVendorAndSeenFromTheNotes) {
     EXPECT_EQ(all[0].State, "unknown");
 }
 
+struct TDhcpTextCase {
+    const char* Name;
+    TDhcpAddressState State;
+    std::optional<TReportDhcp> Expected;
+};
+
+class ReportDhcpTest : public testing::TestWithParam<TDhcpTextCase> {};
+
+TEST_P(ReportDhcpTest, SaysTheStateAndWhatComesWithIt) {
+    const auto dhcp = ReportDhcp(GetParam().State);
+    ASSERT_EQ(dhcp.has_value(), GetParam().Expected.has_value());
+    if (!dhcp)
+        return;
+    const TReportDhcp& expected = *GetParam().Expected;
+    EXPECT_EQ(dhcp->State, expected.State);
+    EXPECT_EQ(dhcp->Source, expected.Source);
+    EXPECT_EQ(dhcp->Mac, expected.Mac);
+    EXPECT_EQ(dhcp->Name, expected.Name);
+    EXPECT_EQ(dhcp->Expires, expected.Expires);
+}
+
+const TMacAddress LaptopMac{0x3c, 0x22, 0xfb, 0x10, 0x20, 0x30};
+
+INSTANTIATE_TEST_SUITE_P(
+    States, ReportDhcpTest,
+    testing::Values(TDhcpTextCase{"NoneIsNoText", {}, std::nullopt},
+                    TDhcpTextCase{"Pool",
+                                  {.State = TDhcpState::Pool, .Source = "/etc/dnsmasq.conf"},
+                                  TReportDhcp{"pool", "/etc/dnsmasq.conf", "", "", ""}},
+                    TDhcpTextCase{"LeaseWithItsEnd",
+                                  {.State = TDhcpState::Leased,
+                                   .Source = "kea",
+                                   .Mac = LaptopMac,
+                                   .Name = "laptop",
+                                   .Expires = 1767225600},
+                                  TReportDhcp{"leased", "kea", "3c:22:fb:10:20:30", "laptop",
+                                              "2026-01-01T00:00:00Z"}},
+                    TDhcpTextCase{"EndlessLeaseHasNoExpiry",
+                                  {.State = TDhcpState::Leased, .Source = "f", .Mac = LaptopMac},
+                                  TReportDhcp{"leased", "f", "3c:22:fb:10:20:30", "", ""}},
+                    TDhcpTextCase{
+                        "ReservationByNameOnlyWithItsNameEscaped",
+                        {.State = TDhcpState::Reserved, .Source = "f", .Name = "pr\tinter"},
+                        TReportDhcp{"reserved", "f", "", "pr\\x09inter", ""}}),
+    RowName);
+
+TEST(ReportRows, EveryRowHasItsDhcpStateInUseOrFree) {
+    const TScanTarget target = *ParseScanTarget("10.0.0.9");
+    std::vector<THostOutcome> hosts(target.Count());
+    hosts[6] = {true, {TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, 7}}};
+    hosts[7] = {true, {TProbeOutcome::NotAnswered, std::nullopt}};
+    const TDhcpLookup dhcp = [](std::uint32_t address) {
+        if (address == 0x0A000007)
+            return TDhcpAddressState{.State = TDhcpState::Leased, .Source = "leases"};
+        if (address == 0x0A000008)
+            return TDhcpAddressState{.State = TDhcpState::Reserved, .Source = "conf"};
+        return TDhcpAddressState{};
+    };
+    const auto rows = ReportRows(target, hosts, {}, true, dhcp);
+    ASSERT_EQ(rows.size(), 254u);
+    ASSERT_TRUE(rows[6].Dhcp);
+    EXPECT_EQ(rows[6].State, "in-use");
+    EXPECT_EQ(rows[6].Dhcp->State, "leased");
+    ASSERT_TRUE(rows[7].Dhcp);
+    EXPECT_EQ(rows[7].Dhcp->State, "reserved");
+    EXPECT_FALSE(rows[8].Dhcp);
+    EXPECT_FALSE(ReportRows(target, hosts, {}, true)[6].Dhcp);
+}
+
 TEST(FormatHostHistory, SeenMacsAndNames) {
     TNetworkMemory memory;
     memory.Network = "10.0.0.0/24 if 02:00:00:00:00:09";
@@ -248,8 +352,8 @@ TEST(AddIPv6, GivesEachRowItsMacsAddressesWithTheirKinds) {
     EXPECT_EQ(report.Rows[1].IPv6[0].Kind, "global");
     EXPECT_TRUE(report.Rows[0].Flags.empty());
     EXPECT_EQ(FormatReport(report, TReportFormat::Tsv),
-              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\tfe80::5,fd77::5\n"
-              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t2001:db8::6\n");
+              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\t\t\tfe80::5,fd77::5\n"
+              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t\t\t2001:db8::6\n");
 }
 
 TEST(AddIPv6, ListsAnIPv6OnlyDeviceOnlyWhenAsked) {
@@ -264,6 +368,15 @@ TEST(AddIPv6, ListsAnIPv6OnlyDeviceOnlyWhenAsked) {
         EXPECT_EQ(report.Rows[2].Mac, "02:00:00:00:00:09");
         ASSERT_EQ(report.Rows[2].IPv6.size(), 1u);
     }
+}
+
+// Two networks on one link: a MAC that the other network lists is no IPv6-only device.
+TEST(AddIPv6, GivesNoIPv6OnlyRowToAMacListedElsewhere) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(9, "fe80::9"), Sighting(8, "fe80::8")}, "2026-03-01T14:05:09Z", true,
+            {"02:00:00:00:00:09"});
+    ASSERT_EQ(report.Rows.size(), 3u);
+    EXPECT_EQ(report.Rows[2].Mac, "02:00:00:00:00:08");
 }
 
 TEST(AddIPv6, AnAddressOfTwoMacsIsAConflictOnBoth) {
@@ -289,6 +402,7 @@ TEST(AddIPv6, AnIPv6OnlyRowKeepsItsEmptyAddressColumn) {
     TReport report = TwoHosts();
     AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", true);
     const std::string tsv = FormatReport(report, TReportFormat::Tsv);
-    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\tfe80::9\n"), std::string::npos)
+    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\t\t\tfe80::9\n"),
+              std::string::npos)
         << tsv;
 }

@@ -52,6 +52,23 @@ TEST(WatchReport, LogMessageBeginsWithTheTagAndEndsWithTheVendor) {
               "LUMVEX_WATCH event=new address=10.77.0.11 mac=02:6c:76:00:00:0b known=yes");
 }
 
+// A watch of several networks: each event says whose it is, last, so that the fields before it
+// stay where a watch of one network has them.
+TEST(WatchReport, TheNetworkOfAWatchOfSeveralComesLast) {
+    const std::string network = "10.77.0.0/24@eth1";
+    EXPECT_EQ(FormatWatchEvent(New(), TWatchFormat::Tsv, network),
+              "2026-03-01T14:05:09Z\tnew\t10.77.0.11\t02:6c:76:00:00:0b\t\t\tknown\t"
+              "10.77.0.0/24@eth1\n");
+    EXPECT_EQ(FormatWatchEvent(New(), TWatchFormat::Json, network),
+              "{\"time\":\"2026-03-01T14:05:09Z\",\"event\":\"new\",\"address\":\"10.77.0.11\","
+              "\"mac\":\"02:6c:76:00:00:0b\",\"previous_mac\":null,\"vendor\":null,"
+              "\"known\":true,\"network\":\"10.77.0.0/24@eth1\"}\n");
+    EXPECT_EQ(WatchLogMessage(Changed(), network),
+              "LUMVEX_WATCH event=changed address=10.77.0.7 network=10.77.0.0/24@eth1 "
+              "mac=00:22:72:01:02:03 previous=02:6c:76:00:00:07 known=no vendor=Fuel "
+              "\"Device\"\\x09Corp.");
+}
+
 TEST(WatchReport, FormatsByName) {
     EXPECT_EQ(ParseWatchFormat("tsv"), TWatchFormat::Tsv);
     EXPECT_EQ(ParseWatchFormat("json"), TWatchFormat::Json);

@@ -7,6 +7,8 @@
 #include "tests/ScratchDir.h"
 #include "tests/Sync.h"
 #include "tests/TestApp.h"
+#include "tests/platform/net/DhcpTestBytes.h"
+#include "tests/platform/net/FakeDhcpLink.h"
 #include "tests/platform/net/ReplayLink.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,7 @@ protected:
         options.HistoryPath = historyPath;
         options.Networks = {Network};
         options.Clock = SteppingClock();
+        options.ListenDhcp = ListenDhcp;
         Watch = std::make_unique<TWatchSession>(ParseScanTarget("10.77.0.0/24").Value(),
                                                 std::move(options), View);
         const auto started = Watch->Start({});
@@ -141,6 +144,7 @@ protected:
     }
 
     std::shared_ptr<TReplayWire> Wire = std::make_shared<TReplayWire>();
+    TNamedDhcpLinkOpener ListenDhcp; // none: DHCP is not heard
     TWatchRecorder View;
     std::unique_ptr<TWatchSession> Watch;
 };
@@ -265,6 +269,25 @@ TEST_F(WatchSessionTest, FullInboxDropsWhatComesAndSaysSoOnce) {
     EXPECT_TRUE(View.HasEventOf("10.77.0.7"));
     EXPECT_FALSE(View.HasEventOf("10.77.0.6")) << "heard while the inbox was full";
     EXPECT_EQ(View.NoticesOf(TWatchNotice::TKind::Dropping).size(), 1u);
+}
+
+// What DHCP clients broadcast while the watch listens marks their addresses leased.
+TEST_F(WatchSessionTest, ARequestHeardWhileListeningIsALease) {
+    auto link = std::make_unique<TFakeDhcpLink>();
+    link->Push(
+        {DhcpTestBytes::ClientBroadcast(3, Mac(9), {10, 77, 0, 9}, "printer"), {Mac(9), false}});
+    ListenDhcp = [&link](const std::string& interface) -> TResult<TDhcpLinkStart> {
+        EXPECT_EQ(interface, "eth0");
+        return TFakeDhcpLink::HandOver(link);
+    };
+    Start("");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return Watch->DhcpWire().StateOf(Ip("10.77.0.9")).State != TDhcpState::None; }));
+    const auto state = Watch->DhcpWire().StateOf(Ip("10.77.0.9"));
+    EXPECT_EQ(state.State, TDhcpState::Leased);
+    EXPECT_EQ(state.Mac, Mac(9));
+    EXPECT_EQ(state.Name, "printer");
+    EXPECT_EQ(Watch->DhcpWire().StateOf(Ip("10.77.0.10")).State, TDhcpState::None);
 }
 
 } // namespace

@@ -95,6 +95,24 @@ TEST_F(GrayDialog, KeyColouredFramePixelsAreOutsideTheWindowsShape) {
     EXPECT_TRUE(Form->mask().contains(QPoint(505, 150)));
 }
 
+// What the window puts on its surface, before any mask cuts it: where the compositor blends,
+// the rounded corners are transparent, so they show the desktop and not the key colour.
+TEST_F(GrayDialog, CornersAreTransparentWhereTheWindowSystemComposites) {
+    Form->UseWindowSystem({.Composites = true});
+    EXPECT_TRUE(Form->testAttribute(Qt::WA_TranslucentBackground));
+    QImage surface(Form->size(), QImage::Format_ARGB32_Premultiplied);
+    surface.fill(Qt::transparent);
+    Form->render(&surface, QPoint(), QRegion(),
+                 QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    const int w = Form->width();
+    const int h = Form->height();
+    for (const QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(w - 1, 0),
+                           QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+        EXPECT_EQ(qAlpha(surface.pixel(p)), 0) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(4, 0), QPoint(0, 4), QPoint(w / 2, h - 1), QPoint(w / 2, h / 2)})
+        EXPECT_EQ(qAlpha(surface.pixel(p)), 255) << p.x() << "," << p.y();
+}
+
 TEST_F(GrayDialog, FontIsTheDesktopsTooltipFont) {
     const QFont saved = QToolTip::font();
     QToolTip::setFont(QFont(QStringLiteral("DejaVu Serif"), 11));

@@ -165,6 +165,36 @@ TEST_F(NeighbourReplay, FlushDuringResolutionTriggersAgain) {
     EXPECT_EQ(TriggerCount(), 2);
 }
 
+// Two flushes at once report one entry's deletion twice, and the second notice arrives after the
+// datagram sent again: it is about the old entry and spends no trigger.
+TEST_F(NeighbourReplay, DeletionsOfTheOldEntryDoNotTriggerAgain) {
+    OnTrigger = [this](std::uint32_t, int count) {
+        Socket->Push(Notice(NUD_INCOMPLETE));
+        if (count == 1) {
+            const auto deleted = Notice(NUD_FAILED, Target, RTM_DELNEIGH);
+            Socket->Push(replay::Concat(deleted, replay::Concat(deleted, deleted)));
+        } else {
+            Socket->Push(Notice(NUD_REACHABLE));
+        }
+    };
+    EXPECT_EQ(Probe().Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(TriggerCount(), 2);
+}
+
+// ip neigh flush deletes in rounds until nothing is left, so an entry made again at once is
+// deleted by its next round: the datagram goes again only once the flush has had its time.
+TEST_F(NeighbourReplay, AFlushInRoundsIsWaitedOutBeforeTheDatagramGoesAgain) {
+    const auto flushEnds = std::chrono::steady_clock::now() + 80ms;
+    OnTrigger = [this, flushEnds](std::uint32_t, int) {
+        Socket->Push(Notice(NUD_INCOMPLETE));
+        Socket->Push(std::chrono::steady_clock::now() < flushEnds
+                         ? Notice(NUD_FAILED, Target, RTM_DELNEIGH)
+                         : Notice(NUD_REACHABLE));
+    };
+    EXPECT_EQ(Probe().Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(TriggerCount(), 2);
+}
+
 TEST_F(NeighbourReplay, EntryGoneBeforeTheQueryTriggersAgain) {
     OnQuery = [this](const replay::TQuery& query) {
         if (TriggerCount() == 1)

@@ -18,6 +18,14 @@ Bytes Frame(std::initializer_list<int> values) {
     return bytes;
 }
 
+// A frame of the version, the kind and its payload, the payload's length filled in.
+Bytes Message(int kind, std::initializer_list<int> payload) {
+    Bytes bytes = Frame({1, kind, 0, static_cast<int>(payload.size())});
+    const Bytes rest = Frame(payload);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
 TProbeResult Conflict() {
     TProbeResult result{TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, 5}};
     result.OtherMacs = {TMacAddress{2, 0, 0, 0, 0, 6}, TMacAddress{2, 0, 0, 0, 0, 7}};
@@ -33,12 +41,21 @@ std::vector<TProbeHelperMessage> EveryKind() {
     results.Results = {{Ip("10.77.0.5"), Conflict()},
                        {Ip("10.77.0.6"), {TProbeOutcome::NotAnswered, std::nullopt}},
                        {Ip("10.77.0.7"), {TProbeOutcome::Failed, std::nullopt, "eth0 is down"}}};
+    TProbeHelperDhcpPacket dhcp;
+    dhcp.Origin = {TMacAddress{2, 0, 0, 0, 0, 9}, true};
+    dhcp.Bytes = Bytes(30, std::byte{0x43});
+    TDhcpOffer offer{Ip("10.77.0.2"),     TMacAddress{2, 0, 0, 0, 0, 2},
+                     Ip("10.77.0.50"),    Ip("255.255.255.0"),
+                     {Ip("10.77.0.1")},   {Ip("10.77.0.2"), Ip("10.77.0.3")},
+                     std::uint32_t{43200}};
     return {TProbeHelperReady{},
             TProbeHelperRefused{TErrorCode::NotConnected, "10.9.0.0/24 is not directly connected"},
             results,
             TProbeHelperRunDone{},
             packet,
             TProbeHelperLinkDown{"receive: Network is down"},
+            dhcp,
+            TProbeHelperDhcpOffer{offer},
             TProbeHelperSightings{{{TMacAddress{2, 0, 0, 0, 0, 5}, *ParseIPv6("fe80::5")},
                                    {TMacAddress{2, 0, 0, 0, 0, 6}, *ParseIPv6("fd77::6")}}}};
 }
@@ -71,6 +88,20 @@ TEST(ProbeHelperMessages, EveryKindReadsBackAsWritten) {
             EXPECT_EQ(got.Origin.OtherHost, true);
             EXPECT_EQ(got.Origin.Outgoing, false);
             EXPECT_EQ(got.Origin.VlanId, std::optional<std::uint16_t>(7));
+        } else if (const auto* dhcp = std::get_if<TProbeHelperDhcpPacket>(&message)) {
+            const auto& got = std::get<TProbeHelperDhcpPacket>(*parsed);
+            EXPECT_EQ(got.Bytes, dhcp->Bytes);
+            EXPECT_EQ(got.Origin.Source, dhcp->Origin.Source);
+            EXPECT_TRUE(got.Origin.Outgoing);
+        } else if (const auto* offer = std::get_if<TProbeHelperDhcpOffer>(&message)) {
+            const TDhcpOffer& got = std::get<TProbeHelperDhcpOffer>(*parsed).Offer;
+            EXPECT_EQ(got.ServerId, offer->Offer.ServerId);
+            EXPECT_EQ(got.ServerMac, offer->Offer.ServerMac);
+            EXPECT_EQ(got.Offered, offer->Offer.Offered);
+            EXPECT_EQ(got.Mask, offer->Offer.Mask);
+            EXPECT_EQ(got.Routers, offer->Offer.Routers);
+            EXPECT_EQ(got.DnsServers, offer->Offer.DnsServers);
+            EXPECT_EQ(got.LeaseSeconds, offer->Offer.LeaseSeconds);
         } else {
             EXPECT_EQ(EncodeProbeHelperMessage(*parsed), frame);
         }
@@ -95,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"Empty", {}}, TMalformedRow{"HeaderCut", Frame({1, 1, 0})},
         TMalformedRow{"OtherVersion", Frame({2, 1, 0, 0})},
         TMalformedRow{"KindZero", Frame({1, 0, 0, 0})},
-        TMalformedRow{"KindUnknown", Frame({1, 8, 0, 0})},
+        TMalformedRow{"KindUnknown", Frame({1, 10, 0, 0})},
         TMalformedRow{"LengthLonger", Frame({1, 1, 0, 1})},
         TMalformedRow{"LengthShorter", Frame({1, 4, 0, 0, 9})},
         TMalformedRow{"ReadyWithPayload", Frame({1, 1, 0, 1, 0})},
@@ -110,9 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"PacketFlagUnknown", Frame({1, 5, 0, 4, 8, 0, 0, 0})},
         TMalformedRow{"UntaggedWithVlan", Frame({1, 5, 0, 4, 0, 0, 7, 0})},
         TMalformedRow{"PacketTooLong", Frame({1, 5, 0, 4, 0, 0, 0, 129})},
-        TMalformedRow{"SightingCut", Frame({1, 7, 0, 8, 0, 1, 2, 0, 0, 0, 0, 5})},
+        // DHCP packet: flags, source MAC, length (two bytes), bytes.
+        TMalformedRow{"DhcpPacketFlagUnknown", Message(7, {2, 2, 0, 0, 0, 0, 9, 0, 0})},
+        TMalformedRow{"DhcpPacketTooLong", Message(7, {0, 2, 0, 0, 0, 0, 9, 0x05, 0xdd})},
+        TMalformedRow{"DhcpPacketCut", Message(7, {0, 2, 0, 0, 0, 0, 9, 0, 2, 0x45})},
+        // Offer: server, MAC, offered, mask flag (and mask), routers, DNS, lease flag.
+        TMalformedRow{"OfferMaskFlagTwo",
+                      Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 2, 0, 0, 0})},
+        TMalformedRow{"OfferTooManyRouters",
+                      Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 0, 65, 0, 0})},
+        TMalformedRow{"OfferWithoutLeaseFlag",
+                      Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 0, 0, 0})},
+        TMalformedRow{"SightingCut", Frame({1, 9, 0, 8, 0, 1, 2, 0, 0, 0, 0, 5})},
         // 513 sightings announced: more than one message may carry.
-        TMalformedRow{"TooManySightings", Frame({1, 7, 0, 2, 2, 1})}),
+        TMalformedRow{"TooManySightings", Frame({1, 9, 0, 2, 2, 1})}),
     RowName);
 
 TEST(ProbeHelperMessages, ATextPastItsBoundIsRefused) {
