@@ -1,12 +1,14 @@
 // lumvex-probe: the one program with cap_net_raw+p. Any user may start it, so it does only
-// what a scan, a check or a watch of a directly connected network needs, and DHCP on an
-// interface's link (hearing it, or one DHCPDISCOVER of this machine's own): it clears its
-// environment, checks its arguments against the interfaces, opens its one packet socket with
-// the capability raised for that alone, gives the capability up for good, and streams typed
-// results to its caller over the socket it was given as descriptor 3. It ends when its caller
-// goes away (the socket hangs up, or the parent dies).
+// what a scan, a check, a watch or a wake of a directly connected network needs, DHCP on an
+// interface's link (hearing it, or one DHCPDISCOVER of this machine's own) and the link's IPv6
+// neighbours (finding them, checking one address, hearing them): it clears its environment,
+// checks its arguments against the interfaces, opens its one packet socket with the capability
+// raised for that alone, gives the capability up for good, and streams typed results to its
+// caller over the socket it was given as descriptor 3. It ends when its caller goes away (the
+// socket hangs up, or the parent dies).
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/AddressCheck.h"
+#include "platform/net/ArpFrame.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/net/DhcpServers.h"
 #include "platform/net/IPv6Neighbours.h"
@@ -18,6 +20,7 @@
 #include "platform/net/ProbeHelper.h"
 #include "platform/net/ProbeHelperMessages.h"
 #include "platform/net/ProbeHelperRequest.h"
+#include "platform/net/WakeOnLan.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +31,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -212,7 +216,8 @@ int RunScan(const TProbeHelperRequest& request, const TNetInterface& link,
         return Refuse(SystemError("eventfd", errno), FailedStatus);
     TPacketArpService service(TNetInterfaces({link}), std::move(openLink));
     const auto run = service.StartRun(
-        ProbeHelperTargets(request, link), {request.Rate, workers.Starter()},
+        ProbeHelperTargets(request, link),
+        {.Rate = request.Rate, .Likely = request.Likely, .StartWorker = workers.Starter()},
         [&outbox](std::uint32_t address, TProbeResult result) {
             outbox.Put({address, std::move(result)});
         },
@@ -265,26 +270,60 @@ int RunDhcpServers(const TNetInterface& link, std::unique_ptr<IDhcpLink> socket)
     });
 }
 
-// Forwards every packet the socket receives (an ARP link's, up to maxBytes, or a DHCP link's) as
-// a TPacket message; a failed socket is said once, and the helper ends with it.
+// Forwards the packets waiting on the socket (an ARP link's, up to maxBytes, or a DHCP link's),
+// a batch at most, each as a TPacket message; false once the caller has gone or the socket
+// failed (said once), when the helper ends.
+template <typename TPacket, typename TLink> bool ForwardWaiting(TLink& link, std::size_t maxBytes) {
+    for (int i = 0; i < WatchBatchFrames; ++i) {
+        TPacket packet;
+        packet.Bytes.resize(maxBytes);
+        const ssize_t got = link.Receive(packet.Bytes, packet.Origin);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            Send(TProbeHelperLinkDown{SystemError("receive", errno).Reason});
+            return false;
+        }
+        packet.Bytes.resize(static_cast<std::size_t>(got));
+        if (!Send(packet))
+            return false;
+    }
+    return true;
+}
+
+// Forwards every packet the socket receives; a failed socket is said once, and the helper ends
+// with it.
 template <typename TPacket, typename TLink> int ForwardPackets(TLink& link, std::size_t maxBytes) {
-    for (;;) {
-        if (!WaitForWork(link.Fd()))
+    while (WaitForWork(link.Fd()))
+        if (!ForwardWaiting<TPacket>(link, maxBytes))
             return 0;
-        for (int i = 0; i < WatchBatchFrames; ++i) {
-            TPacket packet;
-            packet.Bytes.resize(maxBytes);
-            const ssize_t got = link.Receive(packet.Bytes, packet.Origin);
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                Send(TProbeHelperLinkDown{SystemError("receive", errno).Reason});
+    return 0;
+}
+
+// The magic packet as its own frame, a few times a second apart, and once a second a request
+// for the address the sleeper had; every ARP packet heard is forwarded as the watch does, until
+// the caller, who knows when the sleeper answered, goes.
+int RunWake(const TProbeHelperRequest& request, const TNetInterface& link, IArpLink& socket) {
+    using Clock = std::chrono::steady_clock;
+    const TMagicPacket magic = MagicPacket(request.WakeMac);
+    auto next = Clock::now();
+    for (int round = 0;; ++round) {
+        if (round < WakeOnLan::Repeats && !socket.SendBroadcastOf(WakeOnLan::EtherType, magic))
+            std::fprintf(stderr, "%s\n", SystemError("magic packet", errno).Reason.c_str());
+        if (request.Address != 0)
+            socket.SendBroadcast(BuildArpRequest(*link.Mac, link.Address, request.Address));
+        next += std::chrono::seconds(1);
+        for (auto now = Clock::now(); now < next; now = Clock::now()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - now);
+            pollfd entries[] = {{Caller, POLLIN, 0}, {socket.Fd(), POLLIN, 0}};
+            if (poll(entries, 2, static_cast<int>(wait.count())) < 0)
+                continue; // EINTR
+            if (entries[0].revents)
                 return 0;
-            }
-            packet.Bytes.resize(static_cast<std::size_t>(got));
-            if (!Send(packet))
+            if (entries[1].revents &&
+                !ForwardWaiting<TProbeHelperPacket>(socket, ProbeHelperWire::MaxPacketBytes))
                 return 0;
         }
     }
@@ -420,6 +459,8 @@ int main(int argc, char** argv) {
         return RunCheck(*request, **link, OpenedOnce(std::move(*socket)));
     case TProbeHelperMode::Watch:
         return ForwardPackets<TProbeHelperPacket>(**socket, ProbeHelperWire::MaxPacketBytes);
+    case TProbeHelperMode::Wake:
+        return RunWake(*request, **link, **socket);
     case TProbeHelperMode::DhcpListen:
     case TProbeHelperMode::DhcpServers:
     case TProbeHelperMode::FindIPv6:

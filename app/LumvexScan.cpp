@@ -2,6 +2,7 @@
 #include "IPv6Rounds.h"
 #include "LumvexScanCommandLine.h"
 #include "LumvexScanDhcp.h"
+#include "LumvexScanWake.h"
 #include "LumvexScanWatch.h"
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
@@ -11,6 +12,7 @@
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/net/ProbeHelperDhcp.h"
+#include "platform/net/RequestBudget.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
 #include "platform/system/Workers.h"
@@ -19,6 +21,7 @@
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
 #include "scan/IPv6Memory.h"
+#include "scan/IpamReport.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
 #include "scan/NetworkScans.h"
@@ -253,7 +256,7 @@ private:
         }
         AddLinksIPv6(reports, links, FCommand.All || json);
         RememberIPv6(reports, time);
-        std::fputs(FormatReports(reports, FCommand.Format).c_str(), stdout);
+        std::fputs(FormatIpamReports(reports, FCommand.Format).c_str(), stdout);
     }
 
     // Each link's round to the rows of its networks by MAC. A MAC heard only over IPv6 gets a
@@ -522,6 +525,55 @@ int ShowHistory(const std::optional<std::uint32_t>& address) {
     return written ? 0 : 1;
 }
 
+// The address and MAC of the latest sighting in the history that matches: the address's last
+// MAC, or the MAC's last address, on any network recorded.
+struct TSighting {
+    std::uint32_t Address = 0; // host byte order
+    TMacAddress Mac{};
+    THistoryTime Last = 0;
+};
+
+std::optional<TSighting> LastSighting(TScanHistory& history, const TScanCommand& command) {
+    auto keys = history.Networks();
+    std::optional<TSighting> latest;
+    for (const std::string& key : keys ? *keys : std::vector<std::string>{}) {
+        const auto block =
+            ParseHostAddress(key.substr(0, key.find('/')), TAddressSpelling::DottedDecimal);
+        auto memory = block ? history.Recall(key) : TResult<TNetworkMemory>(Error("no /24"));
+        for (int n = 1; memory && n <= HostCount; ++n) {
+            const std::uint32_t address = *block + static_cast<std::uint32_t>(n);
+            if (command.Host && *command.Host != address)
+                continue;
+            for (const TSeenMac& seen : memory->Hosts[n - 1].Macs)
+                if ((!command.WakeMac || seen.Mac == *command.WakeMac) &&
+                    (!latest || seen.Last > latest->Last))
+                    latest = TSighting{address, seen.Mac, seen.Last};
+        }
+    }
+    return latest;
+}
+
+int Wake(const TScanCommand& command) {
+    TWakeCommand wake{.Interface = command.Interface,
+                      .Wait = std::chrono::seconds(command.WaitSeconds)};
+    auto history = OpenHistory();
+    const auto sighting = history ? LastSighting(*history, command) : std::nullopt;
+    if (command.WakeMac) {
+        wake.Mac = *command.WakeMac;
+        if (sighting)
+            wake.Address = sighting->Address;
+    } else if (sighting) {
+        wake.Mac = sighting->Mac;
+        wake.Address = *command.Host;
+    } else {
+        std::fprintf(stderr, "lumvex-scan: the history knows no MAC of %s\n",
+                     DottedHostOrder(*command.Host).c_str());
+        return 1;
+    }
+    const int status = RunWake(wake);
+    return OutputWritten() ? status : 1;
+}
+
 int Refuse(const TRefusal& refusal) {
     std::fputs(RefusalText(refusal).c_str(), stderr);
     return refusal.ExitStatus;
@@ -544,6 +596,10 @@ int RunScan(const TScanCommand& command) {
                                                        .Syslog = command.Syslog,
                                                        .MetricsFile = command.MetricsFile,
                                                        .MetricsListen = command.MetricsListen,
+                                                       .Journal = command.Journal,
+                                                       .Exec = command.Exec,
+                                                       .TestEvent = command.TestEvent,
+                                                       .WatchList = command.WatchList,
                                                        .Describe = Describe}));
 
     StartProcess(ArpCacheFlushCommand, 0);
@@ -552,6 +608,8 @@ int RunScan(const TScanCommand& command) {
     TScanOptions scanOptions;
     scanOptions.Names = command.Names && !command.Suggest; // a suggestion needs no names
     scanOptions.Probe.Rate = command.Rate;
+    // Every target's engine counts against one budget: networks behind one uplink share it.
+    scanOptions.Probe.Budget = RunBudget(command.Rate);
     scanOptions.HistoryPath = DefaultHistoryPath();
     scanOptions.OpenService = SystemArpServiceOpener();
     scanOptions.ListenDhcp = DhcpWireThroughHelper;
@@ -615,6 +673,8 @@ int main(int argc, char** argv) {
         const int status = AskDhcpServersCommand(command.Interface);
         return OutputWritten() ? status : 1;
     }
+    case TScanAction::Wake:
+        return Wake(command);
     default:
         return RunScan(command);
     }

@@ -10,19 +10,22 @@
 #include <string_view>
 
 const char* const ScanUsage =
-    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json] [--interface IFACE]\n"
-    "                   [--rate PPS] [--metrics-file PATH] [--dhcp-leases FILE]\n"
-    "                   [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
-    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate PPS]\n"
+    "usage: lumvex-scan [--all] [--no-names] [--format tsv|csv|json|netbox-csv|phpipam-csv]\n"
+    "                   [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
+    "                   [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
+    "                   [TARGET...]\n"
+    "       lumvex-scan --suggest [N] [--no-names] [--interface IFACE] [--rate N[/Ws]]\n"
     "                             [--metrics-file PATH] [--dhcp-leases FILE]\n"
     "                             [--dhcp-config FILE] [--kea-socket PATH] [TARGET...]\n"
     "       lumvex-scan --watch [--interval SECONDS] [--format tsv|json] [--syslog] [--no-names]\n"
-    "                           [--interface IFACE] [--rate PPS] [--metrics-file PATH]\n"
-    "                           [--metrics-listen ADDRESS:PORT] [TARGET...]\n"
+    "                           [--interface IFACE] [--rate N[/Ws]] [--metrics-file PATH]\n"
+    "                           [--metrics-listen ADDRESS:PORT] [--journal] [--exec PROGRAM]\n"
+    "                           [--test-event] [--watch-list FILE] [TARGET...]\n"
     "       lumvex-scan --check [--dhcp-leases FILE] [--dhcp-config FILE] [--kea-socket PATH]\n"
     "                           ADDRESS\n"
     "       lumvex-scan --history [ADDRESS]\n"
     "       lumvex-scan --dhcp-servers [--interface IFACE]\n"
+    "       lumvex-scan --wake MAC|ADDRESS [--interface IFACE] [--wait SECONDS]\n"
     "       lumvex-scan --help | --version\n"
     "TARGET is ADDRESS[/LEN][@IFACE]: the network of ADDRESS (LEN 16 to 30, default 24) on\n"
     "IFACE (default: --interface, else the interface whose subnet holds ADDRESS); without one,\n"
@@ -33,11 +36,13 @@ const char* const ScanUsage =
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved), LEASE (its\n"
-    "               expiry) and IPV6; csv the same with a header; json one object per\n"
-    "               network, each on a new line\n"
+    "               expiry), IPV6, KIND and EVIDENCE; csv the same with a header; json one\n"
+    "               object per network, each on a new line; netbox-csv and phpipam-csv the\n"
+    "               addresses in use (with --all also those DHCP holds) for those IPAMs' imports\n"
     "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE;\n"
     "               --check: the link of ADDRESS6)\n"
-    "  --rate       at most PPS ARP requests in any one second (12 on managed switches)\n"
+    "  --rate       at most N ARP requests in any W seconds (default 1) over the whole run,\n"
+    "               e.g. 12 or 30/5s on managed switches\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
     "               follows the address's line); an IPv6 ADDRESS6 gets a duplicate-address\n"
@@ -48,6 +53,9 @@ const char* const ScanUsage =
     "  --history    what the history of past scans holds (for one address)\n"
     "  --dhcp-servers  send one DHCPDISCOVER (never a REQUEST), list every server that offers\n"
     "               within 4 s: exit 0 one, 3 more than one (a rogue server), 1 none\n"
+    "  --wake       send a Wake-on-LAN magic packet to MAC (or ADDRESS's last MAC in the\n"
+    "               history) and wait until it answers: exit 0 awake, 1 not\n"
+    "  --wait       --wake: wait up to SECONDS, 1 to 3600 (default 60)\n"
     "  --watch      after the scan, listen to ARP and print one line per event (new, changed,\n"
     "               flip-flop, conflict, gone) until SIGINT or SIGTERM; sends nothing more;\n"
     "               with several TARGETs on each one's interface at once, each event ending\n"
@@ -57,6 +65,13 @@ const char* const ScanUsage =
     "  --metrics-file  write the figures in Prometheus' text format to PATH after every scan\n"
     "               and event (written, then renamed over it); one TARGET only\n"
     "  --metrics-listen  --watch: serve the same at http://ADDRESS:PORT/metrics\n"
+    "  --journal    --watch: send each event to the journal with its fields (also when run\n"
+    "               by systemd)\n"
+    "  --exec       --watch: run PROGRAM (no shell, no arguments) for each event, its JSON line\n"
+    "               on stdin and LUMVEX_EVENT, LUMVEX_ADDRESS, LUMVEX_MAC, LUMVEX_NETWORK set\n"
+    "  --test-event --watch: send one test event through every path given and end, no scan\n"
+    "  --watch-list --watch: devices (lines MAC [NAME] or ADDRESS [NAME], grace=SECONDS)\n"
+    "               said online when heard and offline after the grace (300 s) in silence\n"
     "  --dhcp-leases  a lease file of dnsmasq, ISC dhcpd or Kea\n"
     "  --dhcp-config  a configuration of dnsmasq or ISC dhcpd\n"
     "  --kea-socket   the control socket of Kea's DHCPv4 server\n"
@@ -103,7 +118,13 @@ enum class TName {
     KeaSocket,
     MetricsFile,
     MetricsListen,
+    Journal,
+    Exec,
+    TestEvent,
+    WatchList,
     Suggest,
+    Wake,
+    Wait,
     Help,
     Version
 };
@@ -120,7 +141,8 @@ constexpr TKnown Known[] = {
     {"--all", TName::All, false, true},
     {"--no-names", TName::NoNames, false, true},
     {"--format", TName::Format, true, true},
-    // A scan's, and an IPv6 check's (a link-local address is on every link): checked below.
+    // A scan's, a link's (--wake, --dhcp-servers) and an IPv6 check's (a link-local address
+    // is on every link): checked below.
     {"--interface", TName::Interface, true, false},
     {"--rate", TName::Rate, true, true},
     {"--check", TName::Check, false, false},
@@ -133,8 +155,14 @@ constexpr TKnown Known[] = {
     {"--kea-socket", TName::KeaSocket, true, false},
     {"--metrics-file", TName::MetricsFile, true, true},
     {"--metrics-listen", TName::MetricsListen, true, true},
+    {"--journal", TName::Journal, false, true},
+    {"--exec", TName::Exec, true, true},
+    {"--test-event", TName::TestEvent, false, true},
+    {"--watch-list", TName::WatchList, true, true},
     {"--dhcp-servers", TName::DhcpServers, false, false},
     {"--suggest", TName::Suggest, false, true},
+    {"--wake", TName::Wake, true, false},
+    {"--wait", TName::Wait, true, false},
     {"--help", TName::Help, false, false},
     {"-h", TName::Help, false, false},
     {"--version", TName::Version, false, false},
@@ -162,6 +190,16 @@ std::optional<int> ReadCount(const std::string& text, int most) {
         return std::nullopt;
     const int value = std::stoi(text);
     return value <= most ? std::optional(value) : std::nullopt;
+}
+
+// A number of seconds from 1 to most, or the refusal of option's value.
+std::variant<int, TRefusal> ReadSeconds(std::string_view option, const std::string& text,
+                                        int most) {
+    const auto seconds = ReadCount(text, most);
+    if (!seconds || *seconds < 1)
+        return TRefusal{std::string(option) + " takes seconds, 1 to " + std::to_string(most) +
+                        ", not '" + text + "'"};
+    return *seconds;
 }
 
 TRefusal Refused(std::string reason) {
@@ -209,6 +247,8 @@ const char* ActionOption(TScanAction action) {
         return "--check";
     case TScanAction::History:
         return "--history";
+    case TScanAction::Wake:
+        return "--wake";
     default:
         break;
     }
@@ -246,8 +286,9 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     TScanCommand command;
     std::vector<std::string> addresses;         // an empty one given is refused, not the default
     std::optional<std::string_view> scanOnly;   // the first scan option given, as it was spelt
-    std::optional<std::string_view> notForDhcp; // the same but --interface, which it takes
-    std::string formatName;                     // as given: --watch reads it its own way
+    std::optional<std::string_view> notForLink; // the same but --interface, which names the link
+    bool wait = false;
+    std::string formatName; // as given: --watch reads it its own way
     bool interval = false;
     bool optionsEnded = false;
     // The first DHCP source given, as it was spelt.
@@ -287,8 +328,8 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
         if (known->ScanOnly && !scanOnly)
             scanOnly = name;
-        if (known->ScanOnly && known->Id != TName::Interface && !notForDhcp)
-            notForDhcp = name;
+        if (known->ScanOnly && known->Id != TName::Interface && !notForLink)
+            notForLink = name;
         switch (known->Id) {
         case TName::All:
             command.All = true;
@@ -298,20 +339,45 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             break;
         case TName::Check:
         case TName::History:
-        case TName::DhcpServers: {
-            const TScanAction action = known->Id == TName::Check     ? TScanAction::Check
-                                       : known->Id == TName::History ? TScanAction::History
-                                                                     : TScanAction::DhcpServers;
+        case TName::DhcpServers:
+        case TName::Wake: {
+            const TScanAction action = known->Id == TName::Check         ? TScanAction::Check
+                                       : known->Id == TName::History     ? TScanAction::History
+                                       : known->Id == TName::DhcpServers ? TScanAction::DhcpServers
+                                                                         : TScanAction::Wake;
             if (command.Action != TScanAction::Scan && command.Action != action)
                 return Refused(std::string(ActionOption(command.Action)) + " and " +
                                std::string(name) + " do not go together");
             command.Action = action;
+            if (action != TScanAction::Wake)
+                break;
+            if (const auto mac = ParseMac(Trim(value)); mac && IsDeviceMac(*mac)) {
+                command.WakeMac = mac;
+                break;
+            }
+            auto host = ReadHost(Trim(value));
+            if (std::holds_alternative<TRefusal>(host))
+                return Refused("--wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an ADDRESS, "
+                               "not '" +
+                               value + "'");
+            command.Host = std::get<std::uint32_t>(host);
+            break;
+        }
+        case TName::Wait:
+        case TName::Interval: {
+            const bool isWait = known->Id == TName::Wait;
+            const auto seconds = ReadSeconds(name, value, isWait ? 3600 : 86400);
+            if (const auto* refusal = std::get_if<TRefusal>(&seconds))
+                return *refusal;
+            (isWait ? command.WaitSeconds : command.IntervalSeconds) = std::get<int>(seconds);
+            (isWait ? wait : interval) = true;
             break;
         }
         case TName::Format:
             formatName = value;
             if (!ParseReportFormat(value))
-                return Refused("--format takes tsv, csv or json, not '" + value + "'");
+                return Refused("--format takes tsv, csv, json, netbox-csv or phpipam-csv, not '" +
+                               value + "'");
             command.Format = *ParseReportFormat(value);
             break;
         case TName::Interface:
@@ -320,19 +386,14 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             command.Interface = value;
             break;
         case TName::Rate:
-            if (!ReadCount(value, 1000000))
-                return Refused("--rate takes requests per second, 0 to 1000000, not '" + value +
-                               "'");
-            command.Rate = *ReadCount(value, 1000000);
+            if (!ParseProbeRate(value))
+                return Refused("--rate takes N or N/Ws (N requests 0 to 1000000, W seconds 1 to "
+                               "3600), not '" +
+                               value + "'");
+            command.Rate = *ParseProbeRate(value);
             break;
         case TName::Watch:
             command.Watch = true;
-            break;
-        case TName::Interval:
-            if (!ReadCount(value, 86400) || *ReadCount(value, 86400) < 1)
-                return Refused("--interval takes seconds, 1 to 86400, not '" + value + "'");
-            command.IntervalSeconds = *ReadCount(value, 86400);
-            interval = true;
             break;
         case TName::Syslog:
             command.Syslog = true;
@@ -361,6 +422,23 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
                 return Refused("--metrics-listen takes ADDRESS:PORT (127.0.0.1:9105), not '" +
                                value + "'");
             break;
+        case TName::Journal:
+            command.Journal = true;
+            break;
+        case TName::Exec:
+            // The program alone is run, without a shell: a path, not a command line.
+            if (value.empty())
+                return Refused("--exec needs a program's path");
+            command.Exec = value;
+            break;
+        case TName::TestEvent:
+            command.TestEvent = true;
+            break;
+        case TName::WatchList:
+            if (value.empty())
+                return Refused("--watch-list needs a file");
+            command.WatchList = value;
+            break;
         case TName::Suggest:
             command.Suggest = value.empty() && equals == std::string_view::npos
                                   ? std::optional(1)
@@ -375,21 +453,26 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
         }
     }
     const bool scan = command.Action == TScanAction::Scan;
+    const bool wake = command.Action == TScanAction::Wake;
+    if (wait && !wake)
+        return Refused("--wait is for --wake");
     if (command.Action == TScanAction::DhcpServers) {
         if (dhcpOption)
             return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
-        if (notForDhcp)
-            return Refused(std::string(*notForDhcp) +
+        if (notForLink)
+            return Refused(std::string(*notForLink) +
                            " is for a scan; --dhcp-servers does not use it");
         if (!addresses.empty())
             return Refused("--dhcp-servers takes no ADDRESS; --interface names the link");
         return command;
     }
-    if (!scan && scanOnly)
-        return Refused(std::string(*scanOnly) + " is for a scan; " +
-                       (command.Action == TScanAction::Check ? "--check" : "--history") +
+    if (const auto refused = wake ? notForLink : scanOnly; !scan && refused)
+        return Refused(std::string(*refused) + " is for a scan; " + ActionOption(command.Action) +
                        " does not use it");
-    if (dhcpOption && (command.Action == TScanAction::History || command.Watch))
+    if (wake && !addresses.empty())
+        return Refused("--wake takes its MAC or ADDRESS as its value, not also '" +
+                       addresses.front() + "'");
+    if (dhcpOption && (command.Action == TScanAction::History || wake || command.Watch))
         return Refused(std::string(*dhcpOption) + " is for a scan, --suggest or --check");
     if (command.Action == TScanAction::Check && addresses.empty())
         return Refused("--check needs an ADDRESS");
@@ -399,11 +482,19 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     if (addresses.size() > 1 && (!command.MetricsFile.empty() || command.MetricsListen))
         return Refused(std::string(command.MetricsListen ? "--metrics-listen" : "--metrics-file") +
                        " is for one network, not " + std::to_string(addresses.size()));
-    if (!command.Watch && (interval || command.Syslog || command.MetricsListen))
-        return Refused(std::string(interval         ? "--interval"
-                                   : command.Syslog ? "--syslog"
-                                                    : "--metrics-listen") +
-                       " is for --watch");
+    if (!command.Watch) {
+        const std::pair<bool, const char*> watchOnly[] = {
+            {interval, "--interval"},
+            {command.Syslog, "--syslog"},
+            {!!command.MetricsListen, "--metrics-listen"},
+            {command.Journal, "--journal"},
+            {!command.Exec.empty(), "--exec"},
+            {command.TestEvent, "--test-event"},
+            {!command.WatchList.empty(), "--watch-list"}};
+        for (const auto& [isGiven, option] : watchOnly)
+            if (isGiven)
+                return Refused(std::string(option) + " is for --watch");
+    }
     if (command.Watch && command.All)
         return Refused("--all is for a scan's list; --watch prints events");
     if (command.Suggest && (command.Watch || command.All || !formatName.empty()))
@@ -419,7 +510,7 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
     }
     const std::string text = addresses.empty() ? std::string() : Trim(addresses.front());
     const bool ipv6 = command.Action == TScanAction::Check && text.find(':') != std::string::npos;
-    if (!scan && !ipv6 && !command.Interface.empty())
+    if (!scan && !wake && !ipv6 && !command.Interface.empty())
         return Refused(command.Action == TScanAction::Check
                            ? "--interface is for a scan; --check does not use it for an IPv4 "
                              "address"

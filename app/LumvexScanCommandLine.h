@@ -2,7 +2,9 @@
 
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
+#include "platform/base/MacAddress.h"
 #include "platform/net/IPv6Address.h"
+#include "platform/net/ProbeRate.h"
 #include "scan/NetworkTarget.h"
 #include "scan/ScanReport.h"
 #include "scan/WatchReport.h"
@@ -16,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers };
+enum class TScanAction { Scan, Check, History, Help, Version, DhcpServers, Wake };
 
 // Where --metrics-listen serves: one IPv4 address of this machine and a port.
 struct TListenAddress {
@@ -30,23 +32,30 @@ struct TScanCommand {
     bool Names = true;
     TReportFormat Format = TReportFormat::Plain;
     std::string Interface; // empty: the one each target is on; else the one of every target
-    int Rate = 0;          // 0: unpaced
+    TProbeRate Rate;       // unpaced unless given
     bool Watch = false;
     TWatchFormat WatchFormat = TWatchFormat::Tsv;
     int IntervalSeconds = 0; // --watch: 0 sends nothing after the first scan
     bool Syslog = false;
     std::string MetricsFile;                     // empty: none
     std::optional<TListenAddress> MetricsListen; // --watch only
+    bool Journal = false;   // --watch: the events to the journal (also when under systemd)
+    std::string Exec;       // --watch: the program each event runs; empty: none
+    bool TestEvent = false; // --watch: one test event through every path, then the end
+    std::string WatchList;  // --watch: the devices' file (online, offline); empty: none
     // Scan: how many addresses to suggest for static use instead of the list; none: the list.
     std::optional<int> Suggest;
     // Scan: the networks in the order given, each with the interface asked for it (--interface
     // for those without one, once checked); none until checked when no address was given (the
     // local address's /24 then).
     std::vector<TNetworkTarget> Targets;
-    // Check, History: the address; History without one: every network.
+    // Check, History, Wake: the address; History without one: every network; Wake without
+    // one: the MAC.
     std::optional<std::uint32_t> Host;
     // Check of an IPv6 address (a duplicate-address probe) instead of Host.
     std::optional<TIPv6Address> Host6;
+    std::optional<TMacAddress> WakeMac;
+    int WaitSeconds = 60; // Wake: how long it waits for the answer
     // Scan (not --watch) and Check: the DHCP sources named (--dhcp-leases, --dhcp-config,
     // --kea-socket), each as often as given, besides the default ones.
     TDhcpSourcePaths Dhcp;

@@ -1,12 +1,17 @@
 #include "LumvexScanWatch.h"
 
 #include "IPv6Listening.h"
+#include "LumvexScanDevices.h"
 
 #include "platform/net/ProbeHelperDhcp.h"
+#include "platform/net/RequestBudget.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Process.h"
+#include "platform/system/Workers.h"
 #include "scan/NetworkScans.h"
 #include "scan/WatchSession.h"
+#include "scan/events/WatchExec.h"
+#include "scan/events/WatchJournal.h"
 #include "scan/history/ScanHistory.h"
 #include "scan/metrics/MetricsServer.h"
 #include "scan/metrics/ScanMetrics.h"
@@ -20,8 +25,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -36,32 +43,31 @@ sigset_t StopSignals() {
     return stopSignals;
 }
 
-// What an event is worth to log alerting.
-int LogPriority(TWatchEventKind kind) {
-    switch (kind) {
-    case TWatchEventKind::Conflict:
-    case TWatchEventKind::FlipFlop:
-        return LOG_WARNING;
-    case TWatchEventKind::Gone:
-        return LOG_INFO;
-    default:
-        return LOG_NOTICE;
-    }
-}
-
 class TWatchPrinter;
 
 // One network of the watch: its first scan, its listening and its rescans' answers. Its events
 // and messages carry its name when the watch has several networks.
 class TNetworkWatch : public IScanView, public IWatchView {
 public:
-    TNetworkWatch(TWatchPrinter& printer, TNetworkTarget target, bool several)
-        : FPrinter(printer), FTarget(std::move(target)),
+    TNetworkWatch(TWatchPrinter& printer, std::size_t index, TNetworkTarget target, bool several)
+        : FPrinter(printer), FIndex(index), FTarget(std::move(target)),
           FLead(several ? "lumvex-scan: " + FTarget.Text() + ": " : "lumvex-scan: "),
           FSeveral(several) {}
 
+    std::size_t Index() const { return FIndex; } // among the watch's networks
     const TNetworkTarget& Target() const { return FTarget; }
     const std::string& Lead() const { return FLead; }
+    // What its printed events carry: its name when the watch has several, else nothing, so that
+    // a network alone keeps the layout its events have always had.
+    std::string Label() const { return FSeveral ? FTarget.Text() : std::string(); }
+    // While it listens: where a device's last address in it is asked.
+    std::optional<TDeviceRoute> Route(std::uint32_t address) const {
+        if (!FWatch || !FTarget.Network.IndexOf(address))
+            return std::nullopt;
+        return TDeviceRoute{FScan->InterfaceName(), FWatch->Starter()};
+    }
+    // What its last scan found in use.
+    std::vector<TWatchHost> Hosts() const { return WatchHostsOf(*FScan); }
     bool Watching() const { return FWatch != nullptr; }
     bool ScanFinished() const { return FScanFinished; }
     bool Failed() const { return FFailed; }
@@ -87,6 +93,7 @@ public:
     void Finished() override;
 
     void WatchEvent(const TWatchEvent& event) override;
+    void WatchSighted(std::uint32_t address, const TMacAddress& mac) override;
 
     void WatchNotice(const TWatchNotice& notice) override {
         const std::string& iface = FScan ? FScan->InterfaceName() : FTarget.Interface;
@@ -119,6 +126,7 @@ private:
     void StartWatch();
 
     TWatchPrinter& FPrinter;
+    std::size_t FIndex = 0;
     TNetworkTarget FTarget;
     std::string FLead; // "lumvex-scan: ", and the network's name when there are several
     bool FSeveral = false;
@@ -135,8 +143,8 @@ public:
     TWatchPrinter(std::vector<TNetworkTarget> targets, TWatchCommand command)
         : FCommand(std::move(command)) {
         for (TNetworkTarget& target : targets)
-            FNetworks.push_back(
-                std::make_unique<TNetworkWatch>(*this, std::move(target), targets.size() > 1));
+            FNetworks.push_back(std::make_unique<TNetworkWatch>(
+                *this, FNetworks.size(), std::move(target), targets.size() > 1));
     }
 
     ~TWatchPrinter() {
@@ -156,6 +164,10 @@ public:
         QObject::connect(&notifier, &QSocketNotifier::activated, [this] { Stop(); });
         if (FCommand.Syslog)
             openlog("lumvex-scan", LOG_PID, LOG_DAEMON);
+        if (!StartExec() || !ReadDevices())
+            return 1;
+        if (FCommand.TestEvent)
+            return SendTestEvent();
         if (!StartMetrics())
             return 1;
         if (!StartScans())
@@ -174,26 +186,33 @@ public:
         WriteMetrics();
     }
 
-    void Event(const TWatchEvent& event, const std::string& network) {
-        std::fputs(FormatWatchEvent(event, FCommand.Format, network).c_str(), stdout);
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::perror("lumvex-scan: the events could not be written");
+    // An event of a network through every path the command names; the watch ends 1 when the
+    // events cannot be written.
+    void Event(const TWatchEvent& event, const TNetworkWatch& network) {
+        if (!Deliver(event, network))
             End(1);
-            return;
-        }
-        if (FCommand.Syslog)
-            syslog(LogPriority(event.Kind), "%s", WatchLogMessage(event, network).c_str());
-        if (FMetrics) {
-            FMetrics->Event(event);
-            WriteMetrics();
-        }
+    }
+
+    // A sender a network heard.
+    void Sighted(const TNetworkWatch& network, std::uint32_t address, const TMacAddress& mac) {
+        if (FDevices)
+            FDevices->Sighted(network.Index(), address, mac);
+    }
+
+    // A network's rescan, once it listens.
+    void Rescanned(const TNetworkWatch& network) {
+        if (FDevices)
+            FDevices->Rescanned(network.Index(), network.Hosts());
     }
 
     // A network given up: the watch ends 1 once none is left.
     void NetworkFailed() {
         if (std::all_of(FNetworks.begin(), FNetworks.end(),
-                        [](const auto& network) { return network->Failed(); }))
+                        [](const auto& network) { return network->Failed(); })) {
             End(1);
+            return;
+        }
+        StartDevices();
     }
 
     // Beside ARP, what neighbour discovery says of IPv6 addresses: heard once per interface,
@@ -207,9 +226,147 @@ public:
             QObject::connect(&FRescans, &QTimer::timeout, [this] { Rescan(); });
             FRescans.start(FCommand.IntervalSeconds * 1000);
         }
+        StartDevices();
     }
 
 private:
+    bool StartExec() {
+        if (FCommand.Exec.empty())
+            return true;
+        if (access(FCommand.Exec.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "lumvex-scan: --exec: cannot run %s: %s\n", FCommand.Exec.c_str(),
+                         std::strerror(errno));
+            return false;
+        }
+        FExec = std::make_unique<TWatchExec>(FCommand.Exec, [](const std::string& line) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", line.c_str());
+        });
+        return true;
+    }
+
+    // An address of the list outside every network could never be heard.
+    bool ReadDevices() {
+        if (FCommand.WatchList.empty())
+            return true;
+        auto entries = ReadWatchList(FCommand.WatchList);
+        if (!entries) {
+            std::fprintf(stderr, "lumvex-scan: %s\n", entries.Reason().c_str());
+            return false;
+        }
+        for (const TWatchListEntry& entry : *entries)
+            if (entry.Address && !Holder(*entry.Address)) {
+                std::fprintf(stderr, "lumvex-scan: %s: %s is not a host of %s\n",
+                             FCommand.WatchList.c_str(), DottedHostOrder(*entry.Address).c_str(),
+                             FNetworks.size() > 1 ? "any network watched"
+                                                  : FNetworks.front()->Target().Text().c_str());
+                return false;
+            }
+        FDevices = std::make_unique<TWatchDevices>(
+            std::move(*entries), FCommand.Rate,
+            [this](const TWatchEvent& event, std::optional<std::size_t> network) {
+                const TNetworkWatch* holder = network ? FNetworks[*network].get() : nullptr;
+                if (!holder)
+                    holder = Holder(event.Address);
+                Event(event, holder ? *holder : *FNetworks.front());
+            },
+            [this](const std::vector<TDeviceState>& devices) {
+                if (FMetrics)
+                    FMetrics->Devices(devices);
+            },
+            [this](std::optional<std::size_t> heardOn,
+                   std::uint32_t address) -> std::optional<TDeviceRoute> {
+                if (heardOn)
+                    return FNetworks[*heardOn]->Route(address);
+                for (const auto& network : FNetworks)
+                    if (auto route = network->Route(address))
+                        return route;
+                return std::nullopt;
+            });
+        return true;
+    }
+
+    // The first network whose range holds the address; null when none does.
+    const TNetworkWatch* Holder(std::uint32_t address) const {
+        for (const auto& network : FNetworks)
+            if (network->Target().Network.IndexOf(address))
+                return network.get();
+        return nullptr;
+    }
+
+    // The watch list begins with the first scans of every network, once all that are left
+    // listen: a device found by any of them is there from the start.
+    void StartDevices() {
+        if (!FDevices || FDevicesStarted)
+            return;
+        std::vector<std::vector<TWatchHost>> inUse(FNetworks.size());
+        for (const auto& network : FNetworks) {
+            if (network->Failed())
+                continue;
+            if (!network->Watching())
+                return;
+            inUse[network->Index()] = network->Hosts();
+        }
+        FDevicesStarted = true;
+        FDevices->Start(inUse);
+    }
+
+    // One test event of each network's address goes where events go; the metrics are written,
+    // not served.
+    int SendTestEvent() {
+        if (!FCommand.MetricsFile.empty())
+            FMetrics =
+                std::make_unique<TScanMetrics>(FNetworks.front()->Target().Network, LUMVEX_VERSION);
+        for (const auto& network : FNetworks) {
+            const TWatchEvent event{.Kind = TWatchEventKind::Test,
+                                    .Time = std::chrono::system_clock::now(),
+                                    .Address = network->Target().Network.Anchor()};
+            if (!Deliver(event, *network))
+                return 1;
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + TWatchExec::RunLimit + std::chrono::seconds(1);
+        if (!FRuns.WaitUntilIdle(deadline))
+            return 1;
+        const bool failed = FMetricsFailing || FJournalFailing || (FExec && FExec->Failing());
+        if (!failed)
+            std::fprintf(stderr, "lumvex-scan: the test event was sent\n");
+        return failed ? 1 : 0;
+    }
+
+    // Every path the command names; false when the events cannot be written. The journal and
+    // the program run always hear the network: as the metrics label it when it is the only
+    // one, else as its events name it.
+    bool Deliver(const TWatchEvent& event, const TNetworkWatch& network) {
+        std::fputs(FormatWatchEvent(event, FCommand.Format, network.Label()).c_str(), stdout);
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::perror("lumvex-scan: the events could not be written");
+            return false;
+        }
+        if (FCommand.Syslog)
+            syslog(WatchLogPriority(event.Kind), "%s",
+                   WatchLogMessage(event, network.Label()).c_str());
+        const std::string name =
+            network.Label().empty() ? network.Target().Network.Text() : network.Label();
+        if (FCommand.Journal || UnderJournal())
+            SendJournal(event, name);
+        if (FExec)
+            FExec->Run(event, name, FRuns.Starter());
+        if (FMetrics) {
+            FMetrics->Event(event);
+            WriteMetrics();
+        }
+        return true;
+    }
+
+    // Said once when the journal refuses, and once when it takes events again.
+    void SendJournal(const TWatchEvent& event, const std::string& network) {
+        const auto sent = SendToJournal(WatchJournalFields(event, network));
+        if (!sent && !std::exchange(FJournalFailing, true))
+            std::fprintf(stderr, "lumvex-scan: %s\n", sent.Reason().c_str());
+        if (sent && std::exchange(FJournalFailing, false))
+            std::fprintf(stderr, "lumvex-scan: the journal takes the events again\n");
+    }
+
     bool StartMetrics() {
         if (FCommand.MetricsFile.empty() && !FCommand.MetricsListen)
             return true;
@@ -247,6 +404,7 @@ private:
         // Rescans only look at who answers.
         options.Names = FCommand.Names && !FScans;
         options.Probe.Rate = FCommand.Rate;
+        options.Probe.Budget = FBudget;
         options.HistoryPath = DefaultHistoryPath();
         options.OpenService = SystemArpServiceOpener();
         options.ListenDhcp = DhcpWireThroughHelper;
@@ -293,6 +451,7 @@ private:
 
     // A history write under way is finished: the end of main waits for it.
     void Stop() {
+        FDevices.reset();
         for (const auto& network : FNetworks)
             network->StopWatch();
         std::fflush(stdout);
@@ -313,13 +472,23 @@ private:
     }
 
     TWatchCommand FCommand;
+    // One count for every network and every rescan: networks behind one uplink share its
+    // budget, and a rescan sooner than the rate's window after the last must not start it afresh.
+    std::shared_ptr<TRequestBudget> FBudget = RunBudget(FCommand.Rate);
+    // The --exec runs of every network's events: stopped when the watch ends, and joined by the
+    // end of main.
+    TWorkers FRuns;
+    std::unique_ptr<TWatchExec> FExec;
     std::vector<std::unique_ptr<TNetworkWatch>> FNetworks;
+    std::unique_ptr<TWatchDevices> FDevices; // probes on the networks' watch workers
+    bool FDevicesStarted = false;
     std::unique_ptr<TNetworkScans> FScans; // the scans under way or last finished
     std::unique_ptr<TScanMetrics> FMetrics;
     std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
     // By interface; null where the helper could not run. After FNetworks: their events' sinks.
     std::map<std::string, std::unique_ptr<TIPv6Listening>> FIPv6;
     bool FMetricsFailing = false;
+    bool FJournalFailing = false;
     int FSignals = -1; // signalfd of the stop signals
     QTimer FRescans;
     bool FEnded = false;
@@ -367,6 +536,7 @@ void TNetworkWatch::Finished() {
     FPrinter.Scanned(*FScan, FProbeTook);
     if (FWatch) {
         FWatch->Rescanned(WatchHostsOf(*FScan));
+        FPrinter.Rescanned(*this);
         return;
     }
     StartWatch();
@@ -404,8 +574,11 @@ void TNetworkWatch::StartWatch() {
 }
 
 void TNetworkWatch::WatchEvent(const TWatchEvent& event) {
-    // Alone, a network's events keep the layout they have always had.
-    FPrinter.Event(event, FSeveral ? FTarget.Text() : std::string());
+    FPrinter.Event(event, *this);
+}
+
+void TNetworkWatch::WatchSighted(std::uint32_t address, const TMacAddress& mac) {
+    FPrinter.Sighted(*this, address, mac);
 }
 
 } // namespace

@@ -117,9 +117,9 @@ int TqbPrj_Info::GetHistoryDays() const {
     return ReadCount(ReadSettings(), "HistoryDays", THistoryOptions().KeepDays);
 }
 
-// 0: unpaced.
-int TqbPrj_Info::GetProbeRate() const {
-    return ReadCount(ReadSettings(), "ProbeRate", 0);
+TProbeRate TqbPrj_Info::GetProbeRate() const {
+    const std::string text = ReadSettings().ReadString("PROGRAM", "ProbeRate", "");
+    return ParseProbeRate(TrimBlanks(text)).value_or(TProbeRate{});
 }
 
 std::string TqbPrj_Info::GetNetworks() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SettingsFiles.h"
+#include "platform/net/ProbeRate.h"
 #include "platform/system/Messages.h"
 #include "platform/ui/Shell.h"
 #include "scan/dhcp/DhcpSources.h"
@@ -63,9 +64,9 @@ public:
     // [PROGRAM] HistoryDays: for how many days the history keeps each run (what the runs showed
     // of each address stays beyond); 400 without a valid value.
     int GetHistoryDays() const;
-    // [PROGRAM] ProbeRate: most ARP requests a search sends in any one second; 0 (or none, or
-    // a negative value) for as fast as designed.
-    int GetProbeRate() const;
+    // [PROGRAM] ProbeRate=N or N/Ws: at most N ARP requests a search sends in any W seconds
+    // (one without /Ws); 0, none or anything else for as fast as designed.
+    TProbeRate GetProbeRate() const;
     // [PROGRAM] Networks: the network the window's address box starts with, as the box takes it
     // (ADDRESS or ADDRESS/LEN), instead of this machine's address; empty when none is set.
     std::string GetNetworks() const;

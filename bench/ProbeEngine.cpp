@@ -7,6 +7,7 @@
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketProbeEngine.h"
+#include "platform/net/ProbeRate.h"
 #include "platform/system/Workers.h"
 
 #include <arpa/inet.h>
@@ -28,7 +29,7 @@ struct TArguments {
     std::uint32_t Network = 0; // network byte order, host bits cleared
     int PrefixLength = 0;
     std::string Interface;
-    int Rate = 0;
+    TProbeRate Rate;
 };
 
 std::optional<TArguments> Parse(int argc, char** argv) {
@@ -37,11 +38,10 @@ std::optional<TArguments> Parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--rate" && i + 1 < argc) {
-            char* end = nullptr;
-            const long rate = std::strtol(argv[++i], &end, 10);
-            if (*end || rate < 0 || rate > 1'000'000)
+            const auto rate = ParseProbeRate(argv[++i]);
+            if (!rate)
                 return std::nullopt;
-            arguments.Rate = static_cast<int>(rate);
+            arguments.Rate = *rate;
         } else if (positional == 0) {
             const auto slash = argument.find('/');
             in_addr address{};
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     TWorkers workers;
     const auto start = std::chrono::steady_clock::now();
     auto engine = TPacketProbeEngine::Start(
-        *link, targets, {arguments->Rate, workers.Starter()},
+        *link, targets, {.Rate = arguments->Rate, .StartWorker = workers.Starter()},
         [&](std::uint32_t address, TProbeResult result) {
             std::lock_guard guard(lock);
             results.emplace_back(address, std::move(result));

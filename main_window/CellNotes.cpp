@@ -110,6 +110,16 @@ std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSo
     return TNoteLine{clSilver, TText::tr("  이름: %1 (%2)").arg(name, NameSourceName(*source))};
 }
 
+std::optional<TNoteLine> KindNoteLine(const TDeviceKind& kind) {
+    if (kind.Evidence.empty())
+        return std::nullopt;
+    const QString evidence = NetworkText(EvidenceText(kind));
+    if (kind.Kind.empty())
+        return TNoteLine{clSilver, TText::tr("  종류 불명: %1").arg(evidence)};
+    return TNoteLine{clAqua,
+                     TText::tr("  종류: %1 (%2)").arg(QString::fromStdString(kind.Kind), evidence)};
+}
+
 TNoteLine LastSeenNoteLine(THistoryTime time) {
     return {clSilver, TText::tr("  마지막 확인: %1").arg(LocalTimeText(time))};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/draw/Color.h"
+#include "scan/DeviceKind.h"
 #include "scan/HostNotes.h"
 #include "scan/NameSource.h"
 #include "scan/dhcp/DhcpState.h"
@@ -23,6 +24,9 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes);
 
 // The tooltip's line of the host's whole name and where it came from; none without a name.
 std::optional<TNoteLine> NameNoteLine(const QString& name, std::optional<TNameSource> source);
+// What the device is and the evidence ("printer: mDNS _ipp._tcp"), or the evidence alone when
+// it decides no kind; none when the device said nothing.
+std::optional<TNoteLine> KindNoteLine(const TDeviceKind& kind);
 // The tooltip's line of when the host was last seen in use.
 TNoteLine LastSeenNoteLine(THistoryTime time);
 // What a DHCP source says of the address, and which one: a warning for a free address, a note

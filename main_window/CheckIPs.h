@@ -72,7 +72,7 @@ struct TCheckIPsSystem {
     // How a search opens its probe mechanism (none: a search cannot probe), and the most ARP
     // requests it sends in any one second (0: as fast as designed).
     TArpServiceOpener OpenArpService;
-    int ProbeRate = 0;
+    TProbeRate ProbeRate;
     // After a search, listen to the network until the next one (sending nothing), and how a
     // new device or a conflict heard meanwhile is shown on the desktop (none: not at all).
     bool Watch = false;

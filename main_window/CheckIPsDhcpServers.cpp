@@ -46,7 +46,11 @@ void TfrmCheckIPs::TakeDhcpServers(TDhcpServersAnswer answer) {
 
 // One line per server; more than one on a link is most often a rogue server, said in red.
 void TfrmCheckIPs::WriteDhcpServers(const TDhcpServersAnswer& answer) {
+    // Lines that come after the run's answer keep its page where it was shown.
+    const bool pageStartShown = FState != TCheckIPsState::Probing && crt->PageStartShown();
     WriteDhcpLines(answer);
+    if (pageStartShown)
+        crt->ShowPageStart();
     Trace("dhcp-servers", answer.Offers ? std::to_string(answer.Offers->size()) : "failed");
 }
 

@@ -84,6 +84,10 @@ std::vector<TNoteLine> TfrmCheckIPs::NoteLinesOf(int hostNo) const {
     std::vector<TNoteLine> lines;
     if (const auto notes = NotesOf(hostNo))
         lines = CellNoteLines(*notes);
+    if (FSession && hostNo >= 1 && static_cast<std::size_t>(hostNo) <= FSession->Hosts().size())
+        if (const THostOutcome& host = FSession->Hosts()[hostNo - 1]; host.InUse())
+            if (auto line = KindNoteLine(KindOf({host.Probe.Mac, host.Facts, {}})))
+                lines.push_back(*line);
     if (const TWatchNotes* heard = WatchNotesOf(hostNo)) {
         auto more = WatchNoteLines(*heard);
         lines.insert(lines.end(), more.begin(), more.end());

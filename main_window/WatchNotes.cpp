@@ -74,6 +74,10 @@ void NoteWatchEvent(TWatchNotes& notes, const TWatchEvent& event) {
     case TWatchEventKind::Gone:
         notes = {};
         break;
+    case TWatchEventKind::Online: // the window keeps no watch list and sends no test event
+    case TWatchEventKind::Offline:
+    case TWatchEventKind::Test:
+        break;
     }
 }
 
@@ -104,6 +108,10 @@ TNoteLine WatchEventLine(const TWatchEvent& event) {
         return {clSilver,
                 at + QCoreApplication::translate("TfrmCheckIPs", "응답이 없습니다: %1, MAC %2")
                          .arg(Address(event), Mac(event.Mac))};
+    case TWatchEventKind::Online:
+    case TWatchEventKind::Offline:
+    case TWatchEventKind::Test:
+        break;
     }
     return {};
 }

@@ -19,6 +19,10 @@ using namespace std::chrono_literals;
 
 // How often a waiting worker looks at its stop request.
 constexpr auto StopCheck = 50ms;
+// Once every host is named, what the devices say of themselves is still taken until the
+// device questions end, which they do at their window: this long after the pass began at
+// the latest, and then they are told to stop.
+constexpr auto FactsWait = DeviceNameTimings::Window + 200ms;
 // Up to 254 lookups run at once; each needs what the resolver and the NSS modules put on the
 // stack, far less than the default 8 MiB.
 constexpr std::size_t LookupStack = 1024 * 1024;
@@ -62,6 +66,7 @@ public:
         for (const TNameSource source :
              {TNameSource::Mdns, TNameSource::Upnp, TNameSource::Dhcp, TNameSource::Netbios})
             board.SourceDone(source);
+        board.QuestionsOver = true;
     }
 
     // The names DHCP clients gave so far; a host's first name counts, so asking again only
@@ -83,8 +88,13 @@ public:
         FDevices->Query(
             FRequest,
             [this](const TDeviceName& name) {
-                if (const auto slot = FSlots.find(name.Address); slot != FSlots.end())
+                const auto slot = FSlots.find(name.Address);
+                if (slot == FSlots.end())
+                    return;
+                if (!name.Name.empty())
                     FBoard->Named(slot->second, SourceOf(name.Source), name.Name);
+                if (!name.Facts.Empty())
+                    FBoard->Heard(slot->second, name.Facts);
             },
             FBoard->Abandoned);
         NameFromDhcp(*FBoard, FHosts, FDhcp.get());
@@ -114,9 +124,16 @@ struct TNamePass {
 
 void TNamePass::Execute(const TWorkerStop& stop) const {
     TNameBoard* const board = FBoard.get();
+    const auto factsDeadline = std::chrono::steady_clock::now() + FactsWait;
     const auto terminated = [&] { return stop.Token.stop_requested() || FSelf.Terminated(); };
     auto post = [&](std::chrono::milliseconds wait) {
-        for (TSettledName& settled : board->TakeSettled(wait)) {
+        std::vector<TSettledName> settledNames = board->TakeSettled(wait);
+        for (auto& [i, facts] : board->TakeHeard()) {
+            if (terminated())
+                return;
+            Post<WM_FINDHOST_FACTS>(FWnd, TFactsEvent{FHosts[i].Index, std::move(facts)});
+        }
+        for (TSettledName& settled : settledNames) {
             if (terminated())
                 return;
             const TNameHost& host = FHosts[settled.Host];
@@ -134,10 +151,17 @@ void TNamePass::Execute(const TWorkerStop& stop) const {
     }
     while (!terminated() && !board->AllTaken())
         post(StopCheck);
-    // Nothing waits for the device questions any more.
-    board->Abandoned = true;
+    post(0ms); // what was heard with the last names
     if (!terminated())
         Post<WM_FINDHOST_END>(FWnd);
+    while (!terminated() && !board->QuestionsOver &&
+           std::chrono::steady_clock::now() < factsDeadline)
+        post(StopCheck);
+    // Nothing waits for the device questions any more.
+    board->Abandoned = true;
+    post(0ms);
+    if (!terminated())
+        Post<WM_FINDHOST_FACTS_END>(FWnd);
     FSelf.SetFinished();
 }
 
@@ -171,6 +195,7 @@ TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost>
         board->Abandoned = true;
         ref.SetFinished();
         Post<WM_FINDHOST_END>(wnd);
+        Post<WM_FINDHOST_FACTS_END>(wnd);
         return {};
     }
     return ref;

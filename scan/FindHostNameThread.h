@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/MacAddress.h"
+#include "platform/net/DeviceFacts.h"
 #include "platform/system/Messages.h"
 #include "platform/system/Workers.h"
 #include "scan/NameSource.h"
@@ -24,6 +25,12 @@ struct TNameEvent {
     TNameSource Source = TNameSource::Address;
 };
 
+// What a host in use said of itself (it comes in pieces, from each source that heard some).
+struct TFactsEvent {
+    std::size_t Index = 0;
+    TDeviceFacts Facts;
+};
+
 // A host in use to be named: its place in the run and its address (network byte order).
 struct TNameHost {
     std::size_t Index = 0;
@@ -44,12 +51,14 @@ struct TNameServices {
 // devices themselves (multicast DNS, UPnP, NetBIOS) all run at once, in helpers of their own,
 // and what DHCP clients said on the link while the run listened names the hosts too;
 // the pass posts each host's name to wnd (WM_FINDHOST_NAME) as soon as it is settled
-// (NamePreference), in whatever order the hosts settle, and WM_FINDHOST_END once every host is,
-// without waiting out the questions that can no longer change a name. The run's stop, or one
-// of the returned reference, ends it at once and tells the device questions to stop; the
-// reverse lookups cannot be cancelled, so they run on abandonable helpers that hold only the
-// board they write to and the resolver, and their answers are dropped. An empty reference
-// means no worker could be made; the end notice has then been posted so the search still
-// comes back.
+// (NamePreference), in whatever order the hosts settle, what a device says of itself
+// (WM_FINDHOST_FACTS) as it is heard, WM_FINDHOST_END once every host is, without waiting out
+// the questions that can no longer change a name, and WM_FINDHOST_FACTS_END once those have
+// ended too (at their window, when the pass stops them). The run's stop, or one of the
+// returned reference, ends it at once and tells the device questions to stop; the reverse
+// lookups cannot be cancelled, so they run on abandonable helpers that hold only the board
+// they write to and the resolver, and their answers are dropped. An empty reference means no
+// worker could be made; both end notices have then been posted so the search still comes
+// back.
 TThreadRef StartFindHostPass(TWorkers& workers, HWND wnd, std::vector<TNameHost> hosts,
                              TNameServices services);

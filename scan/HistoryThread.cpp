@@ -52,15 +52,9 @@ void THistoryThread::DoRecord() const {
     if (!open) {
         outcome = open.Err();
     } else {
-        for (std::size_t i = 0; i < FBlocks.size() && i < FNetworks.size(); ++i) {
-            const TBlockRun& block = FBlocks[i];
-            if (!block.Whole)
-                continue;
-            const TRunRecord run = MakeRunRecord(FNetworks[i], FTime, block.Block, block.Cells,
-                                                 block.Results, block.Sources);
-            if (auto recorded = open->History->Record(run, FHooks); !recorded && outcome)
-                outcome = recorded;
-        }
+        // Every /24 in one transaction: a /16 is one sync of the file, not 256.
+        if (!FRuns.empty())
+            outcome = open->History->Record(FRuns, FHooks);
     }
     Post<WM_HISTORY_RECORDED>(FWnd, std::move(outcome));
 }

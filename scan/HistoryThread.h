@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/Messages.h"
+#include "scan/DeviceKind.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 
@@ -16,6 +17,7 @@ struct TBlockRun {
     TResultCells Cells;
     std::array<TProbeResult, HostCount> Results{};
     TNameSources Sources{};
+    std::vector<std::pair<int, TDeviceKind>> Kinds; // by host number, those with evidence
 };
 
 // What the history held before this run, per /24 of it, in the run's order.
@@ -33,9 +35,9 @@ struct THistoryRecall {
 };
 
 // The history work of one scan, off the UI thread: Recall compares the probe run with the
-// history and posts the notes (WM_HISTORY_RECALL); Record writes every whole /24 of the
-// finished run and posts the outcome (WM_HISTORY_RECORDED). A write, once begun, is finished:
-// the run's stop does not cut it short, and the end of the program waits for it.
+// history and posts the notes (WM_HISTORY_RECALL); Record writes the runs of every whole /24
+// of the finished run and posts the outcome (WM_HISTORY_RECORDED). A write, once begun, is
+// finished: the run's stop does not cut it short, and the end of the program waits for it.
 class THistoryThread {
 public:
     enum class TMode { Recall, Record };
@@ -46,8 +48,10 @@ public:
     THistoryOptions FOptions; // Record: how long runs are kept
     THistoryHooks FHooks;     // Record: test seam
     THistoryTime FTime = 0;
-    std::vector<TBlockRun> FBlocks;
-    std::vector<std::string> FNetworks; // Record: the keys the recall found, one per block
+    std::vector<TBlockRun> FBlocks; // Recall
+    // Record: one per whole /24, under the key the recall found. Only the hosts in use, so a
+    // sparse /16 is kilobytes where its blocks are megabytes.
+    std::vector<TRunRecord> FRuns;
     TNetworkKeyQuery FNetworkKey;
 
     void Execute() const;

@@ -103,6 +103,15 @@ TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TB
     return run;
 }
 
+void AddKinds(TRunRecord& run, std::span<const std::pair<int, TDeviceKind>> kinds) {
+    for (const auto& [hostNo, kind] : kinds)
+        for (TRunHost& host : run.InUse)
+            if (host.HostNo == hostNo) {
+                host.Kind = kind.Kind;
+                host.Evidence = EvidenceText(kind);
+            }
+}
+
 THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,
                           const TMacVendors& vendors) {
     THostNotesTable table;

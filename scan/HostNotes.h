@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "scan/DeviceKind.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/ScanTarget.h"
 #include "scan/history/ScanHistory.h"
@@ -56,6 +57,9 @@ std::optional<TMacAddress> CurrentGatewayMac(std::uint32_t address, const TAnswe
 TRunRecord MakeRunRecord(const std::string& network, THistoryTime time, const TBlock24& block,
                          const TResultCells& cells, TProbeResults results,
                          const TNameSources& sources);
+
+// Puts each host's kind and evidence into the run's host with that number.
+void AddKinds(TRunRecord& run, std::span<const std::pair<int, TDeviceKind>> kinds);
 
 // before: the history up to this run; null when none could be read.
 THostNotesTable NoteHosts(const TRunRecord& run, const TNetworkMemory* before,

@@ -77,9 +77,24 @@ void TNameBoard::SettleUnderLock(std::size_t host) {
     FChanged.notify_all();
 }
 
+void TNameBoard::Heard(std::size_t host, const TDeviceFacts& facts) {
+    if (host >= FHosts.size())
+        return;
+    std::lock_guard guard(FLock);
+    FHeard.emplace_back(host, facts);
+    FChanged.notify_all();
+}
+
+std::vector<std::pair<std::size_t, TDeviceFacts>> TNameBoard::TakeHeard() {
+    std::lock_guard guard(FLock);
+    std::vector<std::pair<std::size_t, TDeviceFacts>> heard;
+    heard.swap(FHeard);
+    return heard;
+}
+
 std::vector<TSettledName> TNameBoard::TakeSettled(std::chrono::milliseconds limit) {
     std::unique_lock lock(FLock);
-    FChanged.wait_for(lock, limit, [this] { return !FReady.empty(); });
+    FChanged.wait_for(lock, limit, [this] { return !FReady.empty() || !FHeard.empty(); });
     std::vector<TSettledName> ready;
     ready.swap(FReady);
     return ready;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/DeviceFacts.h"
 #include "scan/NameSource.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One host's name, settled: its place among the pass's hosts, the name (empty when it keeps
@@ -33,14 +35,21 @@ public:
     // The source will say nothing more: it has no name for any host it has not named.
     void SourceDone(TNameSource source);
 
+    // A device said this of itself; it is handed out as heard, settled or not.
+    void Heard(std::size_t host, const TDeviceFacts& facts);
+    // What was heard since the last call, in the order it came.
+    std::vector<std::pair<std::size_t, TDeviceFacts>> TakeHeard();
+
     // The hosts settled since the last call, in the order they settled; waits up to limit
-    // when there are none yet. Each host is handed out once.
+    // when there are none yet and nothing was heard. Each host is handed out once.
     std::vector<TSettledName> TakeSettled(std::chrono::milliseconds limit);
     // Every host has been handed out.
     bool AllTaken() const;
 
     // Set once nobody reads the board any more, so the helpers may stop asking.
     std::atomic<bool> Abandoned{false};
+    // Set once the device questions have ended: nothing more is heard.
+    std::atomic<bool> QuestionsOver{false};
 
 private:
     enum class TWord { Pending, Named, None };
@@ -57,5 +66,6 @@ private:
     std::condition_variable FChanged;
     std::vector<THost> FHosts;
     std::vector<TSettledName> FReady;
+    std::vector<std::pair<std::size_t, TDeviceFacts>> FHeard;
     std::size_t FTaken = 0;
 };

@@ -9,12 +9,14 @@
 
 class TProbeBatch;
 struct TNameEvent;
+struct TFactsEvent;
 struct THistoryRecall;
 struct TListenReport;
 struct TWatchKnown;
 struct TAddressCheckAnswer;
 struct TDhcpServersAnswer;
 struct TDhcpAnswer;
+struct TDeviceAnswer;
 
 // Every message the workers send to the UI thread, in one list: a scan's to its session, a
 // watch's to its session, and the start-up's own-address lookup to the window. Each line names
@@ -34,6 +36,9 @@ enum TScanMessage : UINT {
     WM_ADDRESS_CHECK = WM_USER + 12,   // StartAddressCheck's worker: TfrmCheckIPs
     WM_DHCP_SERVERS = WM_USER + 13,    // StartDhcpServersLookup's worker: TfrmCheckIPs
     WM_DHCP_READ = WM_USER + 14,       // StartDhcpRead's worker: TfrmCheckIPs
+    WM_FINDHOST_FACTS = WM_USER + 15,  // TFindHostNameThread: TScanSession
+    WM_FINDHOST_FACTS_END = WM_USER + 16, // TFindHostNameThread, TScanSession: TScanSession
+    WM_DEVICE_CONFIRM = WM_USER + 17,     // TDeviceConfirmer's worker: TDeviceConfirmer
 };
 
 // Results settled since the session last took the batch.
@@ -64,3 +69,9 @@ template <> struct TMessagePayload<WM_ADDRESS_CHECK> : TCarries<TAddressCheckAns
 template <> struct TMessagePayload<WM_DHCP_SERVERS> : TCarries<TDhcpServersAnswer> {};
 // What the DHCP servers' files and sockets hold, for one search.
 template <> struct TMessagePayload<WM_DHCP_READ> : TCarries<TDhcpAnswer> {};
+// What a host said of itself.
+template <> struct TMessagePayload<WM_FINDHOST_FACTS> : TCarries<TFactsEvent> {};
+// Nothing more will be heard of what the devices are; posted after WM_FINDHOST_END.
+template <> struct TMessagePayload<WM_FINDHOST_FACTS_END> : TCarries<TNoPayload> {};
+// The probe of a watch-list device's last address.
+template <> struct TMessagePayload<WM_DEVICE_CONFIRM> : TCarries<TDeviceAnswer> {};

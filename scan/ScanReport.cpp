@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/net/ArpConflict.h"
+#include "scan/DeviceKind.h"
 #include "scan/NameText.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
         for (const TReportIPv6& item : row.IPv6)
             addresses.push_back(item.Address);
         columns.push_back(Join(addresses, ","));
+        columns.push_back(row.Kind);
+        columns.push_back(Join(row.Evidence, "; "));
     }
     return columns;
 }
@@ -84,7 +87,9 @@ std::string Json(const TReport& report) {
         text += ",\"flags\":" + JsonList(row.Flags);
         text += ",\"conflict_macs\":" + JsonList(row.ConflictMacs);
         text += ",\"dhcp\":" + JsonDhcp(row.Dhcp);
-        text += ",\"ipv6\":" + JsonIPv6(row.IPv6) + "}";
+        text += ",\"ipv6\":" + JsonIPv6(row.IPv6);
+        text += ",\"kind\":" + JsonString(row.Kind) + ",\"evidence\":" + JsonList(row.Evidence);
+        text += "}";
     }
     return text + "]}\n";
 }
@@ -98,6 +103,10 @@ std::optional<TReportFormat> ParseReportFormat(std::string_view name) {
         return TReportFormat::Csv;
     if (name == "json")
         return TReportFormat::Json;
+    if (name == "netbox-csv")
+        return TReportFormat::NetBoxCsv;
+    if (name == "phpipam-csv")
+        return TReportFormat::PhpIpamCsv;
     return std::nullopt;
 }
 
@@ -114,6 +123,10 @@ std::optional<TReportDhcp> ReportDhcp(const TDhcpAddressState& state) {
 std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const THostOutcome> hosts,
                                    const TNotesLookup& notes, bool all, const TDhcpLookup& dhcp) {
     std::vector<TReportRow> rows;
+    // Sized once: a /16's rows are megabytes, and growing them would hold two copies at once.
+    rows.reserve(all ? hosts.size()
+                     : static_cast<std::size_t>(std::count_if(
+                           hosts.begin(), hosts.end(), [](const auto& h) { return h.InUse(); })));
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         const THostOutcome& host = hosts[i];
         const bool inUse = host.InUse();
@@ -137,6 +150,12 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
             // Router redundancy answers this way too: say so beside the conflict.
             if (AnyVirtualRouter(host.Probe.OtherMacs) || (mac && IsVirtualRouterMac(*mac)))
                 row.Flags.push_back("virtual-router");
+        }
+        if (inUse) {
+            TDeviceKind kind = KindOf({mac, host.Facts, {}});
+            row.Kind = std::move(kind.Kind);
+            for (const std::string& item : kind.Evidence)
+                row.Evidence.push_back(EscapeName(item));
         }
         if (const THostNotes* note = notes ? notes(i) : nullptr) {
             row.Vendor = EscapeName(note->Vendor.value_or(""));
@@ -170,6 +189,7 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway,
     if (gateway)
         if (const auto mac = CurrentGatewayMac(target.Anchor(), answered, session.InterfaceName()))
             report.GatewayMac = MacText(*mac);
+    report.PrefixLength = target.PrefixLength();
     return report;
 }
 
@@ -216,7 +236,7 @@ std::string FormatReport(const TReport& report, TReportFormat format) {
         return Json(report);
     std::string text;
     if (format == TReportFormat::Csv)
-        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n";
+        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n";
     for (const TReportRow& row : report.Rows) {
         std::vector<std::string> columns = Columns(row, format);
         if (format == TReportFormat::Csv) {
@@ -298,9 +318,13 @@ std::string FormatHostHistory(const std::string& address, const TNetworkMemory& 
     if (host.LastSeen)
         text +=
             lead + "seen\t" + IsoTime(*host.LastSeen) + (host.InLastRun ? "\tlast run" : "") + "\n";
-    for (const TSeenMac& mac : host.Macs)
+    for (const TSeenMac& mac : host.Macs) {
         text += lead + "mac\t" + MacText(mac.Mac) + "\t" + IsoTime(mac.First) + "\t" +
                 IsoTime(mac.Last) + "\n";
+        if (!mac.Evidence.empty())
+            text += lead + "kind\t" + MacText(mac.Mac) + "\t" + mac.Kind + "\t" +
+                    EscapeName(mac.Evidence) + "\n";
+    }
     if (host.Folded.Count > 0)
         text += lead + "folded\t" + std::to_string(host.Folded.Count) + "\t" +
                 IsoTime(host.Folded.First) + "\t" + IsoTime(host.Folded.Last) + "\n";

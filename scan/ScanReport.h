@@ -16,9 +16,10 @@
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN, FLAGS, DHCP, LEASE and IPV6; Csv the same columns with a header line; Json one
-// object per run.
-enum class TReportFormat { Plain, Tsv, Csv, Json };
+// VENDOR, SEEN, FLAGS, DHCP, LEASE, IPV6, KIND and EVIDENCE; Csv the same columns with a
+// header line; Json one object per run; NetBoxCsv and PhpIpamCsv the addresses for those
+// address managers' imports.
+enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
 
@@ -51,7 +52,9 @@ struct TReportRow {
     std::string Seen;               // ISO 8601, empty when never seen
     std::vector<std::string> Flags; // conflict, new, changed, gone
     std::vector<std::string> ConflictMacs;
-    std::optional<TReportDhcp> Dhcp; // none: no DHCP source knows the address
+    std::string Kind;                  // DeviceKind.h; empty when unsure
+    std::vector<std::string> Evidence; // escaped for a terminal
+    std::optional<TReportDhcp> Dhcp;   // none: no DHCP source knows the address
     std::vector<TReportIPv6> IPv6;
 };
 
@@ -60,6 +63,7 @@ struct TReport {
     std::string Time;
     std::vector<TReportRow> Rows;
     std::string GatewayMac; // of the network's default gateway; empty when none is known
+    int PrefixLength = TScanTarget::DefaultPrefixLength; // of Network
 };
 
 // The shape of the JSON object; raised when a field changes meaning or goes away (a key added,
@@ -93,6 +97,7 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway,
 void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const std::string& seen,
              bool ipv6Only, const std::set<std::string>& listedElsewhere = {});
 
+// Plain, Tsv, Csv and Json; the address managers' formats are FormatIpamReport's.
 std::string FormatReport(const TReport& report, TReportFormat format);
 // Several networks' reports one after another, in their order: csv under one header line, json
 // one object per network, each on a line of its own.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 TArpServiceOpener SystemArpServiceOpener() {
     return [](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
@@ -119,6 +120,13 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
         const std::uint32_t first = target.HostAt(0);
         TProbeRunOptions probe = FOptions.Probe;
         probe.StartWorker = FWorkers.Starter();
+        // A paced run spends its later tries where the history has seen a device: read now, a
+        // few milliseconds for a /24, before the first request goes.
+        if ((probe.Rate.Paced() || probe.Budget) && probe.Likely.empty() &&
+            !FOptions.HistoryPath.empty()) {
+            FEvidence = ReadHistoryEvidence(FOptions.HistoryPath, target, FOptions.NetworkKey);
+            probe.Likely = std::exchange(FEvidence.InUse, {});
+        }
         FEngineRun = service->StartRun(
             addresses, probe,
             [wnd, first, batch](std::uint32_t address, TProbeResult result) {
@@ -136,13 +144,14 @@ TResult<void> TScanSession::StartProbes(std::shared_ptr<IArpService> service) {
     FStage = TScanStage::Probing;
     const auto progress = std::make_shared<TRunProgress>(wnd, addresses.size(), batch);
     const auto start = std::chrono::steady_clock::now();
-    // A rate spreads the probes' starts so that their requests stay under it.
+    // A rate spreads the probes' starts evenly, so that their requests stay under it in any
+    // of its windows.
+    const TProbeRate& rate = FOptions.Probe.Rate;
     const auto spacing =
-        FOptions.Probe.Rate > 0
-            ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                  std::chrono::duration<double>(service->RequestsPerProbe() /
-                                                static_cast<double>(FOptions.Probe.Rate)))
-            : std::chrono::steady_clock::duration::zero();
+        rate.Paced() ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(rate.Window) *
+                           (service->RequestsPerProbe() / static_cast<double>(rate.Requests)))
+                     : std::chrono::steady_clock::duration::zero();
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         const TCheckIPThread probe{i, addresses[i], service, progress,
                                    start + spacing * static_cast<long>(i)};
@@ -174,8 +183,17 @@ void TScanSession::MsgWndProc(TMessage& message) {
             FView.NameFound(event.Index);
         }
         break;
+    case WM_FINDHOST_FACTS: // TFindHostNameThread, as devices say what they are
+        if (const TFactsEvent event = Take<WM_FINDHOST_FACTS>(message); event.Index < FHosts.size())
+            FHosts[event.Index].Facts.Merge(event.Facts);
+        break;
     case WM_FINDHOST_END: // TFindHostNameThread, or StartNamePass when there is no one to name
         NamesEnded();
+        break;
+    case WM_FINDHOST_FACTS_END: // TFindHostNameThread, or StartNamePass as for the end above
+        FFactsDone = true;
+        StartRecord();
+        FinishWhenDone();
         break;
     case WM_HISTORY_RECALL: // THistoryThread's Recall
         TakeRecall(Take<WM_HISTORY_RECALL>(message));
@@ -244,6 +262,7 @@ void TScanSession::StartNamePass() {
     // Posted as the pass's own end would be, so the view hears of it after this call.
     if (hosts.empty()) {
         Post<WM_FINDHOST_END>(FRun->Wnd);
+        Post<WM_FINDHOST_FACTS_END>(FRun->Wnd);
         return;
     }
     FNameWorker = StartFindHostPass(
@@ -274,6 +293,11 @@ void TScanSession::NamesEnded() {
 void TScanSession::TakeRecall(THistoryRecall recall) {
     FRecallPending = false;
     FRecall = std::move(recall);
+    // The file set aside before the probes is told as if the recall had found it.
+    if (FRecall->Aside.empty()) {
+        FRecall->Aside = std::move(FEvidence.Aside);
+        FRecall->Warning = std::move(FEvidence.Warning);
+    }
     if (!FRecall->Error.empty())
         FView.Failure(Error("history: " + FRecall->Error));
     FView.HistoryRecalled();
@@ -283,7 +307,7 @@ void TScanSession::TakeRecall(THistoryRecall recall) {
 
 void TScanSession::StartRecord() {
     // A history that could not be read is not written either: the failure was told once.
-    if (!FNamesDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
+    if (!FNamesDone || !FFactsDone || !FRecall || FRecordStarted || !FRecall->Error.empty())
         return;
     FRecordStarted = true;
     THistoryThread record;
@@ -293,9 +317,15 @@ void TScanSession::StartRecord() {
     record.FOptions = FOptions.History;
     record.FHooks = FOptions.HistoryHooks;
     record.FTime = FTime;
-    record.FBlocks = BlockRuns();
-    for (const TBlockRecall& block : FRecall->Blocks)
-        record.FNetworks.push_back(block.Network);
+    for (std::size_t b = 0; b < FRun->Target.BlockCount() && b < FRecall->Blocks.size(); ++b) {
+        const TBlockRun block = BlockRun(b);
+        if (!block.Whole)
+            continue;
+        TRunRecord& run =
+            record.FRuns.emplace_back(MakeRunRecord(FRecall->Blocks[b].Network, FTime, block.Block,
+                                                    block.Cells, block.Results, block.Sources));
+        AddKinds(run, block.Kinds);
+    }
     FRecordPending = StartHistoryStep(std::move(record));
     if (!FRecordPending)
         FView.Failure(Error("history not written: no thread could be started"));
@@ -308,7 +338,7 @@ bool TScanSession::StartHistoryStep(THistoryThread step) {
 }
 
 void TScanSession::FinishWhenDone() {
-    if (FFinished || !FNamesDone || FRecallPending || FRecordPending)
+    if (FFinished || !FNamesDone || !FFactsDone || FRecallPending || FRecordPending)
         return;
     FFinished = true;
     FView.Finished();
@@ -373,6 +403,9 @@ TBlockRun TScanSession::BlockRun(std::size_t b) const {
         if (host.Name)
             run.Cells.AppendName(n, *host.Name);
         run.Sources[n - 1] = host.Source;
+        if (host.InUse())
+            if (TDeviceKind kind = KindOf({host.Probe.Mac, host.Facts, {}}); !kind.Evidence.empty())
+                run.Kinds.emplace_back(n, std::move(kind));
     }
     run.Whole = whole;
     return run;

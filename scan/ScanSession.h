@@ -8,6 +8,7 @@
 #include "scan/CheckIPThread.h"
 #include "scan/DhcpWireBook.h"
 #include "scan/FindHostNameThread.h"
+#include "scan/HistoryEvidence.h"
 #include "scan/HistoryThread.h"
 #include "scan/ProbeBatch.h"
 #include "scan/ScanTarget.h"
@@ -35,6 +36,7 @@ struct THostOutcome {
     TProbeResult Probe;
     std::optional<std::string> Name; // set by the name pass; the dotted address when none
     std::optional<TNameSource> Source;
+    TDeviceFacts Facts;     // what the device said of itself during the name pass
     TDhcpAddressState Dhcp; // what DHCP said of the address, once the names are settled
 
     bool InUse() const { return Settled && Probe.Outcome == TProbeOutcome::Answered; }
@@ -170,8 +172,11 @@ private:
     TThreadRef FNameWorker;
     THistoryTime FTime = 0;
     std::optional<THistoryRecall> FRecall;
+    // A paced run's reading of the history before its probes: what opening it set aside.
+    THistoryEvidence FEvidence;
     bool FRecallPending = false;
     bool FNamesDone = false;
+    bool FFactsDone = false; // the kinds: what the devices said of themselves is all in
     bool FRecordPending = false;
     bool FRecordStarted = false;
     bool FFinished = false;

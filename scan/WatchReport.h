@@ -8,7 +8,7 @@
 
 // How lumvex-scan --watch prints an event: one line each. Tsv: TIME EVENT ADDRESS MAC PREVIOUS
 // VENDOR HISTORY (known or unknown), tab-separated, empty fields where nothing applies; Json:
-// one object per line (JSON Lines).
+// one object per line (JSON Lines), with "device" for a device of the watch list.
 enum class TWatchFormat { Tsv, Json };
 
 std::optional<TWatchFormat> ParseWatchFormat(std::string_view name);
@@ -21,6 +21,12 @@ std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format,
 
 // Every system-log message of the watch begins with this, so that log alerting can match it.
 inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
+
+// What an event is worth to log alerting: a syslog priority (LOG_WARNING, LOG_NOTICE, LOG_INFO).
+int WatchLogPriority(TWatchEventKind kind);
+
+// The event's address as its lines write it: the IPv6 one heard, else the dotted IPv4 one.
+std::string WatchEventAddress(const TWatchEvent& event);
 
 // "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...",
 // with network=... after the address when the watch has several.

@@ -181,9 +181,11 @@ void TWatchSession::TakeHeard() {
         dropped = std::exchange(FInbox->Dropped, 0);
     }
     std::vector<TWatchEvent> events;
-    for (const TArpHeard& sender : heard)
+    for (const TArpHeard& sender : heard) {
+        FView.WatchSighted(FromWire(sender.Address), sender.Mac);
         for (TWatchEvent& event : FTracker.Heard(FromWire(sender.Address), sender.Mac))
             events.push_back(std::move(event));
+    }
     Deliver(std::move(events));
     if (dropped > 0 && !std::exchange(FInboxDroppingSaid, true))
         FView.WatchNotice({TWatchNotice::TKind::Dropping,

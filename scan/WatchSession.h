@@ -47,6 +47,10 @@ public:
     virtual ~IWatchView() = default;
     virtual void WatchEvent(const TWatchEvent& event) = 0;
     virtual void WatchNotice(const TWatchNotice& notice) = 0;
+    // Every sender heard, before the events it brings (address in host byte order).
+    virtual void WatchSighted(std::uint32_t address, const TMacAddress& mac) {
+        (void)address, (void)mac;
+    }
 };
 
 struct TWatchOptions {
@@ -85,6 +89,8 @@ public:
     // A rescan's answers: changes, and gone for what no longer answers.
     void Rescanned(const std::vector<TWatchHost>& inUse);
 
+    // Starts a worker of this watch's own (an event hook's run): destroying the watch stops it.
+    TStartWorker Starter() const { return FWorkers.Starter(); }
     TWatchSource Source() const { return FOptions.Listen.Source; }
     const TScanTarget& Target() const { return FTarget; }
     const TWatchTracker& Tracker() const { return FTracker; }

@@ -17,6 +17,12 @@ const char* WatchEventName(TWatchEventKind kind) {
         return "conflict";
     case TWatchEventKind::Gone:
         return "gone";
+    case TWatchEventKind::Online:
+        return "online";
+    case TWatchEventKind::Offline:
+        return "offline";
+    case TWatchEventKind::Test:
+        return "test";
     }
     return "?";
 }

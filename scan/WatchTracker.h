@@ -18,10 +18,15 @@
 
 // What listening between searches can tell: an address taken that was free, an address that
 // changed hands, one going back and forth between two devices, two devices claiming one
-// address at once, and (only a rescan can tell it) an address fallen silent.
-enum class TWatchEventKind { New, Changed, FlipFlop, Conflict, Gone };
+// address at once, and (only a rescan can tell it) an address fallen silent. A device of the
+// watch list comes online or goes offline; a test event checks where events go.
+enum class TWatchEventKind { New, Changed, FlipFlop, Conflict, Gone, Online, Offline, Test };
+inline constexpr TWatchEventKind WatchEventKinds[] = {
+    TWatchEventKind::New,      TWatchEventKind::Changed, TWatchEventKind::FlipFlop,
+    TWatchEventKind::Conflict, TWatchEventKind::Gone,    TWatchEventKind::Online,
+    TWatchEventKind::Offline,  TWatchEventKind::Test};
 
-// "new", "changed", "flip-flop", "conflict", "gone".
+// "new", "changed", "flip-flop", "conflict", "gone", "online", "offline", "test".
 const char* WatchEventName(TWatchEventKind kind);
 
 struct TWatchEvent {
@@ -35,6 +40,8 @@ struct TWatchEvent {
     std::optional<TMacAddress> PreviousMac;
     std::optional<std::string> Vendor;
     bool Known = false; // the history (the first scan included) had seen this MAC on the network
+    // Online, offline: the device's name on the watch list.
+    std::optional<std::string> Device;
 };
 
 // What a flood brought in one summary period instead of one event per forged sender.

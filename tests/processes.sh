@@ -40,6 +40,37 @@ await() {
     return 1
 }
 
+# start_x ARG...: starts Xvfb with ARG... on a display number no other X server of the
+# machine holds and sets display (":N"); fails, its reasons in $work/xvfb.log, when none
+# starts. A lab is a network namespace with abstract sockets of its own, where -displayfd
+# finds display 0 free for every lab, and servers on one number compile their keymaps into
+# one file of the machine's and fail. The lock file in the shared /tmp keeps a number to one
+# server; Xvfb makes it only for a number it is given. Numbers from 10: servers that find
+# their own take the lowest free in their namespace, and may not honour the lock.
+start_x() {
+    local first=$((RANDOM % 100)) number try server
+    trap 'x_ready=1' USR1
+    for try in $(seq 0 99); do
+        number=$((10 + (first + try) % 100)) x_ready=0
+        # With USR1 ignored from its start, Xvfb signals its parent once it takes clients.
+        (trap '' USR1; exec Xvfb ":$number" "$@" 2>"$work/xvfb.log") &
+        server=$!
+        for _ in $(seq 400); do
+            [ "$x_ready" = 0 ] && is_child "$server" || break
+            sleep 0.05
+        done
+        if [ "$x_ready" = 1 ]; then
+            pids+=("$server")
+            mv "$work/xvfb.log" "$work/xvfb-$number.log"
+            display=:$number
+            return 0
+        fi
+        signal_children TERM "$server"
+        grep -q "already active" "$work/xvfb.log" || return 1
+    done
+    return 1
+}
+
 # Starts the program $1 (its stderr appended to $2) and finds its shown window: sets app and
 # window; fails when no window shows within 20 s.
 start_window() {

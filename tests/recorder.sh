@@ -3,7 +3,8 @@
 #   record_start NAME [IFACE]  starts recorder NAME on IFACE's link (default eth0); returns once
 #                              it listens, or fails with a message after 10 s
 #   record_stop NAME           stops it (TERM, then KILL after 5 s, with a message)
-#   record_field NAME KEY      requests, broadcast, dropped or max_in_one_second from its report
+#   record_field NAME KEY      requests, broadcast, dropped, max_in_one_second or
+#                              max_in_five_seconds from its report
 declare -A record_pids=()
 
 record_start() {

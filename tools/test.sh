@@ -27,7 +27,7 @@ if [ "$part" != --lab ]; then
   lab_pid=
   if [ "$part" = all ] && [ "$(id -u)" = 0 ]; then
     lab_log=$(mktemp)
-    trap 'rm -f "$lab_log"; [ -n "$lab_pid" ] && kill "$lab_pid" 2>/dev/null; give_back_build_folders' EXIT
+    trap 'rm -f "$lab_log"; [ -n "$lab_pid" ] && jobs -rp | grep -qx "$lab_pid" && kill "$lab_pid"; give_back_build_folders' EXIT
     lab_tests >"$lab_log" 2>&1 &
     lab_pid=$!
   fi

@@ -40,6 +40,10 @@ bool TArpReplyListener::SendBroadcast(std::span<const std::byte> frame) {
     return FLink->SendBroadcast(frame);
 }
 
+bool TArpReplyListener::SendTo(std::span<const std::byte> frame, const TMacAddress& station) {
+    return FLink->SendTo(frame, station);
+}
+
 void TArpReplyListener::Listen() {
     pollfd entries[] = {{FLink->Fd(), POLLIN, 0}, {FStop.Get(), POLLIN, 0}};
     for (;;) {

@@ -55,6 +55,8 @@ public:
 
     // Broadcasts one frame on the interface; false, with errno, when it was not taken.
     bool SendBroadcast(std::span<const std::byte> frame);
+    // Sends one frame to one station alone; false, with errno, when it was not taken.
+    bool SendTo(std::span<const std::byte> frame, const TMacAddress& station);
     IProbeClock& Clock() const { return FClock; }
 
 private:

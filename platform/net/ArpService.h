@@ -3,6 +3,7 @@
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/base/WorkerStart.h"
+#include "platform/net/ProbeRate.h"
 
 #include <cassert>
 #include <chrono>
@@ -33,9 +34,19 @@ struct TProbeResult {
     std::vector<TMacAddress> OtherMacs;
 };
 
+class TRequestBudget;
+
 // A run of many probes handed to one engine at once.
 struct TProbeRunOptions {
-    int Rate = 0; // most ARP requests sent in any one second; 0 = as fast as designed
+    TProbeRate Rate; // unpaced: as fast as designed
+    // The run's count of requests when several engines share one rate; without it, a paced
+    // engine counts its own requests against Rate.
+    std::shared_ptr<TRequestBudget> Budget;
+    // Paced only: the addresses (network byte order) with evidence of a device, such as the
+    // history having seen them in use. Each of them gets every try, as does one that another
+    // station asks for during the run; any other address two, which is where a paced run
+    // spends less than an unpaced one.
+    std::vector<std::uint32_t> Likely;
     // Starts the thread of an engine: the run it belongs to stops it and waits for it. An
     // engine cannot start without it.
     TStartWorker StartWorker;

@@ -15,13 +15,29 @@ inline constexpr std::array FastSendTimes{0ms, 50ms, 100ms, 150ms};
 // still counts even when only the last request reached it; the 10 ms cover the scheduling of
 // the thread that waits for it.
 inline constexpr auto FastReplyWindow = 510ms;
+// Probe engine: an address already in use (it answered, or it is this machine's own) waits
+// this long after its last request for a second owner's answer, and no longer: the full
+// window is there for a device that answers late, and this one is in use whatever comes. A
+// second owner that answers up to 300 ms after the request is still seen, later than that
+// only beside an owner as late (whose late first answer keeps the full window open), and a
+// full /24 ends about 200 ms sooner.
+inline constexpr auto InUseReplyWindow = 310ms;
 // The end of every probe on the fast path, answered or silent, and so of the whole run of 254
 // parallel probes: 660 ms.
 inline constexpr auto FastReplyDeadline = FastSendTimes.back() + FastReplyWindow;
+// One request to one station (before a watched device is said offline) has no second try: its
+// reply is awaited a full second, for a device whose radio dozes between its beacons.
+inline constexpr auto StationReplyWindow = 1000ms;
 
 // Probe engine, one thread for a whole run: the same four tries per address (a reason above),
 // sent in rounds across the targets, and the same reply window after each address's last.
 inline constexpr int EngineTries = static_cast<int>(FastSendTimes.size());
+// A paced run gives that many only to an address with evidence of a device (the history saw
+// it in use) and two to any other: a device that answers at all loses both under 5 % loss in
+// one of a hundred runs, and at a switch's rate every try is seconds of the run. Between its
+// two tries an address waits a whole round, so a late answer or any ARP it sends meanwhile
+// still counts.
+inline constexpr int PacedTries = 2;
 // An address's next try waits at least this long after its previous one. A LAN host answers
 // within a millisecond or two, so an answer to one try normally arrives before the next is
 // due and no request goes out in vain; on a large run a round takes longer than this anyway.
@@ -40,6 +56,11 @@ inline constexpr auto EngineSendRetry = 1ms;
 // A queue that has taken no frame for this long is not draining (a link without carrier):
 // the requests left are given up, and an address none of whose requests went out is failed.
 inline constexpr auto EngineSendStall = 1000ms;
+
+// A paced run counts each request just before its send; the wire has it a moment later, after
+// a preemption of the engine's thread perhaps. Its budget's window is longer by this margin,
+// so that no window of the rate's length on the wire holds more than the rate.
+inline constexpr auto BudgetMargin = 5ms;
 
 // Neighbour table: the kernel gives its own verdict (FAILED) once its solicitations are
 // spent; this margin past the kernel's resolution time only guards against a lost notice.

@@ -2,6 +2,7 @@
 
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/LinkSocket.h"
+#include "platform/net/MdnsFacts.h"
 #include "platform/net/MdnsMessage.h"
 #include "platform/net/NetbiosMessage.h"
 #include "platform/net/SocketAddress.h"
@@ -56,7 +57,10 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
         const auto id = FNetbiosIds.find(from);
         if (fromPort == NetbiosProtocol::Port && status && id != FNetbiosIds.end() &&
             status->Id == id->second)
-            name = TDeviceName{from, TDeviceNameSource::Netbios, status->Name};
+            name = TDeviceName{from,
+                               TDeviceNameSource::Netbios,
+                               status->Name,
+                               {.NetbiosWorkstation = true, .NetbiosServer = status->Server}};
     }
     if (name && !FNamed.insert({name->Source, from}).second)
         return std::nullopt; // said before
@@ -66,6 +70,17 @@ std::optional<TDeviceName> TDeviceAnswers::Take(TDeviceSocket socket, std::uint3
 bool TDeviceAnswers::Named(TDeviceNameSource source, std::uint32_t address) const {
     return FNamed.count({source, address}) > 0 ||
            (source == TDeviceNameSource::Mdns && FInstances.Holds(address));
+}
+
+std::optional<TDeviceName> TDeviceAnswers::TakeFacts(std::uint32_t from, std::uint16_t fromPort,
+                                                     std::span<const std::byte> bytes) {
+    if (fromPort != MdnsProtocol::Port || !FUnicast.count(from))
+        return std::nullopt;
+    TDeviceFacts facts = ParseMdnsFacts(bytes);
+    if (facts.Empty())
+        return std::nullopt;
+    FHeardFacts.insert(from);
+    return TDeviceName{from, TDeviceNameSource::Mdns, {}, std::move(facts)};
 }
 
 namespace {
@@ -172,9 +187,13 @@ public:
                                               reinterpret_cast<sockaddr*>(&from), &length);
                 if (size <= 0 || from.sin_family != AF_INET)
                     continue;
+                const auto bytes = std::span(buffer).first(static_cast<std::size_t>(size));
+                const std::uint16_t port = ntohs(from.sin_port);
+                if (sockets[i].Kind == TDeviceSocket::Mdns)
+                    if (const auto facts = answers.TakeFacts(from.sin_addr.s_addr, port, bytes))
+                        foundOne(*facts);
                 if (const auto name =
-                        answers.Take(sockets[i].Kind, from.sin_addr.s_addr, ntohs(from.sin_port),
-                                     std::span(buffer).first(static_cast<std::size_t>(size))))
+                        answers.Take(sockets[i].Kind, from.sin_addr.s_addr, port, bytes))
                     foundOne(*name);
             }
             // Asked as a legacy unicast querier (from an ephemeral port), a device answers
@@ -193,7 +212,7 @@ public:
 
 private:
     // Every question not answered yet: mDNS to the group about each address and to each
-    // address that answered ARP; NetBIOS to those.
+    // address that answered ARP, and to those what they offer; NetBIOS to those.
     static void Ask(const std::vector<TQuerySocket>& sockets, const TDeviceQueryPlan& plan,
                     const TDeviceAnswers& answers) {
         const std::uint32_t group = htonl(MdnsProtocol::Group);
@@ -205,6 +224,12 @@ private:
                                BuildNodeStatusRequest(answers.NetbiosId(address)));
                 continue;
             }
+            // The devices' word about themselves, asked as a legacy querier.
+            if (!socket.FromMdnsPort)
+                for (const std::uint32_t address : plan.Unicast)
+                    if (!answers.HeardFacts(address))
+                        for (const auto& query : BuildMdnsFactsQueries())
+                            SendTo(socket, address, MdnsProtocol::Port, query);
             for (const std::uint32_t address : plan.Multicast) {
                 if (answers.Named(TDeviceNameSource::Mdns, address))
                     continue;

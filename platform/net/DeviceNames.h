@@ -32,6 +32,11 @@ public:
     std::optional<TDeviceName> Take(TDeviceSocket socket, std::uint32_t from,
                                     std::uint16_t fromPort, std::span<const std::byte> bytes);
     bool Named(TDeviceNameSource source, std::uint32_t address) const;
+    // What a device asked directly tells of itself (MdnsFacts.h), from an mDNS response on
+    // the protocol's port: facts without a name; nullopt when it tells nothing.
+    std::optional<TDeviceName> TakeFacts(std::uint32_t from, std::uint16_t fromPort,
+                                         std::span<const std::byte> bytes);
+    bool HeardFacts(std::uint32_t address) const { return FHeardFacts.count(address) > 0; }
     // A device that named itself machine-like is asked for its services' names instead.
     TMdnsInstances& Instances() { return FInstances; }
 
@@ -41,6 +46,7 @@ private:
     std::set<std::uint32_t> FUnicast;
     std::map<std::uint32_t, std::uint16_t> FNetbiosIds;
     std::set<std::pair<TDeviceNameSource, std::uint32_t>> FNamed;
+    std::set<std::uint32_t> FHeardFacts;
 };
 
 class IDeviceNameService {

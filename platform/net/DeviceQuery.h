@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/DeviceFacts.h"
 #include "platform/net/NetInterfaces.h"
 
 #include <chrono>
@@ -21,10 +22,12 @@ inline constexpr auto Window = 1200ms;
 
 enum class TDeviceNameSource { Mdns, Upnp, Netbios };
 
+// A name, or what a device said of itself, or both; an empty name names nothing.
 struct TDeviceName {
     std::uint32_t Address = 0;
     TDeviceNameSource Source = TDeviceNameSource::Mdns;
     std::string Name;
+    TDeviceFacts Facts;
 };
 
 struct TDeviceNameRequest {

@@ -72,6 +72,26 @@ std::vector<std::byte> BuildMdnsReverseQuery(std::uint32_t address, std::uint16_
     return out;
 }
 
+std::vector<DnsWire::TRecord> LiveMdnsRecords(std::span<const std::byte> message) {
+    std::vector<DnsWire::TRecord> live;
+    const auto start = DnsWire::ReadResponseStart(message);
+    if (!start)
+        return live;
+    std::size_t at = start->Records;
+    const unsigned records =
+        unsigned{start->Header.Answers} + start->Header.Authorities + start->Header.Additionals;
+    for (unsigned r = 0; r < records; ++r) {
+        auto record = DnsWire::ReadRecord(message, at);
+        if (!record)
+            break;
+        at = record->Next;
+        // A TTL of 0 is a goodbye: the record is being withdrawn.
+        if ((record->Class & ~CacheFlush) == ClassIn && record->Ttl > 0)
+            live.push_back(std::move(*record));
+    }
+    return live;
+}
+
 std::optional<std::string> ParseMdnsReverseAnswer(std::span<const std::byte> message,
                                                   std::uint32_t address) {
     const auto start = DnsWire::ReadResponseStart(message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/DnsWire.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,3 +35,7 @@ std::vector<std::byte> BuildMdnsReverseQuery(std::uint32_t address, std::uint16_
 // gives nullopt.
 std::optional<std::string> ParseMdnsReverseAnswer(std::span<const std::byte> message,
                                                   std::uint32_t address);
+
+// The live records of a response (class IN, a TTL above 0), of every section, in order, up to
+// the first malformed one: what came before it still counts. None when it is no response.
+std::vector<DnsWire::TRecord> LiveMdnsRecords(std::span<const std::byte> message);

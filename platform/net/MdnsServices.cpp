@@ -124,22 +124,11 @@ void TMdnsInstances::Learn(THost& host, std::span<const std::byte> message,
 std::optional<std::string> TMdnsInstances::Take(std::uint32_t address,
                                                 std::span<const std::byte> message) {
     const auto found = FHosts.find(address);
-    const auto start = DnsWire::ReadResponseStart(message);
-    if (found == FHosts.end() || found->second.Settled || !start)
+    if (found == FHosts.end() || found->second.Settled || !DnsWire::ReadResponseStart(message))
         return std::nullopt;
     THost& host = found->second;
-    std::size_t at = start->Records;
-    const unsigned records =
-        unsigned{start->Header.Answers} + start->Header.Authorities + start->Header.Additionals;
-    for (unsigned r = 0; r < records; ++r) {
-        const auto record = DnsWire::ReadRecord(message, at);
-        if (!record)
-            break; // what came before still counts
-        at = record->Next;
-        // A TTL of 0 is a goodbye: the record is being withdrawn.
-        if ((record->Class & ~MdnsProtocol::CacheFlush) == MdnsProtocol::ClassIn && record->Ttl > 0)
-            Learn(host, message, *record);
-    }
+    for (const DnsWire::TRecord& record : LiveMdnsRecords(message))
+        Learn(host, message, record);
     for (TInstance& instance : host.Instances) {
         if (instance.Server == host.HostName && UsableInstance(instance.Spelt.front())) {
             host.Settled = true;

@@ -57,14 +57,21 @@ std::optional<TNodeStatus> ParseNodeStatusResponse(std::span<const std::byte> me
     const std::size_t count = std::to_integer<std::size_t>(data[0]);
     if (1 + count * EntryLength > data.size())
         return std::nullopt;
+    std::optional<TNodeStatus> status;
+    bool server = false;
     for (std::size_t i = 0; i < count; ++i) {
         const auto entry = data.subspan(1 + i * EntryLength, EntryLength);
         const auto type = std::to_integer<std::uint8_t>(entry[NameLength]);
         const std::uint16_t flags = DnsWire::GetU16(entry, NameLength + 1);
-        if (type != TypeWorkstation || (flags & FlagGroup))
+        if (flags & FlagGroup)
+            continue;
+        server = server || type == TypeServer;
+        if (type != TypeWorkstation || status)
             continue;
         if (auto name = WorkstationName(entry))
-            return TNodeStatus{start->Header.Id, std::move(*name)};
+            status = TNodeStatus{start->Header.Id, std::move(*name)};
     }
-    return std::nullopt;
+    if (status)
+        status->Server = server;
+    return status;
 }

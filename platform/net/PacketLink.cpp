@@ -83,19 +83,32 @@ public:
         return got;
     }
 
-    bool SendBroadcast(std::span<const std::byte> frame) override { return Send(frame, 0); }
+    bool SendBroadcast(std::span<const std::byte> frame) override {
+        return Send(frame, 0, Broadcast);
+    }
     bool TrySendBroadcast(std::span<const std::byte> frame) override {
-        return Send(frame, MSG_DONTWAIT);
+        return Send(frame, MSG_DONTWAIT, Broadcast);
+    }
+    bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) override {
+        return Send(frame, 0, station);
+    }
+    // A datagram packet socket sends each frame with the protocol its address names.
+    bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) override {
+        return Send(payload, 0, Broadcast, etherType);
     }
 
 private:
-    bool Send(std::span<const std::byte> frame, int flags) {
-        sockaddr_ll broadcast = LinkAddress(FIfIndex);
-        broadcast.sll_halen = ArpProtocol::EthernetAddressLength;
-        std::memset(broadcast.sll_addr, 0xff, ArpProtocol::EthernetAddressLength);
+    static constexpr TMacAddress Broadcast{0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+    bool Send(std::span<const std::byte> frame, int flags, const TMacAddress& to,
+              std::uint16_t etherType = ETH_P_ARP) {
+        sockaddr_ll destination = LinkAddress(FIfIndex);
+        destination.sll_protocol = htons(etherType);
+        destination.sll_halen = ArpProtocol::EthernetAddressLength;
+        std::memcpy(destination.sll_addr, to.data(), ArpProtocol::EthernetAddressLength);
         return sendto(FSocket.Get(), frame.data(), frame.size(), flags,
-                      reinterpret_cast<const sockaddr*>(&broadcast),
-                      sizeof broadcast) == static_cast<ssize_t>(frame.size());
+                      reinterpret_cast<const sockaddr*>(&destination),
+                      sizeof destination) == static_cast<ssize_t>(frame.size());
     }
 
     TFileDescriptor FSocket;
@@ -144,6 +157,19 @@ TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets, std::size_t most) {
+    return ReceiveArpPackets(
+        link,
+        [&](const TArpPacket& packet) {
+            if (IsDeviceMac(packet.SenderMac) &&
+                (packet.Op == ArpProtocol::OpReply || packets == TArpPackets::All))
+                deliver(packet.SenderIp, packet.SenderMac);
+        },
+        most);
+}
+
+TResult<void> ReceiveArpPackets(IArpLink& link,
+                                const std::function<void(const TArpPacket&)>& deliver,
+                                std::size_t most) {
     std::byte buffer[128];
     TFrameOrigin origin;
     return ReadFrames(
@@ -154,9 +180,7 @@ ReceiveArpReplies(IArpLink& link,
             // ours.
             if (origin.Outgoing || origin.OtherHost || (origin.VlanId && *origin.VlanId != 0))
                 return;
-            const auto packet = ParseArpPacket(std::span(buffer, got));
-            if (packet && IsDeviceMac(packet->SenderMac) &&
-                (packet->Op == ArpProtocol::OpReply || packets == TArpPackets::All))
-                deliver(packet->SenderIp, packet->SenderMac);
+            if (const auto packet = ParseArpPacket(std::span(buffer, got)))
+                deliver(*packet);
         });
 }

@@ -2,9 +2,11 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/net/ArpFrame.h"
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,21 @@ public:
     // The same without waiting for room: false with EAGAIN (the socket's queue is full) or
     // ENOBUFS (the interface's queue is) when the frame could go a moment later.
     virtual bool TrySendBroadcast(std::span<const std::byte> frame) = 0;
+    // Sends one frame to one station's MAC alone; false, with errno, when it was not taken
+    // (EOPNOTSUPP where the link cannot address a station).
+    virtual bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) {
+        (void)frame, (void)station;
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    // Broadcasts a frame of another EtherType (a Wake-on-LAN packet) on the same link; a link
+    // that cannot says so with EOPNOTSUPP.
+    virtual bool SendBroadcastOf(std::uint16_t etherType, std::span<const std::byte> payload) {
+        (void)etherType;
+        (void)payload;
+        errno = EOPNOTSUPP;
+        return false;
+    }
 };
 
 // Which ARP packets a link hands over: replies only, or requests as well (a device that only
@@ -61,3 +78,8 @@ TResult<void>
 ReceiveArpReplies(IArpLink& link,
                   const std::function<void(std::uint32_t, const TMacAddress&)>& deliver,
                   TArpPackets packets = TArpPackets::Replies, std::size_t most = SIZE_MAX);
+// The same, handing over every whole ARP packet of the link's own station and VLAN as it
+// came, requests and replies, whatever their sender.
+TResult<void> ReceiveArpPackets(IArpLink& link,
+                                const std::function<void(const TArpPacket&)>& deliver,
+                                std::size_t most = SIZE_MAX);

@@ -5,6 +5,7 @@
 #include "platform/net/ArpFrame.h"
 #include "platform/net/ArpTimings.h"
 #include "platform/net/IPv4Text.h"
+#include "platform/net/RequestBudget.h"
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>
@@ -31,6 +32,10 @@ enum TSlotFlag : std::uint8_t {
     Sent = 4,     // a request to it went out
     Extra = 8,    // the one request after its answer went out, or was given up
     Settled = 16, // handed to the sink
+    Likely = 32,  // evidence of a device: a paced run gives it every try
+    // Its first answer came after the shorter window of its last request: a device that
+    // answers this late may have a second owner as late, so it keeps the full window.
+    LateAnswer = 64,
 };
 
 // One address of the run.
@@ -54,7 +59,8 @@ struct TTable {
     std::vector<TSlot> Slots;
 };
 
-TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint32_t>& targets) {
+TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint32_t>& targets,
+                         const std::vector<std::uint32_t>& likely) {
     const std::uint32_t hostMax = ntohl(~link.Mask);
     for (const std::uint32_t target : targets) {
         const std::uint32_t host = ntohl(target & ~link.Mask);
@@ -77,6 +83,9 @@ TResult<TTable> TableFor(const TNetInterface& link, const std::vector<std::uint3
             return Error(DottedIPv4(target) + " is a target twice");
         slot.Flags = Target;
     }
+    for (const std::uint32_t address : likely)
+        if (const std::uint32_t index = ntohl(address) - table.First; index < table.Slots.size())
+            table.Slots[index].Flags |= Likely;
     return table;
 }
 
@@ -89,16 +98,9 @@ public:
          IProbeClock& clock, TFileDescriptor stop)
         : FLink(std::move(arpLink)), FClock(clock), FStop(std::move(stop)), FSink(std::move(sink)),
           FDone(std::move(done)), FSenderMac(*link.Mac), FSenderIp(link.Address),
-          FTable(std::move(table)), FUnsettled(targets), FRate(options.Rate) {
-        // With a rate, requests are spaced at least a second / rate apart, counted between
-        // actual send times, so any rate + 1 of them span a second: no one-second window
-        // holds more than the rate.
-        if (FRate > 0) {
-            const TTime::duration second = std::chrono::seconds(1);
-            const auto spacing = (second + TTime::duration(FRate - 1)) / FRate; // rounded up
-            FPaceInterval = std::max<TTime::duration>(EngineFrameGap, spacing);
-            FPaceBurst = 1;
-        }
+          FTable(std::move(table)), FUnsettled(targets), FBudget(std::move(options.Budget)) {
+        if (!FBudget && options.Rate.Paced())
+            FBudget = std::make_shared<TRequestBudget>(options.Rate);
     }
 
     void Run();
@@ -122,12 +124,19 @@ private:
     void Tried(std::uint32_t index, TTime at, bool sent);
     void GiveUpSending(TTime now);
     void Deliver(std::uint32_t sender, const TMacAddress& mac);
+    void AskedFor(std::uint32_t target);
     void Expire(TTime now);
     void MaybeSettle(std::uint32_t index, TTime now);
     void Settle(std::uint32_t index, TProbeResult result);
     void Fail(const std::string& reason);
     TProbeResult Answer(std::uint32_t index) const;
     bool WantsTry(const TSlot& slot) const;
+    // In use (it answered in time, or it is this machine's own): only a second owner's
+    // answer can still change it, and the shorter window after its requests is enough.
+    bool InUse(std::uint32_t index) const {
+        const std::uint8_t flags = FTable.Slots[index].Flags;
+        return ((flags & Answered) && !(flags & LateAnswer)) || AddressOf(index) == FSenderIp;
+    }
     std::uint32_t AddressOf(std::uint32_t index) const { return htonl(FTable.First + index); }
 
     std::unique_ptr<IArpLink> FLink;
@@ -141,17 +150,19 @@ private:
     std::uint32_t FSenderIp;
     TTable FTable;
     std::size_t FUnsettled;
-    int FRate;
+    // Paced runs only: every request is counted here before it goes.
+    std::shared_ptr<TRequestBudget> FBudget;
     // Hardware addresses after the first, of the few addresses that have more than one.
     std::unordered_map<std::uint32_t, std::vector<TMacAddress>> FOtherMacs;
 
     int FRound = 1; // the try being sent to each address in turn
     std::uint32_t FCursor = 0;
-    std::deque<TDeadline> FDeadlines; // in time order, as the requests went out
-    // A token bucket of FPaceBurst requests, one more every FPaceInterval: the earliest time
-    // the next request may go.
-    TTime::duration FPaceInterval = EngineFrameGap;
-    int FPaceBurst = EngineBurst;
+    // In time order, as the requests went out: FastReplyWindow after each request to an address
+    // not known in use, InUseReplyWindow after one to an address that is.
+    std::deque<TDeadline> FDeadlines;
+    std::deque<TDeadline> FInUseDeadlines;
+    // A token bucket of EngineBurst requests, one more every EngineFrameGap: the earliest time
+    // the next request may go, whatever the budget allows.
     TTime FNextSend = TTime::min();
     // The send queue was full: the same request goes again at FRetryAt once the socket has
     // room, and the queue counts as stalled since FStallSince.
@@ -165,17 +176,25 @@ private:
 bool TPacketProbeEngine::TRun::WantsTry(const TSlot& slot) const {
     if (!(slot.Flags & Target) || (slot.Flags & Settled) || FGaveUp || slot.Tries >= EngineTries)
         return false;
+    if (FBudget)
+        return !(slot.Flags & Answered) && (slot.Tries < PacedTries || (slot.Flags & Likely));
     // Every owner of an address answers the same broadcast: unpaced, one more request after
     // the answer gives a second owner that lost the first one another chance.
-    return !(slot.Flags & Answered) || (FRate == 0 && !(slot.Flags & Extra));
+    return !(slot.Flags & Answered) || !(slot.Flags & Extra);
 }
 
 void TPacketProbeEngine::TRun::Run() {
     // The waits between bursts are tens of microseconds; the default timer slack (50 us)
     // would stretch each of them.
     prctl(PR_SET_TIMERSLACK, 1000UL);
-    const auto deliver = [this](std::uint32_t sender, const TMacAddress& mac) {
-        Deliver(sender, mac);
+    const auto deliver = [this](const TArpPacket& packet) {
+        // Any ARP packet an address sends puts it in use: a device that only announces itself
+        // does so in requests. Another station asking for an address is evidence of a device
+        // there.
+        if (IsDeviceMac(packet.SenderMac))
+            Deliver(packet.SenderIp, packet.SenderMac);
+        if (packet.Op == ArpProtocol::OpRequest)
+            AskedFor(packet.TargetIp);
     };
     pollfd fds[] = {{FLink->Fd(), 0, 0}, {FStop.Get(), POLLIN, 0}};
     while (FUnsettled > 0 && !FStopped) {
@@ -184,8 +203,10 @@ void TPacketProbeEngine::TRun::Run() {
         Expire(now);
         if (FUnsettled == 0 || FStopped)
             break;
-        const TTime until =
-            std::min(sendAt, FDeadlines.empty() ? TTime::max() : FDeadlines.front().At);
+        const auto front = [](const std::deque<TDeadline>& deadlines) {
+            return deadlines.empty() ? TTime::max() : deadlines.front().At;
+        };
+        const TTime until = std::min({sendAt, front(FDeadlines), front(FInUseDeadlines)});
         fds[0].events = POLLIN | (FAwaitRoom && now >= FRetryAt ? POLLOUT : 0);
         fds[0].revents = fds[1].revents = 0;
         if (FClock.Poll(fds, until) < 0 && errno != EINTR) {
@@ -201,10 +222,7 @@ void TPacketProbeEngine::TRun::Run() {
         if (fds[0].revents & POLLOUT)
             FAwaitRoom = false;
         if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
-            // Any ARP packet an address sends puts it in use: a device that only announces
-            // itself does so in requests.
-            if (const TResult<void> received = ReceiveArpReplies(*FLink, deliver, TArpPackets::All);
-                !received) {
+            if (const TResult<void> received = ReceiveArpPackets(*FLink, deliver); !received) {
                 Fail(received.Reason());
                 break;
             }
@@ -238,15 +256,18 @@ TTime TPacketProbeEngine::TRun::SendDue() {
         const TTime retryAt = FRound == 1 ? TTime::min() : slot.LastTry + EngineRetryGap;
         if (retryAt > now || FNextSend > now) {
             // Back once the bucket is full again: one wake-up per burst, not per request.
-            return std::max(retryAt, FNextSend + (FPaceBurst - 1) * FPaceInterval);
+            return std::max(retryAt, FNextSend + (EngineBurst - 1) * EngineFrameGap);
         }
+        if (FBudget && !FBudget->TryTake(now))
+            return FBudget->NextAt(now);
         // This machine's own address is asked as the conflict probe asks (sender 0.0.0.0): the
         // kernel's own answer is an outgoing frame, so whatever comes in is another device's.
         const std::uint32_t target = AddressOf(*index);
         const TArpFrameBytes request =
             BuildArpRequest(FSenderMac, target == FSenderIp ? 0 : FSenderIp, target);
         if (FLink->TrySendBroadcast(request)) {
-            FNextSend = std::max(FNextSend, now - (FPaceBurst - 1) * FPaceInterval) + FPaceInterval;
+            FNextSend =
+                std::max(FNextSend, now - (EngineBurst - 1) * EngineFrameGap) + EngineFrameGap;
             Tried(*index, now, true);
             continue;
         }
@@ -286,7 +307,10 @@ void TPacketProbeEngine::TRun::Tried(std::uint32_t index, TTime at, bool sent) {
         FramesSent.fetch_add(1, std::memory_order_relaxed);
         FStallSince.reset();
     }
-    FDeadlines.push_back({index, at + FastReplyWindow});
+    if (InUse(index))
+        FInUseDeadlines.push_back({index, at + InUseReplyWindow});
+    else
+        FDeadlines.push_back({index, at + FastReplyWindow});
     MaybeSettle(index, at);
 }
 
@@ -314,9 +338,12 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
         return;
     }
     if (!(slot.Flags & Answered)) {
+        const TTime now = FClock.Now();
         slot.Mac = mac;
         slot.Flags |= Answered;
-        MaybeSettle(index, FClock.Now());
+        if ((slot.Flags & Sent) && now > slot.LastTry + InUseReplyWindow)
+            slot.Flags |= LateAnswer;
+        MaybeSettle(index, now);
         return;
     }
     if (mac == slot.Mac)
@@ -326,11 +353,27 @@ void TPacketProbeEngine::TRun::Deliver(std::uint32_t sender, const TMacAddress& 
         others.push_back(mac);
 }
 
+// Only a paced run gives such an address more tries than any other. An address whose next
+// round the sending has passed already keeps what it had: it would wait for a try that never
+// comes.
+void TPacketProbeEngine::TRun::AskedFor(std::uint32_t target) {
+    const std::uint32_t index = ntohl(target) - FTable.First; // wraps below the first
+    if (index >= FTable.Slots.size())
+        return;
+    TSlot& slot = FTable.Slots[index];
+    const int nextRound = slot.Tries + 1;
+    const bool ahead = nextRound > FRound || (nextRound == FRound && index >= FCursor);
+    if ((slot.Flags & Target) && !(slot.Flags & Settled) && ahead)
+        slot.Flags |= Likely;
+}
+
 void TPacketProbeEngine::TRun::Expire(TTime now) {
-    while (!FDeadlines.empty() && FDeadlines.front().At <= now && !FStopped) {
-        const std::uint32_t index = FDeadlines.front().Index;
-        FDeadlines.pop_front();
-        MaybeSettle(index, now);
+    for (std::deque<TDeadline>* deadlines : {&FDeadlines, &FInUseDeadlines}) {
+        while (!deadlines->empty() && deadlines->front().At <= now && !FStopped) {
+            const std::uint32_t index = deadlines->front().Index;
+            deadlines->pop_front();
+            MaybeSettle(index, now);
+        }
     }
 }
 
@@ -341,7 +384,8 @@ void TPacketProbeEngine::TRun::MaybeSettle(std::uint32_t index, TTime now) {
     const TSlot& slot = FTable.Slots[index];
     if (!(slot.Flags & Target) || (slot.Flags & Settled) || WantsTry(slot))
         return;
-    if ((slot.Flags & Sent) && now < slot.LastTry + FastReplyWindow)
+    if ((slot.Flags & Sent) &&
+        now < slot.LastTry + (InUse(index) ? InUseReplyWindow : FastReplyWindow))
         return; // its deadline is queued
     if (AddressOf(index) == FSenderIp) {
         // In use by this machine whatever the wire said, with the MACs that claimed it too.
@@ -396,11 +440,13 @@ TPacketProbeEngine::Start(const TNetInterface& link, std::vector<std::uint32_t> 
                           TLinkOpener openLink, IProbeClock& clock) {
     if (!link.Mac || link.Index == 0)
         return Error(link.Name + " is no Ethernet interface: ARP cannot ask there");
-    if (options.Rate < 0)
+    if (options.Rate.Requests < 0)
         return Error("a negative rate");
+    if (options.Budget && !options.Budget->Rate().Paced())
+        return Error("a shared budget without a rate");
     if (!options.StartWorker)
         return Error("probe engine thread: no run to own it");
-    TResult<TTable> table = TableFor(link, targets);
+    TResult<TTable> table = TableFor(link, targets, options.Likely);
     if (!table)
         return table.Err();
     TFileDescriptor stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));

@@ -13,8 +13,9 @@
 #include <vector>
 
 // Probes a whole run of addresses of one interface with one packet socket and one thread: up
-// to four requests per address, in rounds across the targets, and each address's replies taken
-// until a reply window after its last request. The state of an address is one small entry of
+// to four requests per address (paced, two to one without evidence of a device), in rounds
+// across the targets, and each address's replies taken until a reply window after its last
+// request. The state of an address is one small entry of
 // a flat table, so a /16 costs about a megabyte.
 class TPacketProbeEngine {
 public:

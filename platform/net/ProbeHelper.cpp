@@ -1,5 +1,6 @@
 #include "platform/net/ProbeHelper.h"
 
+#include "platform/base/SpawnSetup.h"
 #include "platform/net/NetRawCapability.h"
 
 #include <fcntl.h>
@@ -55,25 +56,11 @@ bool FileCarriesNetRaw(const std::string& path) {
 
 // The helper gets its socket as descriptor 3 and nothing else of this process: no terminal
 // input or output, every signal at its default and none blocked.
-struct TSpawnSetup {
-    posix_spawn_file_actions_t Actions;
-    posix_spawnattr_t Attributes;
-    TSpawnSetup(int socket) {
-        posix_spawn_file_actions_init(&Actions);
+struct TProbeSpawn : TSpawnSetup {
+    explicit TProbeSpawn(int socket) {
         posix_spawn_file_actions_adddup2(&Actions, socket, ProbeHelperSocketFd);
         posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_init(&Attributes);
-        sigset_t none, all;
-        sigemptyset(&none);
-        sigfillset(&all);
-        posix_spawnattr_setsigmask(&Attributes, &none);
-        posix_spawnattr_setsigdefault(&Attributes, &all);
-        posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~TSpawnSetup() {
-        posix_spawnattr_destroy(&Attributes);
-        posix_spawn_file_actions_destroy(&Actions);
     }
 };
 
@@ -133,7 +120,7 @@ TProbeHelper::Start(const std::string& path, const TProbeHelperRequest& request,
     char* noEnvironment[] = {nullptr};
     pid_t pid = 0;
     const int spawned = [&] {
-        TSpawnSetup setup(theirs.Get());
+        TProbeSpawn setup(theirs.Get());
         return posix_spawn(&pid, path.c_str(), &setup.Actions, &setup.Attributes, argv.data(),
                            noEnvironment);
     }();

@@ -145,7 +145,8 @@ TProbeHelperArpService::StartOnLink(const TNetInterface& link, std::vector<std::
                                     std::function<void()> partDone) {
     if (!options.StartWorker)
         return Error("probe helper reader: no run to own it");
-    const TProbeHelperRequest request = ScanRequestFor(link.Name, targets, options.Rate);
+    TProbeHelperRequest request = ScanRequestFor(link.Name, targets, options.Rate);
+    request.Likely = options.Likely;
     auto state = NewRunState(std::move(targets), std::move(sink), std::move(partDone));
     if (!state)
         return state.Err();
@@ -171,7 +172,8 @@ TProbeResult TProbeHelperArpService::ProbeOnLink(const TNetInterface& link, std:
         return {TProbeOutcome::Failed, std::nullopt, state.Reason()};
     // Read on this thread, whose run's stop ends the helper's start as well as the wait.
     std::stop_callback wake(stop.Token, [&state] { (*state)->RequestStop(); });
-    if (auto helper = (*state)->StartHelper(FHelperPath, ScanRequestFor(link.Name, {address}, 0));
+    if (auto helper =
+            (*state)->StartHelper(FHelperPath, ScanRequestFor(link.Name, {address}, TProbeRate{}));
         !helper)
         return {TProbeOutcome::Failed, std::nullopt, helper.Reason()};
     (*state)->Read();

@@ -1,6 +1,7 @@
 #include "platform/net/ProbeHelperRequest.h"
 
 #include "platform/net/IPv4Text.h"
+#include "platform/net/PlainNumber.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -21,16 +22,6 @@ std::optional<std::uint32_t> ReadAddress(std::string_view text) {
     return address.s_addr;
 }
 
-// Plain decimal digits from low to high, no sign, no leading zero.
-std::optional<int> ReadNumber(std::string_view text, int low, int high) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text[0] == '+' || text[0] == '-' || (text.size() > 1 && text[0] == '0') ||
-        error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 std::uint32_t MaskOf(int prefixLength) {
     return htonl(prefixLength == 0 ? 0 : ~std::uint32_t{0} << (32 - prefixLength));
 }
@@ -47,9 +38,49 @@ bool ValidInterfaceName(std::string_view name) {
 
 TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
-                 " (usage: scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | "
+                 " (usage: scan INTERFACE NETWORK/LEN RATE [LIKELY] | check INTERFACE ADDRESS | "
                  "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE | "
-                 "find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE)");
+                 "wake INTERFACE MAC [ADDRESS] | find6 INTERFACE | check6 INTERFACE ADDRESS6 | "
+                 "watch6 INTERFACE)");
+}
+
+// The likely addresses of a scan as one word: a bit for each address of the network, from
+// its first, four to a lower-case hex digit, the first address the digit's highest bit. A /16
+// takes 16 384 digits, well within what one argument may hold.
+std::size_t LikelyDigits(int prefixLength) {
+    return ((std::size_t{1} << (32 - prefixLength)) + 3) / 4;
+}
+
+std::string LikelyMap(const TProbeHelperRequest& request) {
+    std::string bits(LikelyDigits(request.PrefixLength), 0);
+    for (const std::uint32_t address : request.Likely) {
+        const std::uint32_t offset = ntohl(address) - ntohl(request.Network);
+        if (offset / 4 < bits.size())
+            bits[offset / 4] = static_cast<char>(bits[offset / 4] | (8 >> (offset % 4)));
+    }
+    for (char& digit : bits)
+        digit = "0123456789abcdef"[static_cast<int>(digit)];
+    return bits;
+}
+
+// The addresses a likely map sets; none for a map of another length, another digit or no bit.
+std::optional<std::vector<std::uint32_t>> ReadLikelyMap(std::string_view map,
+                                                        const TProbeHelperRequest& request) {
+    if (map.size() != LikelyDigits(request.PrefixLength))
+        return std::nullopt;
+    std::vector<std::uint32_t> likely;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const char c = map[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        for (int bit = 0; bit < 4; ++bit)
+            if (digit & (8 >> bit))
+                likely.push_back(htonl(ntohl(request.Network) + std::uint32_t(i * 4 + bit)));
+    }
+    if (likely.empty())
+        return std::nullopt;
+    return likely;
 }
 
 // Whether the address is one of the subnet's host addresses.
@@ -71,15 +102,18 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const std::size_t wanted = mode == "scan"                        ? 4
-                               : mode == "check" || mode == "check6" ? 3
-                               : mode == "watch" || mode == "dhcp-listen" ||
-                                       mode == "dhcp-servers" || mode == "find6" || mode == "watch6"
-                                   ? 2
-                                   : 0;
+    const bool linkOnly = mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers" ||
+                          mode == "find6" || mode == "watch6";
+    std::size_t wanted = mode == "scan"                                          ? 4
+                         : mode == "check" || mode == "wake" || mode == "check6" ? 3
+                         : linkOnly                                              ? 2
+                                                                                 : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
-    if (words.size() != wanted)
+    // The address a sleeper had is optional, and so are a paced scan's likely addresses.
+    if (mode == "wake" && words.size() == 4)
+        wanted = 4;
+    if (words.size() != wanted && !(mode == "scan" && words.size() == wanted + 1))
         return Refused(std::string(mode) + " takes " + std::to_string(wanted - 1) + " arguments");
     if (!ValidInterfaceName(words[1]))
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
@@ -101,6 +135,20 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         request.Address6 = *address;
         return request;
     }
+    if (mode == "wake") {
+        const auto mac = ParseMac(words[2]);
+        if (!mac || MacText(*mac) != words[2] || !IsDeviceMac(*mac))
+            return Refused("not a device's MAC: '" + std::string(words[2]) + "'");
+        request.Mode = TProbeHelperMode::Wake;
+        request.WakeMac = *mac;
+        if (wanted == 4) {
+            const auto address = ReadAddress(words[3]);
+            if (!address)
+                return Refused("not an IPv4 address: '" + std::string(words[3]) + "'");
+            request.Address = *address;
+        }
+        return request;
+    }
     if (mode == "check") {
         const auto address = ReadAddress(words[2]);
         if (!address)
@@ -115,29 +163,42 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
     const auto length =
         slash == std::string_view::npos
             ? std::nullopt
-            : ReadNumber(network.substr(slash + 1), ProbeHelperLimits::MinPrefixLength, 32);
+            : ReadPlainNumber(network.substr(slash + 1), ProbeHelperLimits::MinPrefixLength, 32);
     if (!base || !length)
         return Refused("not a network of /" + std::to_string(ProbeHelperLimits::MinPrefixLength) +
                        " to /32: '" + std::string(network) + "'");
     if ((*base & ~MaskOf(*length)) != 0)
         return Refused("the network has host bits set: '" + std::string(network) + "'");
-    const auto rate = ReadNumber(words[3], 0, ProbeHelperLimits::MaxRate);
+    const auto rate = ParseProbeRate(words[3]);
     if (!rate)
-        return Refused("not a rate of 0 to " + std::to_string(ProbeHelperLimits::MaxRate) + ": '" +
+        return Refused("not a rate N or N/Ws of 0 to " +
+                       std::to_string(ProbeRateLimits::MaxRequests) + " requests: '" +
                        std::string(words[3]) + "'");
     request.Mode = TProbeHelperMode::Scan;
     request.Network = *base;
     request.PrefixLength = *length;
     request.Rate = *rate;
+    if (words.size() > wanted) {
+        auto likely = ReadLikelyMap(words[4], request);
+        if (!likely || !rate->Paced())
+            return Refused("not a map of likely addresses for a paced scan of the network: '" +
+                           std::string(words[4].substr(0, 40)) + "'");
+        request.Likely = std::move(*likely);
+    }
     return request;
 }
 
 std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request) {
     switch (request.Mode) {
-    case TProbeHelperMode::Scan:
-        return {"scan", request.Interface,
-                DottedIPv4(request.Network) + "/" + std::to_string(request.PrefixLength),
-                std::to_string(request.Rate)};
+    case TProbeHelperMode::Scan: {
+        std::vector<std::string> words{"scan", request.Interface,
+                                       DottedIPv4(request.Network) + "/" +
+                                           std::to_string(request.PrefixLength),
+                                       ProbeRateText(request.Rate)};
+        if (request.Rate.Paced() && !request.Likely.empty())
+            words.push_back(LikelyMap(request));
+        return words;
+    }
     case TProbeHelperMode::Check:
         return {"check", request.Interface, DottedIPv4(request.Address)};
     case TProbeHelperMode::Watch:
@@ -146,6 +207,10 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         return {"dhcp-listen", request.Interface};
     case TProbeHelperMode::DhcpServers:
         return {"dhcp-servers", request.Interface};
+    case TProbeHelperMode::Wake:
+        if (request.Address == 0)
+            return {"wake", request.Interface, MacText(request.WakeMac)};
+        return {"wake", request.Interface, MacText(request.WakeMac), DottedIPv4(request.Address)};
     case TProbeHelperMode::FindIPv6:
         return {"find6", request.Interface};
     case TProbeHelperMode::CheckIPv6:
@@ -177,6 +242,9 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
             request.Mode == TProbeHelperMode::WatchIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
+            (request.Mode == TProbeHelperMode::Wake &&
+             (request.Address == 0 ||
+              HostOfSubnet(request.Address, entry.Address, subnetLength))) ||
             (request.Mode == TProbeHelperMode::Scan && request.PrefixLength >= subnetLength &&
              (request.Network & entry.Mask) == (entry.Address & entry.Mask));
         if (!holds)
@@ -190,7 +258,7 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
     if (down)
         return Error(request.Interface + " is down", TErrorCode::LinkDown);
     const std::string asked =
-        request.Mode == TProbeHelperMode::Check
+        request.Mode == TProbeHelperMode::Check || request.Mode == TProbeHelperMode::Wake
             ? DottedIPv4(request.Address)
             : DottedIPv4(request.Network) + "/" + std::to_string(request.PrefixLength);
     return Error(asked + " is not directly connected to " + request.Interface,
@@ -212,7 +280,7 @@ std::vector<std::uint32_t> ProbeHelperTargets(const TProbeHelperRequest& request
 }
 
 TProbeHelperRequest ScanRequestFor(const std::string& interface,
-                                   const std::vector<std::uint32_t>& addresses, int rate) {
+                                   const std::vector<std::uint32_t>& addresses, TProbeRate rate) {
     const auto [low, high] =
         std::minmax_element(addresses.begin(), addresses.end(),
                             [](std::uint32_t a, std::uint32_t b) { return ntohl(a) < ntohl(b); });

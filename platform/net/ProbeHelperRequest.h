@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
 #include "platform/net/IPv6Address.h"
 #include "platform/net/NetInterfaces.h"
+#include "platform/net/ProbeRate.h"
 
 #include <cstdint>
 #include <span>
@@ -10,8 +12,8 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check or a watch of a directly connected network needs, DHCP on the
-// interface's link (listening to it, or asking its servers with one DHCPDISCOVER), and the
+// only what a scan, a check, a watch or a wake of a directly connected network needs, DHCP on
+// the interface's link (listening to it, or asking its servers with one DHCPDISCOVER), and the
 // IPv6 neighbours of the link: finding them, checking one address, hearing them.
 enum class TProbeHelperMode {
     Scan,
@@ -19,6 +21,7 @@ enum class TProbeHelperMode {
     Watch,
     DhcpListen,
     DhcpServers,
+    Wake,
     FindIPv6,
     CheckIPv6,
     WatchIPv6
@@ -27,13 +30,18 @@ enum class TProbeHelperMode {
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
     std::string Interface;
-    // Scan: the network whose host addresses are probed (network byte order), and the most
-    // requests a second (0: as fast as designed).
+    // Scan: the network whose host addresses are probed (network byte order), and how fast.
     std::uint32_t Network = 0;
     int PrefixLength = 32;
-    int Rate = 0;
-    // Check: the one address asked (network byte order).
+    TProbeRate Rate;
+    // Scan, paced: the addresses with evidence of a device (network byte order), which get
+    // every try.
+    std::vector<std::uint32_t> Likely;
+    // Check: the one address asked (network byte order). Wake: the address the sleeper had,
+    // asked about once a second; 0 for none.
     std::uint32_t Address = 0;
+    // Wake: the MAC of the machine to wake, a device's own.
+    TMacAddress WakeMac{};
     // CheckIPv6: the one IPv6 address asked.
     TIPv6Address Address6{};
 };
@@ -41,16 +49,15 @@ struct TProbeHelperRequest {
 namespace ProbeHelperLimits {
 // The widest network one scan asks, as a run's target is at most a /16.
 inline constexpr int MinPrefixLength = 16;
-inline constexpr int MaxRate = 1000000;
 } // namespace ProbeHelperLimits
 
 // The helper's command line:
-//   scan INTERFACE NETWORK/LEN RATE | check INTERFACE ADDRESS | watch INTERFACE |
-//   dhcp-listen INTERFACE | dhcp-servers INTERFACE | find6 INTERFACE |
-//   check6 INTERFACE ADDRESS6 | watch6 INTERFACE
+//   scan INTERFACE NETWORK/LEN RATE (N or N/Ws) [LIKELY (a bit per address, in hex)] | check
+//   INTERFACE ADDRESS | watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE |
+//   wake INTERFACE MAC [ADDRESS] | find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE
 // read strictly: the words in that order and number, addresses as canonical dotted quads (an
-// IPv6 one as canonical text, a host's unicast address), a
-// network without host bits, numbers in plain decimal within their ranges.
+// IPv6 one as canonical text, a host's unicast address), a network without host bits, numbers
+// in plain decimal within their ranges, a MAC as MacText writes it.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
 
 // The command line that asks for request (without the program's name).
@@ -71,4 +78,4 @@ std::vector<std::uint32_t> ProbeHelperTargets(const TProbeHelperRequest& request
 // The narrowest network that holds every address (network byte order, at least one), as a
 // scan request takes it.
 TProbeHelperRequest ScanRequestFor(const std::string& interface,
-                                   const std::vector<std::uint32_t>& addresses, int rate);
+                                   const std::vector<std::uint32_t>& addresses, TProbeRate rate);

@@ -11,7 +11,11 @@ namespace {
 // Element names reach the handlers as "namespace|local" (or the local name alone); only the
 // local name is compared, since devices differ in how they write the namespace.
 constexpr char NamespaceSeparator = '|';
-constexpr std::array<std::string_view, 3> NamePath = {"root", "device", "friendlyName"};
+constexpr std::array<std::string_view, 2> DevicePath = {"root", "device"};
+constexpr std::array<std::string_view, 4> Fields = {"friendlyName", "deviceType", "manufacturer",
+                                                    "modelName"};
+constexpr std::size_t FriendlyName = 0;
+constexpr std::size_t NoField = Fields.size();
 
 std::string_view LocalName(const XML_Char* name) {
     const std::string_view full(name);
@@ -22,21 +26,29 @@ std::string_view LocalName(const XML_Char* name) {
 struct TReader {
     XML_Parser Parser = nullptr;
     std::size_t Depth = 0;
-    // How many elements of NamePath the open elements match, from the root on.
+    // How many elements of DevicePath the open elements match, from the root on.
     std::size_t Matched = 0;
+    std::size_t Field = NoField; // the field element open right under the device
+    bool FieldBroken = false;    // it holds markup or too much text
     bool Refused = false;
     std::string Text;
-    std::optional<std::string> Name;
+    std::array<std::optional<std::string>, Fields.size()> Values;
 
     void Stop(bool refused) {
         Refused = Refused || refused;
         XML_StopParser(Parser, XML_FALSE);
     }
+    // Markup inside the name (which UPnP does not allow) would be dropped silently.
+    void Break() {
+        if (Field == FriendlyName)
+            return Stop(true);
+        FieldBroken = true;
+    }
 };
 
-bool ValidName(std::string_view name) {
-    return !name.empty() && name.size() <= UpnpLimits::MaxFriendlyName &&
-           std::none_of(name.begin(), name.end(), [](char c) {
+bool ValidText(std::string_view text) {
+    return !text.empty() && text.size() <= UpnpLimits::MaxFriendlyName &&
+           std::none_of(text.begin(), text.end(), [](char c) {
                const auto byte = static_cast<unsigned char>(c);
                return byte < 0x20 || byte == 0x7F;
            });
@@ -52,35 +64,49 @@ std::string TrimmedBlanks(const std::string& text) {
 void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char**) {
     auto& reader = *static_cast<TReader*>(data);
     ++reader.Depth;
-    if (reader.Matched + 1 == reader.Depth && reader.Matched < NamePath.size() &&
-        LocalName(name) == NamePath[reader.Matched])
-        ++reader.Matched;
-    // Markup inside the name (which UPnP does not allow) would be dropped silently.
-    else if (reader.Matched == NamePath.size())
-        reader.Stop(true);
+    if (reader.Field != NoField)
+        return reader.Break();
+    if (reader.Matched + 1 != reader.Depth)
+        return;
+    const std::string_view local = LocalName(name);
+    if (reader.Matched < DevicePath.size()) {
+        if (local == DevicePath[reader.Matched])
+            ++reader.Matched;
+        return;
+    }
+    const auto field = std::find(Fields.begin(), Fields.end(), local);
+    if (field != Fields.end() && !reader.Values[field - Fields.begin()]) {
+        reader.Field = static_cast<std::size_t>(field - Fields.begin());
+        reader.FieldBroken = false;
+        reader.Text.clear();
+    }
 }
 
 void XMLCALL EndElement(void* data, const XML_Char*) {
     auto& reader = *static_cast<TReader*>(data);
-    if (reader.Matched == reader.Depth) {
-        if (reader.Matched == NamePath.size()) {
-            std::string name = TrimmedBlanks(reader.Text);
-            if (ValidName(name))
-                reader.Name = std::move(name);
-            return reader.Stop(!reader.Name);
-        }
+    const std::size_t depth = reader.Depth--;
+    if (reader.Field != NoField && depth == DevicePath.size() + 1) {
+        std::string text = TrimmedBlanks(reader.Text);
+        const bool valid = !reader.FieldBroken && ValidText(text);
+        if (reader.Field == FriendlyName && !valid)
+            return reader.Stop(true);
+        reader.Values[reader.Field] = valid ? std::move(text) : std::string();
+        reader.Field = NoField;
+    } else if (reader.Matched == depth) {
+        // The root device ends: nothing after it describes it.
+        if (depth == DevicePath.size())
+            return reader.Stop(false);
         --reader.Matched;
     }
-    --reader.Depth;
 }
 
 void XMLCALL Characters(void* data, const XML_Char* text, int length) {
     auto& reader = *static_cast<TReader*>(data);
-    if (reader.Matched != NamePath.size() || reader.Matched != reader.Depth)
+    if (reader.Field == NoField || reader.Depth != DevicePath.size() + 1 || reader.FieldBroken)
         return;
     reader.Text.append(text, static_cast<std::size_t>(length));
     if (reader.Text.size() > 4 * UpnpLimits::MaxFriendlyName) // blanks around it included
-        reader.Stop(true);
+        reader.Break();
 }
 
 void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -89,11 +115,11 @@ void XMLCALL Doctype(void* data, const XML_Char*, const XML_Char*, const XML_Cha
 
 } // namespace
 
-std::optional<std::string> ParseFriendlyName(std::string_view description) {
+TUpnpDevice ParseDeviceDescription(std::string_view description) {
     const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
         XML_ParserCreateNS(nullptr, NamespaceSeparator), &XML_ParserFree);
     if (!parser || description.size() > static_cast<std::size_t>(INT32_MAX))
-        return std::nullopt;
+        return {};
     TReader reader;
     reader.Parser = parser.get();
     XML_SetUserData(parser.get(), &reader);
@@ -103,6 +129,7 @@ std::optional<std::string> ParseFriendlyName(std::string_view description) {
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_Parse(parser.get(), description.data(), static_cast<int>(description.size()), XML_TRUE);
     if (reader.Refused)
-        return std::nullopt;
-    return reader.Name;
+        return {};
+    return {reader.Values[FriendlyName], reader.Values[1].value_or(""),
+            reader.Values[2].value_or(""), reader.Values[3].value_or("")};
 }

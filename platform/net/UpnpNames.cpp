@@ -108,8 +108,14 @@ TStep Finish(TFetch& fetch, bool ended, const std::function<void(const TDeviceNa
     if (reply.State == THttpReply::TState::More)
         return TStep::Going;
     if (reply.State == THttpReply::TState::Done)
-        if (auto name = ParseFriendlyName(reply.Body))
-            found(TDeviceName{fetch.Address, TDeviceNameSource::Upnp, std::move(*name)});
+        if (auto device = ParseDeviceDescription(reply.Body); device.FriendlyName) {
+            TDeviceFacts facts;
+            facts.UpnpDeviceType = std::move(device.DeviceType);
+            facts.UpnpManufacturer = std::move(device.Manufacturer);
+            facts.UpnpModelName = std::move(device.ModelName);
+            found(TDeviceName{fetch.Address, TDeviceNameSource::Upnp,
+                              std::move(*device.FriendlyName), std::move(facts)});
+        }
     return TStep::Over;
 }
 

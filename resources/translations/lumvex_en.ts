@@ -83,6 +83,14 @@
         <translation>  Last seen: %1</translation>
     </message>
     <message>
+        <source>  종류 불명: %1</source>
+        <translation>  Kind unknown: %1</translation>
+    </message>
+    <message>
+        <source>  종류: %1 (%2)</source>
+        <translation>  Kind: %1 (%2)</translation>
+    </message>
+    <message>
         <source>알 수 없는 클라이언트</source>
         <translation>an unknown client</translation>
     </message>

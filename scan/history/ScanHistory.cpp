@@ -62,8 +62,21 @@ std::string TScanHistory::ClosedReason() const {
 }
 
 TResult<void> TScanHistory::Record(const TRunRecord& run, const THistoryHooks& hooks) {
+    return Record(std::span(&run, 1), hooks);
+}
+
+TResult<void> TScanHistory::Record(std::span<const TRunRecord> runs, const THistoryHooks& hooks) {
     return Write(
-        [&](TFault& fault) { return WriteRun(run, fault) && DropOldRuns(run.Time, fault); }, hooks);
+        [&](TFault& fault) {
+            for (const TRunRecord& run : runs)
+                if (!WriteRun(run, fault) || !WriteKinds(run, fault))
+                    return false;
+            const auto latest = std::max_element(
+                runs.begin(), runs.end(),
+                [](const TRunRecord& a, const TRunRecord& b) { return a.Time < b.Time; });
+            return latest == runs.end() || DropOldRuns(latest->Time, fault);
+        },
+        hooks);
 }
 
 TResult<void> TScanHistory::Write(const std::function<bool(TFault&)>& write,
@@ -160,6 +173,39 @@ std::optional<std::int64_t> TScanHistory::NetworkId(const std::string& key, TFau
     if (Step(network.Bind(1, key), fault) != SQLITE_ROW)
         return std::nullopt;
     return network.Int(0);
+}
+
+namespace {
+
+// Added beside the versioned schema, so that a file of any version 4 takes it when first
+// written and one without it still reads.
+const char* const KindsTable =
+    "CREATE TABLE IF NOT EXISTS device_kinds(mac TEXT PRIMARY KEY, kind TEXT NOT NULL, "
+    "evidence TEXT NOT NULL, time INTEGER NOT NULL) WITHOUT ROWID";
+
+} // namespace
+
+bool TScanHistory::WriteKinds(const TRunRecord& run, TFault& fault) {
+    if (FDb.Exec(KindsTable, fault.Message) != SQLITE_OK)
+        return false;
+    TSqliteStatement kind(FDb, "INSERT INTO device_kinds(mac, kind, evidence, time) "
+                               "VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO UPDATE SET "
+                               "kind = excluded.kind, evidence = excluded.evidence, "
+                               "time = excluded.time WHERE excluded.time >= time");
+    for (const TRunHost& entry : run.InUse) {
+        if (!entry.Mac || entry.Evidence.empty() || entry.CacheOnly)
+            continue;
+        kind.Reset();
+        kind.Bind(1, MacText(*entry.Mac)).Bind(2, entry.Kind).Bind(3, entry.Evidence);
+        if (Step(kind.Bind(4, run.Time), fault) != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
+bool TScanHistory::HasTable(const char* name) {
+    TSqliteStatement query(FDb, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    return query.Bind(1, std::string_view(name)).Step() == SQLITE_ROW;
 }
 
 bool TScanHistory::WriteRun(const TRunRecord& run, TFault& fault) {
@@ -315,7 +361,17 @@ std::optional<TNetworkMemory> TScanHistory::ReadMemory(const std::string& networ
                  "ORDER BY host, last DESC, first DESC",
                  [](THostMemory& host, TSqliteStatement& row) {
                      host.Names.push_back({row.Text(1), row.Text(2), row.Int(3), row.Int(4)});
-                 });
+                 }) &&
+        (!HasTable("device_kinds") ||
+         eachHost("SELECT host, macs.mac, kind, evidence FROM macs JOIN device_kinds "
+                  "ON macs.mac = device_kinds.mac WHERE network = ?1",
+                  [](THostMemory& host, TSqliteStatement& row) {
+                      for (TSeenMac& seen : host.Macs)
+                          if (MacText(seen.Mac) == row.Text(1)) {
+                              seen.Kind = row.Text(2);
+                              seen.Evidence = row.Text(3);
+                          }
+                  }));
     if (!read)
         return std::nullopt;
     return memory;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TRunHost {
     std::string NameSource;
     // In use only by the system's neighbour cache, no answer in this run: not a sighting.
     bool CacheOnly = false;
+    // What the device is (DeviceKind.h), kept per MAC; nothing is kept when Evidence is empty.
+    std::string Kind;
+    std::string Evidence;
 };
 
 // One complete run on one network.
@@ -46,6 +50,9 @@ struct TSeenMac {
     THistoryTime Last = 0;
     // The run of Last: two runs may fall in the same second, their MACs must not merge.
     std::int64_t LastRun = 0;
+    // The MAC's last kind and evidence, from any network; both empty when none was heard.
+    std::string Kind;
+    std::string Evidence;
 };
 
 struct TSeenName {
@@ -127,6 +134,9 @@ public:
     // reports here or in a recall, once a full check confirms it, closes the history and sets
     // the file aside as Open does.
     TResult<void> Record(const TRunRecord& run, const THistoryHooks& hooks = {});
+    // Records the runs of several networks (the /24s of one wider run) the same way, in one
+    // transaction: one commit, one sync of the file, however many they are.
+    TResult<void> Record(std::span<const TRunRecord> runs, const THistoryHooks& hooks = {});
     // Records what was heard between runs, in one transaction: each address's last sighting and
     // its MACs. No run is added, so what the latest run found in use stays as it was.
     TResult<void> RecordSightings(const std::string& network,
@@ -148,6 +158,8 @@ private:
     TResult<void> Write(const std::function<bool(TFault&)>& write, const THistoryHooks& hooks);
     std::optional<std::int64_t> NetworkId(const std::string& key, TFault& fault);
     bool WriteRun(const TRunRecord& run, TFault& fault);
+    bool WriteKinds(const TRunRecord& run, TFault& fault);
+    bool HasTable(const char* name);
     bool WriteSightings(const std::string& network, const std::vector<TSighting>& sightings,
                         TFault& fault);
     bool FoldMacs(std::int64_t networkId, int hostNo, const std::string& keep, TFault& fault);

@@ -1,5 +1,7 @@
 #include "ScanMetrics.h"
 
+#include "platform/base/MacAddress.h"
+
 #include <prometheus/counter.h>
 #include <prometheus/family.h>
 #include <prometheus/gauge.h>
@@ -8,12 +10,9 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 namespace {
-
-constexpr TWatchEventKind EventKinds[] = {TWatchEventKind::New, TWatchEventKind::Changed,
-                                          TWatchEventKind::FlipFlop, TWatchEventKind::Conflict,
-                                          TWatchEventKind::Gone};
 
 // Prometheus' convention: snake case in label values too.
 std::string EventLabel(TWatchEventKind kind) {
@@ -63,7 +62,7 @@ TScanMetrics::TScanMetrics(const TScanTarget& target, const std::string& version
                        .Name("lumvex_watch_events_total")
                        .Help("Events the watch said, by kind")
                        .Register(*FRegistry);
-    for (const TWatchEventKind kind : EventKinds) {
+    for (const TWatchEventKind kind : WatchEventKinds) {
         auto labels = network;
         labels.emplace("event", EventLabel(kind));
         FEvents.push_back(&events.Add(labels));
@@ -97,12 +96,51 @@ void TScanMetrics::Event(const TWatchEvent& event) {
     if (kind < FEvents.size())
         FEvents[kind]->Increment();
     const auto index = FTarget.IndexOf(event.Address);
-    if (!index)
+    // A test event is no sighting, an IPv6 address none of the network's, and a device
+    // offline may still answer a scan.
+    if (!index || event.Address6 || event.Kind == TWatchEventKind::Test ||
+        event.Kind == TWatchEventKind::Offline)
         return;
     const bool gone = event.Kind == TWatchEventKind::Gone;
     FStates[*index] = gone ? TState::Free : TState::InUse;
     FConflicted[*index] = !gone && (FConflicted[*index] || event.Kind == TWatchEventKind::Conflict);
     Publish();
+}
+
+void TScanMetrics::Devices(const std::vector<TDeviceState>& devices) {
+    if (!FDeviceUp) {
+        FDeviceUp = &prometheus::BuildGauge()
+                         .Name("lumvex_device_up")
+                         .Help("Whether a device of the watch list is online")
+                         .Register(*FRegistry);
+        FDeviceLastSeen = &prometheus::BuildGauge()
+                               .Name("lumvex_device_last_seen_timestamp_seconds")
+                               .Help("When a device of the watch list was last heard, in seconds "
+                                     "since the epoch")
+                               .Register(*FRegistry);
+        FDeviceSeries.resize(devices.size());
+    }
+    for (std::size_t i = 0; i < devices.size() && i < FDeviceSeries.size(); ++i) {
+        const TDeviceState& device = devices[i];
+        TDeviceSeries& series = FDeviceSeries[i];
+        const std::string mac = device.Mac ? MacText(*device.Mac) : std::string();
+        // A device known by its address takes the MAC that answers there: its series follow.
+        if (series.Up && series.Mac != mac) {
+            FDeviceUp->Remove(std::exchange(series.Up, nullptr));
+            if (series.LastSeen)
+                FDeviceLastSeen->Remove(std::exchange(series.LastSeen, nullptr));
+        }
+        const prometheus::Labels labels{
+            {"network", FTarget.Text()}, {"mac", mac}, {"name", device.Entry.Name}};
+        series.Mac = mac;
+        if (!series.Up)
+            series.Up = &FDeviceUp->Add(labels);
+        series.Up->Set(device.Up() ? 1 : 0);
+        if (device.LastSeen && !series.LastSeen)
+            series.LastSeen = &FDeviceLastSeen->Add(labels);
+        if (device.LastSeen)
+            series.LastSeen->Set(Seconds(*device.LastSeen));
+    }
 }
 
 void TScanMetrics::Publish() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan/DeviceWatch.h"
 #include "scan/ScanSession.h"
 #include "scan/WatchTracker.h"
 
@@ -13,6 +14,7 @@ namespace prometheus {
 class Counter;
 class Gauge;
 class Registry;
+template <typename T> class Family;
 } // namespace prometheus
 
 // The state of one scanned network as Prometheus reads it: how many addresses are in use, free
@@ -31,6 +33,10 @@ public:
     void Scanned(const std::vector<THostOutcome>& hosts, std::chrono::duration<double> took,
                  std::chrono::system_clock::time_point at);
     void Event(const TWatchEvent& event);
+    // The devices of the watch list, the only per-device series: lumvex_device_up and, once a
+    // device was seen, lumvex_device_last_seen_timestamp_seconds, labelled network, mac (empty
+    // until known) and name.
+    void Devices(const std::vector<TDeviceState>& devices);
 
     // Prometheus' text format, as a textfile collector or a scrape reads it.
     std::string Text() const;
@@ -51,4 +57,12 @@ private:
     prometheus::Gauge* FDuration = nullptr;
     prometheus::Gauge* FLastScan = nullptr;
     std::vector<prometheus::Counter*> FEvents; // by TWatchEventKind
+    struct TDeviceSeries {
+        std::string Mac; // its label
+        prometheus::Gauge* Up = nullptr;
+        prometheus::Gauge* LastSeen = nullptr;
+    };
+    prometheus::Family<prometheus::Gauge>* FDeviceUp = nullptr; // registered with a watch list
+    prometheus::Family<prometheus::Gauge>* FDeviceLastSeen = nullptr;
+    std::vector<TDeviceSeries> FDeviceSeries; // by device
 };

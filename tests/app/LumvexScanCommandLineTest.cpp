@@ -15,9 +15,10 @@ namespace {
 
 // The command in words: the action, its address, then each setting that is not the default.
 std::string Summary(const TScanCommand& command) {
-    static const char* const Actions[] = {"scan", "check",   "history",
-                                          "help", "version", "dhcp-servers"};
-    static const char* const Formats[] = {"plain", "tsv", "csv", "json"};
+    static const char* const Actions[] = {"scan",    "check",        "history", "help",
+                                          "version", "dhcp-servers", "wake"};
+    static const char* const Formats[] = {"plain", "tsv",        "csv",
+                                          "json",  "netbox-csv", "phpipam-csv"};
     std::string text = Actions[static_cast<int>(command.Action)];
     for (const TNetworkTarget& target : command.Targets)
         text += " " + target.Text();
@@ -25,6 +26,10 @@ std::string Summary(const TScanCommand& command) {
         text += " " + DottedHostOrder(*command.Host);
     if (command.Host6)
         text += " " + IPv6Text(*command.Host6);
+    if (command.WakeMac)
+        text += " " + MacText(*command.WakeMac);
+    if (command.WaitSeconds != 60)
+        text += " wait=" + std::to_string(command.WaitSeconds);
     if (command.All)
         text += " all";
     if (!command.Names)
@@ -33,8 +38,8 @@ std::string Summary(const TScanCommand& command) {
         text += std::string(" format=") + Formats[static_cast<int>(command.Format)];
     if (!command.Interface.empty())
         text += " interface=" + command.Interface;
-    if (command.Rate)
-        text += " rate=" + std::to_string(command.Rate);
+    if (command.Rate.Paced())
+        text += " rate=" + ProbeRateText(command.Rate);
     if (command.Watch)
         text += command.WatchFormat == TWatchFormat::Json ? " watch=json" : " watch";
     if (command.IntervalSeconds)
@@ -46,6 +51,14 @@ std::string Summary(const TScanCommand& command) {
     if (command.MetricsListen)
         text += " metrics-listen=" + DottedHostOrder(command.MetricsListen->Address) + ":" +
                 std::to_string(command.MetricsListen->Port);
+    if (command.Journal)
+        text += " journal";
+    if (!command.Exec.empty())
+        text += " exec=" + command.Exec;
+    if (command.TestEvent)
+        text += " test-event";
+    if (!command.WatchList.empty())
+        text += " watch-list=" + command.WatchList;
     if (command.Suggest)
         text += " suggest=" + std::to_string(*command.Suggest);
     const auto list = [&](const char* what, const std::vector<std::string>& paths) {
@@ -109,14 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--watch", "10.77.0.0@eth0", "10.77.0.0@eth1"},
                   "scan 10.77.0.0/24@eth0 10.77.0.0/24@eth1 watch"},
         TLineCase{"RateZeroIsUnpaced", {"--rate", "0"}, "scan"},
+        TLineCase{"RateOverAWindowOfSeconds", {"--rate", "30/5s"}, "scan rate=30/5s"},
         TLineCase{"WatchWithEverySetting",
                   {"--watch", "--interval", "86400", "--syslog", "--format", "json", "10.77.0.0"},
                   "scan 10.77.0.0/24 format=json watch=json interval=86400 syslog"},
+        TLineCase{"NetBox", {"--format=netbox-csv", "--all"}, "scan all format=netbox-csv"},
+        TLineCase{"PhpIpam", {"--format", "phpipam-csv"}, "scan format=phpipam-csv"},
         TLineCase{"WatchInTsv", {"--watch", "--format=tsv"}, "scan format=tsv watch"},
         TLineCase{"MetricsOfAScan", {"--metrics-file", "/x/l.prom"}, "scan metrics-file=/x/l.prom"},
         TLineCase{"MetricsOfAWatch",
                   {"--watch", "--metrics-file=l.prom", "--metrics-listen=10.77.0.2:65535"},
                   "scan watch metrics-file=l.prom metrics-listen=10.77.0.2:65535"},
+        TLineCase{"EventPathsOfAWatch",
+                  {"--watch", "--journal", "--exec=/usr/local/bin/alert me", "--test-event",
+                   "--watch-list", "devices"},
+                  "scan watch journal exec=/usr/local/bin/alert me test-event watch-list=devices"},
         TLineCase{"CheckTrimsItsAddress", {"--check", " 10.77.0.5 "}, "check 10.77.0.5"},
         TLineCase{"CheckOfALeadingZero", {"--check", "10.77.0.012"}, "check 10.77.0.12"},
         TLineCase{"CheckWithEveryDhcpSourceEachRepeated",
@@ -138,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"SuggestLast", {"10.77.0.0/16", "--suggest"}, "scan 10.77.0.0/16 suggest=1"},
         TLineCase{"HistoryOfEveryNetwork", {"--history"}, "history"},
         TLineCase{"HistoryOfOneAddress", {"10.77.0.254", "--history"}, "history 10.77.0.254"},
+        TLineCase{"WakeAMac", {"--wake", "52:54:00:AB:cd:01"}, "wake 52:54:00:ab:cd:01"},
+        TLineCase{"WakeAnAddressOnAnInterfaceWithAWait",
+                  {"--interface", "eth1", "--wake= 10.77.0.5 ", "--wait=3600"},
+                  "wake 10.77.0.5 wait=3600 interface=eth1"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
         TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
         TLineCase{"CheckOfAnIPv6Address", {"--check", "fd77:0::0:1"}, "check fd77::1"},
@@ -196,23 +220,35 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused, see --help: option '--format' needs a value"},
         TLineCase{"UnknownFormat",
                   {"--format", "xml"},
-                  "refused, see --help: --format takes tsv, csv or json, not 'xml'"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not 'xml'"},
         TLineCase{"EmptyFormat",
                   {"--format="},
-                  "refused, see --help: --format takes tsv, csv or json, not ''"},
+                  "refused, see --help: --format takes tsv, csv, json, netbox-csv or phpipam-csv, "
+                  "not ''"},
         TLineCase{"EmptyInterface",
                   {"--interface="},
                   "refused, see --help: --interface needs an interface name"},
         TLineCase{"RateNotANumber",
                   {"--rate=5x"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '5x'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '5x'"},
         TLineCase{"RateNegative",
                   {"--rate", "-1"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not '-1'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '-1'"},
         TLineCase{"RateAboveItsBound",
                   {"--rate", "1000001"},
-                  "refused, see --help: --rate takes requests per second, 0 to 1000000, not "
-                  "'1000001'"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '1000001'"},
+        TLineCase{"RateWindowOfNoSeconds",
+                  {"--rate", "30/0s"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '30/0s'"},
+        TLineCase{"RateWindowInMinutes",
+                  {"--rate", "30/5m"},
+                  "refused, see --help: --rate takes N or N/Ws (N requests 0 to 1000000, W seconds "
+                  "1 to 3600), not '30/5m'"},
         TLineCase{"FormatTwice",
                   {"--format=csv", "--format=json"},
                   "refused, see --help: option '--format' is given more than once"},
@@ -328,6 +364,20 @@ INSTANTIATE_TEST_SUITE_P(
         TLineCase{"MetricsListenWithoutWatch",
                   {"--metrics-listen", "127.0.0.1:9105"},
                   "refused, see --help: --metrics-listen is for --watch"},
+        TLineCase{
+            "JournalWithoutWatch", {"--journal"}, "refused, see --help: --journal is for --watch"},
+        TLineCase{"ExecWithoutWatch",
+                  {"--exec", "/bin/true"},
+                  "refused, see --help: --exec is for --watch"},
+        TLineCase{"TestEventWithoutWatch",
+                  {"--test-event"},
+                  "refused, see --help: --test-event is for --watch"},
+        TLineCase{"WatchListWithoutWatch",
+                  {"--watch-list=devices"},
+                  "refused, see --help: --watch-list is for --watch"},
+        TLineCase{"ExecOfNoProgram",
+                  {"--watch", "--exec="},
+                  "refused, see --help: --exec needs a program's path"},
         TLineCase{"MetricsFileWithHistory",
                   {"--history", "--metrics-file", "l.prom"},
                   "refused, see --help: --metrics-file is for a scan; --history does not use it"},
@@ -396,7 +446,38 @@ INSTANTIATE_TEST_SUITE_P(
                   "refused: not an IPv4 address: 10.77..0.1"},
         TLineCase{"HistoryOfAHexPiece",
                   {"--history", "10.77.0.x1"},
-                  "refused: not an IPv4 address: 10.77.0.x1"}),
+                  "refused: not an IPv4 address: 10.77.0.x1"},
+        TLineCase{"WakeAGroupMac",
+                  {"--wake", "01:00:5e:00:00:fb"},
+                  "refused, see --help: --wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an "
+                  "ADDRESS, not '01:00:5e:00:00:fb'"},
+        TLineCase{"WakeANetwork",
+                  {"--wake", "10.77.0.0"},
+                  "refused, see --help: --wake takes a device's MAC (aa:bb:cc:dd:ee:ff) or an "
+                  "ADDRESS, not '10.77.0.0'"},
+        TLineCase{"WakeAndAnAddress",
+                  {"--wake", "10.77.0.5", "10.77.0.6"},
+                  "refused, see --help: --wake takes its MAC or ADDRESS as its value, not also "
+                  "'10.77.0.6'"},
+        TLineCase{"WakeWithAScanOption",
+                  {"--interface=eth0", "--wake", "10.77.0.5", "--all"},
+                  "refused, see --help: --all is for a scan; --wake does not use it"},
+        TLineCase{"WaitWithoutWake", {"--wait", "5"}, "refused, see --help: --wait is for --wake"},
+        TLineCase{"WaitWithDhcpServers",
+                  {"--dhcp-servers", "--wait", "5"},
+                  "refused, see --help: --wait is for --wake"},
+        TLineCase{"WaitOfZero",
+                  {"--wake", "10.77.0.5", "--wait", "0"},
+                  "refused, see --help: --wait takes seconds, 1 to 3600, not '0'"},
+        TLineCase{"WakeAndCheck",
+                  {"--check", "--wake", "10.77.0.5"},
+                  "refused, see --help: --check and --wake do not go together"},
+        TLineCase{"WakeAndDhcpServers",
+                  {"--dhcp-servers", "--wake", "10.77.0.5"},
+                  "refused, see --help: --dhcp-servers and --wake do not go together"},
+        TLineCase{"WakeWithADhcpSource",
+                  {"--wake", "10.77.0.5", "--dhcp-leases", "a.leases"},
+                  "refused, see --help: --dhcp-leases is for a scan, --suggest or --check"}),
     RowName);
 
 TEST(ScanRefusal, PrintsTheReasonAndPointsToHelpForAnOption) {

@@ -339,12 +339,23 @@ TEST_F(ProjectInfoSettings, HistoryDaysFromTheIni) {
 }
 
 TEST_F(ProjectInfoSettings, ProbeRateFromTheIni) {
-    ExpectReads(&TqbPrj_Info::GetProbeRate, {{nullptr, 0},
-                                             {"[PROGRAM]\nProbeRate=12\n", 12},
-                                             {"[PROGRAM]\nProbeRate=0\n", 0},
-                                             {"[PROGRAM]\nProbeRate=-3\n", 0},
-                                             {"[PROGRAM]\nProbeRate=slow\n", 0},
-                                             {"[OTHER]\nProbeRate=12\n", 0}});
+    using namespace std::chrono_literals;
+    const std::pair<const char*, TProbeRate> cases[] = {
+        {nullptr, {}},
+        {"[PROGRAM]\nProbeRate=12\n", {12}},
+        {"[PROGRAM]\nProbeRate=30/5s\n", {30, 5s}},
+        {"[PROGRAM]\nProbeRate= 30/5s \n", {30, 5s}},
+        {"[PROGRAM]\nProbeRate=0\n", {}},
+        {"[PROGRAM]\nProbeRate=-3\n", {}},
+        {"[PROGRAM]\nProbeRate=slow\n", {}},
+        {"[PROGRAM]\nProbeRate=30/0s\n", {}},
+        {"[OTHER]\nProbeRate=12\n", {}}};
+    for (const auto& [ini, rate] : cases) {
+        std::filesystem::remove(PathOf("Lumvex.ini"));
+        if (ini)
+            WriteIni(ini);
+        EXPECT_EQ(TqbPrjInfo(Places).GetProbeRate(), rate) << (ini ? ini : "no file");
+    }
 }
 
 TEST_F(ProjectInfoSettings, NetworksFromTheIni) {
@@ -403,7 +414,7 @@ TEST_P(SettingsLayerTest, EachKeyFromTheFirstFileThatHasIt) {
     Write(Places.SystemFile, c.System);
     Write(Places.ConfigHome + "/lumvex/Lumvex.ini", c.User);
     Write(exeFolder + "Lumvex.ini", c.Beside);
-    EXPECT_EQ(TqbPrjInfo(Places).GetProbeRate(), c.ProbeRate);
+    EXPECT_EQ(TqbPrjInfo(Places).GetProbeRate().Requests, c.ProbeRate);
 }
 
 INSTANTIATE_TEST_SUITE_P(

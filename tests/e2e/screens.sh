@@ -15,11 +15,9 @@ fail() {
 }
 displays=()
 for size in 1920x1080 2560x1440 1600x1200; do
-    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${size}x24" 3>"$work/display-$size" \
-        2>>"$work/xvfb.log" &
-    pids+=($!)
-    await 100 test -s "$work/display-$size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    displays+=(":$(cat "$work/display-$size")")
+    start_x -noreset -nolisten tcp -screen 0 "${size}x24" ||
+        fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    displays+=("$display")
 done
 export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/lumvex/Lumvex.ini

@@ -30,7 +30,9 @@ shot() {
 mkdir "$work/shots"
 await 100 shot desktop || fail "weston did not start"
 # The desktop shell draws its background and panel once it runs: the screen stops changing.
-settled() { shot desktop2 && cmp -s "$work/desktop.ppm" "$work/desktop2.ppm" || { mv "$work/desktop2.ppm" "$work/desktop.ppm"; false; }; }
+# Until the shell has drawn, the screen is one colour, and two shots of it are the same too.
+drawn() { [ "$(convert "$work/desktop.ppm" -format %k info:)" -gt 1 ]; }
+settled() { shot desktop2 && cmp -s "$work/desktop.ppm" "$work/desktop2.ppm" && drawn || { mv "$work/desktop2.ppm" "$work/desktop.ppm"; false; }; }
 await 100 settled || fail "the desktop did not settle"
 
 "$lumvex" 2>>"$work/lumvex.log" &

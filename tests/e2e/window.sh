@@ -77,10 +77,8 @@ fail() {
 }
 
 # -noreset: the root colour set by a client that has ended stays.
-Xvfb -displayfd 3 -noreset -screen 0 2048x1600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-await 100 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
+start_x -noreset -screen 0 2048x1600x24 -nolisten tcp || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=$display
 export QT_QPA_PLATFORM=xcb
 # The window remembers its place in the user's settings: each test starts as a new user, not
 # where a test beside it left the window.

@@ -11,6 +11,7 @@ and when the caller dies while another process keeps the socket.
 Usage: probe_helper.py LUMVEX_PROBE (in the lab's scanner namespace)
 """
 import os
+import select
 import signal
 import socket
 import struct
@@ -82,18 +83,10 @@ def capabilities(pid):
                 for line in status if line.startswith("Cap")}
 
 
-def gone(pid):
-    """Whether the process has ended (a zombie has), waiting for it within the bound."""
-    deadline = time.monotonic() + WAIT_S
-    while time.monotonic() < deadline:
-        try:
-            with open("/proc/%d/stat" % pid) as stat:
-                if stat.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
-                    return True
-        except FileNotFoundError:
-            return True
-        time.sleep(0.05)
-    return False
+def gone(pidfd):
+    """Whether the process the pidfd holds ends within the bound. A pidfd, not a number: once
+    the process is reaped its number may soon be another test's process."""
+    return bool(select.select([pidfd], [], [], WAIT_S)[0])
 
 
 # Refused before anything is opened: the first and only message says why, exit 2.
@@ -163,10 +156,11 @@ if middle == 0:
     time.sleep(WAIT_S * 3)
     os._exit(0)
 os.close(writer)
-helper_pid = int(os.read(reader, 64))
+# The helper is the middle's child: its number is its own until the middle is gone.
+helper = os.pidfd_open(int(os.read(reader, 64)))
 os.kill(middle, signal.SIGKILL)
 os.waitpid(middle, 0)
-check(gone(helper_pid), "the helper outlived its caller")
+check(gone(helper), "the helper outlived its caller")
 
 print("FAIL" if failures else "PASS", "probe helper:", len(failures), "failures")
 sys.exit(1 if failures else 0)

@@ -18,7 +18,7 @@ for delay in 0.2 0.5 0.6 0.65 0.7 0.75 0.8 0.85 0.9 1.0; do
   "$scan" --no-names >/dev/null 2>&1 &
   pid=$!
   sleep "$delay"
-  kill -KILL "$pid" 2>/dev/null
+  signal_children KILL "$pid"
   wait "$pid" 2>/dev/null
   [ $? = 137 ] || finished=$((finished + 1))
 done

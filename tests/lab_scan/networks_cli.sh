@@ -5,7 +5,10 @@
 # (exit 1, named with what the interfaces do connect) while the others still print; each link's
 # network keeps a history of its own; a target without an interface takes the one that connects
 # it, and json prints one object per network; overlapping networks on one interface are refused. One watch listens on both links at once: a device new
-# on each link is reported once, on its own network.
+# on each link is reported once, on its own network, and so is it to --exec; its watch list is
+# one for both: the second link's host 9 (an address of both networks) is asked where it was
+# heard and never said offline, an address nobody holds is asked on a link that connects it and
+# said offline. --test-event sends one event of each network.
 # Usage: networks_cli.sh LUMVEX_SCAN
 set -u
 lumvex=$1
@@ -72,8 +75,20 @@ PY
 
 refused 2 "${p}0/24 and ${p}128/25 overlap on $first" "${p}0@$first" "${p}128/25"
 
+scan test --watch --test-event --format json "${p}0@$first" "${p}0@$second"
+tested=$(python3 -c 'import json, sys; print(" ".join(json.loads(l)["network"] for l in sys.stdin))' <"$work/test")
+[ "$rc" = 0 ] && [ "$tested" = "$net@$first $net@$second" ] ||
+    { echo "--test-event: exit $rc, networks '$tested': $(cat "$work/test.err")"; fail=1; }
+
 # One watch on both links; a new device on each, announcing itself until the test ends.
-watch_start watch --format json "${p}0@$first" "${p}0@$second" || exit 1
+cat >"$work/hook" <<EOF2
+#!/bin/sh
+echo "\$LUMVEX_EVENT \$LUMVEX_ADDRESS \$LUMVEX_NETWORK" >"$work/hook.\$\$"
+EOF2
+chmod 755 "$work/hook"
+printf '%s grace=2\n%s grace=3\n' "${p}9" "${p}99" >"$work/devices"
+watch_start watch --format json --exec "$work/hook" --watch-list "$work/devices" \
+    "${p}0@$first" "${p}0@$second" || exit 1
 [ "$(grep -c '^lumvex-scan: watching ' "$work/watch.err")" = 2 ] ||
     awaits watch "$work/watch.err" "^lumvex-scan: watching $net on $second" 10
 announce() {
@@ -84,15 +99,22 @@ announce "${ns}h1" "${p}61"
 announce "${ns}h2-9" "${p}60"
 awaits watch "$work/watch" "\"${p}61\".*\"network\":\"$net@$first\""
 awaits watch "$work/watch" "\"${p}60\".*\"network\":\"$net@$second\""
+# Said after its probe went unanswered, a second past its grace: host 9's, a second sooner, has
+# been answered by then.
+awaits watch "$work/watch" "\"offline\",\"address\":\"${p}99\"" 15
 watch_stop watch
+hooks=$(cat "$work"/hook.* 2>/dev/null | grep '^new ' | sort | paste -sd, -)
+[ "$hooks" = "new ${p}60 $net@$second,new ${p}61 $net@$first" ] ||
+    { echo "--exec got: $(cat "$work"/hook.* 2>/dev/null)"; fail=1; }
 python3 - "$work/watch" "$p" "$net@$first" "$net@$second" "$LAB_MAC_PREFIX" "$LAB_SECOND_MAC_PREFIX" <<'PY' || fail=1
 import json, sys
 path, prefix, first, second, first_macs, second_macs = sys.argv[1:]
 events = [json.loads(line) for line in open(path)]
 want = {(prefix + "61", first_macs + "01", first), (prefix + "60", second_macs + "09", second)}
 new = {(e["address"], e["mac"], e["network"]) for e in events if e["event"] == "new"}
-if new != want or len(events) != 2:
-    sys.exit(f"watch: {events}, expected new {sorted(want)} once each")
+offline = [e["address"] for e in events if e["event"] == "offline"]
+if new != want or offline != [prefix + "99"] or len(events) != 3:
+    sys.exit(f"watch: {events}, expected new {sorted(want)} once each and {prefix}99 offline")
 PY
 
 [ "$fail" = 0 ] && echo "one run and one watch over $net on $first and on $second, each network its own"

@@ -4,6 +4,7 @@
 #   watch_stop NAME           SIGTERM; fails unless it ends with status 0 within 5 s
 #   awaits NAME FILE PATTERN [SECONDS]  waits (default 10 s) for a line of FILE matching PATTERN
 #   speak HOST_NS             the host's kernel resolves the scanner again: one ARP request
+#   log_sockets               the system log's and the journal's sockets of the test's own
 declare -A watch_pids=()
 
 watch_start() {
@@ -47,3 +48,29 @@ speak() {
 
 # The MAC of host N in the lab.
 lab_mac() { printf '%s%02x' "$LAB_MAC_PREFIX" "$1"; }
+
+# The system log's socket and the journal's, each a datagram socket of the test's own whose
+# messages go to $work/log and $work/journal (log_sockets.py); from here on $lumvex runs in a
+# mount namespace of its own where /dev/log and /run/systemd/journal/socket are they, so that
+# nothing reaches the machine's log or journal.
+log_sockets() {
+    mkdir -p "$work/dev" "$work/journal-dir"
+    python3 "$here/log_sockets.py" syslog "$work/dev/log" "$work/log" &
+    pids+=($!)
+    python3 "$here/log_sockets.py" journal "$work/journal-dir/socket" "$work/journal" &
+    pids+=($!)
+    await 50 test -S "$work/dev/log" || { echo "no log socket"; return 1; }
+    await 50 test -S "$work/journal-dir/socket" || { echo "no journal socket"; return 1; }
+    # The program's /dev: the log socket and the devices it uses; its /run: the journal's socket.
+    for device in null zero urandom; do touch "$work/dev/$device"; done
+    cat >"$work/lumvex-scan" <<EOF2
+#!/bin/bash
+exec unshare --mount --propagation private bash -c '
+    for device in null zero urandom; do mount --bind /dev/\$device "$work/dev/\$device"; done
+    mount --bind "$work/dev" /dev && mount -t tmpfs tmpfs /run &&
+    mkdir -p /run/systemd/journal && mount --bind "$work/journal-dir" /run/systemd/journal &&
+    exec "\$0" "\$@"' "$lumvex" "\$@"
+EOF2
+    chmod +x "$work/lumvex-scan"
+    lumvex=$work/lumvex-scan
+}

@@ -55,7 +55,7 @@ reported conflict 1 "$start"
 peak=$(rss "$pid")
 sleep 2
 peak=$(( $(rss "$pid") > peak ? $(rss "$pid") : peak ))
-kill -TERM "$flooder"
+signal_children TERM "$flooder"
 wait "$flooder"
 flood_end=$(date +%s)
 sent=$(sed -n 's/^sent //p' "$work/flooder")

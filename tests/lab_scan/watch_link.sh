@@ -26,7 +26,8 @@ new7=$(sed -n 's/^7=//p' <<<"$LAB_NEW_MACS")
 
 watch_start link --format tsv || exit 1
 if [ "${2:-}" = helper ]; then
-    helpers() { pgrep -u 65534 -x lumvex-probe | paste -sd,; }
+    # This lab's alone: labs beside it run helpers as nobody too.
+    helpers() { pgrep --ns $$ --nslist net -u 65534 -x lumvex-probe | paste -sd,; }
     first=$(helpers)
     [ -n "$first" ] || { echo "no probe helper listens: $(cat "$work/link.err")"; exit 1; }
 fi

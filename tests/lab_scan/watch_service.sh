@@ -4,7 +4,8 @@
 # at spaces, a user of the dynamic range with CAP_NET_RAW ambient and bounding alone, no new
 # privileges, the state directory as XDG_STATE_HOME. The program takes the fast path and every
 # ARP packet, hears DHCP through the probe helper, reports host 11 appearing, keeps its history
-# there and ends 0 on SIGTERM.
+# there and ends 0 on SIGTERM; the --exec hook it runs for the event holds none of its
+# capabilities.
 # Usage: watch_service.sh LUMVEX_SCAN UNIT_FILE
 set -u
 lumvex=$1 unit=$2
@@ -16,8 +17,15 @@ rm -rf "$state" && mkdir -p "$state" && chown 61874:61874 "$state" && chmod 700 
 . "$(dirname "$0")/cli_checks.sh"
 . "$(dirname "$0")/watch_checks.sh"
 
+# A hook of the user's, which notes the capabilities it was given.
+cat >"$state/hook" <<EOF2
+#!/bin/sh
+grep '^Cap' /proc/self/status >"$state/hook-caps.\$\$"
+EOF2
+chmod 755 "$state/hook"
+
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-LUMVEX_WATCH_OPTIONS="--no-names --format json"
+LUMVEX_WATCH_OPTIONS="--no-names --format json --exec $state/hook"
 line=${exec_start//%i/$LAB_SCANNER_IFACE}
 line=${line//\$LUMVEX_WATCH_OPTIONS/$LUMVEX_WATCH_OPTIONS}
 read -ra words <<<"$line"
@@ -40,6 +48,10 @@ speak "${LAB_NS_PREFIX}h11"
 awaits unit "$work/unit" "\"event\":\"new\",\"address\":\"${LAB_PREFIX}11\""
 watch_stop unit
 [ -s "$state/lumvex/history.sqlite3" ] || { echo "no history in the state directory"; fail=1; }
+# The event's hook ran without the watch's capability.
+caps=$(cat "$state"/hook-caps.* 2>/dev/null)
+grep -q '^CapBnd' <<<"$caps" && ! grep -E '^Cap(Inh|Prm|Eff|Amb):' <<<"$caps" | grep -qv '0000000000000000$' ||
+    { echo "the hook's capabilities: $caps"; fail=1; }
 rm -rf "$state"
 [ "$fail" = 0 ] && echo "the unit's command line watched with the ambient capability alone"
 exit "$fail"

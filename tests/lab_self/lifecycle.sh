@@ -28,6 +28,40 @@ rc=0
 left=$(leftovers "$work/prefix1")
 [[ -z $left ]] || fail "left behind: $left"
 
+# Teardown signals the lab's processes alone: while a stubborn one has its grace, the number of
+# one that ended on TERM goes to a process of this test's, which outlives the lab.
+stubborn='
+import os, signal, sys, time
+signal.signal(signal.SIGTERM, signal.SIG_IGN)
+signal.signal(signal.SIGCHLD, signal.SIG_IGN)  # the child is reaped the moment it ends
+child = os.fork()
+if child == 0:
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    os.execvp("sleep", ["sleep", "60"])
+open(sys.argv[1], "w").write(f"{child}\n")
+time.sleep(60)
+'
+"$lab" run --hosts 5 -- sh -c '/usr/bin/python3 -c "$1" "$2" & while [ ! -s "$2" ]; do sleep 0.05; done' \
+  sh "$stubborn" "$work/ended" &
+run=$!
+for _ in {1..200}; do [[ -s $work/ended ]] && break; sleep 0.05; done
+ended=$(cat "$work/ended")
+for _ in {1..200}; do [[ -e /proc/$ended ]] || break; sleep 0.01; done
+taker='' others=()
+for _ in {1..20}; do
+  echo $((ended - 1)) >/proc/sys/kernel/ns_last_pid
+  sleep 30 &
+  [[ $! == "$ended" ]] && { taker=$!; break; }
+  # Ended later: a signal before the child has become sleep would run this shell's exit trap.
+  others+=("$!")
+done
+wait "$run" || fail "the stubborn lab gave status $?"
+if [[ -n $taker ]]; then
+  kill "$taker" 2>/dev/null || fail "teardown signalled $taker, no longer the lab's"
+fi
+((${#others[@]} == 0)) || kill "${others[@]}"
+wait 2>/dev/null || true
+
 # With every frame dropped on the bridge nobody answers.
 "$lab" run --hosts 1-4 --loss 100 -- sh -c \
   'echo "$LAB_NS_PREFIX" >"$1"; arp-scan -I "$LAB_SCANNER_IFACE" -q -t 100 -r 1 -l' sh \
@@ -81,6 +115,8 @@ done <<'CASES'
 --hosts 5 --tagged 5:7|--tagged 5: the address is in use in the lab
 --tagged 5:4095|--tagged takes HOST:VID, VID 0..4094
 --mdns-service 5=TV|--mdns-service 5 needs --mdns for that host
+--mdns-printer 5=LJ|--mdns-printer 5 needs --mdns for that host
+--mac 5=52:54:00:12:34|--mac takes HOST=MAC
 --upnp 5=<script>|--upnp takes HOST=NAME
 --upnp-liar 6=5 --upnp 5=TV|--upnp-liar 6: host 5 is no --upnp-unicast host
 --upnp-padding 5=100|--upnp-padding 5 needs --upnp-unicast for that host

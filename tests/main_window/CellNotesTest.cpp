@@ -79,6 +79,16 @@ TEST_F(CellNoteLinesTest, NewHostAndNothingKnown) {
     EXPECT_TRUE(CellNoteLines(THostNotes{}).empty());
 }
 
+TEST(KindNoteLine, KindWithItsEvidenceOrTheEvidenceAlone) {
+    const auto kind = KindNoteLine({"printer", {"mDNS _ipp._tcp", "mDNS model=\x1b"}});
+    ASSERT_TRUE(kind.has_value());
+    EXPECT_EQ(kind->Text, QString::fromUtf8("  종류: printer (mDNS _ipp._tcp; mDNS model=\uFFFD)"));
+    const auto unsure = KindNoteLine({"", {"mDNS _ipp._tcp", "NetBIOS server"}});
+    ASSERT_TRUE(unsure.has_value());
+    EXPECT_EQ(unsure->Text, QString::fromUtf8("  종류 불명: mDNS _ipp._tcp; NetBIOS server"));
+    EXPECT_FALSE(KindNoteLine({}).has_value());
+}
+
 TEST(CellNoteHint, AddressThenTheLinesWithoutTheirIndent) {
     EXPECT_EQ(CellNoteHint("10.0.0.7", {{clSilver, "  MAC: x"}, {clRed, "  IP 충돌: y"}}),
               "10.0.0.7\nMAC: x\nIP 충돌: y");

@@ -81,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
              Line(clRed, "DHCP 서버 192.0.2.9 (02:00:00:00:00:09): 192.0.2.150 을 제공합니다.")}}),
     RowName);
 
+// Three lines that come once the search is over leave the page where it was: its first row,
+// the run's answer, stays in view.
+TEST_F(DhcpServersWindow, ALateAnswerKeepsTheRunsAnswerInView) {
+    Answer = std::vector{OfferFrom("192.0.2.1", 1, "192.0.2.50"),
+                         OfferFrom("192.0.2.9", 9, "192.0.2.150")};
+    Gate.Close();
+    Scan();
+    ASSERT_TRUE(Window->crt->PageStartShown());
+    Gate.Open();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Returned.load(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Window->crt->ShownText().contains(QString::fromUtf8("DHCP 서버")) ||
+               Window->crt->ScrolledBack() > 0;
+    }));
+    EXPECT_GT(Window->crt->ScrolledBack(), 0) << "the lines fit the page: no case";
+    EXPECT_EQ(Window->crt->ShownText().section('\n', 0, 0),
+              QString::fromUtf8("모든 IP 에 대한 사용 여부를 확인했습니다."));
+}
+
 // An answer that comes while the probes run is kept for the console the probe run's end
 // clears, not lost with it.
 TEST_F(DhcpServersWindow, AnAnswerDuringTheProbesComesAfterTheirEnd) {

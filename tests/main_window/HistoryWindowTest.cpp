@@ -140,6 +140,22 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
     EXPECT_TRUE(Window->CellHint(255).isEmpty());
 }
 
+// What a device said of itself is in its tooltip and its click report: its kind and evidence.
+TEST_F(HistoryWindow, KindIsInTheTooltip) {
+    TDeviceFacts printer;
+    printer.MdnsServices = {"_ipp._tcp"};
+    printer.MdnsModel = "LJ";
+    Devices->Names = {{Addr("192.0.2.17"), TDeviceNameSource::Mdns, "", printer}};
+    Open(Local);
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    // It comes after the names: DNS named every host before the devices were heard.
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        return HintOver(17).contains("\n종류: printer (mDNS _ipp._tcp; mDNS model=LJ)\n");
+    })) << HintOver(17).toStdString();
+    EXPECT_FALSE(HintOver(3).contains("종류")) << HintOver(3).toStdString();
+}
+
 // It used to be silent: the search went on and nothing said the history was not kept.
 TEST_F(HistoryWindow, HistoryThatCannotBeOpenedIsSaidOnTheConsole) {
     HistoryPath = Scratch.WriteFile("not-a-folder", "x") + "/history.sqlite3";

@@ -23,23 +23,27 @@ completes() { # expected-offer words...
         { echo "FAIL: '$*' offers '${COMPREPLY[*]}', expected '$want'"; fail=1; }
 }
 completes "--format" lumvex-scan --for
-completes "tsv csv json" lumvex-scan --format ""
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format ""
+completes "netbox-csv" lumvex-scan --format n
 completes "csv" lumvex-scan --all --format c
 # bash splits "--format=j" at the '=' into three words.
-completes "tsv csv json" lumvex-scan --format =
+completes "tsv csv json netbox-csv phpipam-csv" lumvex-scan --format =
 completes "json" lumvex-scan --format = j
 completes "--history --help" lumvex-scan --h
+completes "--wake --watch --watch-list" lumvex-scan --wa
+completes "--interface --wait" lumvex-scan --wake 10.0.0.5 --
+completes "--wait" lumvex-scan --wake 10.0.0.5 --interface lo --
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
 completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check -
 completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
-completes "--watch" lumvex-scan --w
+completes "--wake --watch --watch-list" lumvex-scan --w
 completes "" lumvex-scan --watch --interval ""
 completes "--syslog" lumvex-scan --watch --s
 # Each mode offers only what it takes.
-metrics="--metrics-file --metrics-listen"
+metrics="--metrics-file --metrics-listen --journal --exec --test-event --watch-list"
 completes "--interval --syslog --no-names --format --interface --rate $metrics" lumvex-scan --watch --
 dhcp="--dhcp-leases --dhcp-config --kea-socket"
 completes "--no-names --format --interface --rate --metrics-file $dhcp" lumvex-scan --all --
@@ -48,12 +52,15 @@ completes "--no-names --interface --rate --metrics-file $dhcp" lumvex-scan --sug
 completes "--no-names --format --interface --rate --metrics-file --all --suggest $dhcp" \
     lumvex-scan --dhcp-leases a --
 completes "--watch --syslog --no-names --format --interface --rate $metrics" lumvex-scan --interval 5 --
-completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file" \
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --journal --exec --test-event --watch-list" \
     lumvex-scan --metrics-listen 127.0.0.1:9105 --
+completes "/bin/true" lumvex-scan --watch --exec /bin/true
+completes "--watch --interval --syslog --no-names --format --interface --rate --metrics-file --metrics-listen --exec --test-event --watch-list" \
+    lumvex-scan --journal --
 completes "" lumvex-scan --history --
 completes "--interface" lumvex-scan --dhcp-servers --
 completes "" lumvex-scan --dhcp-servers --interface lo --
-interface_then="--dhcp-servers --watch --interval --syslog --no-names --format --rate $metrics"
+interface_then="--dhcp-servers --wake --watch --interval --syslog --no-names --format --rate $metrics"
 completes "$interface_then --all --suggest $dhcp" lumvex-scan --interface lo --
 completes "tsv json" lumvex-scan --watch --format ""
 # A TARGET's interface after its '@', which bash splits off as it does '=', or not.

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The options of each mode of lumvex-scan (a scan, --suggest, --watch, --check, --history,
-# --dhcp-servers), four ways: as the parser accepts them, as --help, the manual's SYNOPSIS and
-# the README's usage name them.
+# --dhcp-servers, --wake), four ways: as the parser accepts them, as --help, the manual's
+# SYNOPSIS and the README's usage name them.
 # The parser is asked in a network namespace of its own, where nothing can be probed: an
 # option it refuses is named with a hint to --help (exit 2); anything else got past it.
 # The usages of a scan, --suggest and a watch end in TARGET... in each. Then the window's
@@ -13,12 +13,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_STATE_HOME=$work/state LC_ALL=C
 fail=0
-modes="scan --suggest --watch --check --history --dhcp-servers"
+modes="scan --suggest --watch --check --history --dhcp-servers --wake"
 value() { # a value the option takes, or nothing
     case $1 in
     --format) echo tsv ;; --interface) echo lo ;; --rate) echo 12 ;; --interval) echo 60 ;;
     --metrics-file) echo "$work/lumvex.prom" ;; --metrics-listen) echo 127.0.0.1:9105 ;;
+    --exec) echo /bin/true ;; --watch-list) echo /dev/null ;;
     --dhcp-leases | --dhcp-config | --kea-socket) echo /nonexistent ;;
+    --wait) echo 5 ;;
     esac
 }
 
@@ -32,7 +34,7 @@ by_mode() {
         while read -r line; do
             options=$(grep -o -- '--[a-z][a-z-]*' <<<"$line" | sort -u)
             mode=scan
-            for m in --suggest --watch --check --history --dhcp-servers --help; do
+            for m in --suggest --watch --check --history --dhcp-servers --wake --help; do
                 grep -qx -- "$m" <<<"$options" && mode=$m
             done
             [ "$mode" = --help ] && continue
@@ -48,14 +50,17 @@ readme_usage=$(sed -n '/^## lumvex-scan$/,/^## /p' "$readme" | sed -n '/^```$/,/
     sed 's/^  */            /' | by_mode)
 
 every=$(unshare --net "$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u |
-    grep -vx -e --help -e --version -e --suggest -e --watch -e --check -e --history -e --dhcp-servers)
+    grep -vx -e --help -e --version -e --suggest -e --watch -e --check -e --history \
+        -e --dhcp-servers -e --wake)
 accepted=$(for mode in $modes; do
     words=()
     [ "$mode" = scan ] || words=("$mode")
     list=$mode
-    # --dhcp-servers takes no address; the others one to probe (none can be: no network here).
+    # --dhcp-servers takes no address, --wake its MAC as its value; the others one to probe
+    # (none can be: no network here).
     address=10.0.0.1
     [ "$mode" = --dhcp-servers ] && address=
+    [ "$mode" = --wake ] && words=(--wake 02:00:00:00:00:01) address=
     for option in $every; do
         # shellcheck disable=SC2046,SC2086
         unshare --net timeout 20 "$program" "${words[@]}" "$option" $(value "$option") $address \
@@ -69,7 +74,7 @@ accepted=$(for mode in $modes; do
     done
     echo "$list"
 done | sort)
-[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 6 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
+[ -n "$accepted" ] && [ "$(wc -l <<<"$accepted")" = 7 ] || { echo "FAIL: the parser: $accepted"; exit 1; }
 
 for source in help man_synopsis readme_usage; do
     [ "${!source}" = "$accepted" ] || {
@@ -88,7 +93,7 @@ for source in help man readme; do
     count=${source}_targets
     [ "${!count}" = 3 ] || { echo "FAIL: $source: ${!count} usages end in [TARGET...], expected 3"; fail=1; }
 done
-keys=$(grep -oE '(ReadInteger\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
+keys=$(grep -oE '(Read(Integer|String)\("PROGRAM"|ReadCount\(ReadSettings\(\)), "[A-Za-z]+"' "$settings_source" |
     sed 's/.*, "//; s/"$//' | sort -u)
 [ "$(wc -w <<<"$keys")" -ge 5 ] || { echo "FAIL: the settings read: '$keys'"; fail=1; }
 for key in $keys; do

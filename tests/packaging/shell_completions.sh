@@ -46,25 +46,31 @@ check() { # expected-words line
 
 dhcp='--dhcp-config --dhcp-leases --kea-socket'
 scan="--all --format --interface --no-names --rate --metrics-file $dhcp"
-watch='--interval --syslog --metrics-listen'
+events='--journal --exec --test-event --watch-list'
+watch="--interval --syslog --metrics-listen $events"
 options='--format --interface --metrics-file --no-names --rate'
-check "$scan $watch --check --dhcp-servers --help --history --version --watch --suggest" "lumvex-scan --"
+check "$scan $watch --check --dhcp-servers --help --history --version --wake --watch --suggest" \
+    "lumvex-scan --"
 check "$options $watch" "lumvex-scan --watch --"
 check "$options $dhcp" "lumvex-scan --all --"
 check "--all --format --interface --metrics-file --rate $watch --watch --suggest $dhcp" \
     "lumvex-scan --no-names --"
-check "$options --metrics-listen --syslog --watch" "lumvex-scan --interval 5 --"
-check "$options --interval --syslog --watch" "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
+check "$options --metrics-listen --syslog --watch $events" "lumvex-scan --interval 5 --"
+check "$options --interval --syslog --watch $events" "lumvex-scan --metrics-listen 127.0.0.1:9105 --"
+check "$options --interval --metrics-listen --syslog --watch --journal --test-event --watch-list" \
+    "lumvex-scan --exec /bin/true --"
 check "--interface --metrics-file --no-names --rate $dhcp" "lumvex-scan --suggest --"
 check "$options --all --suggest $dhcp" "lumvex-scan --dhcp-leases a --"
 check "$dhcp --interface" "lumvex-scan --check --"
 check "$dhcp --interface" "lumvex-scan --check --dhcp-leases a 10.0.0.1 --"
 check "" "lumvex-scan --history --"
+check "--interface --wait" "lumvex-scan --wake 10.0.0.5 --"
+check "--wait" "lumvex-scan --wake 10.0.0.5 --interface lo --"
 check "" "lumvex-scan -V --"
 check "--interface" "lumvex-scan --dhcp-servers --"
-check "--all --dhcp-servers --format --interval --metrics-file --metrics-listen --no-names --rate --syslog --watch --suggest $dhcp" \
+check "--all --dhcp-servers --format $watch --metrics-file --no-names --rate --wake --watch --suggest $dhcp" \
     "lumvex-scan --interface lo --"
-check "csv json tsv" "lumvex-scan --format "
+check "csv json netbox-csv phpipam-csv tsv" "lumvex-scan --format "
 check "json tsv" "lumvex-scan --watch --format "
 got=$(fish_offers "lumvex-scan --interface ") && [[ " $got " == *" lo "* ]] ||
     { echo "FAIL: fish: --interface offers no lo: $got"; fail=1; }

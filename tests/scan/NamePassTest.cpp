@@ -1,4 +1,5 @@
 #include "ScanFixture.h"
+#include "scan/DeviceKind.h"
 #include "scan/FindHostNameThread.h"
 #include "tests/RowName.h"
 
@@ -153,6 +154,58 @@ TEST_F(NamePass, NamesAreTrimmedAndTheEndComesLast) {
     EXPECT_EQ(Session->BlockRun(0).Cells.Text(9), "*9,printer,01.lab");
     const auto asked = Resolver->Asked();
     EXPECT_EQ(std::set(asked.begin(), asked.end()), HostsOf({3, 7, 9, 200}));
+}
+
+// What devices say of themselves comes with the names, from every source, settled or not,
+// and decides the host's kind in the run's report and its history record.
+TEST_F(NamePass, DeviceFactsReachTheHostAndItsKind) {
+    Resolver->Names[Addr("10.9.8.4")] = "four.lab";
+    TDeviceFacts printer;
+    printer.MdnsServices = {"_ipp._tcp"};
+    TDeviceFacts upnp;
+    upnp.UpnpDeviceType = "urn:schemas-upnp-org:device:Printer:1";
+    upnp.UpnpModelName = "LJ";
+    Devices->Names = {
+        {Addr("10.9.8.4"), TDeviceNameSource::Mdns, "", printer},
+        {Addr("10.9.8.4"), TDeviceNameSource::Upnp, "Four", upnp},
+        {Addr("10.9.8.6"), TDeviceNameSource::Netbios, "SIX", {.NetbiosWorkstation = true}}};
+    ASSERT_TRUE(RunNaming(HostsOf({4, 6, 8})));
+    const auto& hosts = Session->Hosts();
+    const auto at = [&](const std::string& address) {
+        std::size_t i = 0;
+        while (i + 1 < hosts.size() && AddressAt(i) != address)
+            ++i;
+        return i;
+    };
+    EXPECT_EQ(hosts[at("10.9.8.4")].Name, "four.lab");
+    EXPECT_EQ(hosts[at("10.9.8.4")].Facts.MdnsServices, printer.MdnsServices);
+    EXPECT_EQ(hosts[at("10.9.8.4")].Facts.UpnpModelName, "LJ");
+    EXPECT_TRUE(hosts[at("10.9.8.6")].Facts.NetbiosWorkstation);
+    EXPECT_TRUE(hosts[at("10.9.8.8")].Facts.Empty());
+    const TBlockRun block = Session->BlockRun(0);
+    ASSERT_EQ(block.Kinds.size(), 2u);
+    EXPECT_EQ(block.Kinds[0].first, 4);
+    EXPECT_EQ(KindSummary(block.Kinds[0].second), "printer: mDNS _ipp._tcp; UPnP modelName=LJ");
+    EXPECT_EQ(block.Kinds[1].second.Kind, "computer");
+}
+
+// Every host named by DNS before a device is heard: the names end at once, and what the
+// devices say is still taken, until their questions end or the pass stops them.
+TEST_F(NamePass, FactsAreTakenAfterEveryHostIsNamed) {
+    for (int n : {3, 5})
+        Resolver->Names[Addr("10.9.8." + std::to_string(n))] = "dns" + std::to_string(n);
+    TDeviceFacts printer;
+    printer.MdnsServices = {"_ipp._tcp"};
+    Devices->Names = {{Addr("10.9.8.5"), TDeviceNameSource::Mdns, "", printer}};
+    Devices->HoldUntilStop = true;
+    ASSERT_TRUE(RunNaming(HostsOf({3, 5})));
+    EXPECT_LT(View.First(C::NamesEnded), View.First(C::Finished));
+    const auto& hosts = Session->Hosts();
+    const auto five = std::find_if(hosts.begin(), hosts.end(),
+                                   [](const THostOutcome& h) { return h.Name == "dns5"; });
+    ASSERT_NE(five, hosts.end());
+    EXPECT_EQ(five->Facts.MdnsServices, printer.MdnsServices);
+    EXPECT_TRUE(WaitUntil([&] { return Devices->SawStop(); })) << "the questions were not stopped";
 }
 
 struct TNothingCase {

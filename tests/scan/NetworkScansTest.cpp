@@ -1,6 +1,8 @@
 #include "scan/NetworkScans.h"
 #include "ScanFixture.h"
+#include "platform/net/RequestBudget.h"
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -56,6 +58,42 @@ TEST_F(NetworkScans, EachTargetRunsOnItsInterfaceWithResultsOfItsOwn) {
     }
     EXPECT_TRUE(views[2].Events.empty());
     EXPECT_TRUE(links[""]->Probed().empty());
+}
+
+// A paced run on two links: both engines count against the run's one budget, so the requests
+// one of them takes leave the other no room in the same window (N VLANs behind one uplink).
+TEST_F(NetworkScans, TheEnginesOfOneRunShareItsBudget) {
+    using namespace std::chrono_literals;
+    std::map<std::string, std::shared_ptr<TStubEngineService>> links{
+        {"lab7", std::make_shared<TStubEngineService>(std::set<std::uint32_t>{})},
+        {"lab8", std::make_shared<TStubEngineService>(std::set<std::uint32_t>{})}};
+    links["lab7"]->Link = "lab7";
+    links["lab8"]->Link = "lab8";
+    TScanOptions options = Options(nullptr);
+    options.Names = false;
+    options.Probe.Rate = TProbeRate{30, 5s};
+    options.Probe.Budget = RunBudget(options.Probe.Rate);
+    options.OpenService =
+        [&](const TArpServiceScope& scope) -> TResult<std::shared_ptr<IArpService>> {
+        return std::shared_ptr<IArpService>(links.at(scope.Interface));
+    };
+    const std::vector<TNetworkTarget> targets{Target("10.9.8.0/24@lab7"),
+                                              Target("10.9.9.0/24@lab8")};
+    TRecordingView views[2];
+    TNetworkScans scans(targets, options, [&](std::size_t i) -> IScanView& { return views[i]; });
+
+    const auto started = scans.Start();
+    ASSERT_TRUE(started[0].Ok()) << started[0].Reason();
+    ASSERT_TRUE(started[1].Ok()) << started[1].Reason();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return links["lab7"]->Runs && links["lab8"]->Runs; }));
+    const auto first = links["lab7"]->Options.Budget;
+    const auto second = links["lab8"]->Options.Budget;
+    ASSERT_TRUE(first && second);
+    const auto now = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(first->TryTake(now)) << i;
+    EXPECT_FALSE(second->TryTake(now + 4s)) << "lab8's engine has the 30 of lab7's in its window";
+    EXPECT_TRUE(second->TryTake(now + 6s));
 }
 
 } // namespace

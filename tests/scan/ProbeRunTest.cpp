@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -290,7 +291,7 @@ TEST_F(ProbeRun, WithoutARateEveryProbeRunsAtOnce) {
 TEST_F(ProbeRun, RateStillProbesEveryAddressAndEnds) {
     auto stub = Stub(HostsOf({3}));
     TScanOptions options = Options(stub);
-    options.Probe.Rate = 2000;
+    options.Probe.Rate = {2000};
     ASSERT_TRUE(Start(std::move(options), "10.9.8.0/28").Ok());
     ASSERT_TRUE(Reaches(C::ProbeRunEnded));
     EXPECT_EQ(stub->Probed().size(), 14u);
@@ -302,7 +303,7 @@ TEST_F(ProbeRun, RateStillProbesEveryAddressAndEnds) {
 TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
     auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
     TScanOptions options = Options(engine);
-    options.Probe.Rate = 12;
+    options.Probe.Rate = {30, std::chrono::seconds(5)};
     ASSERT_TRUE(Start(std::move(options), "10.9.8.0/23").Ok());
     ASSERT_EQ(engine->Runs, 1);
     ASSERT_EQ(engine->Addresses.size(), 510u);
@@ -312,7 +313,7 @@ TEST_F(ProbeRun, EngineGetsEveryAddressInOneCallAndItsReportsDriveTheRun) {
                                  [](auto a, auto b) { return FromWire(a) >= FromWire(b); }),
               engine->Addresses.end())
         << "not strictly ascending";
-    EXPECT_EQ(engine->Options.Rate, 12);
+    EXPECT_EQ(engine->Options.Rate, (TProbeRate{30, std::chrono::seconds(5)}));
 
     std::thread([&] {
         engine->Sink(Addr("10.9.9.9"),
@@ -356,5 +357,53 @@ TEST_F(ProbeRun, EngineServiceLivesUntilItsRunEnds) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return opened.expired(); }))
         << "the service outlived its run";
 }
+
+} // namespace
+
+namespace {
+
+// A paced run gives its engine the addresses the history has seen in use on the same network,
+// so that they get every try; an unpaced one needs none, and a missing history is not made.
+struct TEvidenceRow {
+    const char* Name;
+    TProbeRate Rate;
+    bool Recorded;
+    std::vector<std::string> Likely;
+};
+
+void PrintTo(const TEvidenceRow& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacedRunEvidence : public ScanFixture, public testing::WithParamInterface<TEvidenceRow> {};
+
+TEST_P(PacedRunEvidence, TheEngineGetsTheAddressesTheHistoryHasSeen) {
+    const TEvidenceRow& row = GetParam();
+    const std::string path = PathOf("history.sqlite3");
+    if (row.Recorded) {
+        auto open = TScanHistory::Open(path);
+        ASSERT_TRUE(open) << open.Reason();
+        TRunRecord run{"stub network", 1000, {}};
+        run.InUse = {{5, TMacAddress{2, 0, 0, 0, 0, 5}}, {9, TMacAddress{2, 0, 0, 0, 0, 9}}};
+        ASSERT_TRUE(open->History->Record(run));
+    }
+    auto engine = std::make_shared<TStubEngineService>(std::set<std::uint32_t>{});
+    TScanOptions options = Options(engine);
+    options.Probe.Rate = row.Rate;
+    options.HistoryPath = path;
+    ASSERT_TRUE(Start(std::move(options), "10.9.8.0/24").Ok());
+    std::vector<std::uint32_t> likely;
+    for (const std::string& address : row.Likely)
+        likely.push_back(Addr(address));
+    EXPECT_EQ(engine->Options.Likely, likely);
+    EXPECT_EQ(std::filesystem::exists(path), row.Recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProbeRun, PacedRunEvidence,
+    testing::Values(TEvidenceRow{"Paced", {12}, true, {"10.9.8.5", "10.9.8.9"}},
+                    TEvidenceRow{"Unpaced", {}, true, {}},
+                    TEvidenceRow{"PacedWithoutAHistory", {12}, false, {}}),
+    RowName);
 
 } // namespace

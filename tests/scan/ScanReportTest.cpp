@@ -15,7 +15,9 @@ TReport Sample() {
                            "Fuel Device, Corp.",
                            "2026-03-01T14:05:09Z",
                            {"conflict", "new"},
-                           {"00:22:72:01:02:03", "02:42:ac:11:00:02"}});
+                           {"00:22:72:01:02:03", "02:42:ac:11:00:02"},
+                           "printer",
+                           {"mDNS _ipp._tcp", "mDNS model=LJ, 400"}});
     report.Rows.back().Dhcp = {"leased", "/var/lib/misc/dnsmasq.leases", "00:22:72:01:02:03",
                                "printer01", "2026-03-01T20:00:00Z"};
     report.Rows.push_back(
@@ -57,15 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "192.168.1.9\tfree\t\t\t\n"},
         TFormatCase{"Tsv", Sample, TReportFormat::Tsv,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
-                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\tleased\t2026-03-01T20:00:00Z\t\n"
-                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\tpool\t\t\n"
-                    "192.168.1.9\tfree\t\t\t\t\t\t\t\t\t\n"},
-        TFormatCase{"Csv", Sample, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
-                    "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,\r\n"
-                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,\r\n"
-                    "192.168.1.9,free,,,,,,,,,\r\n"},
+                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\tleased\t2026-03-01T20:00:00Z\t\t"
+                    "printer\tmDNS _ipp._tcp; mDNS model=LJ, 400\n"
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\tpool\t\t\t\t\n"
+                    "192.168.1.9\tfree\t\t\t\t\t\t\t\t\t\t\t\n"},
+        TFormatCase{
+            "Csv", Sample, TReportFormat::Csv,
+            "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
+            "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
+            "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,,"
+            "printer,\"mDNS _ipp._tcp; mDNS model=LJ, 400\"\r\n"
+            "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,,\r\n"
+            "192.168.1.9,free,,,,,,,,,,,\r\n"},
         TFormatCase{
             "Json", Sample, TReportFormat::Json,
             "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
@@ -77,29 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
             "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],"
             "\"dhcp\":{\"state\":\"leased\",\"source\":\"/var/lib/misc/dnsmasq.leases\","
             "\"mac\":\"00:22:72:01:02:03\",\"name\":\"printer01\","
-            "\"expires\":\"2026-03-01T20:00:00Z\"},\"ipv6\":[]},\n"
+            "\"expires\":\"2026-03-01T20:00:00Z\"},"
+            "\"ipv6\":[],\"kind\":\"printer\",\"evidence\":[\"mDNS _ipp._tcp\",\"mDNS model=LJ, "
+            "400\"]},\n"
             "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
             "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
             "\"gone\"],"
             "\"conflict_macs\":[],\"dhcp\":{\"state\":\"pool\",\"source\":"
-            "\"/etc/dnsmasq.conf\",\"mac\":null,\"name\":null,\"expires\":null},\"ipv6\":[]},\n"
+            "\"/etc/dnsmasq.conf\",\"mac\":null,\"name\":null,\"expires\":null},"
+            "\"ipv6\":[],\"kind\":\"\",\"evidence\":[]},\n"
             "{\"address\":\"192.168.1.9\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
             "\"source\":\"\",\"vendor\":\"\",\"seen\":\"\",\"flags\":[],"
-            "\"conflict_macs\":[],\"dhcp\":null,\"ipv6\":[]}]}\n"},
-        TFormatCase{"CsvRunsNoFormula", Formulas, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
-                    "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-                    "mdns,'@SUM(A1),,,,,\r\n"},
+            "\"conflict_macs\":[],\"dhcp\":null,\"ipv6\":[],\"kind\":\"\",\"evidence\":[]}]}\n"},
+        TFormatCase{
+            "CsvRunsNoFormula", Formulas, TReportFormat::Csv,
+            "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
+            "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+            "mdns,'@SUM(A1),,,,,,,\r\n"},
         TFormatCase{"TsvKeepsFormulaTextExact", Formulas, TReportFormat::Tsv,
                     "10.0.0.7\tin-use\t02:00:00:00:00:07\t=HYPERLINK(\"http://x\",\"y\")\tmdns\t"
-                    "@SUM(A1)\t\t\t\t\t\n"},
+                    "@SUM(A1)\t\t\t\t\t\t\t\n"},
         TFormatCase{"JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
                     "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
                     "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
                     "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
                     "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[],"
-                    "\"dhcp\":null,\"ipv6\":[]}]}\n"}),
+                    "\"dhcp\":null,\"ipv6\":[],\"kind\":\"\",\"evidence\":[]}]}\n"}),
     RowName);
 
 // Several networks: one after another in their order, under one csv header; json one object
@@ -112,13 +121,14 @@ TEST(FormatReports, ListsTheNetworksOneAfterAnother) {
                   FormatReport(reports[0], format) + FormatReport(reports[1], format));
     }
     EXPECT_EQ(FormatReports(reports, TReportFormat::Csv),
-              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6\r\n"
+              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
               "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-              "mdns,'@SUM(A1),,,,,\r\n"
+              "mdns,'@SUM(A1),,,,,,,\r\n"
               "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,\r\n"
-              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,\r\n"
-              "192.168.1.9,free,,,,,,,,,\r\n");
+              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,,"
+              "printer,\"mDNS _ipp._tcp; mDNS model=LJ, 400\"\r\n"
+              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,,\r\n"
+              "192.168.1.9,free,,,,,,,,,,,\r\n");
     EXPECT_EQ(FormatReports(std::vector<TReport>{Sample()}, TReportFormat::Csv),
               FormatReport(Sample(), TReportFormat::Csv));
 }
@@ -317,6 +327,14 @@ TEST(FormatHostHistory, SeenMacsAndNames) {
               "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tname\tprinter01 (dns)\t"
               "1970-01-01T00:00:00Z\t1970-01-01T00:01:00Z\n");
     EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8), "");
+    memory.Hosts[6].Macs[0].Kind = "printer";
+    memory.Hosts[6].Macs[0].Evidence = "mDNS model=\x1b[2J";
+    EXPECT_NE(FormatHostHistory("10.0.0.7", memory, 7)
+                  .find("\tmac\t00:22:72:01:02:03\t1970-01-01T00:00:00Z\t1970-01-02T00:00:00Z\n"
+                        "10.0.0.7\t10.0.0.0/24 if 02:00:00:00:00:09\tkind\t00:22:72:01:02:03\t"
+                        "printer\tmDNS model=\\x1B[2J\n"),
+              std::string::npos)
+        << FormatHostHistory("10.0.0.7", memory, 7);
     memory.Hosts[7].Folded = {10384, 60, 86400};
     EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8),
               "10.0.0.8\t10.0.0.0/24 if 02:00:00:00:00:09\tfolded\t10384\t"
@@ -352,8 +370,8 @@ TEST(AddIPv6, GivesEachRowItsMacsAddressesWithTheirKinds) {
     EXPECT_EQ(report.Rows[1].IPv6[0].Kind, "global");
     EXPECT_TRUE(report.Rows[0].Flags.empty());
     EXPECT_EQ(FormatReport(report, TReportFormat::Tsv),
-              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\t\t\tfe80::5,fd77::5\n"
-              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t\t\t2001:db8::6\n");
+              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\t\t\tfe80::5,fd77::5\t\t\n"
+              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t\t\t2001:db8::6\t\t\n");
 }
 
 TEST(AddIPv6, ListsAnIPv6OnlyDeviceOnlyWhenAsked) {
@@ -402,7 +420,7 @@ TEST(AddIPv6, AnIPv6OnlyRowKeepsItsEmptyAddressColumn) {
     TReport report = TwoHosts();
     AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", true);
     const std::string tsv = FormatReport(report, TReportFormat::Tsv);
-    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\t\t\tfe80::9\n"),
+    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\t\t\tfe80::9\t\t\n"),
               std::string::npos)
         << tsv;
 }

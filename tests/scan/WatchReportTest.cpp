@@ -52,6 +52,18 @@ TEST(WatchReport, LogMessageBeginsWithTheTagAndEndsWithTheVendor) {
               "LUMVEX_WATCH event=new address=10.77.0.11 mac=02:6c:76:00:00:0b known=yes");
 }
 
+TEST(WatchReport, AListedDeviceIsNamedInJsonAndTheLog) {
+    TWatchEvent offline = New();
+    offline.Kind = TWatchEventKind::Offline;
+    offline.Device = "Anna's \"phone\"";
+    EXPECT_EQ(FormatWatchEvent(offline, TWatchFormat::Json),
+              "{\"time\":\"2026-03-01T14:05:09Z\",\"event\":\"offline\",\"address\":"
+              "\"10.77.0.11\",\"mac\":\"02:6c:76:00:00:0b\",\"previous_mac\":null,\"vendor\":null,"
+              "\"known\":true,\"device\":\"Anna's \\\"phone\\\"\"}\n");
+    EXPECT_EQ(WatchLogMessage(offline), "LUMVEX_WATCH event=offline address=10.77.0.11 "
+                                        "mac=02:6c:76:00:00:0b known=yes device=Anna's \"phone\"");
+}
+
 // A watch of several networks: each event says whose it is, last, so that the fields before it
 // stay where a watch of one network has them.
 TEST(WatchReport, TheNetworkOfAWatchOfSeveralComesLast) {

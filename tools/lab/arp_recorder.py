@@ -10,6 +10,8 @@ on the wire however it sent it. Prints "ready" once it listens; on TERM or INT i
     dropped N            requests the socket had no room for (they have no time)
     max_in_one_second N  the most requests within any one second (a window sliding over the
                          kernel's receive times)
+    max_in_five_seconds N  the same within any five seconds (a switch's ARP throttle may count
+                         over such a window)
 
 Usage: arp_recorder.py IFACE
 """
@@ -79,10 +81,10 @@ def drain(sock, times):
                 times.append(seconds * SECOND_NS + nanoseconds)
 
 
-def max_in_one_second(times):
+def max_in_window(times, window_ns):
     best, first = 0, 0
     for last, at in enumerate(times):
-        while at - times[first] >= SECOND_NS:
+        while at - times[first] >= window_ns:
             first += 1
         best = max(best, last - first + 1)
     return best
@@ -111,7 +113,8 @@ def main():
     counted, dropped = struct.unpack("II", sock.getsockopt(SOL_PACKET, PACKET_STATISTICS, 8))
     times.sort()
     print(f"requests {counted}\nbroadcast {broadcast}\ndropped {dropped}\n"
-          f"max_in_one_second {max_in_one_second(times)}", flush=True)
+          f"max_in_one_second {max_in_window(times, SECOND_NS)}\n"
+          f"max_in_five_seconds {max_in_window(times, 5 * SECOND_NS)}", flush=True)
 
 
 if __name__ == "__main__":

@@ -114,6 +114,31 @@ TEST_F(DeviceAnswers, HoldsAMachineLikeNameOfADeviceAskedDirectly) {
     EXPECT_EQ(groupOnly->Name, std::string(uuid) + ".local");
 }
 
+// The service types of a device asked directly, from its own address and the mDNS port only;
+// a NetBIOS answer tells which names it holds.
+TEST_F(DeviceAnswers, TakesWhatADeviceAskedDirectlyOffers) {
+    TWireBytes target;
+    target.Name({"_ipp", "_tcp", "local"});
+    TWireBytes types;
+    types.Header(0, 0x8400, 0, 1).Name({"_services", "_dns-sd", "_udp", "local"});
+    types.U16(12).U16(1).U32(4500).U16(int(target.Size())).Append(target);
+    const auto facts = Answers.TakeFacts(Ip("10.77.0.5"), 5353, types.Bytes());
+    ASSERT_TRUE(facts.has_value());
+    EXPECT_EQ(facts->Address, Ip("10.77.0.5"));
+    EXPECT_TRUE(facts->Name.empty());
+    EXPECT_EQ(facts->Facts.MdnsServices, std::vector<std::string>{"_ipp._tcp"});
+    EXPECT_TRUE(Answers.HeardFacts(Ip("10.77.0.5")));
+    EXPECT_FALSE(Answers.TakeFacts(Ip("10.77.0.9"), 5353, types.Bytes())) << "only on the group";
+    EXPECT_FALSE(Answers.TakeFacts(Ip("10.77.0.5"), 40000, types.Bytes()));
+    EXPECT_FALSE(Answers.TakeFacts(Ip("10.77.0.5"), 5353, MdnsAnswer("5", "printer")));
+
+    const auto netbios = Answers.Take(TDeviceSocket::Netbios, Ip("10.77.0.5"), 137,
+                                      NodeStatus(Answers.NetbiosId(Ip("10.77.0.5")), "PC5"));
+    ASSERT_TRUE(netbios.has_value());
+    EXPECT_TRUE(netbios->Facts.NetbiosWorkstation);
+    EXPECT_FALSE(netbios->Facts.NetbiosServer);
+}
+
 TEST_F(DeviceAnswers, IgnoresAnswersFromOthersOrOtherPortsOrWithTheWrongId) {
     // Another device naming .9, and .9 from a port that is not mDNS's.
     EXPECT_FALSE(Answers.Take(TDeviceSocket::Mdns, Ip("10.77.0.5"), 5353, MdnsAnswer("9", "x")));

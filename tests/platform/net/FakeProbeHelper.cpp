@@ -1,13 +1,15 @@
 // A stand-in for lumvex-probe in unit tests: it speaks the helper's protocol on descriptor 3
 // and sends nothing on any network. What it does follows from the interface it is asked for:
-// on "answers" every odd address of the request is in use and the run ends (DHCP: two servers
-// offer, or one client's REQUEST is heard); on "failing" the DHCP link fails after one offer;
-// on "silent" it says it is ready and then nothing until its caller goes.
+// on "answers" every odd address of the request is in use (for a request with likely
+// addresses, exactly those) and the run ends (DHCP: two servers offer, or one client's REQUEST
+// is heard); on "failing" the DHCP link fails after one offer; on "silent" it says it is ready
+// and then nothing until its caller goes.
 #include "DhcpTestBytes.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/net/ProbeHelperMessages.h"
 #include "platform/net/ProbeHelperRequest.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,7 +31,9 @@ TProbeHelperResults Answers(const TProbeHelperRequest& request) {
     for (std::uint32_t host = first; host < first + count; ++host) {
         const auto last = static_cast<std::uint8_t>(host & 0xff);
         TProbeResult result{TProbeOutcome::NotAnswered, std::nullopt};
-        if (last % 2)
+        const bool likely = std::find(request.Likely.begin(), request.Likely.end(), htonl(host)) !=
+                            request.Likely.end();
+        if (request.Likely.empty() ? last % 2 : likely)
             result = {TProbeOutcome::Answered, TMacAddress{2, 0, 0, 0, 0, last}};
         results.Results.emplace_back(htonl(host), result);
     }

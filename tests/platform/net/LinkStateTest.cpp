@@ -138,7 +138,7 @@ TEST(PacketServiceLink, ACarrierLostAndBackSinceTheFirstProbeIsTold) {
     std::shared_ptr<void> run;
     wire->Drive(1, [&] {
         run = service->StartRun(
-            std::vector{Ip("10.77.0.9")}, {0, workers.Starter()},
+            std::vector{Ip("10.77.0.9")}, {.StartWorker = workers.Starter()},
             [&](std::uint32_t, TProbeResult result) { settled.push_back(std::move(result)); },
             [&] { wire->Finished(); });
         ASSERT_TRUE(run);

@@ -135,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr}),
     RowName);
 
+TEST(NodeStatusServer, OnlyAUniqueServerNameCounts) {
+    EXPECT_TRUE(ParseNodeStatusResponse(Windows().Bytes())->Server);
+    const auto workstation = Status({{"PC", 0x00, Unique}});
+    EXPECT_FALSE(ParseNodeStatusResponse(workstation.Bytes())->Server);
+    const auto groupServer = Status({{"PC", 0x00, Unique}, {"TEAM", 0x20, Group}});
+    EXPECT_FALSE(ParseNodeStatusResponse(groupServer.Bytes())->Server);
+    const auto serverFirst = Status({{"NAS", 0x20, Unique}, {"NAS", 0x00, Unique}});
+    EXPECT_TRUE(ParseNodeStatusResponse(serverFirst.Bytes())->Server);
+}
+
 TEST(NodeStatusTruncated, EveryShorterCopyIsRefused) {
     auto whole = Status({{"HOST-PC", 0, Unique}}, 0x8400, 0x21, -1, 0).Bytes();
     ASSERT_TRUE(ParseNodeStatusResponse(whole).has_value());

@@ -2,6 +2,7 @@
 // a clock that moves only when the engine waits. Every run also checks that each target is
 // settled exactly once and done comes once, after them (RunEngine).
 #include "ReplayLink.h"
+#include "platform/net/RequestBudget.h"
 #include "tests/RowName.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,9 @@ std::shared_ptr<TReplayWire> SmallLan() {
 struct TRetries {
     const char* Name;
     int Rate;
+    std::vector<std::uint32_t> Likely;
     int ToAnsweringFirst;  // requests to .5
+    int ToSilent;          // requests to .6
     int ToAnsweringSecond; // requests to .7
 };
 
@@ -49,29 +52,35 @@ void PrintTo(const TRetries& row, std::ostream* out) {
 
 class PacketProbeEngineRetries : public testing::TestWithParam<TRetries> {};
 
-TEST_P(PacketProbeEngineRetries, FourTriesUntilAnAnswerAndAtMostOneAfterIt) {
+TEST_P(PacketProbeEngineRetries, TriesUntilAnAnswerAndAtMostOneAfterIt) {
     auto wire = SmallLan();
-    const TEngineRun run =
-        RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), {GetParam().Rate});
+    TProbeRunOptions options{{GetParam().Rate}};
+    options.Likely = GetParam().Likely;
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), options);
     ASSERT_EQ(run.Settled.size(), 3u);
     EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
     EXPECT_EQ(run.Of("10.77.0.6")->Outcome, TProbeOutcome::NotAnswered);
     EXPECT_EQ(run.Of("10.77.0.7")->Mac, Mac(7));
     EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), GetParam().ToAnsweringFirst);
-    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), 4);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), GetParam().ToSilent);
     EXPECT_EQ(wire->Requests(Ip("10.77.0.7")), GetParam().ToAnsweringSecond);
     EXPECT_EQ(run.FramesSent, wire->SendTimes().size());
 }
 
-// Unpaced, every owner of an address gets one more broadcast after the first answer; with a
-// rate, an answer ends the address's requests.
-INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineRetries,
-                         testing::Values(TRetries{"Unpaced", 0, 2, 3},
-                                         TRetries{"Rate12", 12, 1, 2}),
-                         RowName);
+// Unpaced, every silent address gets four tries, and every owner of an address one more
+// broadcast after the first answer; with a rate, an answer ends the address's requests, and a
+// silent address gets four only where the history knows a device.
+INSTANTIATE_TEST_SUITE_P(
+    PacketProbeEngine, PacketProbeEngineRetries,
+    testing::Values(TRetries{"Unpaced", 0, {}, 2, 4, 3},
+                    TRetries{"UnpacedKnownChangesNothing", 0, Ips({"10.77.0.6"}), 2, 4, 3},
+                    TRetries{"Rate12", 12, {}, 1, 2, 2},
+                    TRetries{"Rate12Known", 12, Ips({"10.77.0.6", "10.77.0.7"}), 1, 4, 2}),
+    RowName);
 
-// Only the last request reaches .5, which answers it this late; .6 shares the run, so with a
-// rate .5's last request goes out seconds after the start.
+// Only the last request reaches .5 (one the history knows, so it gets four with a rate too),
+// which answers it this late; .6 shares the run, so with a rate .5's last request goes out
+// seconds after the start.
 struct TLateReply {
     const char* Name;
     int Rate;
@@ -93,7 +102,9 @@ TEST_P(PacketProbeEngineLate, AReplyCountsUntilTheWindowAfterTheLastRequestClose
             return {{Reply(Mac(5), "10.77.0.5"), false, delay}};
         return {};
     };
-    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), {GetParam().Rate});
+    TProbeRunOptions options{{GetParam().Rate}};
+    options.Likely = Ips({"10.77.0.5"});
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), options);
     ASSERT_EQ(run.Settled.size(), 2u);
     EXPECT_EQ(run.Of("10.77.0.5")->Outcome, GetParam().Outcome);
 }
@@ -116,6 +127,44 @@ TEST(PacketProbeEngine, ASecondOwnerAnsweringTheRequestAfterTheAnswerIsAConflict
     EXPECT_EQ(run.Of("10.77.0.5")->OtherMacs, std::vector{Mac(0x55)});
     EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 2);
 }
+
+// How late a second owner may answer and still show: an address in use waits the shorter
+// window after its last request, unless its own first answer came that late too.
+struct TSecondOwner {
+    const char* Name;
+    std::chrono::milliseconds OwnerDelay; // the owner answers only the first request
+    std::chrono::milliseconds TwinDelay;  // the twin answers only the first request
+    bool Conflict;
+};
+
+void PrintTo(const TSecondOwner& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineSecondOwner : public testing::TestWithParam<TSecondOwner> {};
+
+TEST_P(PacketProbeEngineSecondOwner, ShowsWhileTheAddressesWindowIsOpen) {
+    const TSecondOwner& row = GetParam();
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&row](std::uint32_t, int request) -> std::vector<TRecorded> {
+        if (request != 1)
+            return {};
+        return {{Reply(Mac(5), "10.77.0.5"), false, row.OwnerDelay},
+                {Reply(Mac(0x55), "10.77.0.5"), false, row.TwinDelay}};
+    };
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5"}));
+    ASSERT_EQ(run.Settled.size(), 1u);
+    EXPECT_EQ(run.Of("10.77.0.5")->Mac, Mac(5));
+    EXPECT_EQ(run.Of("10.77.0.5")->OtherMacs.size(), row.Conflict ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineSecondOwner,
+                         testing::Values(TSecondOwner{"TwinAtOnce", 1ms, 2ms, true},
+                                         TSecondOwner{"TwinThreeHundredMsLate", 1ms, 300ms, true},
+                                         TSecondOwner{"TwinFourHundredMsLate", 1ms, 400ms, false},
+                                         TSecondOwner{"BothFourHundredMsLate", 400ms, 401ms, true},
+                                         TSecondOwner{"BothHalfASecondLate", 500ms, 505ms, true}),
+                         RowName);
 
 // The link fails as the second round goes out: the answer heard in the first stands, and the
 // silent addresses are failed with the reason, not taken for free.
@@ -175,25 +224,70 @@ INSTANTIATE_TEST_SUITE_P(
                     TSendFailure{"LinkTakesNoFrame", ENETDOWN, -1, TProbeOutcome::Failed, 0}),
     RowName);
 
-// Twenty silent addresses at 12 requests a second: all 80 requests go out, and no one-second
-// window holds more than 12 of them.
-TEST(PacketProbeEngine, ARateBoundsEveryOneSecondWindowAndKeepsEveryTry) {
-    auto wire = std::make_shared<TReplayWire>();
-    std::vector<std::uint32_t> targets;
-    for (int host = 1; host <= 20; ++host)
-        targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
-    RunEngine(wire, targets, {12});
-    const auto times = wire->SendTimes();
-    ASSERT_EQ(times.size(), 80u);
+// Twenty silent addresses, paced, half of them known to the history: all 60 requests go out
+// (four to each known one, two to each other), and no window of the rate's length holds more
+// than its requests.
+struct TPaced {
+    const char* Name;
+    TProbeRate Rate;
+};
+
+void PrintTo(const TPaced& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEnginePaced : public testing::TestWithParam<TPaced> {};
+
+// The most requests of times within any window of length window that starts at a request.
+std::size_t Busiest(const std::vector<IProbeClock::TTime>& times,
+                    std::chrono::steady_clock::duration window) {
     std::size_t busiest = 0;
     for (const auto start : times)
         busiest =
             std::max<std::size_t>(busiest, std::count_if(times.begin(), times.end(), [&](auto t) {
-                                      return t >= start && t < start + 1s;
+                                      return t >= start && t < start + window;
                                   }));
-    EXPECT_EQ(busiest, 12u); // the rate is kept, and used
-    for (const std::uint32_t target : targets)
-        EXPECT_EQ(wire->Requests(target), 4) << DottedIPv4(target);
+    return busiest;
+}
+
+TEST_P(PacketProbeEnginePaced, TheRateBoundsEveryWindowAndKeepsEveryTry) {
+    const TProbeRate rate = GetParam().Rate;
+    auto wire = std::make_shared<TReplayWire>();
+    std::vector<std::uint32_t> targets;
+    for (int host = 1; host <= 20; ++host)
+        targets.push_back(Ip(("10.77.0." + std::to_string(host)).c_str()));
+    TProbeRunOptions options{rate};
+    options.Likely.assign(targets.begin() + 10, targets.end());
+    RunEngine(wire, targets, options);
+    const auto times = wire->SendTimes();
+    ASSERT_EQ(times.size(), 60u);
+    EXPECT_EQ(Busiest(times, rate.Window), static_cast<std::size_t>(rate.Requests));
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        EXPECT_EQ(wire->Requests(targets[i]), i < 10 ? 2 : 4) << DottedIPv4(targets[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEnginePaced,
+                         testing::Values(TPaced{"TwelveASecond", {12, 1s}},
+                                         TPaced{"ThirtyInFiveSeconds", {30, 5s}}),
+                         RowName);
+
+// A budget shared with another engine that has just spent it: this engine's first request
+// waits until the window lets one more go, and its own stay within what is left.
+TEST(PacketProbeEngine, ASharedBudgetCountsTheOtherEnginesRequests) {
+    auto wire = std::make_shared<TReplayWire>();
+    auto budget = std::make_shared<TRequestBudget>(TProbeRate{10, 1s});
+    const auto start = wire->Now();
+    for (int spent = 0; spent < 8; ++spent)
+        ASSERT_TRUE(budget->TryTake(start));
+    TProbeRunOptions options;
+    options.Budget = budget;
+    options.Likely = Ips({"10.77.0.5", "10.77.0.6"});
+    RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6"}), options);
+    const auto times = wire->SendTimes();
+    ASSERT_EQ(times.size(), 8u);
+    EXPECT_EQ(std::count(times.begin(), times.end(), start), 2)
+        << "only two of the ten were left in the first window";
+    EXPECT_GE(times[2], start + 1s);
 }
 
 // Every host of a /16 but this machine's own, three of them answering.
@@ -241,8 +335,8 @@ TEST_P(PacketProbeEngineRefusal, ATargetOffTheSubnetIsRefusedBeforeAnythingOpens
     int opened = 0;
     TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), targets, {0, workers.Starter()}, [](std::uint32_t, TProbeResult) {},
-        [] {},
+        ReplayInterface(), targets, {.StartWorker = workers.Starter()},
+        [](std::uint32_t, TProbeResult) {}, [] {},
         [&](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             ++opened;
             return Error("no link in this test");
@@ -262,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PacketProbeEngine, ALinkThatCannotOpenIsAnErrorWithItsReason) {
     TTestWorkers workers;
     const auto engine = TPacketProbeEngine::Start(
-        ReplayInterface(), Ips({"10.77.0.5"}), {0, workers.Starter()},
+        ReplayInterface(), Ips({"10.77.0.5"}), {.StartWorker = workers.Starter()},
         [](std::uint32_t, TProbeResult) {}, [] {},
         [](unsigned) -> TResult<std::unique_ptr<IArpLink>> {
             return SystemError("packet socket", EPERM);
@@ -282,7 +376,7 @@ TEST(PacketProbeEngine, DestroyedFromItsSinkItHandsOverNothingMore) {
     int calls = 0;
     wire->Drive(1, [&] {
         auto started = TPacketProbeEngine::Start(
-            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
+            ReplayInterface(), Ips({"10.77.0.5", "10.77.0.6"}), {.StartWorker = workers.Starter()},
             [&](std::uint32_t, TProbeResult) {
                 ++calls;
                 engine.reset();
@@ -315,7 +409,8 @@ TEST(PacketServiceRun, AnswersWithoutProbeWhereNoFrameMayGoAndProbesTheRest) {
     ASSERT_TRUE(service->HasEngine());
     wire->Drive(1, [&] {
         run = service->StartRun(
-            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}), {0, workers.Starter()},
+            Ips({"10.77.0.250", "10.78.0.5", "10.77.0.5", "10.77.0.6"}),
+            {.StartWorker = workers.Starter()},
             [&](std::uint32_t address, TProbeResult result) {
                 std::lock_guard guard(lock);
                 EXPECT_EQ(done, 0) << "settled after done: " << DottedIPv4(address);
@@ -406,6 +501,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A device that answers no request but announces itself was missed by a scan (the --check
 // heard it): any ARP packet from the address counts.
+// Paced, another station asking for .6 during the run is evidence of a device there: .6 then
+// gets every try, as one the history knows does; heard only after the sending has passed its
+// next round, it keeps its two tries, and the run still ends.
+struct TAskedFor {
+    const char* Name;
+    const char* HeardAfter; // the request whose answer is the question, and its number
+    int Nth;
+    std::vector<std::uint32_t> Likely;
+    int ToAsked; // requests to .6
+};
+
+void PrintTo(const TAskedFor& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+class PacketProbeEngineAskedFor : public testing::TestWithParam<TAskedFor> {};
+
+TEST_P(PacketProbeEngineAskedFor, PacedAnAddressAnotherStationAsksForGetsEveryTry) {
+    const TAskedFor& row = GetParam();
+    auto wire = std::make_shared<TReplayWire>();
+    wire->Respond = [&row](std::uint32_t target, int nth) -> std::vector<TRecorded> {
+        if (target != Ip(row.HeardAfter) || nth != row.Nth)
+            return {};
+        return {{ArpFrame(1, Mac(9), "10.77.0.9", "10.77.0.6")}};
+    };
+    TProbeRunOptions options{{12}};
+    options.Likely = row.Likely;
+    const TEngineRun run = RunEngine(wire, Ips({"10.77.0.5", "10.77.0.6", "10.77.0.7"}), options);
+    EXPECT_EQ(run.Settled.size(), 3u);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.5")), 2);
+    EXPECT_EQ(wire->Requests(Ip("10.77.0.6")), row.ToAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(PacketProbeEngine, PacketProbeEngineAskedFor,
+                         testing::Values(TAskedFor{"DuringTheFirstRound", "10.77.0.5", 1, {}, 4},
+                                         TAskedFor{"AfterItsNextRoundPassed", "10.77.0.7", 3,
+                                                   Ips({"10.77.0.7"}), 2}),
+                         RowName);
+
 TEST(PacketProbeEngine, ADeviceThatOnlyAnnouncesItselfIsInUse) {
     auto wire = std::make_shared<TReplayWire>();
     wire->Respond = [](std::uint32_t target, int) -> std::vector<TRecorded> {

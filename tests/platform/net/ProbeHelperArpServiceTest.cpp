@@ -78,14 +78,31 @@ TEST(ProbeHelperService, ARunReportsWhatTheHelperSaysThenDoneOnAWorkerOfItsRun) 
     auto service = FakeHelperService();
     TTestWorkers workers;
     TRunLog log;
-    auto run = service.StartRun({Ip("10.77.0.5"), Ip("10.77.0.6")}, {0, workers.Starter()},
-                                log.Sink(), log.DoneCall());
+    auto run = service.StartRun({Ip("10.77.0.5"), Ip("10.77.0.6")},
+                                {.StartWorker = workers.Starter()}, log.Sink(), log.DoneCall());
     ASSERT_TRUE(WaitUntil([&] { return log.DoneCount() == 1; })) << "no done";
     EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Outcome, TProbeOutcome::Answered);
     EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Mac, (TMacAddress{2, 0, 0, 0, 0, 5}));
     EXPECT_EQ(log.Settled[Ip("10.77.0.6")].Outcome, TProbeOutcome::NotAnswered);
     EXPECT_TRUE(workers.WaitUntilIdle(std::chrono::steady_clock::now() + 10s))
         << "the reader outlived its helper's run";
+}
+
+// A paced run's likely addresses reach the helper with its rate (the stand-in answers for
+// exactly those then).
+TEST(ProbeHelperService, APacedRunHandsTheHelperItsLikelyAddresses) {
+    auto service = FakeHelperService();
+    TTestWorkers workers;
+    TRunLog log;
+    auto run = service.StartRun(
+        {Ip("10.77.0.5"), Ip("10.77.0.6"), Ip("10.77.0.7")},
+        {.Rate = {30, 5s}, .Likely = {Ip("10.77.0.6")}, .StartWorker = workers.Starter()},
+        log.Sink(), log.DoneCall());
+    ASSERT_TRUE(WaitUntil([&] { return log.DoneCount() == 1; })) << "no done";
+    EXPECT_EQ(log.Settled[Ip("10.77.0.5")].Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_EQ(log.Settled[Ip("10.77.0.6")].Outcome, TProbeOutcome::Answered);
+    EXPECT_EQ(log.Settled[Ip("10.77.0.7")].Outcome, TProbeOutcome::NotAnswered);
+    EXPECT_TRUE(workers.WaitUntilIdle(std::chrono::steady_clock::now() + 10s));
 }
 
 // Both ways a run ends before its helper has spoken: the reader ends, and done never comes.
@@ -97,8 +114,8 @@ TEST_P(ProbeHelperServiceEnd, EndsTheReaderOfASilentHelperWithoutDone) {
     auto service = FakeHelperService();
     TTestWorkers workers;
     TRunLog log;
-    auto run =
-        service.StartRun({Ip("10.78.0.5")}, {0, workers.Starter()}, log.Sink(), log.DoneCall());
+    auto run = service.StartRun({Ip("10.78.0.5")}, {.StartWorker = workers.Starter()}, log.Sink(),
+                                log.DoneCall());
     ASSERT_FALSE(workers.Idle()) << "no reader runs";
     if (GetParam() == TEnd::HandleDropped)
         run.reset();
@@ -126,7 +143,7 @@ TEST(ProbeHelperService, ARunDroppedFromItsOwnSinkEndsWithoutDone) {
     {
         std::lock_guard guard(lock);
         run = service.StartRun(
-            {Ip("10.77.0.5"), Ip("10.77.0.7")}, {0, workers.Starter()},
+            {Ip("10.77.0.5"), Ip("10.77.0.7")}, {.StartWorker = workers.Starter()},
             [&](std::uint32_t, TProbeResult) {
                 ++sunk;
                 std::lock_guard dropping(lock);

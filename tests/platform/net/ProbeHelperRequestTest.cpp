@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"Scan", {"scan", "eth0", "10.77.0.0/24", "0"}, true},
         TArgumentsRow{"ScanWidest", {"scan", "eth0", "10.77.0.0/16", "1000000"}, true},
         TArgumentsRow{"ScanOneAddress", {"scan", "eth0", "10.77.0.5/32", "12"}, true},
+        TArgumentsRow{"ScanRateOverFiveSeconds", {"scan", "eth0", "10.77.0.0/24", "30/5s"}, true},
         TArgumentsRow{"Check", {"check", "eth0", "10.77.0.5"}, true},
         TArgumentsRow{"Watch", {"watch", "br-lan.7"}, true},
         TArgumentsRow{"DhcpListen", {"dhcp-listen", "eth0"}, true},
@@ -72,7 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"RatePlus", {"scan", "eth0", "10.77.0.0/24", "+5"}, false},
         TArgumentsRow{"RateLeadingZero", {"scan", "eth0", "10.77.0.0/24", "05"}, false},
         TArgumentsRow{"RateTooHigh", {"scan", "eth0", "10.77.0.0/24", "1000001"}, false},
-        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false}),
+        TArgumentsRow{"RateNotNumber", {"scan", "eth0", "10.77.0.0/24", "5pps"}, false},
+        TArgumentsRow{"Wake", {"wake", "eth0", "52:54:00:12:34:56"}, true},
+        TArgumentsRow{"WakeWithAddress", {"wake", "eth0", "02:6c:76:00:00:05", "10.77.0.5"}, true},
+        TArgumentsRow{"WakeUpperCaseMac", {"wake", "eth0", "52:54:00:AB:34:56"}, false},
+        TArgumentsRow{"WakeGroupMac", {"wake", "eth0", "01:00:5e:00:00:fb"}, false},
+        TArgumentsRow{"WakeBroadcastMac", {"wake", "eth0", "ff:ff:ff:ff:ff:ff"}, false},
+        TArgumentsRow{"WakeNoMac", {"wake", "eth0"}, false},
+        TArgumentsRow{"WakeBadAddress", {"wake", "eth0", "52:54:00:12:34:56", "10.77.5"}, false},
+        TArgumentsRow{
+            "WakeExtraWord", {"wake", "eth0", "52:54:00:12:34:56", "10.77.0.5", "x"}, false},
+        TArgumentsRow{"ScanLikely", {"scan", "eth0", "10.77.0.0/30", "12", "6"}, true},
+        TArgumentsRow{"ScanLikelyUnpaced", {"scan", "eth0", "10.77.0.0/30", "0", "6"}, false},
+        TArgumentsRow{"ScanLikelyTooLong", {"scan", "eth0", "10.77.0.0/30", "12", "06"}, false},
+        TArgumentsRow{"ScanLikelyUpperCase", {"scan", "eth0", "10.77.0.0/28", "12", "00A0"}, false},
+        TArgumentsRow{"ScanLikelyNone", {"scan", "eth0", "10.77.0.0/30", "12", "0"}, false},
+        TArgumentsRow{"RateWindowLeadingZero", {"scan", "eth0", "10.77.0.0/24", "30/05s"}, false},
+        TArgumentsRow{"RateWindowTooLong", {"scan", "eth0", "10.77.0.0/24", "30/3601s"}, false}),
     RowName);
 
 TNetInterfaces Interfaces() {
@@ -138,6 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckRow{"DhcpServersNoSuchInterface", {"dhcp-servers", "wlan9"}, TErrorCode::Failed},
         TCheckRow{"DhcpServersLoopback", {"dhcp-servers", "lo"}, TErrorCode::Failed},
         TCheckRow{"DhcpListenWithoutEthernet", {"dhcp-listen", "tun0"}, TErrorCode::Failed},
+        TCheckRow{"WakeOnItsLink", {"wake", "eth0", "02:00:00:00:00:05"}, std::nullopt},
+        TCheckRow{"WakeItsHost", {"wake", "eth0", "02:00:00:00:00:05", "10.77.0.5"}, std::nullopt},
+        TCheckRow{"WakeElsewhere",
+                  {"wake", "eth0", "02:00:00:00:00:05", "10.77.1.5"},
+                  TErrorCode::NotConnected},
         TCheckRow{"FindIPv6", {"find6", "eth0"}, std::nullopt},
         TCheckRow{"FindIPv6NoArpLink", {"find6", "tun0"}, TErrorCode::Failed}),
     RowName);
@@ -162,16 +184,29 @@ TEST(ProbeHelperTargets, AreTheNetworksHostsOnTheLink) {
     EXPECT_TRUE(ProbeHelperTargets(scan("10.77.0.255/32"), eth0).empty());
 }
 
+// The likely map of a scan: one bit per address of the network, the first address the
+// highest bit of the first digit.
+TEST(ProbeHelperArguments, ALikelyMapMarksItsAddresses) {
+    std::string map(64, '0');
+    map[1] = '4';  // .5
+    map[50] = '8'; // .200
+    const std::vector<const char*> args{"scan", "eth0", "10.77.0.0/24", "30/5s", map.c_str()};
+    const auto parsed = ParseProbeHelperArguments(args);
+    ASSERT_TRUE(parsed) << parsed.Reason();
+    EXPECT_EQ(parsed->Likely, (std::vector{Ip("10.77.0.5"), Ip("10.77.0.200")}));
+    EXPECT_EQ(::ProbeHelperArguments(*parsed).back(), map);
+}
+
 TEST(ScanRequestFor, IsTheNarrowestNetworkOfTheAddresses) {
     std::vector<std::uint32_t> hosts;
     for (int i = 1; i <= 254; ++i)
         hosts.push_back(Ip(("10.77.1." + std::to_string(i)).c_str()));
-    const auto block = ScanRequestFor("eth0", hosts, 12);
+    const auto block = ScanRequestFor("eth0", hosts, {12});
     EXPECT_EQ(::ProbeHelperArguments(block),
               (std::vector<std::string>{"scan", "eth0", "10.77.1.0/24", "12"}));
-    const auto pair = ScanRequestFor("eth0", {Ip("10.77.1.254"), Ip("10.77.0.1")}, 0);
+    const auto pair = ScanRequestFor("eth0", {Ip("10.77.1.254"), Ip("10.77.0.1")}, {});
     EXPECT_EQ(::ProbeHelperArguments(pair)[2], "10.77.0.0/23");
-    EXPECT_EQ(::ProbeHelperArguments(ScanRequestFor("eth0", {Ip("10.77.0.9")}, 0))[2],
+    EXPECT_EQ(::ProbeHelperArguments(ScanRequestFor("eth0", {Ip("10.77.0.9")}, {}))[2],
               "10.77.0.9/32");
 }
 

@@ -176,6 +176,11 @@ public:
         const auto found = FRequests.find(target);
         return found == FRequests.end() ? 0 : found->second;
     }
+    // The stations frames were sent to alone, in order.
+    std::vector<TMacAddress> Stations() {
+        std::lock_guard guard(FLock);
+        return FStations;
+    }
     // Every request that reached the wire, by the time it did.
     std::vector<TTime> SendTimes() {
         std::lock_guard guard(FLock);
@@ -328,6 +333,7 @@ private:
     std::deque<TInFlight> FInFlight;
     std::unordered_map<std::uint32_t, int> FRequests;
     std::vector<TTime> FSendTimes;
+    std::vector<TMacAddress> FStations;
     int FSendError = 0;
     int FSendFailures = 0;
     int FBreak = 0;
@@ -417,6 +423,14 @@ public:
         return true;
     }
     bool TrySendBroadcast(std::span<const std::byte> frame) override {
+        return SendBroadcast(frame);
+    }
+    // On the wire as a broadcast: only the sending is told apart.
+    bool SendTo(std::span<const std::byte> frame, const TMacAddress& station) override {
+        {
+            std::lock_guard guard(FWire->FLock);
+            FWire->FStations.push_back(station);
+        }
         return SendBroadcast(frame);
     }
 

@@ -98,3 +98,27 @@ INSTANTIATE_TEST_SUITE_P(
     RowName);
 
 } // namespace
+
+namespace {
+
+TEST(DeviceDescription, TypeManufacturerAndModelOfTheRootDevice) {
+    const TUpnpDevice device = ParseDeviceDescription(
+        Description("Den", "") + "<!-- the inner device's fields are not the root's -->");
+    EXPECT_EQ(device.FriendlyName, "Den");
+    EXPECT_EQ(device.DeviceType, "urn:schemas-upnp-org:device:MediaServer:1");
+    EXPECT_EQ(device.Manufacturer, "Justin Maggard");
+    EXPECT_EQ(device.ModelName, "");
+
+    const TUpnpDevice model = ParseDeviceDescription(
+        "<root><device><friendlyName>P</friendlyName><manufacturer>A<b/>B</manufacturer>"
+        "<modelName> LaserJet 400 </modelName><deviceList><device><modelName>inner</modelName>"
+        "</device></deviceList></device></root>");
+    EXPECT_EQ(model.FriendlyName, "P");
+    EXPECT_EQ(model.Manufacturer, "") << "markup drops the field";
+    EXPECT_EQ(model.ModelName, "LaserJet 400");
+
+    const TUpnpDevice refused = ParseDeviceDescription(Description("Plain", "<!DOCTYPE root>"));
+    EXPECT_EQ(refused.DeviceType, "");
+}
+
+} // namespace

@@ -175,6 +175,46 @@ TEST_F(ScanHistoryTest, RoundTripKeepsMacsNamesAndTimes) {
     EXPECT_FALSE(Recall(*history, "10.0.0.0/24 if 00:00:00:00:00:01").LastRun);
 }
 
+// A kind is kept per MAC, whichever network it was heard on: a run that hears nothing of the
+// device keeps the last one, and a file without the table reads as before.
+TEST_F(ScanHistoryTest, KindsAreKeptPerMac) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    Record(*history, MakeRun(Home, 1000, {{17, Printer}}));
+    EXPECT_EQ(Recall(*history, Home).Hosts[16].Macs.at(0).Kind, "") << "no table yet";
+    TRunHost printer{17, Printer};
+    printer.Kind = "printer";
+    printer.Evidence = "mDNS _ipp._tcp";
+    Record(*history, MakeRun(Home, 2000, {printer, {20, Laptop}}));
+    Record(*history, MakeRun(Home, 3000, {{17, Printer}}));
+    TRunHost elsewhere{5, Laptop};
+    elsewhere.Evidence = "mDNS model=X";
+    Record(*history, MakeRun(Neighbours, 4000, {elsewhere}));
+
+    history.reset();
+    history = OpenHistory();
+    const TNetworkMemory memory = Recall(*history, Home);
+    EXPECT_EQ(memory.Hosts[16].Macs.at(0).Kind, "printer");
+    EXPECT_EQ(memory.Hosts[16].Macs.at(0).Evidence, "mDNS _ipp._tcp");
+    EXPECT_EQ(memory.Hosts[19].Macs.at(0).Kind, "");
+    EXPECT_EQ(memory.Hosts[19].Macs.at(0).Evidence, "mDNS model=X");
+}
+
+// The /24s of one wide run go in together: one commit, and each network gets its own run.
+TEST_F(ScanHistoryTest, SeveralNetworksOfOneRunAreOneTransaction) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    const std::vector<TRunRecord> runs{MakeRun(Home, 1000, {{17, Printer}}),
+                                       MakeRun(Neighbours, 1000, {{20, Laptop}})};
+    int commits = 0;
+    ASSERT_TRUE(history->Record(runs, {.BeforeCommit = [&] { ++commits; }}));
+    EXPECT_EQ(commits, 1);
+    EXPECT_EQ(Recall(*history, Home).Hosts[16].LastSeen, 1000);
+    EXPECT_FALSE(Recall(*history, Home).Hosts[19].LastSeen);
+    EXPECT_EQ(Recall(*history, Neighbours).Hosts[19].LastSeen, 1000);
+    EXPECT_EQ(Recall(*history, Neighbours).Runs, 1);
+}
+
 // Runs take less than a second: the previous MAC is the previous run's, not its second's.
 TEST_F(ScanHistoryTest, TwoRunsInOneSecondKeepTheirOwnMacs) {
     auto history = OpenHistory();

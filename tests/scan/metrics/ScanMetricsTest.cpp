@@ -113,8 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "conflict"},
         TEventCase{"GoneFreesItAndItsConflict", TWatchEventKind::Gone, At(2), "1", "252", "0",
                    "gone"},
+        TEventCase{"OnlineIsInUse", TWatchEventKind::Online, At(7), "3", "250", "1", "online"},
+        TEventCase{"OfflineLeavesItToTheScan", TWatchEventKind::Offline, At(1), "2", "251", "1",
+                   "offline"},
+        TEventCase{"TestMovesNothing", TWatchEventKind::Test, At(7), "2", "251", "1", "test"},
         TEventCase{"OutsideTheNetworkOnlyCounted", TWatchEventKind::New, 0x0A4D0100u, "2", "251",
                    "1", "new"}),
     RowName);
+
+TEST(ScanMetrics, DevicesOfTheWatchListOnlyAndTheirMacAsItChanges) {
+    TScanMetrics metrics(Target(), "1");
+    EXPECT_EQ(metrics.Text().find("lumvex_device"), std::string::npos) << "without a watch list";
+    TDeviceWatch watch({{.Mac = TMacAddress{2, 0, 0, 0, 0, 0x0b}, .Name = "phone"},
+                        {.Address = At(12), .Name = "printer \"2\""}});
+    const TWatchInstant start{
+        std::chrono::steady_clock::time_point(),
+        std::chrono::system_clock::time_point(std::chrono::seconds(1700000000))};
+    watch.Start({{At(11), {TMacAddress{2, 0, 0, 0, 0, 0x0b}}}}, start);
+    metrics.Devices(watch.Devices());
+    std::string text = metrics.Text();
+    const std::string phone = std::string(Network) + ",mac=\"02:00:00:00:00:0b\",name=\"phone\"";
+    EXPECT_NE(
+        text.find(Line("lumvex_device_up",
+                       "mac=\"02:00:00:00:00:0b\",name=\"phone\"," + std::string(Network), "1")),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find(Line("lumvex_device_last_seen_timestamp_seconds",
+                             "mac=\"02:00:00:00:00:0b\",name=\"phone\"," + std::string(Network),
+                             "1700000000")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(Line("lumvex_device_up",
+                             "mac=\"\",name=\"printer \\\"2\\\"\"," + std::string(Network), "0")),
+              std::string::npos)
+        << text;
+    watch.Sighted(At(12), TMacAddress{2, 0, 0, 0, 0, 0x0c}, start);
+    watch.Sighted(At(12), TMacAddress{2, 0, 0, 0, 0, 0x0d}, start);
+    metrics.Devices(watch.Devices());
+    text = metrics.Text();
+    EXPECT_EQ(text.find("mac=\"\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("02:00:00:00:00:0c"), std::string::npos) << text;
+    EXPECT_NE(
+        text.find(Line(
+            "lumvex_device_up",
+            "mac=\"02:00:00:00:00:0d\",name=\"printer \\\"2\\\"\"," + std::string(Network), "1")),
+        std::string::npos)
+        << text;
+}
 
 } // namespace
