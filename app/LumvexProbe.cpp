@@ -1,15 +1,18 @@
 // lumvex-probe: the one program with cap_net_raw+p. Any user may start it, so it does only
-// what a scan, a check, a watch or a wake of a directly connected network needs, and DHCP on
-// an interface's link (hearing it, or one DHCPDISCOVER of this machine's own): it clears its
-// environment, checks its arguments against the interfaces, opens its one packet socket with
-// the capability raised for that alone, gives the capability up for good, and streams typed
-// results to its caller over the socket it was given as descriptor 3. It ends when its caller
-// goes away (the socket hangs up, or the parent dies).
+// what a scan, a check, a watch or a wake of a directly connected network needs, DHCP on an
+// interface's link (hearing it, or one DHCPDISCOVER of this machine's own) and the link's IPv6
+// neighbours (finding them, checking one address, hearing them): it clears its environment,
+// checks its arguments against the interfaces, opens its one packet socket with the capability
+// raised for that alone, gives the capability up for good, and streams typed results to its
+// caller over the socket it was given as descriptor 3. It ends when its caller goes away (the
+// socket hangs up, or the parent dies).
 #include "platform/base/FileDescriptor.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpFrame.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/net/DhcpServers.h"
+#include "platform/net/IPv6Neighbours.h"
+#include "platform/net/LinkIPv6.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/PacketArpService.h"
@@ -326,6 +329,54 @@ int RunWake(const TProbeHelperRequest& request, const TNetInterface& link, IArpL
     }
 }
 
+// One round of the IPv6 finding from the interface's own addresses; what was heard goes out
+// in messages that fit a frame, then the run's end. A caller gone ends the listening.
+int RunFindIPv6(const TNetInterface& link, IIPv6Link& socket) {
+    const auto own = OwnIPv6Addresses(link.Name);
+    const TIPv6FindPlan plan{*link.Mac, own ? EchoSources(*own) : std::vector<TIPv6Address>{}};
+    const auto found = FindIPv6Neighbours(socket, plan, Caller);
+    for (std::size_t at = 0; at < found.size(); at += ProbeHelperWire::MaxSightings) {
+        const auto end =
+            found.begin() +
+            static_cast<std::ptrdiff_t>(std::min(found.size(), at + ProbeHelperWire::MaxSightings));
+        if (!Send(TProbeHelperSightings{{found.begin() + static_cast<std::ptrdiff_t>(at), end}}))
+            return 0;
+    }
+    Send(TProbeHelperRunDone{});
+    return 0;
+}
+
+// The duplicate-address probe of one address: the MACs that answered, then the run's end.
+int RunCheckIPv6(const TNetInterface& link, const TIPv6Address& target, IIPv6Link& socket) {
+    std::vector<TIPv6Sighting> answered;
+    for (const TMacAddress& mac : ProbeDuplicateAddress(socket, *link.Mac, target, Caller))
+        answered.push_back({mac, target});
+    if (!answered.empty() && !Send(TProbeHelperSightings{answered}))
+        return 0;
+    Send(TProbeHelperRunDone{});
+    return 0;
+}
+
+// Forwards every IPv6 sighting the link hears (probes too) until the caller goes; a failed
+// socket is said once, and the helper ends with it.
+int RunWatchIPv6(const TNetInterface& link, IIPv6Link& socket) {
+    const auto listened =
+        ListenIPv6(socket, *link.Mac, Caller, [](std::vector<TIPv6Sighting> heard) {
+            for (std::size_t at = 0; at < heard.size(); at += ProbeHelperWire::MaxSightings) {
+                const auto from = heard.begin() + static_cast<std::ptrdiff_t>(at);
+                const auto to =
+                    heard.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(heard.size(), at + ProbeHelperWire::MaxSightings));
+                if (!Send(TProbeHelperSightings{{from, to}}))
+                    return false;
+            }
+            return true;
+        });
+    if (!listened)
+        Send(TProbeHelperLinkDown{listened.Reason()});
+    return 0;
+}
+
 // Once the socket is open, or could not be: the capability is given up for good and the caller
 // told. The status to end with, unless the socket is open and the caller knows it.
 template <typename TLink> std::optional<int> GiveUpAndTell(const TResult<TLink>& socket) {
@@ -336,6 +387,21 @@ template <typename TLink> std::optional<int> GiveUpAndTell(const TResult<TLink>&
     if (!Send(TProbeHelperReady{}))
         return 0;
     return std::nullopt;
+}
+
+// One IPv6 mode: the finding round, a duplicate-address probe, or the listening.
+int RunIPv6(const TProbeHelperRequest& request, const TNetInterface& link) {
+    auto socket = OpenIPv6Link(link.Index);
+    if (const auto status = GiveUpAndTell(socket))
+        return *status;
+    switch (request.Mode) {
+    case TProbeHelperMode::FindIPv6:
+        return RunFindIPv6(link, **socket);
+    case TProbeHelperMode::CheckIPv6:
+        return RunCheckIPv6(link, request.Address6, **socket);
+    default:
+        return RunWatchIPv6(link, **socket);
+    }
 }
 
 // DHCP's socket passes only UDP to or from its ports; nothing is sent on it but the one
@@ -379,6 +445,10 @@ int main(int argc, char** argv) {
     if (request->Mode == TProbeHelperMode::DhcpListen ||
         request->Mode == TProbeHelperMode::DhcpServers)
         return RunDhcp(*request, **link);
+    if (request->Mode == TProbeHelperMode::FindIPv6 ||
+        request->Mode == TProbeHelperMode::CheckIPv6 ||
+        request->Mode == TProbeHelperMode::WatchIPv6)
+        return RunIPv6(*request, **link);
     auto socket = OpenAllArpLink((*link)->Index);
     if (const auto status = GiveUpAndTell(socket))
         return *status;
@@ -393,6 +463,9 @@ int main(int argc, char** argv) {
         return RunWake(*request, **link, **socket);
     case TProbeHelperMode::DhcpListen:
     case TProbeHelperMode::DhcpServers:
+    case TProbeHelperMode::FindIPv6:
+    case TProbeHelperMode::CheckIPv6:
+    case TProbeHelperMode::WatchIPv6:
         break;
     }
     return FailedStatus;

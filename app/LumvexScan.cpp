@@ -1,4 +1,5 @@
 // lumvex-scan: the scan engine from a terminal.
+#include "IPv6Rounds.h"
 #include "LumvexScanCommandLine.h"
 #include "LumvexScanDhcp.h"
 #include "LumvexScanWake.h"
@@ -6,6 +7,8 @@
 #include "platform/base/MacAddress.h"
 #include "platform/net/AddressCheck.h"
 #include "platform/net/ArpConflict.h"
+#include "platform/net/IPv6Finder.h"
+#include "platform/net/LinkIPv6.h"
 #include "platform/net/NetRawCapability.h"
 #include "platform/net/ProbeHelper.h"
 #include "platform/net/ProbeHelperDhcp.h"
@@ -17,6 +20,7 @@
 #include "scan/AddressSuggestion.h"
 #include "scan/DhcpReason.h"
 #include "scan/HostNotes.h"
+#include "scan/IPv6Memory.h"
 #include "scan/IpamReport.h"
 #include "scan/MacVendor.h"
 #include "scan/NameText.h"
@@ -36,6 +40,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -170,6 +175,8 @@ public:
     }
 
     IScanView& ViewOf(std::size_t i) { return *FNetworks[i]; }
+    // The IPv6 round of a network's link, which goes on beside the probes and the names.
+    void FindIPv6(const std::string& interface) { FIPv6.Start(interface); }
 
     // Whether any network is under way.
     bool Started(const TNetworkScans& scans, const std::vector<TResult<void>>& started) {
@@ -231,13 +238,68 @@ private:
             PrintSuggestions(now);
             return;
         }
+        const bool json = FCommand.Format == TReportFormat::Json;
         std::vector<TReport> reports;
-        for (std::size_t i = 0; i < FNetworks.size(); ++i)
-            if ((*FScans)[i].Stage() == TScanStage::Done)
-                reports.push_back(SessionReport(
-                    (*FScans)[i], FCommand.All, FCommand.Format == TReportFormat::Json,
-                    [&](std::uint32_t address) { return FDhcp.Knowledge.StateOf(address, now); }));
+        std::vector<std::string> links; // each report's interface
+        THistoryTime time{};            // the first network's: one run, one time
+        for (std::size_t i = 0; i < FNetworks.size(); ++i) {
+            const TScanSession& session = (*FScans)[i];
+            if (session.Stage() != TScanStage::Done)
+                continue;
+            reports.push_back(
+                SessionReport(session, FCommand.All, json, [&](std::uint32_t address) {
+                    return FDhcp.Knowledge.StateOf(address, now);
+                }));
+            links.push_back(session.InterfaceName());
+            if (reports.size() == 1)
+                time = session.Time();
+        }
+        AddLinksIPv6(reports, links, FCommand.All || json);
+        RememberIPv6(reports, time);
         std::fputs(FormatIpamReports(reports, FCommand.Format).c_str(), stdout);
+    }
+
+    // Each link's round to the rows of its networks by MAC. A MAC heard only over IPv6 gets a
+    // row in the link's first network (when ipv6Only), unless another network of the link
+    // lists it.
+    void AddLinksIPv6(std::vector<TReport>& reports, const std::vector<std::string>& links,
+                      bool ipv6Only) {
+        std::set<std::string> told;
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            const TIPv6Finding* finding = FIPv6.Finding(links[i]);
+            if (!finding)
+                continue;
+            const bool first = told.insert(links[i]).second;
+            if (first && !finding->Note.empty())
+                std::fprintf(stderr, "lumvex-scan: %s\n", finding->Note.c_str());
+            std::set<std::string> elsewhere;
+            for (std::size_t j = 0; first && j < reports.size(); ++j)
+                if (j != i && links[j] == links[i])
+                    for (const TReportRow& row : reports[j].Rows)
+                        elsewhere.insert(row.Mac);
+            AddIPv6(reports[i], finding->Sightings, reports[i].Time, first && ipv6Only, elsewhere);
+        }
+    }
+
+    // The history says which addresses replaced others, then keeps this run's.
+    void RememberIPv6(std::vector<TReport>& reports, THistoryTime now) const {
+        std::vector<std::pair<TMacAddress, std::string>> heard;
+        for (const TReport& report : reports) {
+            const auto found = ReportedIPv6(report);
+            heard.insert(heard.end(), found.begin(), found.end());
+        }
+        if (heard.empty())
+            return;
+        auto history = OpenHistory();
+        if (!history)
+            return;
+        if (const auto before = history->RecallIPv6(); before)
+            for (TReport& report : reports)
+                MarkReplacedIPv6(report, *before, now);
+        else
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", before.Reason().c_str());
+        if (const auto recorded = history->RecordIPv6(heard, now); !recorded)
+            std::fprintf(stderr, "lumvex-scan: history: %s\n", recorded.Reason().c_str());
     }
 
     // The best of every network's free addresses; none that qualifies fails the run: the
@@ -269,6 +331,7 @@ private:
     bool FNoSuggestion = false;
     const TNetworkScans* FScans = nullptr;
     std::vector<std::unique_ptr<TNetworkView>> FNetworks;
+    TIPv6Rounds FIPv6;
     bool FProgress = false;
     int FProbed = 0;
     int FNamed = 0;
@@ -309,6 +372,67 @@ void Describe(const TScanSession& session) {
                      session.DhcpUnheard().c_str());
 }
 
+// The MACs that answered a check, each with its vendor; more than one is a conflict, said on
+// stderr.
+std::vector<TCheckAnswer::TMac> AnsweredMacs(const std::vector<TMacAddress>& macs,
+                                             const std::string& address) {
+    std::vector<TCheckAnswer::TMac> answered;
+    for (const TMacAddress& mac : macs)
+        answered.push_back(
+            {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
+    if (answered.empty())
+        answered.push_back({"unknown MAC", ""});
+    if (answered.size() > 1)
+        std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
+                     answered.size(), address.c_str(),
+                     AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
+                                              "or a device that took the router's address)"
+                                            : "");
+    return answered;
+}
+
+// --check of an IPv6 address, a duplicate-address probe: exit 0 free, 3 in use, 2 a link-local
+// address without its link, 1 the probe could not be made.
+int CheckOne6(const TIPv6Address& address, std::string link) {
+    const std::string text = IPv6Text(address);
+    if (link.empty() && KindOf(address) == TIPv6Kind::LinkLocal) {
+        std::fprintf(stderr,
+                     "lumvex-scan: %s is link-local, an address of every link: name the link "
+                     "with --interface\n",
+                     text.c_str());
+        return 2;
+    }
+    if (link.empty()) {
+        const auto found = IPv6InterfaceFor(address);
+        if (!found) {
+            std::fprintf(stderr,
+                         "lumvex-scan: %s is on no link of this machine: no interface holds an "
+                         "address of its prefix (name one with --interface)\n",
+                         text.c_str());
+            return 1;
+        }
+        link = *found;
+    }
+    const auto answered = CheckIPv6Address(link, address);
+    if (!answered) {
+        std::fprintf(stderr, "lumvex-scan: cannot check %s: %s\n", text.c_str(),
+                     answered.Reason().c_str());
+        return 1;
+    }
+    std::optional<THistoryTime> last;
+    if (auto history = OpenHistory())
+        if (const auto seen = history->RecallIPv6())
+            for (const TSeenIPv6& entry : *seen)
+                if (entry.Address == text && (!last || entry.Last > *last))
+                    last = entry.Last;
+    TCheckAnswer answer{
+        text, {}, last ? "last seen in use " + IsoTime(*last) : "never seen by Lumvex"};
+    if (!answered->empty())
+        answer.Macs = AnsweredMacs(*answered, text);
+    std::fputs(FormatCheckLines(answer).c_str(), stdout);
+    return answered->empty() ? 0 : 3;
+}
+
 // --check: exit 0 free, 3 in use, 4 free on the wire but held by DHCP, 1 the check could not be
 // made (or a DHCP source failed and none of the others holds the address).
 int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
@@ -342,17 +466,7 @@ int CheckOne(std::uint32_t address, const TDhcpSourcePaths& dhcpSources) {
         if (result.Mac)
             macs.push_back(*result.Mac);
         macs.insert(macs.end(), result.OtherMacs.begin(), result.OtherMacs.end());
-        for (const TMacAddress& mac : macs)
-            answer.Macs.push_back(
-                {MacText(mac), EscapeName(TMacVendors::System().VendorOf(mac).value_or(""))});
-        if (answer.Macs.empty())
-            answer.Macs.push_back({"unknown MAC", ""});
-        if (answer.Macs.size() > 1)
-            std::fprintf(stderr, "lumvex-scan: address conflict: %zu MACs answered for %s%s\n",
-                         answer.Macs.size(), dotted.c_str(),
-                         AnyVirtualRouter(macs) ? " (one is a virtual router's: router redundancy, "
-                                                  "or a device that took the router's address)"
-                                                : "");
+        answer.Macs = AnsweredMacs(macs, dotted);
     }
     std::fputs(FormatCheckLines(answer).c_str(), stdout);
     if (result.Outcome == TProbeOutcome::Answered)
@@ -510,6 +624,10 @@ int RunScan(const TScanCommand& command) {
     for (std::size_t i = 0; i < scans->Count(); ++i)
         if (started[i])
             Describe((*scans)[i]);
+    if (!command.Suggest)
+        for (std::size_t i = 0; i < scans->Count(); ++i)
+            if (started[i])
+                printer.FindIPv6((*scans)[i].InterfaceName());
     QCoreApplication::exec();
     scans.reset();
     if (!OutputWritten())
@@ -544,7 +662,8 @@ int main(int argc, char** argv) {
     switch (command.Action) {
     case TScanAction::Check: {
         // Its answer is its status only if the line saying it was written.
-        const int status = CheckOne(*command.Host, command.Dhcp);
+        const int status = command.Host6 ? CheckOne6(*command.Host6, command.Interface)
+                                         : CheckOne(*command.Host, command.Dhcp);
         return OutputWritten() ? status : 1;
     }
     case TScanAction::History:

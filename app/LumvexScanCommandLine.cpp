@@ -36,15 +36,17 @@ const char* const ScanUsage =
     "  --all        also list free addresses\n"
     "  --no-names   skip the host-name lookups\n"
     "  --format     tsv adds VENDOR, SEEN, FLAGS, DHCP (pool, leased, reserved), LEASE (its\n"
-    "               expiry), KIND and EVIDENCE; csv the same with a header; json one object\n"
-    "               per network, each on a new line; netbox-csv and phpipam-csv the addresses\n"
-    "               in use (with --all also those DHCP holds) for those IPAMs' imports\n"
-    "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE)\n"
+    "               expiry), IPV6, KIND and EVIDENCE; csv the same with a header; json one\n"
+    "               object per network, each on a new line; netbox-csv and phpipam-csv the\n"
+    "               addresses in use (with --all also those DHCP holds) for those IPAMs' imports\n"
+    "  --interface  scan the directly connected subnet of IFACE (TARGETs without @IFACE;\n"
+    "               --check: the link of ADDRESS6)\n"
     "  --rate       at most N ARP requests in any W seconds (default 1) over the whole run,\n"
     "               e.g. 12 or 30/5s on managed switches\n"
     "  --check      probe one address as before assigning it: exit 0 free, 3 in use, 4 free on\n"
     "               the wire but a DHCP server's (reserved, leased or in its pool; the reason\n"
-    "               follows the address's line)\n"
+    "               follows the address's line); an IPv6 ADDRESS6 gets a duplicate-address\n"
+    "               probe instead: exit 0 free, 3 in use\n"
     "  --suggest    after the scan, print N (default 1) addresses to assign statically, best\n"
     "               first, ADDRESS<TAB>REASON: free, in no DHCP pool, lease or reservation,\n"
     "               never seen in use before those last seen longest ago; exit 1 for none\n"
@@ -83,7 +85,8 @@ const char* const ScanUsage =
     "/etc/dnsmasq.conf, /etc/dhcp/dhcpd.conf, /run/kea/kea4-ctrl-socket.\n"
     "Each option is given once, a repeated one is refused; --dhcp-leases, --dhcp-config and\n"
     "--kea-socket may be given again and again.\n"
-    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8).\n"
+    "ADDRESS is dotted decimal: four numbers from 0 to 255 (010 is 10, not octal 8); ADDRESS6\n"
+    "is an IPv6 address as inet_pton reads it, without a zone (a link-local one: --interface).\n"
     "Exit status: 0 done, 1 the run failed, of any TARGET (which is named; the others still\n"
     "print), or --check: a DHCP source could not be read, and none says the address is taken,\n"
     "or --suggest: no address qualifies; 2 an address or option refused, or two TARGETs overlap\n"
@@ -138,7 +141,9 @@ constexpr TKnown Known[] = {
     {"--all", TName::All, false, true},
     {"--no-names", TName::NoNames, false, true},
     {"--format", TName::Format, true, true},
-    {"--interface", TName::Interface, true, true},
+    // A scan's, a link's (--wake, --dhcp-servers) and an IPv6 check's (a link-local address
+    // is on every link): checked below.
+    {"--interface", TName::Interface, true, false},
     {"--rate", TName::Rate, true, true},
     {"--check", TName::Check, false, false},
     {"--watch", TName::Watch, false, true},
@@ -214,6 +219,24 @@ std::variant<std::uint32_t, TRefusal> ReadHost(const std::string& text) {
     const auto hostNo = *address & 0xFF;
     if (hostNo < 1 || hostNo > HostCount)
         return Unsuitable("not a host address of the /24: " + text);
+    return *address;
+}
+
+// The IPv6 address of --check, as inet_pton reads it, and a unicast one; a zone or a prefix
+// is named as what it is.
+std::variant<TIPv6Address, TRefusal> ReadHost6(const std::string& text) {
+    if (const std::size_t percent = text.find('%'); percent != std::string::npos)
+        return Unsuitable("the zone " + text.substr(percent) + " of " + text +
+                          " is not taken: name the link with --interface");
+    if (text.find('/') != std::string::npos)
+        return Unsuitable("a prefix is no address: " + text);
+    const auto address = ParseIPv6(text);
+    if (!address)
+        return Unsuitable("not an IPv6 address: " + text);
+    if (IsMulticast(*address))
+        return Unsuitable(text + " is a multicast group, not one host's address");
+    if (!IsHostAddress(*address))
+        return Unsuitable(text + " is no address a host of the link holds");
     return *address;
 }
 
@@ -485,8 +508,25 @@ std::variant<TScanCommand, TRefusal> ParseScanCommandLine(std::span<const char* 
             return Refused("--watch prints tsv or json, not '" + formatName + "'");
         command.WatchFormat = *watchFormat;
     }
+    const std::string text = addresses.empty() ? std::string() : Trim(addresses.front());
+    const bool ipv6 = command.Action == TScanAction::Check && text.find(':') != std::string::npos;
+    if (!scan && !wake && !ipv6 && !command.Interface.empty())
+        return Refused(command.Action == TScanAction::Check
+                           ? "--interface is for a scan; --check does not use it for an IPv4 "
+                             "address"
+                           : "--interface is for a scan; --history does not use it");
+    if (ipv6) {
+        auto host = ReadHost6(text);
+        if (const auto* refusal = std::get_if<TRefusal>(&host))
+            return *refusal;
+        if (!command.Dhcp.LeaseFiles.empty() || !command.Dhcp.ConfigFiles.empty() ||
+            !command.Dhcp.KeaSockets.empty())
+            return Refused("the DHCP sources are for the check of an IPv4 address");
+        command.Host6 = std::get<TIPv6Address>(host);
+        return command;
+    }
     if (!scan && !addresses.empty()) {
-        auto host = ReadHost(Trim(addresses.front()));
+        auto host = ReadHost(text);
         if (const auto* refusal = std::get_if<TRefusal>(&host))
             return *refusal;
         command.Host = std::get<std::uint32_t>(host);

@@ -3,6 +3,7 @@
 // lumvex-scan's command line, in two steps before the run: read into a typed command (pure: it
 // needs neither the system nor a network), then checked against the system.
 #include "platform/base/MacAddress.h"
+#include "platform/net/IPv6Address.h"
 #include "platform/net/ProbeRate.h"
 #include "scan/NetworkTarget.h"
 #include "scan/ScanReport.h"
@@ -51,6 +52,8 @@ struct TScanCommand {
     // Check, History, Wake: the address; History without one: every network; Wake without
     // one: the MAC.
     std::optional<std::uint32_t> Host;
+    // Check of an IPv6 address (a duplicate-address probe) instead of Host.
+    std::optional<TIPv6Address> Host6;
     std::optional<TMacAddress> WakeMac;
     int WaitSeconds = 60; // Wake: how long it waits for the answer
     // Scan (not --watch) and Check: the DHCP sources named (--dhcp-leases, --dhcp-config,

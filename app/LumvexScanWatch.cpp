@@ -1,5 +1,6 @@
 #include "LumvexScanWatch.h"
 
+#include "IPv6Listening.h"
 #include "LumvexScanDevices.h"
 
 #include "platform/net/ProbeHelperDhcp.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -212,6 +214,11 @@ public:
         }
         StartDevices();
     }
+
+    // Beside ARP, what neighbour discovery says of IPv6 addresses: heard once per interface,
+    // its events told by the first network that listens there. A link without IPv6 says
+    // nothing of it.
+    void ListenIPv6(const std::string& interface, TNetworkWatch& network);
 
     // Once a network listens, the rescans begin (if asked for), for every network at once.
     void Listening() {
@@ -478,6 +485,8 @@ private:
     std::unique_ptr<TNetworkScans> FScans; // the scans under way or last finished
     std::unique_ptr<TScanMetrics> FMetrics;
     std::unique_ptr<TMetricsServer> FServer; // serves FMetrics: declared after it
+    // By interface; null where the helper could not run. After FNetworks: their events' sinks.
+    std::map<std::string, std::unique_ptr<TIPv6Listening>> FIPv6;
     bool FMetricsFailing = false;
     bool FJournalFailing = false;
     int FSignals = -1; // signalfd of the stop signals
@@ -485,6 +494,26 @@ private:
     bool FEnded = false;
     int FStatus = 1; // the event loop ends only through End
 };
+
+void TWatchPrinter::ListenIPv6(const std::string& interface, TNetworkWatch& network) {
+    if (FIPv6.contains(interface))
+        return;
+    auto listening = TIPv6Listening::Start(
+        interface, [&network](const TWatchEvent& event) { network.WatchEvent(event); },
+        [](const std::string& reason) {
+            std::fprintf(stderr, "lumvex-scan: IPv6 listening ended: %s\n", reason.c_str());
+        });
+    if (!listening) {
+        std::fprintf(stderr, "lumvex-scan: IPv6 addresses are not heard on %s: %s\n",
+                     interface.c_str(), listening.Reason().c_str());
+        FIPv6.emplace(interface, nullptr);
+        return;
+    }
+    if (*listening)
+        std::fprintf(stderr, "lumvex-scan: hearing IPv6 neighbour discovery on %s\n",
+                     interface.c_str());
+    FIPv6.emplace(interface, std::move(*listening));
+}
 
 void TNetworkWatch::Fail() {
     FFailed = true;
@@ -540,6 +569,7 @@ void TNetworkWatch::StartWatch() {
     if (!FWatch->DhcpUnheard().empty() && FScan->DhcpUnheard().empty())
         std::fprintf(stderr, "%sDHCP on the wire is not heard: %s\n", FLead.c_str(),
                      FWatch->DhcpUnheard().c_str());
+    FPrinter.ListenIPv6(FScan->InterfaceName(), *this);
     FPrinter.Listening();
 }
 

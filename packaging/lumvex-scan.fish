@@ -52,6 +52,7 @@ complete -c lumvex-scan -l dhcp-leases -r -F -n $sources -d 'a lease file of dns
 complete -c lumvex-scan -l dhcp-config -r -F -n $sources -d 'a configuration of dnsmasq or ISC dhcpd'
 complete -c lumvex-scan -l kea-socket -r -F -n $sources -d "the control socket of Kea's DHCPv4 server"
 set -l sourced '__lumvex_scan_given --dhcp-leases --dhcp-config --kea-socket'
+complete -c lumvex-scan -l interface -x -a '(__fish_print_interfaces)' -n '__lumvex_scan_given --check; and not __lumvex_scan_given --interface' -d 'the link of an IPv6 address'
 # --dhcp-servers and --wake take only --interface (and --wake --wait).
 set -l linked "not __lumvex_scan_given --all --no-names --format --rate --suggest --watch --interval --syslog --metrics-file --metrics-listen --journal --exec --test-event --watch-list --check --history --help --version -h -V --dhcp-servers --wake --dhcp-leases --dhcp-config --kea-socket"
 complete -c lumvex-scan -l dhcp-servers -n $linked -d 'ask the DHCP servers what they offer'

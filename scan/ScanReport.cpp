@@ -7,15 +7,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace {
 
 std::string Join(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
-    for (const std::string& item : items) {
-        if (!text.empty())
-            text += separator;
-        text += item;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += separator; // after an empty field too: an ipv6-only row has no address
+        text += items[i];
     }
     return text;
 }
@@ -35,6 +36,10 @@ std::vector<std::string> Columns(const TReportRow& row, TReportFormat format) {
         columns.push_back(Join(row.Flags, ","));
         columns.push_back(row.Dhcp ? row.Dhcp->State : std::string());
         columns.push_back(row.Dhcp ? row.Dhcp->Expires : std::string());
+        std::vector<std::string> addresses;
+        for (const TReportIPv6& item : row.IPv6)
+            addresses.push_back(item.Address);
+        columns.push_back(Join(addresses, ","));
         columns.push_back(row.Kind);
         columns.push_back(Join(row.Evidence, "; "));
     }
@@ -54,6 +59,19 @@ std::string JsonDhcp(const std::optional<TReportDhcp>& dhcp) {
            ",\"expires\":" + JsonStringOrNull(dhcp->Expires) + "}";
 }
 
+std::string JsonIPv6(const std::vector<TReportIPv6>& items) {
+    std::vector<std::string> objects;
+    for (const TReportIPv6& item : items)
+        objects.push_back(
+            "{\"address\":" + JsonString(item.Address) + ",\"kind\":" + JsonString(item.Kind) +
+            ",\"seen\":" + JsonString(item.Seen) +
+            ",\"temporary\":" + (item.Temporary ? "true" : "false") +
+            (item.ConflictMacs.empty() ? std::string()
+                                       : ",\"conflict_macs\":" + JsonList(item.ConflictMacs)) +
+            "}");
+    return "[" + Join(objects, ",") + "]";
+}
+
 std::string Json(const TReport& report) {
     std::string text = "{\"format_version\":" + std::to_string(JsonReportVersion) +
                        ",\"network\":" + JsonString(report.Network) +
@@ -69,6 +87,7 @@ std::string Json(const TReport& report) {
         text += ",\"flags\":" + JsonList(row.Flags);
         text += ",\"conflict_macs\":" + JsonList(row.ConflictMacs);
         text += ",\"dhcp\":" + JsonDhcp(row.Dhcp);
+        text += ",\"ipv6\":" + JsonIPv6(row.IPv6);
         text += ",\"kind\":" + JsonString(row.Kind) + ",\"evidence\":" + JsonList(row.Evidence);
         text += "}";
     }
@@ -174,12 +193,50 @@ TReport SessionReport(const TScanSession& session, bool all, bool gateway,
     return report;
 }
 
+void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const std::string& seen,
+             bool ipv6Only, const std::set<std::string>& listedElsewhere) {
+    std::map<TIPv6Address, std::vector<std::string>> holders;
+    for (const TIPv6Sighting& sighting : sightings) {
+        auto& macs = holders[sighting.Address];
+        if (std::find(macs.begin(), macs.end(), MacText(sighting.Mac)) == macs.end())
+            macs.push_back(MacText(sighting.Mac));
+    }
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t i = 0; i < report.Rows.size(); ++i)
+        if (!report.Rows[i].Mac.empty())
+            rowOf.try_emplace(report.Rows[i].Mac, i);
+    for (const TIPv6Sighting& sighting : sightings) {
+        const std::string mac = MacText(sighting.Mac);
+        auto found = rowOf.find(mac);
+        if (found == rowOf.end()) {
+            if (!ipv6Only || listedElsewhere.contains(mac))
+                continue;
+            TReportRow row;
+            row.State = "ipv6-only";
+            row.Mac = mac;
+            report.Rows.push_back(std::move(row));
+            found = rowOf.emplace(mac, report.Rows.size() - 1).first;
+        }
+        TReportRow& row = report.Rows[found->second];
+        const std::string address = IPv6Text(sighting.Address);
+        if (std::any_of(row.IPv6.begin(), row.IPv6.end(),
+                        [&](const TReportIPv6& item) { return item.Address == address; }))
+            continue;
+        const auto& macs = holders[sighting.Address];
+        row.IPv6.push_back({address, KindText(KindOf(sighting.Address)), seen, false,
+                            macs.size() > 1 ? macs : std::vector<std::string>{}});
+        if (macs.size() > 1 &&
+            std::find(row.Flags.begin(), row.Flags.end(), "conflict") == row.Flags.end())
+            row.Flags.push_back("conflict");
+    }
+}
+
 std::string FormatReport(const TReport& report, TReportFormat format) {
     if (format == TReportFormat::Json)
         return Json(report);
     std::string text;
     if (format == TReportFormat::Csv)
-        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r\n";
+        text = "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n";
     for (const TReportRow& row : report.Rows) {
         std::vector<std::string> columns = Columns(row, format);
         if (format == TReportFormat::Csv) {

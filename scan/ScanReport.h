@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/net/IPv6Neighbours.h"
 #include "scan/HostNotes.h"
 #include "scan/ResultCells.h"
 #include "scan/ScanSession.h"
@@ -9,14 +10,15 @@
 #include <span>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // How lumvex-scan prints a run. Plain: ADDRESS STATE MAC NAME SOURCE, tab-separated; Tsv adds
-// VENDOR, SEEN, FLAGS, DHCP, LEASE, KIND and EVIDENCE; Csv the same columns with a header
-// line; Json one object per run; NetBoxCsv and PhpIpamCsv the addresses for those address
-// managers' imports.
+// VENDOR, SEEN, FLAGS, DHCP, LEASE, IPV6, KIND and EVIDENCE; Csv the same columns with a
+// header line; Json one object per run; NetBoxCsv and PhpIpamCsv the addresses for those
+// address managers' imports.
 enum class TReportFormat { Plain, Tsv, Csv, Json, NetBoxCsv, PhpIpamCsv };
 
 std::optional<TReportFormat> ParseReportFormat(std::string_view name);
@@ -28,6 +30,16 @@ struct TReportDhcp {
     std::string Mac;
     std::string Name;
     std::string Expires; // ISO 8601; empty for a pool, a reservation or a lease without end
+};
+
+// One IPv6 address a host was heard holding.
+struct TReportIPv6 {
+    std::string Address;
+    std::string Kind; // link-local, unique-local or global
+    std::string Seen; // ISO 8601: when it was last heard
+    bool Temporary = false;
+    std::vector<std::string> ConflictMacs; // every MAC heard holding it, when more than one
+    bool operator==(const TReportIPv6&) const = default;
 };
 
 struct TReportRow {
@@ -43,6 +55,7 @@ struct TReportRow {
     std::string Kind;                  // DeviceKind.h; empty when unsure
     std::vector<std::string> Evidence; // escaped for a terminal
     std::optional<TReportDhcp> Dhcp;   // none: no DHCP source knows the address
+    std::vector<TReportIPv6> IPv6;
 };
 
 struct TReport {
@@ -76,6 +89,13 @@ std::vector<TReportRow> ReportRows(const TScanTarget& target, std::span<const TH
 // (which JSON carries).
 TReport SessionReport(const TScanSession& session, bool all, bool gateway,
                       const TDhcpLookup& dhcp = {});
+
+// Adds the IPv6 addresses heard on the link (at seen) to the rows of their MACs, and a row of
+// state ipv6-only, without an IPv4 address, for each MAC that no row has (when ipv6Only) and
+// that is not listedElsewhere (in another network of the link). An address heard from two MACs
+// is a conflict: its item names them, and their rows are flagged.
+void AddIPv6(TReport& report, const std::vector<TIPv6Sighting>& sightings, const std::string& seen,
+             bool ipv6Only, const std::set<std::string>& listedElsewhere = {});
 
 // Plain, Tsv, Csv and Json; the address managers' formats are FormatIpamReport's.
 std::string FormatReport(const TReport& report, TReportFormat format);

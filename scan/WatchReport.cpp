@@ -23,6 +23,10 @@ std::string PreviousText(const TWatchEvent& event) {
 
 } // namespace
 
+std::string WatchEventAddress(const TWatchEvent& event) {
+    return event.Address6 ? IPv6Text(*event.Address6) : DottedHostOrder(event.Address);
+}
+
 std::optional<TWatchFormat> ParseWatchFormat(std::string_view name) {
     if (name == "tsv")
         return TWatchFormat::Tsv;
@@ -33,7 +37,7 @@ std::optional<TWatchFormat> ParseWatchFormat(std::string_view name) {
 
 std::string FormatWatchEvent(const TWatchEvent& event, TWatchFormat format,
                              const std::string& network) {
-    const std::string address = DottedHostOrder(event.Address);
+    const std::string address = WatchEventAddress(event);
     // A vendor name comes from a file of this system, but is shown as a name from outside.
     const std::string vendor = EscapeName(event.Vendor.value_or(""));
     if (format == TWatchFormat::Tsv)
@@ -70,7 +74,7 @@ int WatchLogPriority(TWatchEventKind kind) {
 
 std::string WatchLogMessage(const TWatchEvent& event, const std::string& network) {
     std::string text = std::string(WatchLogTag) + " event=" + WatchEventName(event.Kind) +
-                       " address=" + DottedHostOrder(event.Address);
+                       " address=" + WatchEventAddress(event);
     if (!network.empty())
         text += " network=" + network;
     text += " mac=" + MacText(event.Mac);

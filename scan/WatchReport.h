@@ -25,6 +25,9 @@ inline constexpr const char* WatchLogTag = "LUMVEX_WATCH";
 // What an event is worth to log alerting: a syslog priority (LOG_WARNING, LOG_NOTICE, LOG_INFO).
 int WatchLogPriority(TWatchEventKind kind);
 
+// The event's address as its lines write it: the IPv6 one heard, else the dotted IPv4 one.
+std::string WatchEventAddress(const TWatchEvent& event);
+
 // "LUMVEX_WATCH event=changed address=10.77.0.7 mac=... previous=... known=no vendor=...",
 // with network=... after the address when the watch has several.
 std::string WatchLogMessage(const TWatchEvent& event, const std::string& network = {});

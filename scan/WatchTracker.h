@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/MacAddress.h"
+#include "platform/net/IPv6Address.h"
 #include "scan/ScanTarget.h"
 
 #include <chrono>
@@ -32,6 +33,8 @@ struct TWatchEvent {
     TWatchEventKind Kind = TWatchEventKind::New;
     std::chrono::system_clock::time_point Time;
     std::uint32_t Address = 0; // host byte order
+    // Set for an IPv6 address heard (new, conflict), which Address then stands back for.
+    std::optional<TIPv6Address> Address6;
     TMacAddress Mac{};
     // Changed, flip-flop: the MAC the address had until now; conflict: the other claimant.
     std::optional<TMacAddress> PreviousMac;

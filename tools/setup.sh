@@ -20,6 +20,8 @@ packages=(
   # the lab and the peers the tests and the benchmark measure against
   iproute2 nftables dnsmasq-base avahi-daemon minidlna python3 procps util-linux libcap2-bin arp-scan
   nmap time
+  # a router advertising an IPv6 prefix, for addresses the lab's hosts form themselves
+  radvd
   # the DHCP servers and the client whose leases the tests read, each run only in a lab
   isc-dhcp-client isc-dhcp-server kea-dhcp4-server
   # end-to-end tests with real windows, on a bare X server and under window managers (xfwm4
@@ -48,10 +50,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The system services of avahi, minidlna and the DHCP servers would speak on this machine's own
-# network; the lab starts its own, each in a namespace of its own. Each is disabled (systemd, or
-# the init script's links) and stopped; avahi's socket first, which would start it again.
-for service in avahi-daemon.socket avahi-daemon minidlna isc-dhcp-server kea-dhcp4-server; do
+# The system services of avahi, minidlna, radvd and the DHCP servers would speak on this
+# machine's own network; the lab starts its own, each in a namespace of its own. Each is disabled
+# (systemd, or the init script's links) and stopped; avahi's socket first, which would start it
+# again.
+for service in avahi-daemon.socket avahi-daemon minidlna radvd isc-dhcp-server kea-dhcp4-server; do
   if command -v systemctl >/dev/null && systemctl is-enabled --quiet "$service" 2>/dev/null; then
     as_root systemctl disable --now "$service" 2>/dev/null || as_root systemctl disable "$service" || true
   fi

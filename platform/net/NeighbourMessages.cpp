@@ -91,9 +91,11 @@ std::vector<std::byte> BuildNeighbourQuery(std::uint32_t seq, unsigned ifindex,
     return out;
 }
 
-std::vector<std::byte> BuildNeighbourDump(std::uint32_t seq) {
+namespace {
+
+std::vector<std::byte> BuildDump(std::uint32_t seq, std::uint8_t family) {
     ndmsg entry{};
-    entry.ndm_family = AF_INET;
+    entry.ndm_family = family;
     nlmsghdr header{};
     header.nlmsg_len = static_cast<std::uint32_t>(Align(sizeof(nlmsghdr)) + sizeof entry);
     header.nlmsg_type = RTM_GETNEIGH;
@@ -104,6 +106,46 @@ std::vector<std::byte> BuildNeighbourDump(std::uint32_t seq) {
     Append(out, header);
     Append(out, entry);
     return out;
+}
+
+} // namespace
+
+std::vector<std::byte> BuildNeighbourDump(std::uint32_t seq) {
+    return BuildDump(seq, AF_INET);
+}
+
+std::vector<std::byte> BuildNeighbour6Dump(std::uint32_t seq) {
+    return BuildDump(seq, AF_INET6);
+}
+
+TNeighbour6Datagram ParseNeighbour6Messages(std::span<const std::byte> bytes) {
+    TNeighbour6Datagram datagram;
+    netlink::ForEachMessage(bytes, [&](const nlmsghdr& header, std::span<const std::byte> body) {
+        if (header.nlmsg_type == NLMSG_DONE || header.nlmsg_type == NLMSG_ERROR)
+            datagram.Done = true;
+        if (header.nlmsg_type != RTM_NEWNEIGH || body.size() < sizeof(ndmsg))
+            return;
+        const auto entry = ReadStruct<ndmsg>(body);
+        if (entry.ndm_family != AF_INET6)
+            return;
+        TNeighbour6Entry found;
+        found.IfIndex = static_cast<unsigned>(entry.ndm_ifindex);
+        found.State = entry.ndm_state;
+        bool addressed = false;
+        netlink::ForEachAttribute(
+            body.subspan(std::min(Align(sizeof(ndmsg)), body.size())),
+            [&](unsigned short type, std::span<const std::byte> payload) {
+                if (type == NDA_DST && payload.size() == sizeof(TIPv6Address)) {
+                    found.Address = ReadStruct<TIPv6Address>(payload);
+                    addressed = true;
+                } else if (type == NDA_LLADDR && payload.size() == sizeof(TMacAddress)) {
+                    found.Mac = ReadStruct<TMacAddress>(payload);
+                }
+            });
+        if (addressed)
+            datagram.Entries.push_back(found);
+    });
+    return datagram;
 }
 
 std::vector<TNeighbourReport> ParseNeighbourMessages(std::span<const std::byte> bytes) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/MacAddress.h"
+#include "platform/net/IPv6Address.h"
 
 #include <chrono>
 #include <cstddef>
@@ -9,7 +10,8 @@
 #include <span>
 #include <vector>
 
-// rtnetlink neighbour messages (IPv4 only), built and read without casting the buffer.
+// rtnetlink neighbour messages, built and read without casting the buffer: IPv4 entries for
+// the probes, IPv6 entries for the addresses the hosts of a link hold besides.
 
 // One message of a netlink datagram that matters to a neighbour probe.
 struct TNeighbourReport {
@@ -44,3 +46,23 @@ enum class TNeighbourVerdict {
 };
 
 TNeighbourVerdict ClassifyNeighbourState(std::uint16_t state);
+
+// One IPv6 entry of the kernel's neighbour table.
+struct TNeighbour6Entry {
+    unsigned IfIndex = 0;
+    std::uint16_t State = 0; // NUD_* bits
+    TIPv6Address Address{};
+    std::optional<TMacAddress> Mac;
+    bool operator==(const TNeighbour6Entry&) const = default;
+};
+
+// RTM_GETNEIGH for every IPv6 entry.
+std::vector<std::byte> BuildNeighbour6Dump(std::uint32_t seq);
+
+// The IPv6 entries of a received datagram (other families and types are skipped), and whether
+// it held the dump's end.
+struct TNeighbour6Datagram {
+    std::vector<TNeighbour6Entry> Entries;
+    bool Done = false;
+};
+TNeighbour6Datagram ParseNeighbour6Messages(std::span<const std::byte> bytes);

@@ -229,6 +229,14 @@ void WritePayload(TWireWriter& out, const TProbeHelperDhcpOffer& message) {
     out.Addresses(offer.DnsServers);
     out.OptionalU32(offer.LeaseSeconds);
 }
+void WritePayload(TWireWriter& out, const TProbeHelperSightings& heard) {
+    const std::size_t count = std::min(heard.Sightings.size(), MaxSightings);
+    out.U16(static_cast<std::uint16_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        out.Mac(heard.Sightings[i].Mac);
+        out.Bytes(std::as_bytes(std::span(heard.Sightings[i].Address)));
+    }
+}
 
 std::optional<TProbeHelperMessage> ReadPayload(TWireReader&, TProbeHelperReady ready) {
     return ready;
@@ -311,6 +319,21 @@ std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperDhcp
     offer.ServerMac = *mac;
     offer.Offered = *offered;
     return message;
+}
+std::optional<TProbeHelperMessage> ReadPayload(TWireReader& in, TProbeHelperSightings heard) {
+    const auto count = in.U16();
+    if (!count || *count > MaxSightings)
+        return std::nullopt;
+    for (std::uint16_t i = 0; i < *count; ++i) {
+        const auto mac = in.Mac();
+        const auto address = in.Bytes(16);
+        if (!mac || !address)
+            return std::nullopt;
+        TIPv6Sighting sighting{*mac, {}};
+        std::memcpy(sighting.Address.data(), address->data(), sighting.Address.size());
+        heard.Sightings.push_back(sighting);
+    }
+    return heard;
 }
 
 // The message type of a kind: the variant's alternative at kind - 1.

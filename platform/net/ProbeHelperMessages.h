@@ -4,6 +4,7 @@
 #include "platform/net/ArpService.h"
 #include "platform/net/DhcpLink.h"
 #include "platform/net/DhcpServers.h"
+#include "platform/net/IPv6Neighbours.h"
 #include "platform/net/PacketLink.h"
 
 #include <cstddef>
@@ -35,6 +36,8 @@ inline constexpr std::size_t MaxPacketBytes = 128;
 inline constexpr std::size_t MaxDhcpPacketBytes = 1500;
 // Routers and name servers one offer carries at most: one option's room (255 bytes) and more.
 inline constexpr std::size_t MaxOfferAddresses = 64;
+// IPv6 sightings one message carries at most (22 bytes each).
+inline constexpr std::size_t MaxSightings = 512;
 } // namespace ProbeHelperWire
 
 // The helper opened its socket and gave up the capability: its results follow.
@@ -87,10 +90,16 @@ struct TProbeHelperDhcpOffer {
     TDhcpOffer Offer;
 };
 
+// IPv6 addresses the hosts of the link were heard holding (at most MaxSightings).
+struct TProbeHelperSightings {
+    std::vector<TIPv6Sighting> Sightings;
+    bool operator==(const TProbeHelperSightings&) const = default;
+};
+
 using TProbeHelperMessage =
     std::variant<TProbeHelperReady, TProbeHelperRefused, TProbeHelperResults, TProbeHelperRunDone,
                  TProbeHelperPacket, TProbeHelperLinkDown, TProbeHelperDhcpPacket,
-                 TProbeHelperDhcpOffer>;
+                 TProbeHelperDhcpOffer, TProbeHelperSightings>;
 
 // The whole frame of one message. A results message holds as many results as fit in one
 // frame: see TakeProbeResults.

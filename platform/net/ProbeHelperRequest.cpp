@@ -40,7 +40,8 @@ TError Refused(const std::string& why) {
     return Error("lumvex-probe: " + why +
                  " (usage: scan INTERFACE NETWORK/LEN RATE [LIKELY] | check INTERFACE ADDRESS | "
                  "watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE | "
-                 "wake INTERFACE MAC [ADDRESS])");
+                 "wake INTERFACE MAC [ADDRESS] | find6 INTERFACE | check6 INTERFACE ADDRESS6 | "
+                 "watch6 INTERFACE)");
 }
 
 // The likely addresses of a scan as one word: a bit for each address of the network, from
@@ -101,11 +102,12 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("no mode given");
     TProbeHelperRequest request;
     const std::string_view mode = words[0];
-    const bool linkOnly = mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers";
-    std::size_t wanted = mode == "scan"                      ? 4
-                         : mode == "check" || mode == "wake" ? 3
-                         : linkOnly                          ? 2
-                                                             : 0;
+    const bool linkOnly = mode == "watch" || mode == "dhcp-listen" || mode == "dhcp-servers" ||
+                          mode == "find6" || mode == "watch6";
+    std::size_t wanted = mode == "scan"                                          ? 4
+                         : mode == "check" || mode == "wake" || mode == "check6" ? 3
+                         : linkOnly                                              ? 2
+                                                                                 : 0;
     if (!wanted)
         return Refused("unknown mode '" + std::string(mode) + "'");
     // The address a sleeper had is optional, and so are a paced scan's likely addresses.
@@ -117,9 +119,20 @@ TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* con
         return Refused("not an interface name: '" + std::string(words[1]) + "'");
     request.Interface = words[1];
     if (wanted == 2) {
-        request.Mode = mode == "watch"         ? TProbeHelperMode::Watch
-                       : mode == "dhcp-listen" ? TProbeHelperMode::DhcpListen
-                                               : TProbeHelperMode::DhcpServers;
+        request.Mode = mode == "watch"          ? TProbeHelperMode::Watch
+                       : mode == "dhcp-listen"  ? TProbeHelperMode::DhcpListen
+                       : mode == "dhcp-servers" ? TProbeHelperMode::DhcpServers
+                       : mode == "find6"        ? TProbeHelperMode::FindIPv6
+                                                : TProbeHelperMode::WatchIPv6;
+        return request;
+    }
+    if (mode == "check6") {
+        const auto address = ParseIPv6(words[2]);
+        if (!address || IPv6Text(*address) != words[2] || !IsHostAddress(*address))
+            return Refused("not a host's IPv6 address in canonical text: '" +
+                           std::string(words[2]) + "'");
+        request.Mode = TProbeHelperMode::CheckIPv6;
+        request.Address6 = *address;
         return request;
     }
     if (mode == "wake") {
@@ -198,6 +211,12 @@ std::vector<std::string> ProbeHelperArguments(const TProbeHelperRequest& request
         if (request.Address == 0)
             return {"wake", request.Interface, MacText(request.WakeMac)};
         return {"wake", request.Interface, MacText(request.WakeMac), DottedIPv4(request.Address)};
+    case TProbeHelperMode::FindIPv6:
+        return {"find6", request.Interface};
+    case TProbeHelperMode::CheckIPv6:
+        return {"check6", request.Interface, IPv6Text(request.Address6)};
+    case TProbeHelperMode::WatchIPv6:
+        return {"watch6", request.Interface};
     }
     return {};
 }
@@ -218,6 +237,9 @@ TResult<const TNetInterface*> CheckProbeHelperRequest(const TProbeHelperRequest&
         const int subnetLength = PrefixOf(entry.Mask);
         const bool holds =
             request.Mode == TProbeHelperMode::Watch || dhcp ||
+            request.Mode == TProbeHelperMode::FindIPv6 ||
+            request.Mode == TProbeHelperMode::CheckIPv6 ||
+            request.Mode == TProbeHelperMode::WatchIPv6 ||
             (request.Mode == TProbeHelperMode::Check &&
              HostOfSubnet(request.Address, entry.Address, subnetLength)) ||
             (request.Mode == TProbeHelperMode::Wake &&

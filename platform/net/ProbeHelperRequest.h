@@ -2,6 +2,7 @@
 
 #include "platform/base/MacAddress.h"
 #include "platform/base/Result.h"
+#include "platform/net/IPv6Address.h"
 #include "platform/net/NetInterfaces.h"
 #include "platform/net/ProbeRate.h"
 
@@ -11,9 +12,20 @@
 #include <vector>
 
 // What the probe helper is asked to do; every program may start it, so what it accepts is
-// only what a scan, a check, a watch or a wake of a directly connected network needs, and DHCP
-// on the interface's link: listening to it, or asking its servers with one DHCPDISCOVER.
-enum class TProbeHelperMode { Scan, Check, Watch, DhcpListen, DhcpServers, Wake };
+// only what a scan, a check, a watch or a wake of a directly connected network needs, DHCP on
+// the interface's link (listening to it, or asking its servers with one DHCPDISCOVER), and the
+// IPv6 neighbours of the link: finding them, checking one address, hearing them.
+enum class TProbeHelperMode {
+    Scan,
+    Check,
+    Watch,
+    DhcpListen,
+    DhcpServers,
+    Wake,
+    FindIPv6,
+    CheckIPv6,
+    WatchIPv6
+};
 
 struct TProbeHelperRequest {
     TProbeHelperMode Mode = TProbeHelperMode::Scan;
@@ -30,6 +42,8 @@ struct TProbeHelperRequest {
     std::uint32_t Address = 0;
     // Wake: the MAC of the machine to wake, a device's own.
     TMacAddress WakeMac{};
+    // CheckIPv6: the one IPv6 address asked.
+    TIPv6Address Address6{};
 };
 
 namespace ProbeHelperLimits {
@@ -40,10 +54,10 @@ inline constexpr int MinPrefixLength = 16;
 // The helper's command line:
 //   scan INTERFACE NETWORK/LEN RATE (N or N/Ws) [LIKELY (a bit per address, in hex)] | check
 //   INTERFACE ADDRESS | watch INTERFACE | dhcp-listen INTERFACE | dhcp-servers INTERFACE |
-//   wake INTERFACE MAC [ADDRESS]
-// read strictly: the words in that order and number, addresses as canonical dotted quads, a
-// network without host bits, numbers in plain decimal within their ranges, a MAC as MacText
-// writes it.
+//   wake INTERFACE MAC [ADDRESS] | find6 INTERFACE | check6 INTERFACE ADDRESS6 | watch6 INTERFACE
+// read strictly: the words in that order and number, addresses as canonical dotted quads (an
+// IPv6 one as canonical text, a host's unicast address), a network without host bits, numbers
+// in plain decimal within their ranges, a MAC as MacText writes it.
 TResult<TProbeHelperRequest> ParseProbeHelperArguments(std::span<const char* const> args);
 
 // The command line that asks for request (without the program's name).

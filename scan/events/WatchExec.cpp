@@ -66,7 +66,7 @@ void TWatchExec::Run(const TWatchEvent& event, const std::string& network,
     TProgramRun run{FShared->Program,
                     FormatWatchEvent(event, TWatchFormat::Json),
                     {std::string("LUMVEX_EVENT=") + WatchEventName(event.Kind),
-                     "LUMVEX_ADDRESS=" + DottedHostOrder(event.Address),
+                     "LUMVEX_ADDRESS=" + WatchEventAddress(event),
                      "LUMVEX_MAC=" + MacText(event.Mac), "LUMVEX_NETWORK=" + network},
                     RunLimit};
     if (event.Device)

@@ -43,7 +43,7 @@ std::vector<std::pair<std::string, std::string>> WatchJournalFields(const TWatch
         {"SYSLOG_IDENTIFIER", "lumvex-scan"},
         {"LUMVEX_EVENT", WatchEventName(event.Kind)},
         {"LUMVEX_NETWORK", network},
-        {"LUMVEX_ADDRESS", DottedHostOrder(event.Address)},
+        {"LUMVEX_ADDRESS", WatchEventAddress(event)},
         {"LUMVEX_MAC", MacText(event.Mac)},
         // The journal keeps any bytes in a field: the vendor's name as its file has it.
         {"LUMVEX_VENDOR", event.Vendor.value_or("")}};

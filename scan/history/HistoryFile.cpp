@@ -52,6 +52,14 @@ ALTER TABLE hosts ADD COLUMN folded_last INTEGER;
 
 const char* const CurrentVersion = "PRAGMA user_version = 4";
 
+// Tables added without a new version: every writer makes them when they are missing, and a
+// reader takes a missing one as empty, so a file of any version 4 opens everywhere.
+const char* const AdditiveTables = R"(
+CREATE TABLE IF NOT EXISTS ipv6_addresses(mac TEXT NOT NULL, address TEXT NOT NULL,
+                                          first INTEGER NOT NULL, last INTEGER NOT NULL,
+                                          PRIMARY KEY(mac, address)) WITHOUT ROWID;
+)";
+
 // Version 1 kept no run per MAC: a MAC's run is taken as the last one of its time.
 const char* const FromVersion1 = R"(
 ALTER TABLE macs ADD COLUMN last_run INTEGER;
@@ -311,8 +319,14 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
     // The log lets readers go on while another instance writes.
     if (write && db.Exec("PRAGMA journal_mode=WAL", reason) != SQLITE_OK)
         return TFileCheck::Failed;
+    // The additive tables, once the file is of this version.
+    const auto withAdditive = [&](TFileCheck result) {
+        return result == TFileCheck::Ours && write && db.Exec(AdditiveTables, reason) != SQLITE_OK
+                   ? TFileCheck::Failed
+                   : result;
+    };
     if (check == TFileCheck::Ours && !logged)
-        return check;
+        return withAdditive(check);
     // What is read lives on in memory; the private copy goes with this function.
     if (!write && !CopyToMemory(db, reason))
         return TFileCheck::Failed;
@@ -324,7 +338,7 @@ TFileCheck OpenAs(TSqliteDb& db, const std::string& path, TAccess access, std::s
         std::string ignored;
         db.Exec("VACUUM", ignored);
     }
-    return setUp;
+    return withAdditive(setUp);
 }
 
 // One of the file's names that SQLite must not open, and what it is.

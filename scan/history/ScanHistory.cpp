@@ -428,3 +428,46 @@ std::string IsoTime(THistoryTime time) {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
+
+// The IPv6 addresses of each MAC, in the additive table ipv6_addresses.
+
+TResult<void>
+TScanHistory::RecordIPv6(const std::vector<std::pair<TMacAddress, std::string>>& heard,
+                         THistoryTime time) {
+    return Write(
+        [&](TFault& fault) {
+            TSqliteStatement add(FDb, "INSERT INTO ipv6_addresses(mac, address, first, last) "
+                                      "VALUES(?1, ?2, ?3, ?3) ON CONFLICT DO UPDATE SET "
+                                      "last = max(last, excluded.last)");
+            for (const auto& [mac, address] : heard) {
+                add.Reset();
+                if (Step(add.Bind(1, MacText(mac)).Bind(2, address).Bind(3, time), fault) !=
+                    SQLITE_DONE)
+                    return false;
+            }
+            return true;
+        },
+        {});
+}
+
+TResult<std::vector<TSeenIPv6>> TScanHistory::RecallIPv6() {
+    if (!FDb.Get())
+        return Error(ClosedReason());
+    TFault fault;
+    // A file only read, never written by this version, may not have the table yet.
+    TSqliteStatement exists(
+        FDb, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ipv6_addresses'");
+    if (Step(exists, fault) != SQLITE_ROW)
+        return Failure(fault);
+    std::vector<TSeenIPv6> seen;
+    if (exists.Int(0) == 0)
+        return seen;
+    TSqliteStatement query(
+        FDb, "SELECT mac, address, first, last FROM ipv6_addresses ORDER BY mac, first, address");
+    while (Step(query, fault) == SQLITE_ROW)
+        if (const auto mac = ParseMac(query.Text(0)))
+            seen.push_back({*mac, query.Text(1), query.Int(2), query.Int(3)});
+    if (fault.Code != SQLITE_OK)
+        return Failure(fault);
+    return seen;
+}

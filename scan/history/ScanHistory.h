@@ -103,6 +103,15 @@ struct TSighting {
     THistoryTime Time = 0;
 };
 
+// One IPv6 address a MAC was heard holding, as text, and when.
+struct TSeenIPv6 {
+    TMacAddress Mac{};
+    std::string Address;
+    THistoryTime First = 0;
+    THistoryTime Last = 0;
+    bool operator==(const TSeenIPv6&) const = default;
+};
+
 class TScanHistory;
 
 struct THistoryOpened {
@@ -135,6 +144,12 @@ public:
     TResult<TNetworkMemory> Recall(const std::string& network);
     // The keys of every recorded network, in the order they were first recorded.
     TResult<std::vector<std::string>> Networks();
+    // Records the IPv6 addresses heard from each MAC at time, in one transaction. They belong
+    // to the MAC, not to a network: the link-local and temporary ones follow the device.
+    TResult<void> RecordIPv6(const std::vector<std::pair<TMacAddress, std::string>>& heard,
+                             THistoryTime time);
+    // Every IPv6 address recorded, by MAC, then by when it was first heard.
+    TResult<std::vector<TSeenIPv6>> RecallIPv6();
 
 private:
     struct TFault;

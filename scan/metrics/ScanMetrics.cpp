@@ -96,8 +96,10 @@ void TScanMetrics::Event(const TWatchEvent& event) {
     if (kind < FEvents.size())
         FEvents[kind]->Increment();
     const auto index = FTarget.IndexOf(event.Address);
-    // A test event is no sighting, and a device offline may still answer a scan.
-    if (!index || event.Kind == TWatchEventKind::Test || event.Kind == TWatchEventKind::Offline)
+    // A test event is no sighting, an IPv6 address none of the network's, and a device
+    // offline may still answer a scan.
+    if (!index || event.Address6 || event.Kind == TWatchEventKind::Test ||
+        event.Kind == TWatchEventKind::Offline)
         return;
     const bool gone = event.Kind == TWatchEventKind::Gone;
     FStates[*index] = gone ? TState::Free : TState::InUse;

@@ -24,6 +24,8 @@ std::string Summary(const TScanCommand& command) {
         text += " " + target.Text();
     if (command.Host)
         text += " " + DottedHostOrder(*command.Host);
+    if (command.Host6)
+        text += " " + IPv6Text(*command.Host6);
     if (command.WakeMac)
         text += " " + MacText(*command.WakeMac);
     if (command.WaitSeconds != 60)
@@ -162,6 +164,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "wake 10.77.0.5 wait=3600 interface=eth1"},
         TLineCase{"HelpEndsTheReading", {"--help", "--bogus"}, "help"},
         TLineCase{"ShortHelp", {"--check", "-h"}, "help"},
+        TLineCase{"CheckOfAnIPv6Address", {"--check", "fd77:0::0:1"}, "check fd77::1"},
+        TLineCase{"CheckOfALinkLocalAddressOnALink",
+                  {"--check", "fe80::1", "--interface", "eth1"},
+                  "check fe80::1 interface=eth1"},
+        TLineCase{"CheckOfAnIPv6AddressWithAZone",
+                  {"--check", "fe80::1%eth0"},
+                  "refused: the zone %eth0 of fe80::1%eth0 is not taken: name the link with "
+                  "--interface"},
+        TLineCase{"CheckOfAnIPv6Prefix",
+                  {"--check", "fd77::/64"},
+                  "refused: a prefix is no address: fd77::/64"},
+        TLineCase{"CheckOfAnIPv6Group",
+                  {"--check", "ff02::1"},
+                  "refused: ff02::1 is a multicast group, not one host's address"},
+        TLineCase{"CheckOfTheUnspecifiedAddress",
+                  {"--check", "::"},
+                  "refused: :: is no address a host of the link holds"},
+        TLineCase{"CheckOfNoIPv6Address",
+                  {"--check", "fd77:::1"},
+                  "refused: not an IPv6 address: fd77:::1"},
+        TLineCase{"CheckOfAnIPv4AddressOnAnInterface",
+                  {"--check", "10.77.0.5", "--interface", "eth1"},
+                  "refused, see --help: --interface is for a scan; --check does not use it for "
+                  "an IPv4 address"},
+        TLineCase{"HistoryOnAnInterface",
+                  {"--history", "--interface", "eth1"},
+                  "refused, see --help: --interface is for a scan; --history does not use it"},
+        TLineCase{"CheckOfAnIPv6AddressWithADhcpSource",
+                  {"--check", "--dhcp-leases", "a.leases", "fd77::1"},
+                  "refused, see --help: the DHCP sources are for the check of an IPv4 address"},
         TLineCase{"Version", {"--all", "--version", "--rate=x"}, "version"},
         TLineCase{"ShortVersion", {"-V", "-V"}, "version"},
         TLineCase{"DhcpServers", {"--dhcp-servers"}, "dhcp-servers"},

@@ -17,7 +17,7 @@ twin_mac=${3:-$(sed -n "s/^$twin=//p" <<<"$LAB_TWINS")}
 expect "tsv: conflict flag: $(cat "$work/run.tsv")" \
   test "$(awk -F'\t' -v a="$address" '$1 == a {print $8}' "$work/run.tsv")" = conflict
 expect "tsv: no other conflict" test "$(grep -c conflict "$work/run.tsv")" = 1
-"$scan" --no-names --format csv 2>/dev/null | grep -q "^$address,in-use,.*,conflict,[^,]*,[^,]*,,"$'\r$'
+"$scan" --no-names --format csv 2>/dev/null | grep -q "^$address,in-use,.*,conflict,[^,]*,[^,]*,[^,]*,,"$'\r$'
 expect "csv: conflict flag" test "${PIPESTATUS[1]}" = 0
 "$scan" --no-names --format json >"$work/run.json" 2>/dev/null
 expect "json: both MACs" python3 - "$work/run.json" "$address" "$own_mac" "$twin_mac" <<'PY'

@@ -33,8 +33,8 @@ expect "no flags on the others" \
 # The same run again in csv and json: the third run compares with the second.
 $LAB_SWITCH
 "$scan" --no-names --format csv >"$work/third.csv" 2>/dev/null
-expect "csv header" test "$(head -1 "$work/third.csv")" = $'ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r'
-expect "csv: the flaky host is back, new" grep -q "^$LAB_PREFIX$flaky,in-use,.*,new,[^,]*,[^,]*,,"$'\r$' "$work/third.csv"
+expect "csv header" test "$(head -1 "$work/third.csv")" = $'ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r'
+expect "csv: the flaky host is back, new" grep -q "^$LAB_PREFIX$flaky,in-use,.*,new,[^,]*,[^,]*,[^,]*,,"$'\r$' "$work/third.csv"
 $LAB_SWITCH
 "$scan" --no-names --all --format json >"$work/fourth.json" 2>/dev/null
 expect "json: gone and changed again, vendor given" python3 - "$work/fourth.json" "$LAB_PREFIX" \

@@ -14,7 +14,7 @@ expect() { local what=$1; shift; "$@" || { echo "FAIL: $what"; fail=1; }; }
 matches() { [[ $1 == $2 ]]; }
 
 "$scan" --format tsv >"$work/run.tsv" 2>"$work/err" || { cat "$work/err"; exit 1; }
-row() { awk -F'\t' -v a="$LAB_PREFIX$1" '$1 == a {print $11 "|" $12}' "$work/run.tsv"; }
+row() { awk -F'\t' -v a="$LAB_PREFIX$1" '$1 == a {print $12 "|" $13}' "$work/run.tsv"; }
 while read -r host want; do
   got=$(row "$host")
   expect "host $host: '$got', not '$want'" matches "$got" "$want"
@@ -27,7 +27,7 @@ done <<'ROWS'
 10 |mDNS _ipp._tcp; NetBIOS server; mDNS model=Both 1
 ROWS
 expect "KIND and EVIDENCE are the last columns" \
-  test "$(awk -F'\t' 'NF != 12' "$work/run.tsv" | wc -l)" = 0
+  test "$(awk -F'\t' 'NF != 13' "$work/run.tsv" | wc -l)" = 0
 
 "$scan" --format json >"$work/run.json" 2>/dev/null
 expect "json kind and evidence" /usr/bin/python3 - "$work/run.json" "$LAB_PREFIX" <<'PY'

@@ -278,8 +278,9 @@ TEST_P(SaveSearch, CtrlSWritesTheLastSearchAsLumvexScanDoes) {
         EXPECT_EQ(hosts[3].toObject()["state"].toString(), "free");
     } else {
         const QList<QByteArray> lines = text.split('\n');
-        EXPECT_EQ(lines[0],
-                  "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r");
+        EXPECT_EQ(
+            lines[0],
+            "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r");
         EXPECT_TRUE(lines[3].startsWith("192.0.2.3,in-use,02:00:00:00:00:03,three.test,"))
             << lines[3].toStdString();
         EXPECT_EQ(lines.size(), 256); // header, 254 rows, the end

@@ -35,8 +35,8 @@ completes "--interface --wait" lumvex-scan --wake 10.0.0.5 --
 completes "--wait" lumvex-scan --wake 10.0.0.5 --interface lo --
 completes "--rate" lumvex-scan --no-names --r
 completes "" lumvex-scan --all --check
-completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check -
-completes "--dhcp-leases --dhcp-config --kea-socket" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
+completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check -
+completes "--dhcp-leases --dhcp-config --kea-socket --interface" lumvex-scan --check --dhcp-leases a 10.0.0.1 -
 completes "" lumvex-scan -V --
 completes "" lumvex-scan --rate ""
 completes "--wake --watch --watch-list" lumvex-scan --w

@@ -59,53 +59,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "192.168.1.9\tfree\t\t\t\n"},
         TFormatCase{"Tsv", Sample, TReportFormat::Tsv,
                     "192.168.1.7\tin-use\t00:22:72:01:02:03\tprinter01\tmdns\tFuel Device, "
-                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\tleased\t2026-03-01T20:00:00Z\t"
+                    "Corp.\t2026-03-01T14:05:09Z\tconflict,new\tleased\t2026-03-01T20:00:00Z\t\t"
                     "printer\tmDNS _ipp._tcp; mDNS model=LJ, 400\n"
-                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\tpool\t\t\t\n"
-                    "192.168.1.9\tfree\t\t\t\t\t\t\t\t\t\t\n"},
-        TFormatCase{"Csv", Sample, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r\n"
-                    "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-                    "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,"
-                    "printer,\"mDNS _ipp._tcp; mDNS model=LJ, 400\"\r\n"
-                    "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,\r\n"
-                    "192.168.1.9,free,,,,,,,,,,\r\n"},
-        TFormatCase{"Json", Sample, TReportFormat::Json,
-                    "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
-                    "\"00:11:22:33:44:55\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
-                    "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
-                    "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
-                    "\"vendor\":\"Fuel Device, "
-                    "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
-                    "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],"
-                    "\"dhcp\":{\"state\":\"leased\",\"source\":\"/var/lib/misc/dnsmasq.leases\","
-                    "\"mac\":\"00:22:72:01:02:03\",\"name\":\"printer01\","
-                    "\"expires\":\"2026-03-01T20:00:00Z\"},"
-                    "\"kind\":\"printer\",\"evidence\":[\"mDNS _ipp._tcp\",\"mDNS model=LJ, "
-                    "400\"]},\n"
-                    "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
-                    "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
-                    "\"gone\"],"
-                    "\"conflict_macs\":[],\"dhcp\":{\"state\":\"pool\",\"source\":"
-                    "\"/etc/dnsmasq.conf\",\"mac\":null,\"name\":null,\"expires\":null},"
-                    "\"kind\":\"\",\"evidence\":[]},\n"
-                    "{\"address\":\"192.168.1.9\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
-                    "\"source\":\"\",\"vendor\":\"\",\"seen\":\"\",\"flags\":[],"
-                    "\"conflict_macs\":[],\"dhcp\":null,\"kind\":\"\",\"evidence\":[]}]}\n"},
-        TFormatCase{"CsvRunsNoFormula", Formulas, TReportFormat::Csv,
-                    "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r\n"
-                    "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-                    "mdns,'@SUM(A1),,,,,,\r\n"},
+                    "192.168.1.8\tfree\t\t\t\t\t2026-02-27T08:00:00Z\tgone\tpool\t\t\t\t\n"
+                    "192.168.1.9\tfree\t\t\t\t\t\t\t\t\t\t\t\n"},
+        TFormatCase{
+            "Csv", Sample, TReportFormat::Csv,
+            "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
+            "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
+            "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,,"
+            "printer,\"mDNS _ipp._tcp; mDNS model=LJ, 400\"\r\n"
+            "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,,\r\n"
+            "192.168.1.9,free,,,,,,,,,,,\r\n"},
+        TFormatCase{
+            "Json", Sample, TReportFormat::Json,
+            "{\"format_version\":1,\"network\":\"192.168.1.0/24\",\"gateway_mac\":"
+            "\"00:11:22:33:44:55\",\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
+            "{\"address\":\"192.168.1.7\",\"state\":\"in-use\",\"mac\":"
+            "\"00:22:72:01:02:03\",\"name\":\"printer01\",\"source\":\"mdns\","
+            "\"vendor\":\"Fuel Device, "
+            "Corp.\",\"seen\":\"2026-03-01T14:05:09Z\",\"flags\":[\"conflict\",\"new\"],"
+            "\"conflict_macs\":[\"00:22:72:01:02:03\",\"02:42:ac:11:00:02\"],"
+            "\"dhcp\":{\"state\":\"leased\",\"source\":\"/var/lib/misc/dnsmasq.leases\","
+            "\"mac\":\"00:22:72:01:02:03\",\"name\":\"printer01\","
+            "\"expires\":\"2026-03-01T20:00:00Z\"},"
+            "\"ipv6\":[],\"kind\":\"printer\",\"evidence\":[\"mDNS _ipp._tcp\",\"mDNS model=LJ, "
+            "400\"]},\n"
+            "{\"address\":\"192.168.1.8\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
+            "\"source\":\"\",\"vendor\":\"\",\"seen\":\"2026-02-27T08:00:00Z\",\"flags\":["
+            "\"gone\"],"
+            "\"conflict_macs\":[],\"dhcp\":{\"state\":\"pool\",\"source\":"
+            "\"/etc/dnsmasq.conf\",\"mac\":null,\"name\":null,\"expires\":null},"
+            "\"ipv6\":[],\"kind\":\"\",\"evidence\":[]},\n"
+            "{\"address\":\"192.168.1.9\",\"state\":\"free\",\"mac\":\"\",\"name\":\"\","
+            "\"source\":\"\",\"vendor\":\"\",\"seen\":\"\",\"flags\":[],"
+            "\"conflict_macs\":[],\"dhcp\":null,\"ipv6\":[],\"kind\":\"\",\"evidence\":[]}]}\n"},
+        TFormatCase{
+            "CsvRunsNoFormula", Formulas, TReportFormat::Csv,
+            "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
+            "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
+            "mdns,'@SUM(A1),,,,,,,\r\n"},
         TFormatCase{"TsvKeepsFormulaTextExact", Formulas, TReportFormat::Tsv,
                     "10.0.0.7\tin-use\t02:00:00:00:00:07\t=HYPERLINK(\"http://x\",\"y\")\tmdns\t"
-                    "@SUM(A1)\t\t\t\t\t\t\n"},
+                    "@SUM(A1)\t\t\t\t\t\t\t\n"},
         TFormatCase{"JsonKeepsFormulaTextExact", Formulas, TReportFormat::Json,
                     "{\"format_version\":1,\"network\":\"10.0.0.0/24\",\"gateway_mac\":null,"
                     "\"time\":\"2026-03-01T14:05:09Z\",\"hosts\":[\n"
                     "{\"address\":\"10.0.0.7\",\"state\":\"in-use\",\"mac\":\"02:00:00:00:00:07\","
                     "\"name\":\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\",\"source\":\"mdns\","
                     "\"vendor\":\"@SUM(A1)\",\"seen\":\"\",\"flags\":[],\"conflict_macs\":[],"
-                    "\"dhcp\":null,\"kind\":\"\",\"evidence\":[]}]}\n"}),
+                    "\"dhcp\":null,\"ipv6\":[],\"kind\":\"\",\"evidence\":[]}]}\n"}),
     RowName);
 
 // Several networks: one after another in their order, under one csv header; json one object
@@ -118,14 +121,14 @@ TEST(FormatReports, ListsTheNetworksOneAfterAnother) {
                   FormatReport(reports[0], format) + FormatReport(reports[1], format));
     }
     EXPECT_EQ(FormatReports(reports, TReportFormat::Csv),
-              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,KIND,EVIDENCE\r\n"
+              "ADDRESS,STATE,MAC,NAME,SOURCE,VENDOR,SEEN,FLAGS,DHCP,LEASE,IPV6,KIND,EVIDENCE\r\n"
               "10.0.0.7,in-use,02:00:00:00:00:07,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\","
-              "mdns,'@SUM(A1),,,,,,\r\n"
+              "mdns,'@SUM(A1),,,,,,,\r\n"
               "192.168.1.7,in-use,00:22:72:01:02:03,printer01,mdns,\"Fuel Device, "
-              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,"
+              "Corp.\",2026-03-01T14:05:09Z,\"conflict,new\",leased,2026-03-01T20:00:00Z,,"
               "printer,\"mDNS _ipp._tcp; mDNS model=LJ, 400\"\r\n"
-              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,\r\n"
-              "192.168.1.9,free,,,,,,,,,,\r\n");
+              "192.168.1.8,free,,,,,2026-02-27T08:00:00Z,gone,pool,,,,\r\n"
+              "192.168.1.9,free,,,,,,,,,,,\r\n");
     EXPECT_EQ(FormatReports(std::vector<TReport>{Sample()}, TReportFormat::Csv),
               FormatReport(Sample(), TReportFormat::Csv));
 }
@@ -336,4 +339,88 @@ TEST(FormatHostHistory, SeenMacsAndNames) {
     EXPECT_EQ(FormatHostHistory("10.0.0.8", memory, 8),
               "10.0.0.8\t10.0.0.0/24 if 02:00:00:00:00:09\tfolded\t10384\t"
               "1970-01-01T00:01:00Z\t1970-01-02T00:00:00Z\n");
+}
+
+namespace {
+
+TIPv6Sighting Sighting(std::uint8_t macLast, const char* address) {
+    return {TMacAddress{2, 0, 0, 0, 0, macLast}, ParseIPv6(address).value()};
+}
+
+TReport TwoHosts() {
+    TReport report{"10.0.0.0/24", "2026-03-01T14:05:09Z", {}};
+    report.Rows.push_back({"10.0.0.5", "in-use", "02:00:00:00:00:05"});
+    report.Rows.push_back({"10.0.0.6", "in-use", "02:00:00:00:00:06"});
+    return report;
+}
+
+} // namespace
+
+TEST(AddIPv6, GivesEachRowItsMacsAddressesWithTheirKinds) {
+    TReport report = TwoHosts();
+    AddIPv6(report,
+            {Sighting(5, "fe80::5"), Sighting(5, "fd77::5"), Sighting(5, "fe80::5"),
+             Sighting(6, "2001:db8::6")},
+            "2026-03-01T14:05:09Z", false);
+    ASSERT_EQ(report.Rows.size(), 2u);
+    EXPECT_EQ(report.Rows[0].IPv6,
+              (std::vector<TReportIPv6>{{"fe80::5", "link-local", "2026-03-01T14:05:09Z"},
+                                        {"fd77::5", "unique-local", "2026-03-01T14:05:09Z"}}));
+    ASSERT_EQ(report.Rows[1].IPv6.size(), 1u);
+    EXPECT_EQ(report.Rows[1].IPv6[0].Kind, "global");
+    EXPECT_TRUE(report.Rows[0].Flags.empty());
+    EXPECT_EQ(FormatReport(report, TReportFormat::Tsv),
+              "10.0.0.5\tin-use\t02:00:00:00:00:05\t\t\t\t\t\t\t\tfe80::5,fd77::5\t\t\n"
+              "10.0.0.6\tin-use\t02:00:00:00:00:06\t\t\t\t\t\t\t\t2001:db8::6\t\t\n");
+}
+
+TEST(AddIPv6, ListsAnIPv6OnlyDeviceOnlyWhenAsked) {
+    for (const bool ipv6Only : {false, true}) {
+        TReport report = TwoHosts();
+        AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", ipv6Only);
+        ASSERT_EQ(report.Rows.size(), ipv6Only ? 3u : 2u);
+        if (!ipv6Only)
+            continue;
+        EXPECT_EQ(report.Rows[2].Address, "");
+        EXPECT_EQ(report.Rows[2].State, "ipv6-only");
+        EXPECT_EQ(report.Rows[2].Mac, "02:00:00:00:00:09");
+        ASSERT_EQ(report.Rows[2].IPv6.size(), 1u);
+    }
+}
+
+// Two networks on one link: a MAC that the other network lists is no IPv6-only device.
+TEST(AddIPv6, GivesNoIPv6OnlyRowToAMacListedElsewhere) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(9, "fe80::9"), Sighting(8, "fe80::8")}, "2026-03-01T14:05:09Z", true,
+            {"02:00:00:00:00:09"});
+    ASSERT_EQ(report.Rows.size(), 3u);
+    EXPECT_EQ(report.Rows[2].Mac, "02:00:00:00:00:08");
+}
+
+TEST(AddIPv6, AnAddressOfTwoMacsIsAConflictOnBoth) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(5, "fd77::7"), Sighting(6, "fd77::7"), Sighting(6, "fe80::6")},
+            "2026-03-01T14:05:09Z", false);
+    for (const TReportRow& row : report.Rows) {
+        EXPECT_EQ(row.Flags, std::vector<std::string>{"conflict"}) << row.Address;
+        EXPECT_EQ(row.IPv6[0].ConflictMacs,
+                  (std::vector<std::string>{"02:00:00:00:00:05", "02:00:00:00:00:06"}));
+    }
+    EXPECT_TRUE(report.Rows[1].IPv6[1].ConflictMacs.empty());
+    const std::string json = FormatReport(report, TReportFormat::Json);
+    EXPECT_NE(json.find("\"ipv6\":[{\"address\":\"fd77::7\",\"kind\":\"unique-local\",\"seen\":"
+                        "\"2026-03-01T14:05:09Z\",\"temporary\":false,\"conflict_macs\":["
+                        "\"02:00:00:00:00:05\",\"02:00:00:00:00:06\"]}]"),
+              std::string::npos)
+        << json;
+}
+
+// An IPv6-only row's empty address once lost its column: the row began with its state.
+TEST(AddIPv6, AnIPv6OnlyRowKeepsItsEmptyAddressColumn) {
+    TReport report = TwoHosts();
+    AddIPv6(report, {Sighting(9, "fe80::9")}, "2026-03-01T14:05:09Z", true);
+    const std::string tsv = FormatReport(report, TReportFormat::Tsv);
+    EXPECT_NE(tsv.find("\n\tipv6-only\t02:00:00:00:00:09\t\t\t\t\t\t\t\tfe80::9\t\t\n"),
+              std::string::npos)
+        << tsv;
 }

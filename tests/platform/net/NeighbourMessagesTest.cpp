@@ -181,4 +181,59 @@ INSTANTIATE_TEST_SUITE_P(
                     TStateCase{"Probe", NUD_PROBE, TNeighbourVerdict::Probing}),
     RowName);
 
+// An IPv6 entry as the kernel dumps it: fe80::1 at the test MAC, addressLength bytes of it.
+TBytes Neighbour6Message(int family, std::size_t addressLength = 16) {
+    ndmsg header{};
+    header.ndm_family = static_cast<unsigned char>(family);
+    header.ndm_ifindex = 4;
+    header.ndm_state = NUD_STALE;
+    const TIPv6Address address = ParseIPv6("fe80::1").value();
+    TBytes body;
+    replay::Put(body, &header, sizeof header);
+    replay::PutAttribute(body, NDA_DST, address.data(), addressLength);
+    replay::PutAttribute(body, NDA_LLADDR, Mac.data(), Mac.size());
+    return Message(RTM_NEWNEIGH, 9, body);
+}
+
+struct TNeighbour6Case {
+    const char* Name;
+    std::function<TBytes()> Datagram;
+    std::size_t Entries;
+    bool Done;
+};
+
+class Neighbour6Parse : public testing::TestWithParam<TNeighbour6Case> {};
+
+TEST_P(Neighbour6Parse, ReadsIPv6EntriesAndTheDumpsEnd) {
+    const auto parsed = ParseNeighbour6Messages(GetParam().Datagram());
+    ASSERT_EQ(parsed.Entries.size(), GetParam().Entries);
+    EXPECT_EQ(parsed.Done, GetParam().Done);
+    for (const TNeighbour6Entry& entry : parsed.Entries)
+        EXPECT_EQ(entry, (TNeighbour6Entry{4, NUD_STALE, ParseIPv6("fe80::1").value(), Mac}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Neighbour6Parse,
+    testing::Values(TNeighbour6Case{"Entry", [] { return Neighbour6Message(AF_INET6); }, 1, false},
+                    TNeighbour6Case{"IPv4Skipped", [] { return Neighbour6Message(AF_INET, 4); }, 0,
+                                    false},
+                    TNeighbour6Case{"ShortAddressSkipped",
+                                    [] { return Neighbour6Message(AF_INET6, 4); }, 0, false},
+                    TNeighbour6Case{"EntryThenDone",
+                                    [] {
+                                        return Concat(Concat(Neighbour6Message(AF_INET6),
+                                                             Neighbour6Message(AF_INET6)),
+                                                      Message(NLMSG_DONE, 9, TBytes(4)));
+                                    },
+                                    2, true}),
+    RowName);
+
+TEST(Neighbour6Dump, AsksForTheIPv6Family) {
+    const auto dump = BuildNeighbour6Dump(5);
+    ndmsg entry{};
+    ASSERT_GE(dump.size(), sizeof(nlmsghdr) + sizeof entry);
+    std::memcpy(&entry, dump.data() + sizeof(nlmsghdr), sizeof entry);
+    EXPECT_EQ(entry.ndm_family, AF_INET6);
+}
+
 } // namespace

@@ -55,7 +55,9 @@ std::vector<TProbeHelperMessage> EveryKind() {
             packet,
             TProbeHelperLinkDown{"receive: Network is down"},
             dhcp,
-            TProbeHelperDhcpOffer{offer}};
+            TProbeHelperDhcpOffer{offer},
+            TProbeHelperSightings{{{TMacAddress{2, 0, 0, 0, 0, 5}, *ParseIPv6("fe80::5")},
+                                   {TMacAddress{2, 0, 0, 0, 0, 6}, *ParseIPv6("fd77::6")}}}};
 }
 
 void ExpectSameResult(const TProbeResult& got, const TProbeResult& want) {
@@ -124,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"Empty", {}}, TMalformedRow{"HeaderCut", Frame({1, 1, 0})},
         TMalformedRow{"OtherVersion", Frame({2, 1, 0, 0})},
         TMalformedRow{"KindZero", Frame({1, 0, 0, 0})},
-        TMalformedRow{"KindUnknown", Frame({1, 9, 0, 0})},
+        TMalformedRow{"KindUnknown", Frame({1, 10, 0, 0})},
         TMalformedRow{"LengthLonger", Frame({1, 1, 0, 1})},
         TMalformedRow{"LengthShorter", Frame({1, 4, 0, 0, 9})},
         TMalformedRow{"ReadyWithPayload", Frame({1, 1, 0, 1, 0})},
@@ -149,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         TMalformedRow{"OfferTooManyRouters",
                       Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 0, 65, 0, 0})},
         TMalformedRow{"OfferWithoutLeaseFlag",
-                      Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 0, 0, 0})}),
+                      Message(8, {10, 77, 0, 2, 2, 0, 0, 0, 0, 2, 10, 77, 0, 50, 0, 0, 0})},
+        TMalformedRow{"SightingCut", Frame({1, 9, 0, 8, 0, 1, 2, 0, 0, 0, 0, 5})},
+        // 513 sightings announced: more than one message may carry.
+        TMalformedRow{"TooManySightings", Frame({1, 9, 0, 2, 2, 1})}),
     RowName);
 
 TEST(ProbeHelperMessages, ATextPastItsBoundIsRefused) {

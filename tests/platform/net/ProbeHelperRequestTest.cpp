@@ -40,7 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
         TArgumentsRow{"Watch", {"watch", "br-lan.7"}, true},
         TArgumentsRow{"DhcpListen", {"dhcp-listen", "eth0"}, true},
         TArgumentsRow{"DhcpServers", {"dhcp-servers", "eth0"}, true},
-        TArgumentsRow{"NoMode", {}, false}, TArgumentsRow{"UnknownMode", {"send", "eth0"}, false},
+        TArgumentsRow{"NoMode", {}, false}, TArgumentsRow{"FindIPv6", {"find6", "eth0"}, true},
+        TArgumentsRow{"FindIPv6ExtraWord", {"find6", "eth0", "fe80::1"}, false},
+        TArgumentsRow{"CheckIPv6", {"check6", "eth0", "fd77::1"}, true},
+        TArgumentsRow{"WatchIPv6", {"watch6", "eth0"}, true},
+        TArgumentsRow{"CheckIPv6NotCanonical", {"check6", "eth0", "fd77:0::1"}, false},
+        TArgumentsRow{"CheckIPv6Zone", {"check6", "eth0", "fe80::1%eth0"}, false},
+        TArgumentsRow{"CheckIPv6Group", {"check6", "eth0", "ff02::1"}, false},
+        TArgumentsRow{"CheckIPv6Unspecified", {"check6", "eth0", "::"}, false},
+        TArgumentsRow{"CheckIPv6OfIPv4", {"check6", "eth0", "10.77.0.5"}, false},
+        TArgumentsRow{"UnknownMode", {"send", "eth0"}, false},
         TArgumentsRow{"WatchExtraWord", {"watch", "eth0", "eth1"}, false},
         // Nothing a caller gives goes on the wire: the helper builds its one DISCOVER itself.
         TArgumentsRow{"DhcpServersWithBytes", {"dhcp-servers", "eth0", "0102"}, false},
@@ -150,7 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckRow{"WakeItsHost", {"wake", "eth0", "02:00:00:00:00:05", "10.77.0.5"}, std::nullopt},
         TCheckRow{"WakeElsewhere",
                   {"wake", "eth0", "02:00:00:00:00:05", "10.77.1.5"},
-                  TErrorCode::NotConnected}),
+                  TErrorCode::NotConnected},
+        TCheckRow{"FindIPv6", {"find6", "eth0"}, std::nullopt},
+        TCheckRow{"FindIPv6NoArpLink", {"find6", "tun0"}, TErrorCode::Failed}),
     RowName);
 
 TEST(ProbeHelperTargets, AreTheNetworksHostsOnTheLink) {

@@ -29,6 +29,16 @@ TEST(WatchJournal, FieldsOfAChange) {
                        {"LUMVEX_PREVIOUS_MAC", "02:6c:76:00:00:07"}}));
 }
 
+// An IPv6 address heard by the watch once went to the journal as 0.0.0.0.
+TEST(WatchJournal, AnIPv6EventNamesItsIPv6Address) {
+    const TWatchEvent event{.Kind = TWatchEventKind::New,
+                            .Address6 = ParseIPv6("fd77::7"),
+                            .Mac = {0x02, 0x6c, 0x76, 0x00, 0x00, 0x07}};
+    const auto fields = WatchJournalFields(event, "10.77.0.0/24");
+    EXPECT_EQ(fields[6], (std::pair<std::string, std::string>{"LUMVEX_ADDRESS", "fd77::7"}));
+    EXPECT_NE(fields[0].second.find("address=fd77::7 "), std::string::npos) << fields[0].second;
+}
+
 TEST(WatchJournal, EachKindHasAnIdOfItsOwnOf128Bits) {
     std::set<std::string_view> ids;
     for (const TWatchEventKind kind : WatchEventKinds) {

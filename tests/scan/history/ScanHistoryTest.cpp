@@ -801,3 +801,42 @@ TEST_F(ScanHistoryTest, MacsBeyondTheBoundAreFolded) {
     EXPECT_EQ(memory.Hosts[17].Folded.Count, 20 - HistoryMacsPerHost);
     EXPECT_EQ(memory.Hosts[17].Folded.Last, 2500);
 }
+
+namespace {
+
+using TIPv6Heard = std::vector<std::pair<TMacAddress, std::string>>;
+
+} // namespace
+
+TEST_F(ScanHistoryTest, IPv6AddressesAreKeptPerMacWithTheirTimes) {
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(history->RecordIPv6(
+        TIPv6Heard{{Printer, "fe80::1"}, {Printer, "fd77::1"}, {Laptop, "fe80::2"}}, 1000));
+    ASSERT_TRUE(history->RecordIPv6(TIPv6Heard{{Printer, "fd77::1"}, {Printer, "fd77::9"}}, 2000));
+    const auto seen = history->RecallIPv6();
+    ASSERT_TRUE(seen) << seen.Reason();
+    EXPECT_EQ(*seen, (std::vector<TSeenIPv6>{{Printer, "fd77::1", 1000, 2000},
+                                             {Printer, "fe80::1", 1000, 1000},
+                                             {Printer, "fd77::9", 2000, 2000},
+                                             {Laptop, "fe80::2", 1000, 1000}}));
+}
+
+// A version 4 file written before the IPv6 table existed opens, reads as holding no address,
+// and takes them.
+TEST_F(ScanHistoryTest, AFileWithoutTheIPv6TableGetsIt) {
+    MakeHistory(Path());
+    {
+        TSqliteDb db;
+        std::string error;
+        ASSERT_EQ(db.Open(Path(), error), SQLITE_OK) << error;
+        ASSERT_EQ(db.Exec("DROP TABLE ipv6_addresses", error), SQLITE_OK) << error;
+    }
+    auto history = OpenHistory();
+    ASSERT_TRUE(history);
+    EXPECT_EQ(Recall(*history, Home).Runs, 2);
+    ASSERT_TRUE(history->RecordIPv6(TIPv6Heard{{Laptop, "fe80::2"}}, 3000));
+    const auto seen = history->RecallIPv6();
+    ASSERT_TRUE(seen) << seen.Reason();
+    EXPECT_EQ(seen->size(), 1u);
+}
