@@ -28,6 +28,15 @@ QString Holder(const TDhcpAddressState& state) {
     return text.isEmpty() ? TText::tr("알 수 없는 클라이언트") : text;
 }
 
+// "fd77::5 (unique-local, 2027-01-04 10:50 확인)", temporary ones saying so.
+QString IPv6Item(const THostIPv6& address) {
+    QStringList about{KindText(address.Kind)};
+    if (address.Temporary)
+        about << TText::tr("임시");
+    about << TText::tr("%1 확인").arg(LocalTimeText(address.Last));
+    return QString::fromStdString(address.Address) + " (" + about.join(", ") + ")";
+}
+
 } // namespace
 
 QString LocalTimeText(THistoryTime time) {
@@ -67,6 +76,12 @@ std::vector<TNoteLine> CellNoteLines(const THostNotes& notes) {
         if (notes.Change.MacChanged && notes.Change.PreviousMac)
             text += TText::tr(", 이전 MAC: %1").arg(Mac(*notes.Change.PreviousMac));
         lines.push_back({clSilver, text});
+    }
+    if (notes.InUse && !notes.IPv6.empty()) {
+        QStringList addresses;
+        for (const THostIPv6& address : notes.IPv6)
+            addresses << IPv6Item(address);
+        lines.push_back({clSilver, "  IPv6: " + addresses.join(", ")});
     }
     const auto& before = notes.Change.LastSeen;
     if (!notes.InUse && notes.LastSeen)

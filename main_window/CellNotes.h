@@ -19,7 +19,8 @@ struct TNoteLine {
 };
 
 // What the click report adds after its own lines, one line each where known: the MAC and its
-// vendor, when the address was last in use, and the other MACs of a conflict.
+// vendor, its IPv6 addresses, when the address was last in use, and the other MACs of a
+// conflict.
 std::vector<TNoteLine> CellNoteLines(const THostNotes& notes);
 
 // The tooltip's line of the host's whole name and where it came from; none without a name.

@@ -52,6 +52,7 @@ THostNotes HeardNotes(THostNotes notes, const TWatchNotes& heard) {
         notes.Change.PreviousMac = heard.Change->PreviousMac;
         notes.Mac = heard.Change->Mac;
         notes.Vendor = heard.Change->Vendor;
+        notes.IPv6.clear(); // those of the MAC before
     }
     for (const auto* event : {&heard.Change, &heard.Conflict})
         if (*event && notes.InUse)

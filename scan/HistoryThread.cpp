@@ -1,6 +1,7 @@
 #include "scan/HistoryThread.h"
 
 #include "platform/system/MsgWindow.h"
+#include "scan/HostIPv6.h"
 #include "scan/MacVendor.h"
 #include "scan/ScanMessages.h"
 
@@ -25,6 +26,11 @@ void THistoryThread::DoRecall() const {
     // A /16 has 256 blocks of some 40 KB each: grown one by one they would be copied over and
     // over, each copy held beside the last.
     recall.Blocks.reserve(FBlocks.size());
+    // The IPv6 addresses are kept by MAC, whatever the network: read once for every block.
+    TRememberedIPv6 ipv6;
+    if (history)
+        if (const auto seen = history->RecallIPv6())
+            ipv6 = RememberedIPv6(*seen);
     for (const TBlockRun& block : FBlocks) {
         TBlockRecall& out = recall.Blocks.emplace_back();
         out.Network = FNetworkKey(block.Block, block.Results);
@@ -42,6 +48,7 @@ void THistoryThread::DoRecall() const {
                                              block.Results, block.Sources);
         // Vendors are looked up here: the first lookup reads the registry files.
         out.Notes = NoteHosts(run, before ? &*before : nullptr, TMacVendors::System());
+        NoteIPv6(out.Notes, ipv6);
     }
     Post<WM_HISTORY_RECALL>(FWnd, std::move(recall));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/ArpService.h"
+#include "platform/net/IPv6Address.h"
 #include "scan/DeviceKind.h"
 #include "scan/FindHostNameThread.h"
 #include "scan/ScanTarget.h"
@@ -16,6 +17,15 @@
 class TMacVendors;
 class TResultCells;
 
+// One IPv6 address the history knows a host's MAC holding.
+struct THostIPv6 {
+    std::string Address;
+    TIPv6Kind Kind = TIPv6Kind::Global;
+    THistoryTime Last = 0; // when it was last heard
+    bool Temporary = false;
+    bool operator==(const THostIPv6&) const = default;
+};
+
 // What is known of one address beyond its cell: hardware, vendor, conflict, history.
 struct THostNotes {
     bool InUse = false;
@@ -25,6 +35,7 @@ struct THostNotes {
     THostChange Change;                    // against the runs before this one
     // The latest run that found it in use, this one too, unless only the cache said so now.
     std::optional<THistoryTime> LastSeen;
+    std::vector<THostIPv6> IPv6; // in use: those of its MAC, the widest reach first
 };
 
 using THostNotesTable = std::array<THostNotes, HostCount>; // index = host number - 1

@@ -1,20 +1,9 @@
 #include "scan/IPv6Memory.h"
 
 #include "platform/net/IPv6Address.h"
+#include "scan/HostIPv6.h"
 
 #include <algorithm>
-
-namespace {
-
-// The /64 that stateless autoconfiguration forms addresses in.
-constexpr int AutoconfPrefixLength = 64;
-
-bool SamePrefix(const std::string& a, const std::string& b) {
-    const auto left = ParseIPv6(a), right = ParseIPv6(b);
-    return left && right && InPrefix(*left, *right, AutoconfPrefixLength);
-}
-
-} // namespace
 
 void MarkReplacedIPv6(TReport& report, const std::vector<TSeenIPv6>& before, THistoryTime now) {
     for (TReportRow& row : report.Rows) {
@@ -34,7 +23,7 @@ void MarkReplacedIPv6(TReport& report, const std::vector<TSeenIPv6>& before, THi
                     first = seen.First;
             item.Temporary = std::any_of(before.begin(), before.end(), [&](const TSeenIPv6& old) {
                 return old.Mac == *mac && old.First < first && !heardNow(old.Address) &&
-                       SamePrefix(old.Address, item.Address);
+                       SameAutoconfPrefix(old.Address, item.Address);
             });
         }
     }

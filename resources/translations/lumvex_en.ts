@@ -110,6 +110,14 @@
         <source>  DHCP 예약: %1 (%2)</source>
         <translation>  DHCP reservation: %1 (%2)</translation>
     </message>
+    <message>
+        <source>임시</source>
+        <translation>temporary</translation>
+    </message>
+    <message>
+        <source>%1 확인</source>
+        <translation>heard %1</translation>
+    </message>
 </context>
 <context>
     <name>CellReport</name>

@@ -104,3 +104,19 @@ TEST_F(CellNoteLinesTest, LocallyAdministeredMacIsSaidInTheWindowsLanguage) {
     EXPECT_EQ(Texts(CellNoteLines(notes)),
               std::vector<QString>{"  MAC: 02:42:ac:11:00:02 (로컬 관리 주소 (임의))"});
 }
+
+TEST_F(CellNoteLinesTest, InUseHostListsItsIPv6AddressesWithKindTemporaryAndWhenHeard) {
+    THostNotes notes;
+    notes.InUse = true;
+    notes.Mac = Printer;
+    notes.IPv6 = {{"fd77::a:2", TIPv6Kind::UniqueLocal, March1, true},
+                  {"fe80::222:72ff:fe01:203", TIPv6Kind::LinkLocal, March1 + 3600, false}};
+    EXPECT_EQ(
+        Texts(CellNoteLines(notes)),
+        (std::vector<QString>{"  MAC: 00:22:72:01:02:03",
+                              "  IPv6: fd77::a:2 (unique-local, 임시, 2026-03-01 14:05 확인), "
+                              "fe80::222:72ff:fe01:203 (link-local, 2026-03-01 15:05 확인)"}));
+    // A free address says nothing of what its last device held.
+    notes.InUse = false;
+    EXPECT_TRUE(CellNoteLines(notes).empty());
+}

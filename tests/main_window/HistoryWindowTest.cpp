@@ -173,6 +173,40 @@ TEST_F(HistoryWindow, ConflictIsMarkedAndReported) {
     EXPECT_TRUE(Window->CellHint(255).isEmpty());
 }
 
+// What the history knows of a device's IPv6 addresses, by its MAC, is in its click report and
+// its tooltip; a free address says nothing of what its last device held.
+TEST_F(HistoryWindow, IPv6AddressesOfTheMacAreInTheReportAndTheTooltip) {
+    const THistoryTime heard = HistoryNow() - 3600;
+    {
+        auto open = TScanHistory::Open(HistoryPath);
+        ASSERT_TRUE(open) << open.Reason();
+        const auto recorded = open->History->RecordIPv6({{{0x02, 0, 0, 0, 0, 17}, "fe80::11"},
+                                                         {{0x02, 0, 0, 0, 0, 17}, "fd77::11"},
+                                                         {{0x02, 0, 0, 0, 0, 50}, "fd77::32"}},
+                                                        heard);
+        ASSERT_TRUE(recorded) << recorded.Reason();
+    }
+    Scan();
+    ASSERT_TRUE(Recalled()) << "the history never answered";
+    const QString when = LocalTimeText(heard);
+    const QString ipv6 = "  IPv6: fd77::11 (unique-local, " + when +
+                         " 확인), fe80::11 (link-local, " + when + " 확인)";
+    const auto lines = CellNoteLines((*Window->Notes())[16]);
+    ASSERT_EQ(lines.size(), 3u) << "MAC, IPv6, new since the last run";
+    EXPECT_EQ(lines[1].Text, ipv6);
+    Window->crt->Clear();
+    ClickHost(17);
+    TConsoleScript expected{Colored(clSilver, "IP:192.0.2.17 >>>> "),
+                            Colored(clYellow, " printer,17.test"),
+                            Line(clSilver, " 이(가) 사용 중입니다.")};
+    for (const TNoteLine& line : lines)
+        expected.push_back(Line(line.Color, line.Text));
+    EXPECT_TRUE(ConsoleShows(expected));
+    EXPECT_TRUE(HintOver(17).contains("\n" + ipv6.trimmed() + "\n")) << HintOver(17).toStdString();
+    EXPECT_FALSE(HintOver(50).contains("IPv6")) << HintOver(50).toStdString();
+    EXPECT_FALSE(HintOver(3).contains("IPv6")) << HintOver(3).toStdString();
+}
+
 // What a device said of itself is in its tooltip and its click report: its kind and evidence.
 TEST_F(HistoryWindow, KindIsInTheTooltip) {
     TDeviceFacts printer;
