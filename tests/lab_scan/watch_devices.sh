@@ -33,13 +33,12 @@ said=$(date -d "$(grep "	offline	" "$work/devices" | cut -f1)" +%s)
 heard=$(sed -n 's/^lumvex_device_last_seen_timestamp_seconds{.*name="flaky one".*} //p' "$work/devices.prom")
 [ -n "$heard" ] && awk -v heard="$heard" -v said="$said" -v grace="$grace" 'BEGIN { exit !(said + 1 - heard >= grace) }' ||
     { echo "offline at $said, last heard at '$heard': within the grace"; fail=1; }
-grep -q "^lumvex_device_up{.*name=\"flaky one\".*} 0$" "$work/devices.prom" ||
-    { echo "metrics: $(grep lumvex_device "$work/devices.prom")"; fail=1; }
+# The file is written after the event's line: waited for, not read at once.
+awaits devices "$work/devices.prom" '^lumvex_device_up\{.*name="flaky one".*\} 0$' 5
 $LAB_SWITCH # 11 is back
 speak "${LAB_NS_PREFIX}h11"
 awaits devices "$work/devices" "	online	${LAB_PREFIX}11	$(lab_mac 11)	"
-grep -q "^lumvex_device_up{.*name=\"flaky one\".*} 1$" "$work/devices.prom" ||
-    { echo "metrics: $(grep lumvex_device "$work/devices.prom")"; fail=1; }
+awaits devices "$work/devices.prom" '^lumvex_device_up\{.*name="flaky one".*\} 1$' 5
 watch_stop devices
 for event in offline online; do
     count=$(grep -c "	$event	" "$work/devices")
