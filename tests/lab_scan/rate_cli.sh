@@ -13,21 +13,21 @@ lumvex=$1 rate=$2
 prefix=${LAB_PREFIX}1/27
 hosts=30
 
-# Scans paced by --rate SPEC and checks the recorder's count KEY against most.
+# Scans paced by --rate RATE and checks the recorder's count KEY against most.
 paced_scan() {
-    local name=$1 spec=$2 key=$3 bound=$4
+    local name=$1 rate=$2 key=$3 bound=$4
     record_start "$name" || exit 1
-    scan "$name" --all --no-names --rate "$spec" "$prefix"
+    scan "$name" --all --no-names --rate "$rate" "$prefix"
     record_stop "$name"
     listed "$name" "$prefix" "$LAB_ADDRESSES" "$LAB_MAC_PREFIX" --all
     local sent most
     sent=$(record_field "$name" requests) most=$(record_field "$name" "$key")
     # Every host address is asked at least once.
-    [ "${sent:-0}" -ge "$hosts" ] || { echo "--rate $spec: only ${sent:-no} requests recorded"; fail=1; }
-    [ "${most:-$((bound + 1))}" -le "$bound" ] || { echo "--rate $spec: ${most:-?} for $key"; fail=1; }
+    [ "${sent:-0}" -ge "$hosts" ] || { echo "--rate $rate: only ${sent:-no} requests recorded"; fail=1; }
+    [ "${most:-$((bound + 1))}" -le "$bound" ] || { echo "--rate $rate: ${most:-?} for $key"; fail=1; }
     [ "$(record_field "$name" dropped)" = 0 ] ||
         { echo "the recorder dropped $(record_field "$name" dropped) requests"; fail=1; }
-    [ "$fail" = 0 ] && echo "--rate $spec: every host found, $sent requests, $key $most"
+    [ "$fail" = 0 ] && echo "--rate $rate: every host found, $sent requests, $key $most"
 }
 
 paced_scan paced "$rate" max_in_one_second "$rate"

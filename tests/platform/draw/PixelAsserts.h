@@ -64,15 +64,21 @@ inline void Fill(TBitmap& bitmap, TColor color) {
     bitmap.Canvas().FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
 }
 
+// A rectangle of window pixels in device pixels, cut to the image.
+inline TRect DeviceArea(const TBitmap& bitmap, const TRect& area) {
+    const QImage& image = bitmap.Image();
+    const TCanvas& canvas = bitmap.Canvas();
+    return Rect(std::max(canvas.ToDevice(area.Left), 0), std::max(canvas.ToDevice(area.Top), 0),
+                std::min(canvas.ToDevice(area.Right), image.width()),
+                std::min(canvas.ToDevice(area.Bottom), image.height()));
+}
+
 // The separate shapes of a rectangle's ink, counted in device pixels: groups of pixels that are
 // not the background, a pixel joined to each of its eight neighbours.
 inline int CountShapes(const TBitmap& bitmap, const TRect& area, TColor background) {
     const QImage& image = bitmap.Image();
-    const TCanvas& canvas = bitmap.Canvas();
-    const int left = std::max(canvas.ToDevice(area.Left), 0);
-    const int top = std::max(canvas.ToDevice(area.Top), 0);
-    const int right = std::min(canvas.ToDevice(area.Right), image.width());
-    const int bottom = std::min(canvas.ToDevice(area.Bottom), image.height());
+    const TRect device = DeviceArea(bitmap, area);
+    const int left = device.Left, top = device.Top, right = device.Right, bottom = device.Bottom;
     const QRgb back = ToQRgb(background) & 0xFFFFFF;
     auto ink = [&](int x, int y) { return (image.pixel(x, y) & 0xFFFFFF) != back; };
     std::vector<bool> seen(std::size_t(std::max(0, right - left) * std::max(0, bottom - top)));
@@ -108,11 +114,8 @@ struct TColumnRun {
 inline std::vector<TColumnRun> InkColumnRuns(const TBitmap& bitmap, const TRect& area,
                                              TColor background) {
     const QImage& image = bitmap.Image();
-    const TCanvas& canvas = bitmap.Canvas();
-    const int left = std::max(canvas.ToDevice(area.Left), 0);
-    const int top = std::max(canvas.ToDevice(area.Top), 0);
-    const int right = std::min(canvas.ToDevice(area.Right), image.width());
-    const int bottom = std::min(canvas.ToDevice(area.Bottom), image.height());
+    const TRect device = DeviceArea(bitmap, area);
+    const int left = device.Left, top = device.Top, right = device.Right, bottom = device.Bottom;
     const QRgb back = ToQRgb(background) & 0xFFFFFF;
     std::vector<TColumnRun> runs;
     bool inRun = false;
