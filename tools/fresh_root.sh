@@ -114,7 +114,8 @@ start=$SECONDS
 in_root tools/setup.sh || status=$?
 echo "fresh_root: tools/setup.sh took $((SECONDS - start)) s on $cores cores (exit $status)"
 # What would speak on this machine's own network is left disabled.
-for service in avahi-daemon.socket avahi-daemon minidlna isc-dhcp-server kea-dhcp4-server; do
+. tools/lab_services.sh
+for service in "${lab_services[@]}"; do
   if in_root systemctl is-enabled --quiet "$service" 2>/dev/null; then
     echo "fresh_root: $service is enabled after tools/setup.sh" >&2
     status=1

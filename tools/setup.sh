@@ -50,11 +50,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The system services of avahi, minidlna, radvd and the DHCP servers would speak on this
-# machine's own network; the lab starts its own, each in a namespace of its own. Each is disabled
-# (systemd, or the init script's links) and stopped; avahi's socket first, which would start it
-# again.
-for service in avahi-daemon.socket avahi-daemon minidlna radvd isc-dhcp-server kea-dhcp4-server; do
+# Each service of tools/lab_services.sh is disabled (systemd, or the init script's links) and
+# stopped.
+. tools/lab_services.sh
+for service in "${lab_services[@]}"; do
   if command -v systemctl >/dev/null && systemctl is-enabled --quiet "$service" 2>/dev/null; then
     as_root systemctl disable --now "$service" 2>/dev/null || as_root systemctl disable "$service" || true
   fi
